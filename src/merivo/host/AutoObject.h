@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "merivo/host/OleVariant.h"
+
+namespace merivo {
+
+// The arguments of one automation call, read with checks that name the object,
+// the member and the argument at fault.
+class TAutoArgs {
+ public:
+  TAutoArgs(const std::string& objectName, const std::string& member,
+            const std::vector<OleVariant>& args)
+      : FObjectName(objectName), FMember(member), FArgs(args) {}
+
+  size_t Count() const { return FArgs.size(); }
+  bool Has(size_t index) const { return index < FArgs.size() && !FArgs[index].IsEmpty(); }
+  const OleVariant& Raw(size_t index) const;
+
+  bool Bool(size_t index) const;
+  int64_t Int(size_t index) const;
+  double Float(size_t index) const;
+  std::string Str(size_t index) const;
+  DispatchPtr Obj(size_t index) const;
+
+  bool BoolOr(size_t index, bool fallback) const { return Has(index) ? Bool(index) : fallback; }
+  int64_t IntOr(size_t index, int64_t fallback) const { return Has(index) ? Int(index) : fallback; }
+  std::string StrOr(size_t index, const std::string& fallback) const {
+    return Has(index) ? Str(index) : fallback;
+  }
+
+  // EOleException "Object.Member: <what>"; for servers that reject a value.
+  [[noreturn]] void Fail(const std::string& what) const;
+  // EOleException for an enumeration value the server does not support.
+  [[noreturn]] void Unsupported(size_t index) const;
+
+ private:
+  const std::string& FObjectName;
+  const std::string& FMember;
+  const std::vector<OleVariant>& FArgs;
+};
+
+// Base of in-process automation objects: members are defined by name with the
+// number of arguments they take. A method and a property get are the same call
+// (automation clients pass both flags); a property put is separate.
+class TAutoObject : public IDispatch {
+ public:
+  using TMember = std::function<OleVariant(const TAutoArgs&)>;
+
+  OleVariant Invoke(const std::string& member, TInvokeKind kind,
+                    const std::vector<OleVariant>& args) final;
+  const std::string& ObjectName() const { return FObjectName; }
+
+ protected:
+  explicit TAutoObject(std::string objectName) : FObjectName(std::move(objectName)) {}
+
+  // A method or readable property taking between minArgs and maxArgs arguments.
+  void DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
+  // A writable property; the handler receives the value as the last argument.
+  void DefinePut(const std::string& name, size_t indexArgs, TMember fn);
+
+  // Called before every member; raises EOleException when the object can no longer be used
+  // (a closed document, an application that has quit).
+  virtual void CheckUsable(const std::string& member) const;
+
+ private:
+  struct TEntry {
+    size_t MinArgs;
+    size_t MaxArgs;
+    TMember Fn;
+  };
+  std::string FObjectName;
+  std::map<std::string, TEntry> FGetters;
+  std::map<std::string, TEntry> FSetters;
+};
+
+}  // namespace merivo

@@ -1,0 +1,180 @@
+#include "merivo/host/OleVariant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace merivo {
+
+namespace {
+
+[[noreturn]] void CastError(const OleVariant& v, const char* target) {
+  throw EVariantTypeCastError(std::string("Could not convert variant of type (") + v.TypeName() +
+                              ") into type (" + target + ")");
+}
+
+bool ParseInteger(const std::string& text, int64_t& out) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
+  return ec == std::errc() && ptr == t.data() + t.size();
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
+  return ec == std::errc() && ptr == t.data() + t.size();
+}
+
+}  // namespace
+
+OleVariant OleVariant::ByRef(OleVariant value) {
+  value.FByRef = true;
+  return value;
+}
+
+const char* OleVariant::TypeName() const {
+  switch (VarType()) {
+    case TVarType::Empty:
+      return "Empty";
+    case TVarType::Boolean:
+      return "Boolean";
+    case TVarType::Integer:
+      return "Integer";
+    case TVarType::Double:
+      return "Double";
+    case TVarType::String:
+      return "String";
+    case TVarType::Dispatch:
+      return "Dispatch";
+  }
+  return "Unknown";
+}
+
+bool OleVariant::AsBoolean() const {
+  switch (VarType()) {
+    case TVarType::Empty:
+      return false;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue);
+    case TVarType::Integer:
+      return std::get<int64_t>(FValue) != 0;
+    case TVarType::Double:
+      return std::get<double>(FValue) != 0.0;
+    case TVarType::String: {
+      const std::string& s = std::get<std::string>(FValue);
+      if (SameText(Trim(s), "True")) return true;
+      if (SameText(Trim(s), "False")) return false;
+      double d = 0;
+      if (ParseDouble(s, d)) return d != 0.0;
+      break;
+    }
+    case TVarType::Dispatch:
+      break;
+  }
+  CastError(*this, "Boolean");
+}
+
+int64_t OleVariant::AsInteger() const {
+  switch (VarType()) {
+    case TVarType::Empty:
+      return 0;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? -1 : 0;
+    case TVarType::Integer:
+      return std::get<int64_t>(FValue);
+    case TVarType::Double: {
+      const double d = std::get<double>(FValue);
+      if (std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(std::nearbyint(d));
+      break;
+    }
+    case TVarType::String: {
+      int64_t i = 0;
+      if (ParseInteger(std::get<std::string>(FValue), i)) return i;
+      double d = 0;
+      if (ParseDouble(std::get<std::string>(FValue), d) && std::fabs(d) < 9.2e18) {
+        return static_cast<int64_t>(std::nearbyint(d));
+      }
+      break;
+    }
+    case TVarType::Dispatch:
+      break;
+  }
+  CastError(*this, "Integer");
+}
+
+double OleVariant::AsDouble() const {
+  switch (VarType()) {
+    case TVarType::Empty:
+      return 0.0;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? -1.0 : 0.0;
+    case TVarType::Integer:
+      return static_cast<double>(std::get<int64_t>(FValue));
+    case TVarType::Double:
+      return std::get<double>(FValue);
+    case TVarType::String: {
+      double d = 0;
+      if (ParseDouble(std::get<std::string>(FValue), d)) return d;
+      break;
+    }
+    case TVarType::Dispatch:
+      break;
+  }
+  CastError(*this, "Double");
+}
+
+std::string OleVariant::AsString() const {
+  switch (VarType()) {
+    case TVarType::Empty:
+      return "";
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? "True" : "False";
+    case TVarType::Integer:
+      return std::to_string(std::get<int64_t>(FValue));
+    case TVarType::Double: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(FValue));
+      return buf;
+    }
+    case TVarType::String:
+      return std::get<std::string>(FValue);
+    case TVarType::Dispatch:
+      break;
+  }
+  CastError(*this, "String");
+}
+
+DispatchPtr OleVariant::AsDispatch() const {
+  if (VarType() == TVarType::Dispatch && std::get<DispatchPtr>(FValue)) {
+    return std::get<DispatchPtr>(FValue);
+  }
+  CastError(*this, "Dispatch");
+}
+
+IDispatch& OleVariant::Target(const std::string& member) const {
+  if (VarType() != TVarType::Dispatch || !std::get<DispatchPtr>(FValue)) {
+    throw EOleException(std::string("Cannot call ") + member + " on a variant of type (" +
+                        TypeName() + "): not an automation object");
+  }
+  return *std::get<DispatchPtr>(FValue);
+}
+
+OleVariant OleVariant::Get(const std::string& member, const std::vector<OleVariant>& args) const {
+  return Target(member).Invoke(member, TInvokeKind::PropertyGet, args);
+}
+
+void OleVariant::Put(const std::string& member, const OleVariant& value) const {
+  Target(member).Invoke(member, TInvokeKind::PropertyPut, {value});
+}
+
+OleVariant OleVariant::Call(const std::string& member, const std::vector<OleVariant>& args) const {
+  return Target(member).Invoke(member, TInvokeKind::Method, args);
+}
+
+}  // namespace merivo

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "merivo/host/AutoObject.h"
+#include "merivo/host/ComObj.h"
+
+namespace merivo {
+namespace {
+
+// A small server: a counter with a method, a read-write property and a method
+// that records whether its argument came by reference.
+class TCounter : public TAutoObject {
+ public:
+  TCounter() : TAutoObject("Counter") {
+    DefineGet("Value", 0, 0, [this](const TAutoArgs&) { return OleVariant(FValue); });
+    DefinePut("Value", 0, [this](const TAutoArgs& a) {
+      FValue = a.Int(0);
+      return OleVariant();
+    });
+    DefineGet("Add", 1, 2, [this](const TAutoArgs& a) {
+      FValue += a.Int(0) * a.IntOr(1, 1);
+      return OleVariant(FValue);
+    });
+    DefineGet("WasByRef", 1, 1, [](const TAutoArgs& a) { return OleVariant(a.Raw(0).IsByRef()); });
+  }
+
+ private:
+  int64_t FValue = 0;
+};
+
+class Automation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterOleServer("Merivo.TestCounter", [] { return std::make_shared<TCounter>(); });
+  }
+  void TearDown() override { UnregisterOleServer("Merivo.TestCounter"); }
+};
+
+TEST_F(Automation, MembersAnswerWithoutRegardToCase) {
+  OleVariant counter = CreateOleObject("merivo.testcounter");
+  counter.Put("VALUE", 5);
+  EXPECT_EQ(counter.Call("add", {3}).AsInteger(), 8);
+  EXPECT_EQ(counter.Get("Add", {2, 10}).AsInteger(), 28);
+  EXPECT_EQ(counter.Get("value").AsInteger(), 28);
+}
+
+TEST_F(Automation, EachCreationIsANewInstance) {
+  OleVariant a = CreateOleObject("Merivo.TestCounter");
+  OleVariant b = CreateOleObject("Merivo.TestCounter");
+  a.Put("Value", 1);
+  EXPECT_EQ(b.Get("Value").AsInteger(), 0);
+}
+
+TEST_F(Automation, ByReferenceArgumentsCarryTheirMark) {
+  OleVariant counter = CreateOleObject("Merivo.TestCounter");
+  EXPECT_TRUE(counter.Call("WasByRef", {OleVariant::ByRef(std::string("x"))}).AsBoolean());
+  EXPECT_FALSE(counter.Call("WasByRef", {std::string("x")}).AsBoolean());
+}
+
+TEST_F(Automation, DispatchErrorsNameTheMember) {
+  OleVariant counter = CreateOleObject("Merivo.TestCounter");
+  struct Case {
+    std::function<void()> call;
+    std::string expected;
+  } cases[] = {
+      {[&] { counter.Call("Multiply", {2}); }, "Counter.Multiply: unknown member"},
+      {[&] { counter.Call("Add"); }, "Counter.Add: wrong number of arguments (0 given, 1 to 2 expected)"},
+      {[&] { counter.Call("Add", {1, 2, 3}); }, "Counter.Add: wrong number of arguments"},
+      {[&] { counter.Call("Add", {std::string("many")}); }, "Counter.Add: argument 1:"},
+      {[&] { counter.Put("WasByRef", 1); }, "Counter.WasByRef: property is read-only"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception for " << c.expected;
+    } catch (const EOleException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(CreateOleObject("No.Such.Server"), EOleException);
+  EXPECT_THROW(OleVariant(3).Get("Value"), EOleException);
+}
+
+TEST(OleVariantTest, ConversionsFollowAutomation) {
+  EXPECT_EQ(OleVariant(true).AsInteger(), -1);
+  EXPECT_TRUE(OleVariant("true").AsBoolean());
+  EXPECT_FALSE(OleVariant(0).AsBoolean());
+  EXPECT_EQ(OleVariant(" 42 ").AsInteger(), 42);
+  EXPECT_EQ(OleVariant(2.5).AsInteger(), 2);  // banker's rounding
+  EXPECT_EQ(OleVariant(0.1 + 0.2).AsString(), "0.3");
+  EXPECT_EQ(OleVariant().AsString(), "");
+  EXPECT_THROW(OleVariant("16.x").AsInteger(), EVariantTypeCastError);
+  EXPECT_THROW(OleVariant(5).AsDispatch(), EVariantTypeCastError);
+}
+
+}  // namespace
+}  // namespace merivo
