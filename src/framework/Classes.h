@@ -1,0 +1,197 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/SysUtils.h"
+
+namespace merivo {
+
+class TPropertyList;
+
+// Root of the framework's classes.
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  virtual std::string ClassName() const = 0;
+};
+
+// An object whose content can be copied from another and whose published
+// properties are stored in form files.
+class TPersistent : public TObject {
+ public:
+  // Copies the content of source; Exception "Cannot assign a X to a Y" when neither
+  // side knows how.
+  virtual void Assign(const TPersistent& source);
+  // Adds the published properties, base class first.
+  virtual void DefineProperties(TPropertyList& props);
+  // The object this one belongs to in the tree of a form (for names in messages).
+  virtual TPersistent* GetOwner() const { return nullptr; }
+
+ protected:
+  // Called by Assign when this object does not know the source: lets the source copy itself.
+  virtual void AssignTo(TPersistent& dest) const;
+};
+
+enum class TOperation { opInsert, opRemove };
+
+// A component: has a name, belongs to an owner that destroys it, and is told
+// when components that share its owner are inserted or removed. Components with
+// an owner are created with new; the owner deletes them.
+class TComponent : public TPersistent {
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  const std::string& Name() const { return FName; }
+  // Exception when the name is not an identifier or another component of the owner has it.
+  void SetName(const std::string& name);
+  TComponent* Owner() const { return FOwner; }
+  TPersistent* GetOwner() const override { return FOwner; }
+
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int index) const { return FComponents.at(static_cast<size_t>(index)); }
+  // The owned component of that name (compared without regard to case), or null.
+  TComponent* FindComponent(const std::string& name) const;
+
+  // Takes component into this owner's list (removing it from its previous owner)
+  // and notifies the owner and every owned component with opInsert.
+  void InsertComponent(TComponent* component);
+  // Takes component out of the list and notifies with opRemove; the component is not deleted.
+  void RemoveComponent(TComponent* component);
+
+  bool Destroying() const { return FDestroying; }
+  void DefineProperties(TPropertyList& props) override;
+
+ protected:
+  // Told about the insertion or removal of component among the owner's components.
+  virtual void Notification(TComponent* component, TOperation operation);
+  // Starts the destruction: leaves the owner, so that the other components are told
+  // while this object is still whole. Classes whose removal others look at by class
+  // call it first thing in their destructor; ~TComponent calls it otherwise.
+  void BeginDestroy();
+
+ private:
+  void NotifyAll(TComponent* component, TOperation operation);
+
+  std::string FName;
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
+  bool FDestroying = false;
+};
+
+class TCollection;
+
+// An item of a collection; created into it and owned by it.
+class TCollectionItem : public TPersistent {
+ public:
+  explicit TCollectionItem(TCollection* collection);
+  ~TCollectionItem() override;
+
+  TCollection* Collection() const { return FCollection; }
+  int Index() const;
+  void SetIndex(int index);
+  std::string DisplayName() const { return GetDisplayName(); }
+  void SetDisplayName(const std::string& value);
+  TPersistent* GetOwner() const override;
+
+ protected:
+  // The text shown for the item; the class name unless a derived class knows better.
+  virtual std::string GetDisplayName() const { return ClassName(); }
+  // Tells the collection that this item (or, with allItems, every item) changed.
+  void Changed(bool allItems);
+
+ private:
+  friend class TCollection;
+  TCollection* FCollection;
+};
+
+// An ordered, owning list of items of one class.
+class TCollection : public TPersistent {
+ public:
+  using TItemFactory = std::function<TCollectionItem*(TCollection*)>;
+
+  TCollection(std::string itemClassName, TItemFactory itemFactory);
+  ~TCollection() override;
+  TCollection(const TCollection&) = delete;
+  TCollection& operator=(const TCollection&) = delete;
+
+  std::string ClassName() const override { return "TCollection"; }
+  const std::string& ItemClassName() const { return FItemClassName; }
+  // Creates a new item of the collection's item class at the end.
+  TCollectionItem* Add();
+  void Clear();
+  void Delete(int index);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TCollectionItem* Items(int index) const;
+  // Empties the collection and adds one item per item of source, each copied with Assign.
+  void Assign(const TPersistent& source) override;
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+ protected:
+  // Change notice: item is the item that changed, or null when all did.
+  virtual void Update(TCollectionItem* item);
+
+ private:
+  friend class TCollectionItem;
+  void InsertItem(TCollectionItem* item);
+  void RemoveItem(TCollectionItem* item);
+  void Changed(TCollectionItem* item);
+
+  std::string FItemClassName;
+  TItemFactory FItemFactory;
+  std::vector<TCollectionItem*> FItems;
+  int FUpdateCount = 0;
+  bool FClearing = false;
+};
+
+// A list of text lines; each line may read name=value.
+class TStrings : public TPersistent {
+ public:
+  virtual int Count() const = 0;
+  virtual std::string Get(int index) const = 0;
+  virtual void Put(int index, const std::string& value) = 0;
+  virtual void Insert(int index, const std::string& value) = 0;
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+
+  std::string Strings(int index) const { return Get(index); }
+  int Add(const std::string& value);
+  // All lines, each followed by a line break ("\n").
+  std::string Text() const;
+  // Replaces the lines by those of text, split at "\n", "\r\n" or "\r".
+  void SetText(const std::string& text);
+  // The text before the first "=" of the line; empty when it has none.
+  std::string Names(int index) const;
+  // The value of the first line named name (compared without regard to case): the text
+  // after that line's first "="; empty when no line has that name.
+  std::string GetValue(const std::string& name) const;
+  std::string Values(const std::string& name) const { return GetValue(name); }
+  // Sets the value of the first line named name, adding a line when there is none.
+  void SetValue(const std::string& name, const std::string& value);
+  int IndexOfName(const std::string& name) const;
+  int IndexOf(const std::string& value) const;
+  void Assign(const TPersistent& source) override;
+};
+
+class TStringList : public TStrings {
+ public:
+  std::string ClassName() const override { return "TStringList"; }
+  int Count() const override { return static_cast<int>(FItems.size()); }
+  std::string Get(int index) const override;
+  void Put(int index, const std::string& value) override;
+  void Insert(int index, const std::string& value) override;
+  void Delete(int index) override;
+  void Clear() override { FItems.clear(); }
+
+ private:
+  void CheckIndex(int index, int limit) const;
+  std::vector<std::string> FItems;
+};
+
+}  // namespace merivo

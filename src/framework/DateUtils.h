@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace merivo {
+
+// A point in time: days since 1899-12-30 with the time of day as the fraction.
+struct TDateTime {
+  double Value = 0.0;
+  friend bool operator==(const TDateTime&, const TDateTime&) = default;
+};
+
+// Exception when a part is out of range.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second);
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
+
+// ISO 8601: "2026-12-22" when the time of day is midnight, else "2026-12-22 14:05:00".
+std::string DateTimeToISO(TDateTime value);
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" or with "T"; false when the text is none of them.
+bool TryISOToDateTime(const std::string& text, TDateTime& value);
+
+}  // namespace merivo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/Classes.h"
+
+namespace merivo {
+
+// A component class that form files can create by name.
+struct TComponentClass {
+  std::string Name;
+  std::function<TComponent*(TComponent* owner)> Create;
+};
+
+// Registers component classes on a palette page; the form reader finds them by name.
+void RegisterComponents(const std::string& page, const std::vector<TComponentClass>& classes);
+// Registers a class for form files without a palette page.
+void RegisterClass(const TComponentClass& componentClass);
+// The class of that name (compared without regard to case), or null.
+const TComponentClass* FindClass(const std::string& name);
+// Palette pages with the names of their classes, in registration order.
+std::vector<std::pair<std::string, std::vector<std::string>>> PalettePages();
+void UnregisterClass(const std::string& name);
+
+// A plain owner of the components of a form (a data module).
+class TDataModule : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::string ClassName() const override { return "TDataModule"; }
+};
+
+// Writes root (its published properties and every owned component with its
+// properties) to a JSON form file. The write is atomic: an existing file is
+// replaced only when the new one is complete.
+void WriteComponentFile(const std::string& fileName, TComponent& root);
+
+// Reads a form file into root: sets root's properties and creates the components
+// the file lists (by class name) with root as owner. Component references are
+// resolved by name and event handlers by handler name. A missing file, malformed
+// JSON, an unknown class, property, component or handler gives an Exception naming
+// the file and the entry; root is then left as it was.
+void ReadComponentFile(const std::string& fileName, TComponent& root);
+
+}  // namespace merivo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/Classes.h"
+#include "framework/Events.h"
+
+namespace merivo {
+
+enum class TPropKind {
+  String,
+  Boolean,
+  Integer,
+  Set,         // a set of named elements, held as a bit mask (bit n: element n)
+  Object,      // an owned object (TStrings, TCollection, other TPersistent) streamed by content
+  Component,   // a reference to another component of the form, stored by name
+  Event,       // a method reference, stored by handler name
+};
+
+// One published property with the accessors of its kind.
+struct TPropInfo {
+  std::string Name;
+  TPropKind Kind;
+  std::function<std::string()> GetString;
+  std::function<void(const std::string&)> SetString;
+  std::function<bool()> GetBool;
+  std::function<void(bool)> SetBool;
+  std::function<int64_t()> GetInt;
+  std::function<void(int64_t)> SetInt;
+  std::vector<std::string> SetElements;
+  std::function<uint64_t()> GetSet;
+  std::function<void(uint64_t)> SetSet;
+  std::function<TPersistent*()> GetObject;
+  std::function<TComponent*()> GetComponent;
+  // Exception when the component is not of the property's class.
+  std::function<void(TComponent*)> SetComponent;
+  std::function<std::string()> GetHandlerName;
+  // Binds the handler registered under the name; an empty name clears the event.
+  std::function<void(const std::string&)> BindHandler;
+};
+
+// The published properties of an object, in declaration order.
+class TPropertyList {
+ public:
+  void AddString(const std::string& name, std::function<std::string()> get,
+                 std::function<void(const std::string&)> set);
+  void AddBoolean(const std::string& name, std::function<bool()> get, std::function<void(bool)> set);
+  void AddInteger(const std::string& name, std::function<int64_t()> get,
+                  std::function<void(int64_t)> set);
+  void AddSet(const std::string& name, std::vector<std::string> elements,
+              std::function<uint64_t()> get, std::function<void(uint64_t)> set);
+  void AddObject(const std::string& name, std::function<TPersistent*()> get);
+
+  // A reference to a component of class T (or derived), held in field.
+  template <class T>
+  void AddComponent(const std::string& name, T*& field) {
+    TPropInfo info{name, TPropKind::Component};
+    info.GetComponent = [&field] { return static_cast<TComponent*>(field); };
+    info.SetComponent = [&field, name](TComponent* value) {
+      T* typed = value ? dynamic_cast<T*>(value) : nullptr;
+      if (value && !typed) {
+        throw Exception("Property " + name + " cannot refer to " + value->Name() + " (" +
+                        value->ClassName() + ")");
+      }
+      field = typed;
+    };
+    FItems.push_back(std::move(info));
+  }
+
+  template <class Sig>
+  void AddEvent(const std::string& name, TEvent<Sig>& event) {
+    TPropInfo info{name, TPropKind::Event};
+    info.GetHandlerName = [&event] { return event.HandlerName(); };
+    info.BindHandler = [&event](const std::string& handlerName) {
+      event = handlerName.empty() ? TEvent<Sig>() : Handlers().Find<Sig>(handlerName);
+    };
+    FItems.push_back(std::move(info));
+  }
+
+  const std::vector<TPropInfo>& Items() const { return FItems; }
+  // The property of that name (compared without regard to case), or null.
+  const TPropInfo* Find(const std::string& name) const;
+
+ private:
+  std::vector<TPropInfo> FItems;
+};
+
+// The published properties of object.
+TPropertyList GetPropList(TPersistent& object);
+
+}  // namespace merivo

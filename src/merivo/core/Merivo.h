@@ -1,0 +1,229 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/Classes.h"
+#include "framework/Events.h"
+#include "merivo/host/DB.h"
+#include "merivo/host/OleVariant.h"
+
+namespace merivo {
+
+class TMerivo;
+
+// The tag delimiters.
+class TWRMarks : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TWRMarks"; }
+  void Assign(const TPersistent& source) override;
+  void DefineProperties(TPropertyList& props) override;
+
+  std::string Prefix;
+  std::string Postfix;
+};
+
+// Binds a name to a dataset of the host.
+class TWRDSItem : public TCollectionItem {
+ public:
+  explicit TWRDSItem(TCollection* collection);
+  std::string ClassName() const override { return "TWRDSItem"; }
+  void Assign(const TPersistent& source) override;
+  void DefineProperties(TPropertyList& props) override;
+
+  const std::string& DSName() const { return FDSName; }
+  // Stores the value in upper case; "DsName value can not be empty!" when it is blank.
+  void SetDsName(const std::string& value);
+  TDataSet* Dataset = nullptr;
+
+ protected:
+  std::string GetDisplayName() const override { return FDSName; }
+
+ private:
+  std::string FDSName;
+};
+
+// The named datasets of a report.
+class TWRDatasets : public TCollection {
+ public:
+  explicit TWRDatasets(TPersistent* owner);
+  std::string ClassName() const override { return "TWRDatasets"; }
+  TPersistent* GetOwner() const override { return FOwner; }
+
+  TWRDSItem* GetDsItem(int index) const;
+  void SetDsItem(int index, const TWRDSItem& value);
+
+ private:
+  TPersistent* FOwner;
+};
+
+// The processing steps of a report run, in run order.
+enum TWRStepItem : uint8_t {
+  rs10_CustTagValues,
+  rs20_DatasetList,
+  rs30_FillTables,
+  rs40_DataPool,
+  rs50_Conditions,
+  rs60_Numerators,
+  rs70_OnTag,
+};
+
+// A set of steps: bit n stands for step n.
+class TWRSteps {
+ public:
+  constexpr TWRSteps() = default;
+  constexpr TWRSteps(std::initializer_list<TWRStepItem> items) {
+    for (TWRStepItem item : items) FBits |= static_cast<uint8_t>(1u << item);
+  }
+  static constexpr TWRSteps FromBits(uint8_t bits) {
+    TWRSteps steps;
+    steps.FBits = bits & 127u;
+    return steps;
+  }
+  static constexpr TWRSteps All() { return FromBits(127); }
+
+  constexpr bool Contains(TWRStepItem item) const { return (FBits >> item) & 1u; }
+  constexpr uint8_t Bits() const { return FBits; }
+  constexpr bool Empty() const { return FBits == 0; }
+  void Include(TWRStepItem item) { FBits |= static_cast<uint8_t>(1u << item); }
+  void Exclude(TWRStepItem item) { FBits &= static_cast<uint8_t>(~(1u << item)); }
+  friend constexpr bool operator==(TWRSteps, TWRSteps) = default;
+
+ private:
+  uint8_t FBits = 0;
+};
+
+using TWROnTagEvent = TEvent<void(TObject* Sender, std::string& TagValue)>;
+using TWROnNeedSLQEvent =
+    TEvent<void(TObject* Sender, std::string SQLstring, TDataSet*& ResultDataset)>;
+
+// The report component: fills a Word template with custom values, dataset fields,
+// tables, pool queries, conditional blocks and running numbers, through a word
+// processor reached by automation.
+class TMerivo : public TComponent {
+ public:
+  explicit TMerivo(TComponent* owner);
+  ~TMerivo() override;
+
+  std::string ClassName() const override { return "TMerivo"; }
+  void DefineProperties(TPropertyList& props) override;
+
+  // Published properties.
+  bool TableCaptionsBold() const { return FTableCaptionsBold; }
+  void SetTableCaptionsBold(bool value) { FTableCaptionsBold = value; }
+  const std::string& Filename() const { return FFilename; }
+  void SetFilename(const std::string& value) { FFilename = value; }
+  bool SavePrompt() const { return FSavePrompt; }
+  void SetSavePrompt(bool value) { FSavePrompt = value; }
+  TWRMarks& Marks() const { return *FMarks; }
+  void SetMarks(const TWRMarks* value);
+  TWRSteps Steps() const { return FSteps; }
+  void SetSteps(TWRSteps value) { FSteps = value; }
+  TStrings& CustTagValues() const { return *FCustTagValues; }
+  void SetCustTagValues(const TStrings* value);
+  const TWROnTagEvent& OnTag() const { return FOnTag; }
+  void SetOnTag(TWROnTagEvent value) { FOnTag = std::move(value); }
+  const TWROnNeedSLQEvent& OnNeedSQL() const { return FOnNeedSQL; }
+  void SetOnNeedSQL(TWROnNeedSLQEvent value) { FOnNeedSQL = std::move(value); }
+  TWRDatasets& DataSetList() const { return *FDataSetList; }
+  void SetDSList(const TWRDatasets* value);
+  bool AutoTables() const { return FAutoTables; }
+  void SetAutoTables(bool value) { FAutoTables = value; }
+
+  // Report pipeline.
+  void Parse();
+  void PreParse();
+  void xParse();
+  std::string GetPoolText();
+
+  // Template opening and closing.
+  void OpenTemplate();
+  std::string GetTmpFileName();
+  void MakeAsNewDoc();
+  void ClearRecent();
+  void DeleteTmpFile();
+  void CloseWord();
+  void Reset();
+  int GetWordMainVer();
+  void ChangeFileOpenDir(const std::string& path);
+
+  // Outputs.
+  void ShowWord();
+  void Print();
+  void Preview();
+  void SaveDoc(const std::string& fileName);
+
+  // Document search and replace.
+  bool ScanFor(const std::string& text);
+  bool FindCurSelection(const std::string& text);
+  bool SelectText(const std::string& openingMark, const std::string& closingMark);
+  bool GetSelectedText(std::string& text, const std::string& openingMark,
+                       const std::string& closingMark);
+  void ReplaceCurSelection(const std::string& findText, const std::string& replacement);
+  void ReplaceWholeDoc(const std::string& findText, const std::string& replacement);
+
+  // Event tags.
+  void ParseFoundTags();
+  void xParseFoundTags();
+
+  // Dataset field tags.
+  void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
+  void GetFieldsList(TDataSet* dataSet, TStrings& list);
+
+  // Data pool.
+  bool ExtractOneDataSet(std::string& rest, std::string& name, std::string& query);
+  void ParseDSInPool(std::string& poolText, TDataSet* dataSet, const std::string& tagStart,
+                     const std::string& postfix);
+  void ProcessPoolQueries();
+
+  // Tables.
+  void PasteSingleTable(TDataSet* DataSet, bool WithCaptions);
+  void FillTablesFromList();
+  void ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
+  void ParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
+  void xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
+  void ParseSelectedTable(int TableIndex, TDataSet* DataSet);
+
+  // Conditional blocks and enumerators.
+  void ParseConditions();
+  void ParseSelectionConditions();
+  void ParseCurConditionInSelection();
+  void ParseEnumerators();
+  void ParseSelectionEnumerators();
+
+  // Run state, readable by hosts and tests.
+  bool WordStarted() const { return FWordStarted; }
+  bool WordShown() const { return FWordShown; }
+  const std::string& PoolText() const { return FPoolText; }
+  const std::string& TmpFileName() const { return FTmpFileName; }
+  const OleVariant& WordApp() const { return FWordApp; }
+  const OleVariant& WordDoc() const { return FWordDoc; }
+  uint32_t ClipboardDelay() const { return FClipboardDelay; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  // Lets tests put a document of the word processor under the component without a template.
+  friend struct TMerivoTestAccess;
+
+  bool FWordShown = false;
+  bool FWordStarted = false;
+  std::string FPoolText;
+  std::string FTmpFileName;
+  TWRMarks* FMarks = nullptr;
+  bool FTableCaptionsBold = true;
+  bool FSavePrompt = false;
+  std::string FFilename;
+  TWROnTagEvent FOnTag;
+  TWROnNeedSLQEvent FOnNeedSQL;
+  TStrings* FCustTagValues = nullptr;
+  TWRDatasets* FDataSetList = nullptr;
+  TWRSteps FSteps;
+  bool FAutoTables = true;
+  OleVariant FWordApp;
+  OleVariant FWordDoc;
+  uint32_t FClipboardDelay = 500;
+};
+
+}  // namespace merivo

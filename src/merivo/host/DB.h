@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "framework/Classes.h"
+#include "framework/DateUtils.h"
+
+namespace merivo {
+
+class TDataSet;
+
+enum class TFieldType { ftUnknown, ftString, ftInteger, ftFloat, ftCurrency, ftBoolean, ftDateTime };
+
+// A value of one field of one record; monostate is null.
+using TFieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, TDateTime>;
+
+// A value that cannot be read as the type asked for.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A field of a dataset; its value is that of the dataset's current record.
+class TField : public TObject {
+ public:
+  TField(TDataSet& dataSet, int index, std::string fieldName, TFieldType dataType);
+  std::string ClassName() const override { return "TField"; }
+
+  TDataSet& DataSet() const { return FDataSet; }
+  int Index() const { return FIndex; }
+  const std::string& FieldName() const { return FFieldName; }
+  TFieldType DataType() const { return FDataType; }
+  // The caption text; the field name unless set.
+  std::string DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+  void SetDisplayLabel(const std::string& value) { FDisplayLabel = value; }
+  int DisplayWidth() const { return FDisplayWidth; }
+  void SetDisplayWidth(int value) { FDisplayWidth = value; }
+
+  TFieldValue Value() const;
+  bool IsNull() const;
+  // Integers in decimal; floats and currency in general format with up to 15
+  // significant digits and "."; booleans "True"/"False"; dates ISO 8601; null empty.
+  std::string AsString() const;
+  // EConvertError when the value is not a number (a null reads as 0).
+  double AsFloat() const;
+  int64_t AsInteger() const;
+  bool AsBoolean() const;
+  TDateTime AsDateTime() const;
+
+ private:
+  TDataSet& FDataSet;
+  int FIndex;
+  std::string FFieldName;
+  TFieldType FDataType;
+  std::string FDisplayLabel;
+  int FDisplayWidth = 0;
+};
+
+// The position of a record, taken before a walk and gone back to after it.
+struct TBookmarkData {
+  int RecordIndex;
+};
+using TBookmark = std::shared_ptr<TBookmarkData>;
+
+// A dataset: fields and a bidirectional cursor over its records. The cursor
+// flags: Eof is true once Next has moved past the last record, Bof once Prior has
+// moved before the first; both are true for an open dataset without records.
+// Open, First and Last clear them otherwise.
+class TDataSet : public TComponent {
+ public:
+  explicit TDataSet(TComponent* owner);
+  ~TDataSet() override;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+
+  int RecordCount() const;
+  // The 1-based number of the current record; 0 when there is none.
+  int RecNo() const;
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  TField* Fields(int index) const;
+  // The field of that name without regard to case; Exception naming the dataset
+  // and the field when there is none.
+  TField* FieldByName(const std::string& fieldName) const;
+  TField* FindField(const std::string& fieldName) const;
+
+  void First();
+  void Next();
+  void Last();
+  void Prior();
+  bool Eof() const { return FEof; }
+  bool Bof() const { return FBof; }
+
+  // Bound controls do not follow the cursor while disabled; calls nest.
+  void DisableControls() { ++FDisableCount; }
+  void EnableControls();
+  int DisableCount() const { return FDisableCount; }
+  bool ControlsDisabled() const { return FDisableCount > 0; }
+
+  TBookmark GetBookmark() const;
+  void GotoBookmark(const TBookmark& bookmark);
+  void FreeBookmark(TBookmark& bookmark);
+  // Bookmarks taken and not yet freed.
+  int BookmarkCount() const { return FBookmarkCount; }
+
+  // The value of a field of the current record; read by TField.
+  TFieldValue CurrentValue(int fieldIndex) const;
+
+ protected:
+  // Data sources: fill the fields (AddField) and the records when opened.
+  virtual void InternalOpen() = 0;
+  virtual void InternalClose() = 0;
+  virtual int InternalRecordCount() const = 0;
+  virtual TFieldValue InternalValue(int recordIndex, int fieldIndex) const = 0;
+
+  TField& AddField(const std::string& fieldName, TFieldType dataType);
+  void ClearFields() { FFields.clear(); }
+  // Exception "<name>: Cannot perform this operation on a closed dataset" when closed.
+  void CheckActive() const;
+
+ private:
+  std::vector<std::unique_ptr<TField>> FFields;
+  bool FActive = false;
+  int FCurrent = -1;
+  bool FEof = true;
+  bool FBof = true;
+  int FDisableCount = 0;
+  mutable int FBookmarkCount = 0;
+};
+
+}  // namespace merivo

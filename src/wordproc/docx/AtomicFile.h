@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace merivo::wordproc {
+
+// Writes bytes to path through a new file in the same folder that is then renamed over
+// path, so a failed write leaves an earlier file of that name as it was. EOleException
+// naming path on failure.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// The same for content another program writes: produce(tempPath) creates the new file,
+// which then replaces path. When produce throws, the new file is removed and path kept.
+void ReplaceFileAtomically(const std::string& path,
+                           const std::function<void(const std::string&)>& produce);
+
+// The bytes of a file; EOleException naming it when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace merivo::wordproc

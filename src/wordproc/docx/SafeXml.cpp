@@ -1,0 +1,64 @@
+#include "wordproc/docx/SafeXml.h"
+
+#include <sstream>
+
+#include "wordproc/docx/FileError.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
+                                   pugi::parse_doctype | pugi::parse_declaration;
+constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
+
+struct TStringWriter : pugi::xml_writer {
+  std::string Out;
+  void write(const void* data, size_t size) override {
+    Out.append(static_cast<const char*>(data), size);
+  }
+};
+
+bool HoldsDoctype(const pugi::xml_node& node) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_doctype) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
+             const std::string& partName) {
+  // A DOCTYPE (with its entity declarations) can only stand before the root element,
+  // where the parser reports it as a node of the document.
+  pugi::xml_parse_result result =
+      doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+  if (!result) {
+    FailRead(fileName, "malformed XML in " + partName + " at byte " +
+                           std::to_string(result.offset) + ": " + result.description());
+  }
+  if (HoldsDoctype(doc)) {
+    FailRead(fileName, partName + " holds a DOCTYPE or entity declarations, which are refused");
+  }
+  if (!doc.document_element()) {
+    FailRead(fileName, "malformed XML in " + partName + ": no root element");
+  }
+}
+
+std::string NodeXml(const pugi::xml_node& node) {
+  TStringWriter writer;
+  node.print(writer, "", kFormat, pugi::encoding_utf8);
+  return std::move(writer.Out);
+}
+
+std::string DocumentXml(const pugi::xml_document& doc) {
+  TStringWriter writer;
+  writer.Out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  doc.document_element().print(writer, "", kFormat, pugi::encoding_utf8);
+  return std::move(writer.Out);
+}
+
+}  // namespace merivo::wordproc

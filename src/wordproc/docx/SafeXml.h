@@ -1,0 +1,20 @@
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+
+namespace merivo::wordproc {
+
+// Parses one XML part of a document. Malformed XML and any DOCTYPE (and so any entity
+// declaration) raise EOleException naming the file and the part: nothing is ever expanded
+// or fetched. Whitespace-only text is kept, as Word relies on it in w:t.
+void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
+             const std::string& partName);
+
+// The XML of a node, written without indentation or added whitespace.
+std::string NodeXml(const pugi::xml_node& node);
+
+// A whole part: the declaration Office writes, then the root element.
+std::string DocumentXml(const pugi::xml_document& doc);
+
+}  // namespace merivo::wordproc
