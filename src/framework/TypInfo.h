@@ -23,7 +23,7 @@ enum class TPropKind {
 // One published property with the accessors of its kind.
 struct TPropInfo {
   std::string Name;
-  TPropKind Kind;
+  TPropKind Kind = TPropKind::String;
   std::function<std::string()> GetString;
   std::function<void(const std::string&)> SetString;
   std::function<bool()> GetBool;
@@ -57,7 +57,9 @@ class TPropertyList {
   // A reference to a component of class T (or derived), held in field.
   template <class T>
   void AddComponent(const std::string& name, T*& field) {
-    TPropInfo info{name, TPropKind::Component};
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = TPropKind::Component;
     info.GetComponent = [&field] { return static_cast<TComponent*>(field); };
     info.SetComponent = [&field, name](TComponent* value) {
       T* typed = value ? dynamic_cast<T*>(value) : nullptr;
@@ -72,7 +74,9 @@ class TPropertyList {
 
   template <class Sig>
   void AddEvent(const std::string& name, TEvent<Sig>& event) {
-    TPropInfo info{name, TPropKind::Event};
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = TPropKind::Event;
     info.GetHandlerName = [&event] { return event.HandlerName(); };
     info.BindHandler = [&event](const std::string& handlerName) {
       event = handlerName.empty() ? TEvent<Sig>() : Handlers().Find<Sig>(handlerName);
