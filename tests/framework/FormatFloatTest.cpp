@@ -1,0 +1,178 @@
+#include "framework/FormatFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/SysUtils.h"
+
+namespace merivo {
+namespace {
+
+struct Case {
+  const char* format;
+  double value;
+  const char* expected;
+};
+
+void ExpectCases(const std::vector<Case>& cases, const TFormatSettings& settings) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatFloat(c.format, c.value, settings), c.expected)
+        << "pattern \"" << c.format << "\" with " << c.value;
+  }
+}
+
+TEST(FormatFloat, DigitPlaceholdersDecimalsAndGrouping) {
+  ExpectCases(
+      {
+          {"#,##0.00", 1234.5, "1,234.50"},
+          {"#,##0.00", -1234.5, "-1,234.50"},
+          {"#,##0.00", 0, "0.00"},
+          {"#,##0.00", 1234567.891, "1,234,567.89"},
+          {"#,##0.00", 999.999, "1,000.00"},
+          {"##,#0.00", 1234.567, "1,234.57"},
+          {"##,#0.00", 0.5, "0.50"},
+          {"##,#0.00", -12, "-12.00"},
+          {"0.000", 3.14159, "3.142"},
+          {"0.000", 2, "2.000"},
+          {"0", 1234.5, "1235"},
+          {"#.##", 1234, "1234"},  // no decimal point without decimals
+          {"#.##", 0.5, ".5"},
+          {"#.##", 0, ""},
+          {"0.0#", 1.5, "1.5"},
+          {"0.0#", 1.256, "1.26"},
+          {"0.0#", 1, "1.0"},
+          {"000", 7, "007"},
+          {"#0##", 7, "007"},  // zeros forced from the first 0 on
+          {"0,000", 5, "0,005"},
+          {"00-00", 1234, "12-34"},    // literals between the digits
+          {"0", 123456, "123456"},     // digits beyond the slots go in front
+          {".00", 12.5, "12.50"},      // no integer slot: digits at the point
+          {"0.0.0", 1.25, "1.25"},     // a second point is ignored
+          {"0.00,", 1234, "1234.00"},  // a comma among the decimals turns nothing on
+          {"#,##0", 1234567890123456, "1,234,567,890,123,456"},  // exact whole numbers
+          {"0", 1e20, "100000000000000000000"},
+      },
+      DefaultFormatSettings());
+}
+
+TEST(FormatFloat, RoundsHalfAwayFromZeroOnTheDecimalValue) {
+  ExpectCases(
+      {
+          {"##,#0.00", 1234.565, "1,234.57"},  // stored as 1234.56499999...
+          {"0.00", 2.675, "2.68"},
+          {"0.00", -2.675, "-2.68"},
+          {"0.00", 1.005, "1.01"},
+          {"0.00", 0.125, "0.13"},
+          {"0", 0.5, "1"},
+          {"0", 2.5, "3"},
+          {"0", -0.5, "-1"},
+          {"0.0", 1.15 * 3, "3.5"},  // 3.4499999999999997 in binary
+          {"0.00", 0.1 + 0.2, "0.30"},
+          {"0.00", 0.004999, "0.00"},
+          {"0.00", -0.001, "0.00"},  // no minus on a value shown as zero
+      },
+      DefaultFormatSettings());
+}
+
+TEST(FormatFloat, ScientificNotation) {
+  ExpectCases(
+      {
+          {"0.00E+00", 1234.5, "1.23E+03"},
+          {"0.00E+00", -1234.5, "-1.23E+03"},
+          {"0.00E+00", 1235, "1.24E+03"},
+          {"0.00E+00", 0.00012, "1.20E-04"},
+          {"0.00E+00", 9.999, "1.00E+01"},  // the carry moves the exponent
+          {"0.00E+00", 0, "0.00E+00"},
+          {"0.000E+00", 0.5, "5.000E-01"},
+          {"#.###E-0", 1234, "1.234E3"},
+          {"#.###E-0", 0.5, "5E-1"},
+          {"#.###E-0", 0, "0E0"},
+          {"0.0e-000", 123456, "1.2e005"},
+          {"0.0e+0", 0.001, "1.0e-3"},
+          {"00.0E+0", 1234.5, "12.3E+2"},  // integer slots give the mantissa's digits
+          {"0E+0 'x'", 5, "5E+0 x"},
+          {"0 EUR", 5, "5 EUR"},  // an E without a sign is a letter
+      },
+      DefaultFormatSettings());
+}
+
+TEST(FormatFloat, SectionsAndLiterals) {
+  ExpectCases(
+      {
+          {"#,##0.00;(#,##0.00)", 1234.5, "1,234.50"},
+          {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
+          {"#,##0.00;(#,##0.00)", 0, "0.00"},
+          {"#,##0.00;;Zero", -1234.5, "-1,234.50"},  // empty negative section: the first
+          {"#,##0.00;;Zero", 0, "Zero"},
+          {"0.00;-0.00;'nil'", -0.001, "nil"},  // rounds to zero: the zero section
+          {"0.00;-0.00;'nil'", 0.001, "nil"},
+          {"0.00;-0.00;'nil'", -0.01, "-0.01"},
+          {"0.000;(0)", -0.001, "0.000"},  // shown as zero by the first section
+          {"0.00;(0.00);", 0, "0.00"},     // empty zero section: the first
+          {";(0)", 1234.5, "1234.5"},      // empty first section: general format
+          {";(0)", -5, "(5)"},
+          {"'Total: '0.00", 5, "Total: 5.00"},
+          {"\"#\"0", 5, "#5"},
+          {"'a;b;c;d'0", 5, "a;b;c;d5"},  // no sections inside quotes
+          {"'it\"s' 0", 5, "it\"s 5"},
+          {"0.00 kg", 5, "5.00 kg"},
+          {"0.00 €", -5, "-5.00 €"},
+          {"$#,##0", -1234, "-$1,234"},
+          {"'none'", 5, "none"},
+      },
+      DefaultFormatSettings());
+}
+
+TEST(FormatFloat, EmptyPatternGivesTheGeneralFormat) {
+  ExpectCases(
+      {
+          {"", 1234.5, "1234.5"},
+          {"", -2, "-2"},
+          {"", 0, "0"},
+          {"", 0.1 + 0.2, "0.3"},
+          {"", 0.00001, "0.00001"},
+          {"", 1.5e-7, "1.5E-7"},
+          {"", 1e20, "1E20"},
+          {"", 123456789012345678.0, "1.23456789012346E17"},
+      },
+      DefaultFormatSettings());
+}
+
+TEST(FormatFloat, LocaleSeparators) {
+  TFormatSettings german;
+  german.DecimalSeparator = ",";
+  german.ThousandSeparator = ".";
+  ExpectCases(
+      {
+          {"#,##0.00", 1234567.5, "1.234.567,50"},
+          {"##,#0.00", -1234.567, "-1.234,57"},
+          {"0.00E+00", 1234.5, "1,23E+03"},
+          {"", 1234.5, "1234,5"},
+      },
+      german);
+  EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1,234.50");
+}
+
+TEST(FormatFloat, NotANumberAndInfinities) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+  EXPECT_EQ(FormatFloat("#,##0.00;(#,##0.00)", inf), "INF");
+  EXPECT_EQ(FormatFloat("#,##0.00;(#,##0.00)", -inf), "-INF");
+}
+
+TEST(FormatFloat, UnreadablePatternRaisesNamingIt) {
+  for (const char* format : {"0.00' EUR", "\"abc", "0;0;0;0", "0;;;"}) {
+    try {
+      FormatFloat(format, 1);
+      ADD_FAILURE() << "no exception for \"" << format << "\"";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(format), std::string::npos) << e.Message();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace merivo
