@@ -1,6 +1,7 @@
 #include "wordproc/docx/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +17,9 @@ namespace merivo::wordproc {
 
 namespace {
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() {
+  return std::strerror(errno);
+}
 
 // A new, empty file beside path with a unique name; the name is returned.
 std::string CreateTempBeside(const std::string& path) {
@@ -62,9 +65,13 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
     written += ok ? n : 0;
   }
   std::string fault = ok ? "" : SystemError();
-  if (fd >= 0 && (fsync(fd) != 0 || close(fd) != 0) && ok) {
-    ok = false;
-    fault = SystemError();
+  if (fd >= 0) {
+    const bool synced = fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (ok && !(synced && closed)) {
+      ok = false;
+      fault = SystemError();
+    }
   }
   if (!ok) {
     std::remove(temp.c_str());
@@ -86,6 +93,10 @@ void ReplaceFileAtomically(const std::string& path,
 }
 
 std::string ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    FailRead(path, "it is a folder, not a file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     FailRead(path, "the file cannot be opened: " + SystemError());

@@ -65,7 +65,9 @@ const TZipEntry* TOpcPackage::Find(const std::string& part) const {
   return it == FIndex.end() ? nullptr : &FParts[it->second];
 }
 
-bool TOpcPackage::Has(const std::string& part) const { return Find(part) != nullptr; }
+bool TOpcPackage::Has(const std::string& part) const {
+  return Find(part) != nullptr;
+}
 
 const std::string& TOpcPackage::Data(const std::string& part) const {
   const TZipEntry* entry = Find(part);
@@ -105,7 +107,8 @@ std::string TOpcPackage::ContentType(const std::string& part) const {
   const std::string extension = Key(Extension(part));
   std::string byDefault;
   for (pugi::xml_node node : types.document_element().children()) {
-    if (std::string(node.name()) == "Override" && Key(node.attribute("PartName").value()) == wanted) {
+    if (std::string(node.name()) == "Override" &&
+        Key(node.attribute("PartName").value()) == wanted) {
       return node.attribute("ContentType").value();
     }
     if (std::string(node.name()) == "Default" &&
@@ -147,7 +150,8 @@ std::string TOpcPackage::RelationshipsPart(const std::string& source) {
 }
 
 std::string TOpcPackage::ResolveTarget(const std::string& source, const std::string& target) {
-  std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : Folder(source) + target;
+  std::string path =
+      !target.empty() && target[0] == '/' ? target.substr(1) : Folder(source) + target;
   std::vector<std::string> segments;
   size_t start = 0;
   while (start <= path.size()) {

@@ -8,8 +8,8 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
-                                   pugi::parse_doctype | pugi::parse_declaration;
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_declaration;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
 struct TStringWriter : pugi::xml_writer {

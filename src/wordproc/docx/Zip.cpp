@@ -11,7 +11,9 @@ namespace merivo::wordproc {
 
 namespace {
 
-std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
+std::string ErrorText(zip_error_t* error) {
+  return zip_error_strerror(error);
+}
 
 struct TZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -38,8 +40,8 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat
   }
   std::unique_ptr<zip_file_t, TFileCloser> file(zip_fopen_index(archive, index, 0));
   if (!file) {
-    FailRead(fileName, "the entry " + name + " cannot be read: " +
-                           ErrorText(zip_get_error(archive)));
+    FailRead(fileName,
+             "the entry " + name + " cannot be read: " + ErrorText(zip_get_error(archive)));
   }
   // The sizes in the archive may lie: count what really comes out.
   std::string data;
@@ -48,8 +50,8 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat
   for (;;) {
     zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
     if (got < 0) {
-      FailRead(fileName, "the entry " + name + " is damaged: " +
-                             ErrorText(zip_file_get_error(file.get())));
+      FailRead(fileName,
+               "the entry " + name + " is damaged: " + ErrorText(zip_file_get_error(file.get())));
     }
     if (got == 0) {
       break;

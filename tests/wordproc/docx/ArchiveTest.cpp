@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "merivo/host/OleVariant.h"
+#include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/FileFormat.h"
+#include "wordproc/docx/OpcPackage.h"
+#include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/Zip.h"
+
+namespace merivo::wordproc {
+namespace {
+
+std::string Zip(const std::vector<TZipEntry>& entries) {
+  std::vector<const TZipEntry*> pointers;
+  for (const TZipEntry& e : entries) {
+    pointers.push_back(&e);
+  }
+  return WriteZip(pointers, "test.zip");
+}
+
+// The message of the EOleException that f raises, or "" when it raises none.
+template <typename F>
+std::string FailureOf(F f) {
+  try {
+    f();
+  } catch (const EOleException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Zip, EntriesComeBackByteForByteInOrder) {
+  std::string binary("\0\x01\xff\r\n", 5);
+  std::vector<TZipEntry> entries{
+      {"[Content_Types].xml", "<Types/>"}, {"word/media/image1.png", binary}, {"a/empty.txt", ""}};
+  std::vector<TZipEntry> back = ReadZip(Zip(entries), "x.docx");
+  ASSERT_EQ(back.size(), 3u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(back[i].Name, entries[i].Name);
+    EXPECT_EQ(back[i].Data, entries[i].Data);
+  }
+}
+
+TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {
+  std::string good = Zip({{"word/document.xml", std::string(5000, 'x') + "<w:document/>"}});
+  std::string bomb = Zip({{"word/document.xml", std::string(1 << 20, ' ')}});
+  struct {
+    std::string bytes;
+    std::string fault;
+  } cases[] = {
+      {"", "empty"},
+      {"<html>hello</html>", "not a zip"},
+      {good.substr(0, good.size() / 2), "truncated"},
+      {good.substr(0, good.size() - 10), "truncated"},
+      {bomb, "200 times"},
+  };
+  for (const auto& c : cases) {
+    std::string message = FailureOf([&] { ReadZip(c.bytes, "/tmp/in.docx"); });
+    EXPECT_NE(message.find("/tmp/in.docx"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+  }
+}
+
+TEST(Zip, SizeLimitHoldsEvenWithinTheRatio) {
+  std::string bytes = Zip({{"a.bin", std::string(4096, 'a')}});
+  EXPECT_NE(FailureOf([&] {
+              ReadZip(bytes, "f.docx", {1024, 1000000});
+            }).find("size limit"),
+            std::string::npos);
+  EXPECT_EQ(ReadZip(bytes, "f.docx", {4096, 1000000}).at(0).Data.size(), 4096u);
+}
+
+TEST(Zip, DamagedDataIsRefused) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += std::to_string(i * 7919 % 1000) + " ";
+  }
+  std::string bytes = Zip({{"word/document.xml", text}});
+  // Flip bytes in the middle of the compressed data: the checksum no longer matches.
+  for (size_t i = 60; i < 80; ++i) {
+    bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  }
+  EXPECT_NE(FailureOf([&] { ReadZip(bytes, "f.docx"); }).find("f.docx"), std::string::npos);
+}
+
+TEST(SafeXml, RefusesDoctypeAndEntitiesAndMalformedXml) {
+  struct {
+    std::string xml;
+    std::string fault;
+  } cases[] = {
+      {"<!DOCTYPE d [<!ENTITY a \"aaaa\">]><d>&a;</d>", "DOCTYPE"},
+      {"<?xml version=\"1.0\"?><!DOCTYPE d SYSTEM \"file:///etc/passwd\"><d/>", "DOCTYPE"},
+      {"<d><e></d>", "malformed XML in word/document.xml"},
+      {"", "malformed XML"},
+      {"<d><!DOCTYPE x [<!ENTITY a \"b\">]></d>", "t.docx"},
+      {"<d/><!ENTITY a \"b\">", "t.docx"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    std::string message = FailureOf([&] { LoadXml(doc, c.xml, "t.docx", "word/document.xml"); });
+    EXPECT_NE(message.find("t.docx"), std::string::npos) << c.xml << " -> " << message;
+    EXPECT_NE(message.find(c.fault), std::string::npos) << c.xml << " -> " << message;
+  }
+}
+
+TEST(SafeXml, KeepsWhitespaceText) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<w:t xml:space=\"preserve\">  </w:t>", "t.docx", "p");
+  EXPECT_EQ(std::string(doc.document_element().text().get()), "  ");
+  EXPECT_EQ(NodeXml(doc.document_element()), "<w:t xml:space=\"preserve\">  </w:t>");
+}
+
+const char* kTypes =
+    "<?xml version=\"1.0\"?><Types "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"doc\"/></Types>";
+const char* kDocRels =
+    "<?xml version=\"1.0\"?>\n<Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">  "
+    "<Relationship Id=\"rId1\" Type=\"t/styles\" Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"t/link\" Target=\"http://x/\" TargetMode=\"External\"/>"
+    "</Relationships>";
+
+TOpcPackage SamplePackage() {
+  return TOpcPackage::FromZip({{"[Content_Types].xml", kTypes},
+                               {"word/document.xml", "<w:document/>"},
+                               {"word/_rels/document.xml.rels", kDocRels}},
+                              "p.docx");
+}
+
+TEST(OpcPackage, ReadsContentTypesAndRelationships) {
+  TOpcPackage package = SamplePackage();
+  EXPECT_EQ(package.ContentType("word/document.xml"), "doc");
+  EXPECT_EQ(package.ContentType("WORD/Document.XML"), "doc");
+  EXPECT_EQ(package.ContentType("word/styles.xml"), "application/xml");
+  EXPECT_EQ(package.ContentType("word/media/a.png"), "");
+  std::vector<TRelationship> rels = package.Relationships("word/document.xml");
+  ASSERT_EQ(rels.size(), 2u);
+  EXPECT_EQ(rels[0].Id, "rId1");
+  EXPECT_FALSE(rels[0].External);
+  EXPECT_TRUE(rels[1].External);
+  EXPECT_TRUE(package.Relationships("word/styles.xml").empty());
+}
+
+TEST(OpcPackage, ResolvesTargetsAndRelationshipParts) {
+  EXPECT_EQ(TOpcPackage::ResolveTarget("word/document.xml", "media/a.png"), "word/media/a.png");
+  EXPECT_EQ(TOpcPackage::ResolveTarget("word/document.xml", "../customXml/item1.xml"),
+            "customXml/item1.xml");
+  EXPECT_EQ(TOpcPackage::ResolveTarget("word/document.xml", "/word/styles.xml"), "word/styles.xml");
+  EXPECT_EQ(TOpcPackage::ResolveTarget("", "word/document.xml"), "word/document.xml");
+  EXPECT_EQ(TOpcPackage::RelationshipsPart("word/document.xml"), "word/_rels/document.xml.rels");
+  EXPECT_EQ(TOpcPackage::RelationshipsPart(""), "_rels/.rels");
+}
+
+TEST(OpcPackage, EditsTouchOnlyTheEditedParts) {
+  TOpcPackage package = SamplePackage();
+  std::string id =
+      package.AddRelationship("word/document.xml", "t/image", "media/image1.png", false);
+  EXPECT_EQ(id, "rId3");
+  EXPECT_EQ(package.Relationships("word/document.xml").at(2).Target, "media/image1.png");
+  EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);
+
+  package.AddRelationship("word/header1.xml", "t/image", "media/image1.png", false);
+  EXPECT_TRUE(package.Has("word/_rels/header1.xml.rels"));
+  EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);  // "rels" has its default
+
+  package.SetContentType("word/media/image1.png", "image/png");
+  EXPECT_EQ(package.ContentType("word/media/image1.png"), "image/png");
+  EXPECT_EQ(package.ContentType("word/document.xml"), "doc");
+
+  TOpcPackage back = TOpcPackage::FromZip(ReadZip(package.ToZip("p.docx"), "p.docx"), "p.docx");
+  EXPECT_EQ(back.Names(), package.Names());
+  for (const std::string& name : package.Names()) {
+    EXPECT_EQ(back.Data(name), package.Data(name)) << name;
+  }
+  EXPECT_EQ(back.FreeName("word/media/image1.png"), "word/media/image1.png");
+  back.Set("word/media/image1.png", "png");
+  EXPECT_EQ(back.FreeName("word/media/image1.png"), "word/media/image2.png");
+}
+
+TEST(OpcPackage, RefusesArchivesThatAreNoPackage) {
+  EXPECT_NE(FailureOf([] {
+              TOpcPackage::FromZip({{"a.txt", "a"}}, "z.docx");
+            }).find("[Content_Types].xml"),
+            std::string::npos);
+  EXPECT_NE(FailureOf([] {
+              TOpcPackage::FromZip({{"[Content_Types].xml", "<Types>"}}, "z.docx");
+            }).find("malformed XML in [Content_Types].xml"),
+            std::string::npos);
+}
+
+TEST(FileFormat, DetectsByContent) {
+  EXPECT_EQ(DetectFormat(Zip({{"[Content_Types].xml", kTypes}})), TFileFormat::Docx);
+  EXPECT_EQ(DetectFormat(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12)),
+            TFileFormat::Doc);
+  EXPECT_EQ(DetectFormat("{\\rtf1\\ansi hello}"), TFileFormat::Rtf);
+  EXPECT_EQ(DetectFormat(std::string("PK\x03\x04", 4)), TFileFormat::Docx);
+  EXPECT_EQ(DetectFormat("plain"), TFileFormat::Unknown);
+  EXPECT_EQ(DetectFormat(""), TFileFormat::Unknown);
+}
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder =
+        std::filesystem::temp_directory_path() /
+        ("merivo-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(FFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+  size_t FileCount() const {
+    return std::distance(std::filesystem::directory_iterator(FFolder),
+                         std::filesystem::directory_iterator());
+  }
+  std::filesystem::path FFolder;
+};
+
+TEST_F(AtomicFile, ReplacesTheFileAndLeavesNothingElse) {
+  std::string path = (FFolder / "out.docx").string();
+  WriteFileAtomically(path, "old");
+  WriteFileAtomically(path, "new content");
+  EXPECT_EQ(ReadWholeFile(path), "new content");
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(AtomicFile, FailedWriteKeepsTheOldFile) {
+  std::string path = (FFolder / "out.docx").string();
+  WriteFileAtomically(path, "old");
+  EXPECT_THROW(ReplaceFileAtomically(path,
+                                     [](const std::string& temp) {
+                                       std::ofstream(temp) << "half";
+                                       throw EOleException("converter failed");
+                                     }),
+               EOleException);
+  EXPECT_EQ(ReadWholeFile(path), "old");
+  EXPECT_EQ(FileCount(), 1u);
+  std::string message =
+      FailureOf([&] { WriteFileAtomically((FFolder / "no/such/dir.docx").string(), "x"); });
+  EXPECT_NE(message.find("no/such/dir.docx"), std::string::npos) << message;
+  EXPECT_NE(
+      FailureOf([&] { ReadWholeFile((FFolder / "missing.docx").string()); }).find("missing.docx"),
+      std::string::npos);
+}
+
+}  // namespace
+}  // namespace merivo::wordproc
