@@ -1,0 +1,88 @@
+#include "framework/Forms.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/tags/MerivoPerfom.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kPoolStart = "<DataPool>";
+const char* const kPoolEnd = "</DataPool>";
+const char* const kReplaceQuotes = "AutoFormatAsYouTypeReplaceQuotes";
+
+}  // namespace
+
+void TMerivo::Parse() {
+  Screen().SetCursor(crSQLWait);
+  try {
+    OpenTemplate();
+    xParse();
+  } catch (...) {
+    Screen().SetCursor(crDefault);
+    throw;
+  }
+  Screen().SetCursor(crDefault);
+}
+
+void TMerivo::PreParse() {
+  Screen().SetCursor(crHourGlass);
+  try {
+    OpenTemplate();
+  } catch (...) {
+    Screen().SetCursor(crDefault);
+    throw;
+  }
+  Screen().SetCursor(crDefault);
+}
+
+void TMerivo::xParse() {
+  // The quote option is remembered, switched off for the steps and put back however
+  // they end; a failure while putting it back after a failed step must not hide the
+  // step's own failure.
+  bool replaceQuotes = false;
+  try {
+    replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
+    FWordApp.Get("Options").Put(kReplaceQuotes, false);
+
+    FPoolText = GetPoolText();
+
+    if (FSteps.Contains(rs10_CustTagValues)) {
+      for (int i = 0; i < FCustTagValues->Count(); ++i) {
+        const std::string name = FCustTagValues->Names(i);
+        const std::string value = FCustTagValues->GetValue(name);
+        const std::string tag = FMarks->Prefix + name + FMarks->Postfix;
+        ReplaceWholeDoc(tag, value);
+        FPoolText = ReplaceUpStr(FPoolText, tag, value);
+      }
+    }
+    // Further steps: rs20_DatasetList
+
+    // Further steps: rs30_FillTables
+
+    // Further steps: rs40_DataPool
+
+    // Further steps: rs50_Conditions
+
+    // Further steps: rs60_Numerators
+
+    // Further steps: rs70_OnTag
+
+    FWordDoc.Put("Saved", !FSavePrompt);
+  } catch (...) {
+    try {
+      FWordApp.Get("Options").Put(kReplaceQuotes, replaceQuotes);
+    } catch (const std::exception&) {
+      // The step's failure is the one the caller learns of.
+    }
+    throw;
+  }
+  FWordApp.Get("Options").Put(kReplaceQuotes, replaceQuotes);
+}
+
+std::string TMerivo::GetPoolText() {
+  std::string result;
+  if (ScanFor(kPoolStart)) GetSelectedText(result, kPoolStart, kPoolEnd);
+  return result;
+}
+
+}  // namespace merivo
