@@ -1,0 +1,122 @@
+#include "merivo/blocks/Conditions.h"
+
+#include <charconv>
+
+#include "framework/SysUtils.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/core/WordCalls.h"
+#include "merivo/core/WordConst.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kIf = "%IF ";
+const char* const kThen = "%THEN";
+const char* const kElse = "%ELSE";
+const char* const kEndIf = "%ENDIF";
+const size_t kErrorTextLimit = 80;
+
+// Searches forward from the current selection; whether the text was found (and selected).
+bool SearchOn(const OleVariant& wordApp, const std::string& text) {
+  FindExecute(wordApp, text, wdFindAsk, "", wdReplaceNone);
+  return FindFound(wordApp);
+}
+
+int64_t SelectionStart(const OleVariant& wordApp) {
+  return wordApp.Get("Selection").Get("Start").AsInteger();
+}
+
+int64_t SelectionEnd(const OleVariant& wordApp) {
+  return wordApp.Get("Selection").Get("End").AsInteger();
+}
+
+void SelectSpan(const OleVariant& wordApp, int64_t start, int64_t end) {
+  wordApp.Get("Selection").Put("Start", start);
+  wordApp.Get("Selection").Put("End", end);
+}
+
+void ClearSelection(const OleVariant& wordApp) {
+  wordApp.Get("Selection").Put("Text", "");
+}
+
+// Deletes the span from start to end; an empty span is left alone.
+void DeleteSpan(const OleVariant& wordApp, int64_t start, int64_t end) {
+  SelectSpan(wordApp, start, end);
+  if (end > start)
+    wordApp.Get("Selection").Call("Delete", {wdCharacter, 1});
+}
+
+}  // namespace
+
+std::optional<int32_t> ConditionValue(const std::string& condition) {
+  const std::string text = Trim(condition);
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  // from_chars reads a minus sign but no plus sign.
+  const bool plus = first != last && *first == '+';
+  if (plus)
+    ++first;
+  if (first == last || (plus && *first == '-'))
+    return std::nullopt;
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last)
+    return std::nullopt;
+  return value < 0 ? 0 : value;
+}
+
+std::string ConditionErrorText(const std::string& condition) {
+  return "CONDITION ERROR-" + Utf8Left(Trim(condition), kErrorTextLimit) + "..";
+}
+
+void TMerivo::ParseConditions() {
+  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
+  for (int k = 1; k <= shapeCount; ++k) {
+    FWordDoc.Get("Shapes").Call("Item", {k}).Call("Select");
+    ParseSelectionConditions();
+  }
+  FWordDoc.Get("Content").Call("Select");
+  ParseSelectionConditions();
+}
+
+void TMerivo::ParseSelectionConditions() {
+  while (SearchOn(FWordApp, kIf))
+    ParseCurConditionInSelection();
+}
+
+void TMerivo::ParseCurConditionInSelection() {
+  ClearSelection(FWordApp);
+  int64_t start = SelectionStart(FWordApp);
+
+  if (!SearchOn(FWordApp, kThen))
+    return;
+  ClearSelection(FWordApp);
+  int64_t end = SelectionEnd(FWordApp);
+
+  SelectSpan(FWordApp, start, end);
+  const std::string condition = FWordApp.Get("Selection").Get("Text").AsString();
+  const std::optional<int32_t> value = ConditionValue(condition);
+  if (!value) {
+    FWordApp.Get("Selection").Put("Text", ConditionErrorText(condition));
+    return;
+  }
+  ClearSelection(FWordApp);
+
+  if (!SearchOn(FWordApp, kElse))
+    return;
+  ClearSelection(FWordApp);
+  end = SelectionEnd(FWordApp);
+  if (*value == 0)
+    DeleteSpan(FWordApp, start, end);
+  start = SelectionStart(FWordApp);
+
+  if (!SearchOn(FWordApp, kEndIf))
+    return;
+  ClearSelection(FWordApp);
+  end = SelectionEnd(FWordApp);
+  if (*value > 0)
+    DeleteSpan(FWordApp, start, end);
+}
+
+}  // namespace merivo

@@ -1,0 +1,84 @@
+#include <cmath>
+
+#include "framework/FormatFloat.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/core/WordConst.h"
+#include "merivo/tables/CursorRestore.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kCurrencyPattern = "##,#0.00";
+
+// The text of a data cell: currency through the fixed pattern, anything else as text.
+std::string DataCellText(const TField& field) {
+  if (field.DataType() == TFieldType::ftCurrency)
+    return FormatFloat(kCurrencyPattern, field.AsFloat());
+  return field.AsString();
+}
+
+// Rounds to the nearest whole number, halves to even.
+int RoundToEven(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+
+}  // namespace
+
+void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
+  if (DataSet == nullptr || !DataSet->Active() || DataSet->RecordCount() == 0)
+    return;
+
+  TBookmark bookmark = DataSet->GetBookmark();
+  DataSet->DisableControls();
+  try {
+    const int fieldCount = DataSet->FieldCount();
+    int widthSum = 0;
+    for (int i = 0; i < fieldCount; ++i)
+      widthSum += DataSet->Fields(i)->DisplayWidth();
+
+    OleVariant table =
+        FWordDoc.Get("Tables").Call("Add", {FWordApp.Get("Selection").Get("Range"), 1, fieldCount});
+
+    // Without any display width there is nothing to be proportional to: the columns
+    // keep the equal widths the table was made with.
+    if (widthSum != 0) {
+      const int tableWidth = RoundToEven(table.Get("Columns").Get("Width").AsDouble() * fieldCount);
+      const double scale = static_cast<double>(tableWidth) / widthSum;
+      for (int i = 1; i <= fieldCount; ++i) {
+        const int width = RoundToEven(DataSet->Fields(i - 1)->DisplayWidth() * scale);
+        table.Get("Columns")
+            .Call("Item", {i})
+            .Call("SetWidth", {OleVariant::ByRef(width), wdAdjustNone});
+      }
+    }
+
+    if (WithCaptions) {
+      for (int i = 0; i < fieldCount; ++i) {
+        if (FTableCaptionsBold)
+          FWordApp.Get("Selection").Get("Font").Put("Bold", 1);
+        FWordApp.Get("Selection").Call("TypeText", {DataSet->Fields(i)->DisplayLabel()});
+        FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
+      }
+    }
+
+    DataSet->First();
+    while (!DataSet->Eof()) {
+      for (int i = 0; i < fieldCount; ++i) {
+        if (FTableCaptionsBold)
+          FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
+        FWordApp.Get("Selection").Call("TypeText", {DataCellText(*DataSet->Fields(i))});
+        if (i < fieldCount - 1)
+          FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
+      }
+      DataSet->Next();
+      if (!DataSet->Eof())
+        FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
+    }
+  } catch (...) {
+    // A table that cannot be finished stays as far as it was built; the report goes on.
+  }
+  RestoreCursor(*DataSet, bookmark);
+}
+
+}  // namespace merivo

@@ -1,0 +1,100 @@
+#include "merivo/tables/TemplateTable.h"
+
+#include "framework/FormatFloat.h"
+#include "framework/SysUtils.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/core/WordConst.h"
+#include "merivo/tables/CursorRestore.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kLiteral = "*";
+const size_t kLiteralLimit = 1000;
+
+// The text a cell shows for the current record. A field that cannot be found or read,
+// or a pattern that cannot be applied, shows the name as written.
+std::string CellValue(TDataSet& dataSet, const TCellSpec& spec) {
+  if (spec.Format == kLiteral)
+    return spec.Name;
+  try {
+    TField* field = dataSet.FieldByName(spec.Name);
+    if (spec.Format.empty())
+      return field->AsString();
+    if (field->IsNull())
+      return "";
+    return FormatFloat(spec.Format, field->AsFloat());
+  } catch (const Exception&) {
+    return spec.Name;
+  }
+}
+
+}  // namespace
+
+TCellSpec SplitCellText(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty())
+    return {"", kLiteral};
+  if (trimmed.size() > 1 && trimmed[0] == '*')
+    return {Utf8Left(trimmed.substr(1), kLiteralLimit), kLiteral};
+  const size_t colon = trimmed.find(':');
+  if (colon != std::string::npos)
+    return {trimmed.substr(0, colon), trimmed.substr(colon + 1)};
+  return {trimmed, ""};
+}
+
+void TMerivo::ParseSelectedTable(int TableIndex, TDataSet* DataSet) {
+  FWordApp.Get("Selection").Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
+  FWordApp.Get("Selection").Call("HomeKey", {wdLine});
+  if (!FWordApp.Get("Selection").Call("Information", {wdWithInTable}).AsBoolean())
+    return;
+  const int row = static_cast<int>(
+      FWordApp.Get("Selection").Call("Information", {wdStartOfRangeRowNumber}).AsInteger());
+
+  auto templateRow = [&] {
+    return FWordDoc.Get("Tables").Call("Item", {TableIndex}).Get("Rows").Call("Item", {row});
+  };
+
+  const bool active = DataSet != nullptr && DataSet->Active();
+  const bool hasRecords = active && DataSet->RecordCount() != 0;
+  const int cellCount = static_cast<int>(templateRow().Get("Cells").Get("Count").AsInteger());
+  std::vector<TCellSpec> cells;
+  cells.reserve(cellCount);
+  {
+    OleVariant rowCells = templateRow().Get("Cells");
+    for (int j = 1; j <= cellCount; ++j) {
+      rowCells.Call("Item", {j}).Call("Select");
+      cells.push_back(SplitCellText(FWordApp.Get("Selection").Get("Text").AsString()));
+      if (!hasRecords)
+        FWordApp.Get("Selection").Put("Text", "");
+    }
+  }
+  if (!active)
+    return;
+
+  TBookmark bookmark = DataSet->GetBookmark();
+  DataSet->DisableControls();
+  try {
+    DataSet->Last();
+    while (!DataSet->Bof()) {
+      for (int j = 1; j <= cellCount; ++j) {
+        templateRow().Get("Cells").Call("Item", {j}).Call("Select");
+        FWordApp.Get("Selection").Put("Text", CellValue(*DataSet, cells[j - 1]));
+      }
+      DataSet->Prior();
+      if (!DataSet->Bof())
+        FWordApp.Get("Selection").Call("InsertRows", {1});
+    }
+  } catch (...) {
+    // The walk's own failure is the one the caller learns of; the cursor is put back.
+    try {
+      RestoreCursor(*DataSet, bookmark);
+    } catch (...) {
+    }
+    throw;
+  }
+  RestoreCursor(*DataSet, bookmark);
+}
+
+}  // namespace merivo
