@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Shape.h"
+#include "wordproc/model/Story.h"
+#include "wordproc/model/Table.h"
+
+namespace merivo::wordproc {
+
+// Everything of a file that the model does not interpret (styles, numbering, settings,
+// fonts, headers and footers, notes, comments, media, relationships, custom XML,
+// properties). Defined by the file layer; this layer only carries it. After a Copy and
+// Paste two documents may share one package, so it is not changed in place.
+class TPackage;
+
+// A document: the main story, the shapes in it, the body's final section properties and
+// the package. Build one with the construction functions of the stories, then call
+// Normalize; walk it through the same classes to write it back.
+class TDocument {
+ public:
+  TDocument();
+  TDocument(const TDocument&) = delete;
+  TDocument& operator=(const TDocument&) = delete;
+  ~TDocument();
+
+  TStory& Main() const { return *FMain; }
+  const std::shared_ptr<TStory>& MainPtr() const { return FMain; }
+
+  // The shapes whose items stand in the main story (table cells included), in document order.
+  const std::vector<TShape*>& Shapes() const;
+  // Called when shape items have been added to or removed from the main story.
+  void ShapesChanged() { FShapesValid = false; }
+
+  // The body's final w:sectPr element (page size, margins, headers and footers, columns).
+  const std::string& SectionPropsXml() const { return FSectionPropsXml; }
+  void SetSectionPropsXml(std::string xml) { FSectionPropsXml = std::move(xml); }
+  // The text width of the final section in twips: page width less the left and right
+  // margins, read from SectionPropsXml (w:pgSz w:w, w:pgMar w:left and w:right).
+  int64_t TextWidthTwips() const;
+
+  const std::shared_ptr<TPackage>& Package() const { return FPackage; }
+  void SetPackage(std::shared_ptr<TPackage> package) { FPackage = std::move(package); }
+
+  // Makes the tree well-formed: every story and cell ends with a paragraph, rows without
+  // cells and tables without rows are removed.
+  void Normalize();
+
+ private:
+  std::shared_ptr<TStory> FMain;
+  std::string FSectionPropsXml;
+  std::shared_ptr<TPackage> FPackage;
+  mutable std::vector<TShape*> FShapes;
+  mutable bool FShapesValid = true;
+};
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <memory>
+
+namespace merivo::wordproc {
+
+class TStory;
+class TParagraph;
+class TTable;
+
+enum class TNodeKind { Story, Paragraph, Table, Row, Cell, RowEnd };
+
+// A node of a story's tree. Every node knows its parent and caches the number of
+// characters it occupies in the story's character sequence:
+//   paragraph: its text and one mark ("\r", or "\x07" for the last paragraph of a cell);
+//   cell: its blocks; row: its cells and the row-end mark "\x07"; table: its rows;
+//   story: its blocks.
+// Nodes are held by std::shared_ptr so that positions and automation objects can keep
+// one alive; a node removed from its story is detached (IsAttached is false).
+class TNode : public std::enable_shared_from_this<TNode> {
+ public:
+  TNode(const TNode&) = delete;
+  TNode& operator=(const TNode&) = delete;
+  virtual ~TNode() = default;
+
+  TNodeKind Kind() const { return FKind; }
+  TNode* Parent() const { return FParent; }
+  size_t Length() const { return FLength; }
+
+  // The story the node belongs to, or null when it (or an ancestor) has been removed.
+  TStory* Story() const;
+  // Whether the node is part of a story that is itself part of a document.
+  bool IsAttached() const;
+
+ protected:
+  TNode(TNodeKind kind, size_t length) : FKind(kind), FLength(length) {}
+
+  // Adds delta to the length of this node and of every ancestor.
+  void ChangeLength(std::ptrdiff_t delta);
+  void SetParent(TNode* parent) { FParent = parent; }
+
+ private:
+  friend class TBlockContainer;
+  friend class TTable;
+  friend class TRow;
+
+  TNodeKind FKind;
+  TNode* FParent = nullptr;
+  size_t FLength;
+};
+
+// A block of a story or of a cell: a paragraph or a table.
+class TBlock : public TNode {
+ public:
+  using TList = std::list<std::shared_ptr<TBlock>>;
+
+  TParagraph* AsParagraph();
+  const TParagraph* AsParagraph() const;
+  TTable* AsTable();
+  const TTable* AsTable() const;
+
+  // The container (story or cell) holding the block; null when detached.
+  class TBlockContainer* Container() const;
+  // The next and previous block of the same container, or null.
+  TBlock* Next() const;
+  TBlock* Prev() const;
+
+  // A deep copy, detached.
+  virtual std::shared_ptr<TBlock> Clone() const = 0;
+
+ protected:
+  using TNode::TNode;
+
+ private:
+  friend class TBlockContainer;
+  TList::iterator FSelf;
+};
+
+// What holds blocks: a story or a table cell. It always ends with a paragraph once
+// the document is normalized (TDocument::Normalize).
+class TBlockContainer : public TNode {
+ public:
+  const TBlock::TList& Blocks() const { return FBlocks; }
+  TBlock* First() const { return FBlocks.empty() ? nullptr : FBlocks.front().get(); }
+  TBlock* Last() const { return FBlocks.empty() ? nullptr : FBlocks.back().get(); }
+
+  // Construction: appends a new, empty paragraph or table and returns it.
+  TParagraph& AppendParagraph();
+  TTable& AppendTable();
+
+  // Inserts a detached block before `before` (at the end when null) and returns it.
+  TBlock& Insert(TBlock* before, std::shared_ptr<TBlock> block);
+  // Removes a block of this container; it is returned detached.
+  std::shared_ptr<TBlock> Remove(TBlock& block);
+
+  // Appends an empty paragraph when the container is empty or ends with a table.
+  void EnsureTrailingParagraph();
+
+ protected:
+  explicit TBlockContainer(TNodeKind kind) : TNode(kind, 0) {}
+  ~TBlockContainer() override;
+
+ private:
+  TBlock::TList FBlocks;
+};
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,83 @@
+#include "wordproc/model/Paragraph.h"
+
+#include "framework/SysUtils.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+TParagraph::TParagraph() : TBlock(TNodeKind::Paragraph, 1) {}
+
+TParagraph::~TParagraph() {
+  for (auto& item : FItems) {
+    if (item.Shape)
+      item.Shape->FParagraph = nullptr;
+  }
+}
+
+void TParagraph::AppendRun(std::string text, TCharFormat format) {
+  const auto added = static_cast<std::ptrdiff_t>(text.size());
+  FItems.push_back(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
+  FTextValid = FUpperValid = false;
+  ChangeLength(added);
+}
+
+void TParagraph::AppendMark(std::string xml) {
+  FItems.push_back(TInline{TInlineKind::Mark, {}, {}, std::move(xml), nullptr});
+}
+
+void TParagraph::AppendObject(std::string xml) {
+  FItems.push_back(TInline{TInlineKind::Object, {}, {}, std::move(xml), nullptr});
+}
+
+TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
+  auto shape = std::make_shared<TShape>(std::move(anchorXml), hasText);
+  shape->FParagraph = this;
+  FItems.push_back(TInline{TInlineKind::Shape, {}, {}, {}, shape});
+  if (TStory* story = Story()) {
+    if (TDocument* document = story->Document())
+      document->ShapesChanged();
+  }
+  return *shape;
+}
+
+const std::string& TParagraph::Text() const {
+  if (!FTextValid) {
+    FText.clear();
+    FText.reserve(TextLength());
+    for (const auto& item : FItems)
+      FText += item.Text;
+    FTextValid = true;
+  }
+  return FText;
+}
+
+const std::string& TParagraph::UpperText() const {
+  if (!FUpperValid) {
+    FUpperText = UpperCase(Text());
+    FUpperValid = true;
+  }
+  return FUpperText;
+}
+
+bool TParagraph::EndsCell() const {
+  return Parent() && Parent()->Kind() == TNodeKind::Cell && !Next();
+}
+
+std::shared_ptr<TBlock> TParagraph::Clone() const {
+  auto copy = std::make_shared<TParagraph>();
+  copy->FPropsXml = FPropsXml;
+  copy->FMarkFormat = FMarkFormat;
+  copy->FSectionPropsXml = FSectionPropsXml;
+  copy->FItems = FItems;
+  for (auto& item : copy->FItems) {
+    if (item.Shape) {
+      item.Shape = item.Shape->Clone();
+      item.Shape->FParagraph = copy.get();
+    }
+  }
+  copy->FTextValid = copy->FUpperValid = false;
+  copy->ChangeLength(static_cast<std::ptrdiff_t>(TextLength()));
+  return copy;
+}
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Format.h"
+#include "wordproc/model/Node.h"
+
+namespace merivo::wordproc {
+
+class TShape;
+
+// What a paragraph is made of, in file order. Only text runs occupy characters; the
+// other items have zero length and stay where they are among the characters.
+enum class TInlineKind {
+  // Characters with their formatting. The text may hold "\t" (tab) and char 11 (line
+  // break) besides ordinary characters; it never holds "\r" or "\x07".
+  Text,
+  // A zero-length item that is kept when the text around it is deleted: bookmark
+  // starts and ends, field characters and instructions, hyperlink starts and ends,
+  // content-control boundaries, comment anchors, anything unknown.
+  Mark,
+  // A zero-length object that is deleted with text that encloses it: an inline or
+  // floating picture, a drawing that is not one of the document's shapes.
+  Object,
+  // A shape of the document (a text box, a floating picture): Shape points to it.
+  Shape,
+};
+
+struct TInline {
+  TInlineKind Kind = TInlineKind::Text;
+  std::string Text;               // Text: the characters
+  TCharFormat Format;             // Text: their formatting
+  std::string Xml;                // Mark, Object: the item's XML as the file had it
+  std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
+};
+
+// A paragraph: its items, its properties and the formatting of its mark.
+class TParagraph : public TBlock {
+ public:
+  TParagraph();
+  ~TParagraph() override;
+
+  // The w:pPr element without its w:rPr and w:sectPr children (those are
+  // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
+  const std::string& PropsXml() const { return FPropsXml; }
+  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+
+  // The formatting of the paragraph mark (w:pPr/w:rPr); text typed into an empty
+  // paragraph takes it.
+  const TCharFormat& MarkFormat() const { return FMarkFormat; }
+  void SetMarkFormat(TCharFormat format) { FMarkFormat = std::move(format); }
+
+  // The w:sectPr element when this paragraph's mark ends a section (not the last
+  // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
+  // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
+  const std::string& SectionPropsXml() const { return FSectionPropsXml; }
+  void SetSectionPropsXml(std::string xml) { FSectionPropsXml = std::move(xml); }
+
+  const std::vector<TInline>& Items() const { return FItems; }
+
+  // Construction, in file order.
+  void AppendRun(std::string text, TCharFormat format);
+  void AppendMark(std::string xml);
+  void AppendObject(std::string xml);
+  // Appends a shape item owning a new shape and returns the shape. hasText: a text box
+  // (its story is searched and edited); otherwise the shape's story stays empty.
+  TShape& AppendShape(std::string anchorXml, bool hasText);
+
+  // The characters of the paragraph without its mark, and the same in upper case
+  // (UpperCase of the framework: same byte length). Both are cached until an edit.
+  const std::string& Text() const;
+  const std::string& UpperText() const;
+  size_t TextLength() const { return Length() - 1; }
+  // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
+  bool EndsCell() const;
+
+  std::shared_ptr<TBlock> Clone() const override;
+
+ private:
+  std::string FPropsXml;
+  TCharFormat FMarkFormat;
+  std::string FSectionPropsXml;
+  std::vector<TInline> FItems;
+  mutable std::string FText;
+  mutable std::string FUpperText;
+  mutable bool FTextValid = true;
+  mutable bool FUpperValid = true;
+};
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,131 @@
+#include "wordproc/model/Table.h"
+
+namespace merivo::wordproc {
+
+TRow* TRowEnd::Row() const {
+  return static_cast<TRow*>(Parent());
+}
+
+TRow* TCell::Row() const {
+  return static_cast<TRow*>(Parent());
+}
+
+TCell* TCell::Next() const {
+  TRow* row = Row();
+  if (!row)
+    return nullptr;
+  auto it = FSelf;
+  ++it;
+  return it == row->Cells().end() ? nullptr : it->get();
+}
+
+TCell* TCell::Prev() const {
+  TRow* row = Row();
+  if (!row || FSelf == row->Cells().begin())
+    return nullptr;
+  auto it = FSelf;
+  --it;
+  return it->get();
+}
+
+std::shared_ptr<TCell> TCell::Clone() const {
+  auto copy = std::make_shared<TCell>();
+  copy->FPropsXml = FPropsXml;
+  copy->FMerge = FMerge;
+  copy->FWidthTwips = FWidthTwips;
+  for (const auto& block : Blocks())
+    copy->Insert(nullptr, block->Clone());
+  return copy;
+}
+
+TRow::TRow() : TNode(TNodeKind::Row, 1), FEnd(std::make_shared<TRowEnd>()) {
+  FEnd->SetParent(this);
+}
+
+TRow::~TRow() {
+  for (auto& cell : FCells)
+    cell->SetParent(nullptr);
+  FEnd->SetParent(nullptr);
+}
+
+TCell& TRow::AppendCell() {
+  return InsertCell(nullptr, std::make_shared<TCell>());
+}
+
+TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
+  TCell& added = *cell;
+  const auto pos = before ? before->FSelf : FCells.end();
+  added.FSelf = FCells.insert(pos, std::move(cell));
+  added.SetParent(this);
+  ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  return added;
+}
+
+TTable* TRow::Table() const {
+  return static_cast<TTable*>(Parent());
+}
+
+TRow* TRow::Next() const {
+  TTable* table = Table();
+  if (!table)
+    return nullptr;
+  auto it = FSelf;
+  ++it;
+  return it == table->Rows().end() ? nullptr : it->get();
+}
+
+TRow* TRow::Prev() const {
+  TTable* table = Table();
+  if (!table || FSelf == table->Rows().begin())
+    return nullptr;
+  auto it = FSelf;
+  --it;
+  return it->get();
+}
+
+std::shared_ptr<TRow> TRow::Clone() const {
+  auto copy = std::make_shared<TRow>();
+  copy->FPropsXml = FPropsXml;
+  for (const auto& cell : FCells)
+    copy->InsertCell(nullptr, cell->Clone());
+  return copy;
+}
+
+TTable::TTable() : TBlock(TNodeKind::Table, 0) {}
+
+TTable::~TTable() {
+  for (auto& row : FRows)
+    row->SetParent(nullptr);
+}
+
+TRow& TTable::AppendRow() {
+  return InsertRow(nullptr, std::make_shared<TRow>());
+}
+
+TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
+  TRow& added = *row;
+  const auto pos = before ? before->FSelf : FRows.end();
+  added.FSelf = FRows.insert(pos, std::move(row));
+  added.SetParent(this);
+  ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  return added;
+}
+
+std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
+  std::shared_ptr<TRow> removed = *row.FSelf;
+  ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
+  FRows.erase(row.FSelf);
+  row.SetParent(nullptr);
+  return removed;
+}
+
+std::shared_ptr<TBlock> TTable::Clone() const {
+  auto copy = std::make_shared<TTable>();
+  copy->FPropsXml = FPropsXml;
+  copy->FGridTwips = FGridTwips;
+  for (const auto& row : FRows)
+    copy->InsertRow(nullptr, row->Clone());
+  return copy;
+}
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Node.h"
+
+namespace merivo::wordproc {
+
+class TRow;
+class TCell;
+
+// The row-end mark "\x07" of a row: a position of its own in the story.
+class TRowEnd : public TNode {
+ public:
+  TRowEnd() : TNode(TNodeKind::RowEnd, 1) {}
+  TRow* Row() const;
+
+ private:
+  friend class TRow;
+};
+
+// Vertical merge of a cell (w:vMerge): None, the first cell of a merged column span
+// (Restart), or a cell merged into the one above (Continue).
+enum class TVMerge { None, Restart, Continue };
+
+// Horizontal and vertical merge of a cell. The writer writes w:gridSpan and w:vMerge
+// from it, in place of those in the cell's PropsXml.
+struct TCellMerge {
+  int GridSpan = 1;
+  TVMerge VMerge = TVMerge::None;
+
+  bool operator==(const TCellMerge&) const = default;
+};
+
+// A table cell: blocks (paragraphs and nested tables), ending with a paragraph.
+class TCell : public TBlockContainer {
+ public:
+  using TList = std::list<std::shared_ptr<TCell>>;
+
+  TCell() : TBlockContainer(TNodeKind::Cell) {}
+
+  // The w:tcPr element (empty when none).
+  const std::string& PropsXml() const { return FPropsXml; }
+  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+
+  const TCellMerge& Merge() const { return FMerge; }
+  void SetMerge(TCellMerge merge) { FMerge = merge; }
+
+  // The cell width in twips once this layer has set it (SetWidth of a column); the writer
+  // then writes w:tcW as that many dxa in place of the one in PropsXml. Empty: as read.
+  const std::optional<int64_t>& WidthTwips() const { return FWidthTwips; }
+  void SetWidthTwips(std::optional<int64_t> twips) { FWidthTwips = twips; }
+
+  TRow* Row() const;
+  TCell* Next() const;
+  TCell* Prev() const;
+
+  // A deep copy, detached.
+  std::shared_ptr<TCell> Clone() const;
+
+ private:
+  friend class TRow;
+  std::string FPropsXml;
+  TCellMerge FMerge;
+  std::optional<int64_t> FWidthTwips;
+  TList::iterator FSelf;
+};
+
+// A table row: its cells, then its row-end mark.
+class TRow : public TNode {
+ public:
+  using TList = std::list<std::shared_ptr<TRow>>;
+
+  TRow();
+  ~TRow() override;
+
+  // The w:trPr element (empty when none); also any w:tblPrEx of the row, kept verbatim.
+  const std::string& PropsXml() const { return FPropsXml; }
+  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+
+  const TCell::TList& Cells() const { return FCells; }
+  TCell* FirstCell() const { return FCells.empty() ? nullptr : FCells.front().get(); }
+  TCell* LastCell() const { return FCells.empty() ? nullptr : FCells.back().get(); }
+  // Construction: appends a new cell holding no blocks yet.
+  TCell& AppendCell();
+  // Inserts a detached cell before `before` (at the end when null).
+  TCell& InsertCell(TCell* before, std::shared_ptr<TCell> cell);
+
+  TRowEnd& End() const { return *FEnd; }
+  const std::shared_ptr<TRowEnd>& EndPtr() const { return FEnd; }
+
+  TTable* Table() const;
+  TRow* Next() const;
+  TRow* Prev() const;
+
+  // A deep copy, detached.
+  std::shared_ptr<TRow> Clone() const;
+
+ private:
+  friend class TTable;
+  std::string FPropsXml;
+  TCell::TList FCells;
+  std::shared_ptr<TRowEnd> FEnd;
+  TList::iterator FSelf;
+};
+
+// A table: its properties, its grid and its rows.
+class TTable : public TBlock {
+ public:
+  TTable();
+  ~TTable() override;
+
+  // The w:tblPr element (empty when none).
+  const std::string& PropsXml() const { return FPropsXml; }
+  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+
+  // The widths of the grid columns (w:tblGrid/w:gridCol) in twips; the writer writes
+  // w:tblGrid from it.
+  const std::vector<int64_t>& GridTwips() const { return FGridTwips; }
+  void SetGridTwips(std::vector<int64_t> twips) { FGridTwips = std::move(twips); }
+
+  const TRow::TList& Rows() const { return FRows; }
+  TRow* FirstRow() const { return FRows.empty() ? nullptr : FRows.front().get(); }
+  TRow* LastRow() const { return FRows.empty() ? nullptr : FRows.back().get(); }
+  // Construction: appends a new row holding no cells yet.
+  TRow& AppendRow();
+  // Inserts a detached row before `before` (at the end when null); removes a row.
+  TRow& InsertRow(TRow* before, std::shared_ptr<TRow> row);
+  std::shared_ptr<TRow> RemoveRow(TRow& row);
+
+  std::shared_ptr<TBlock> Clone() const override;
+
+ private:
+  std::string FPropsXml;
+  std::vector<int64_t> FGridTwips;
+  TRow::TList FRows;
+};
+
+}  // namespace merivo::wordproc
