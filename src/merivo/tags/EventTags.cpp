@@ -1,0 +1,33 @@
+#include <string>
+
+#include "merivo/core/Merivo.h"
+
+namespace merivo {
+
+void TMerivo::ParseFoundTags() {
+  if (!FOnTag)
+    return;
+
+  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
+  for (int i = 1; i <= shapeCount; ++i) {
+    FWordDoc.Get("Shapes").Call("Item", {i}).Call("Select");
+    xParseFoundTags();
+  }
+  FWordDoc.Get("Content").Call("Select");
+  xParseFoundTags();
+}
+
+void TMerivo::xParseFoundTags() {
+  // Each pass takes one tag's marks away and writes the handler's answer in place of
+  // its name; the insertion point then stands after the answer, so the search goes on
+  // behind it and an answer that looks like a tag is not offered again.
+  while (SelectText(FMarks->Prefix, FMarks->Postfix)) {
+    if (!FOnTag)
+      return;
+    std::string tagValue = FWordApp.Get("Selection").Get("Text").AsString();
+    FOnTag(this, tagValue);
+    FWordApp.Get("Selection").Put("Text", tagValue);
+  }
+}
+
+}  // namespace merivo
