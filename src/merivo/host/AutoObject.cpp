@@ -3,7 +3,8 @@
 namespace merivo {
 
 const OleVariant& TAutoArgs::Raw(size_t index) const {
-  if (index >= FArgs.size()) Fail("argument " + std::to_string(index + 1) + " is missing");
+  if (index >= FArgs.size())
+    Fail("argument " + std::to_string(index + 1) + " is missing");
   return FArgs[index];
 }
 
@@ -66,28 +67,72 @@ void TAutoObject::DefinePut(const std::string& name, size_t indexArgs, TMember f
 
 void TAutoObject::CheckUsable(const std::string&) const {}
 
+TAutoClass& TAutoClass::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs,
+                                  TMember fn) {
+  FGetters[UpperCase(name)] = TEntry{minArgs, maxArgs, std::move(fn)};
+  return *this;
+}
+
+TAutoClass& TAutoClass::DefinePut(const std::string& name, size_t indexArgs, TMember fn) {
+  FSetters[UpperCase(name)] = TEntry{indexArgs + 1, indexArgs + 1, std::move(fn)};
+  return *this;
+}
+
+namespace {
+
+template <class TTable>
+const typename TTable::mapped_type* FindEntry(const TTable& table, const std::string& key) {
+  const auto it = table.find(key);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
 OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
                                const std::vector<OleVariant>& args) {
-  const auto& table = kind == TInvokeKind::PropertyPut ? FSetters : FGetters;
-  const auto it = table.find(UpperCase(member));
-  if (it == table.end()) {
-    const bool other = (kind == TInvokeKind::PropertyPut ? FGetters : FSetters).count(UpperCase(member));
+  const bool put = kind == TInvokeKind::PropertyPut;
+  const std::string key = UpperCase(member);
+  size_t minArgs = 0;
+  size_t maxArgs = 0;
+  bool found = false;
+  bool other = false;
+  const TAutoClass::TEntry* classEntry = nullptr;
+  const TEntry* ownEntry = nullptr;
+  if (FClass) {
+    classEntry = FindEntry(put ? FClass->FSetters : FClass->FGetters, key);
+    found = classEntry != nullptr;
+    if (found) {
+      minArgs = classEntry->MinArgs;
+      maxArgs = classEntry->MaxArgs;
+    } else {
+      other = FindEntry(put ? FClass->FGetters : FClass->FSetters, key) != nullptr;
+    }
+  } else {
+    ownEntry = FindEntry(put ? FSetters : FGetters, key);
+    found = ownEntry != nullptr;
+    if (found) {
+      minArgs = ownEntry->MinArgs;
+      maxArgs = ownEntry->MaxArgs;
+    } else {
+      other = FindEntry(put ? FGetters : FSetters, key) != nullptr;
+    }
+  }
+  if (!found) {
     throw EOleException(FObjectName + "." + member +
-                        (other ? (kind == TInvokeKind::PropertyPut ? ": property is read-only"
-                                                                   : ": property is write-only")
+                        (other ? (put ? ": property is read-only" : ": property is write-only")
                                : ": unknown member"));
   }
   CheckUsable(member);
-  const TEntry& entry = it->second;
-  if (args.size() < entry.MinArgs || args.size() > entry.MaxArgs) {
+  if (args.size() < minArgs || args.size() > maxArgs) {
     throw EOleException(FObjectName + "." + member + ": wrong number of arguments (" +
                         std::to_string(args.size()) + " given, " +
-                        (entry.MinArgs == entry.MaxArgs
-                             ? std::to_string(entry.MinArgs)
-                             : std::to_string(entry.MinArgs) + " to " + std::to_string(entry.MaxArgs)) +
+                        (minArgs == maxArgs
+                             ? std::to_string(minArgs)
+                             : std::to_string(minArgs) + " to " + std::to_string(maxArgs)) +
                         " expected)");
   }
-  return entry.Fn(TAutoArgs(FObjectName, member, args));
+  const TAutoArgs autoArgs(FObjectName, member, args);
+  return classEntry ? classEntry->Fn(*this, autoArgs) : ownEntry->Fn(autoArgs);
 }
 
 }  // namespace merivo

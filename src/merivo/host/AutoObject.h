@@ -44,6 +44,33 @@ class TAutoArgs {
   const std::vector<OleVariant>& FArgs;
 };
 
+class TAutoObject;
+
+// The members of a class of automation objects, defined once and shared by all its
+// objects (so that creating an object costs no member definitions). Handlers receive
+// the object called.
+class TAutoClass {
+ public:
+  using TMember = std::function<OleVariant(TAutoObject&, const TAutoArgs&)>;
+
+  explicit TAutoClass(std::string objectName) : FObjectName(std::move(objectName)) {}
+
+  // As TAutoObject::DefineGet and DefinePut.
+  TAutoClass& DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
+  TAutoClass& DefinePut(const std::string& name, size_t indexArgs, TMember fn);
+
+ private:
+  friend class TAutoObject;
+  struct TEntry {
+    size_t MinArgs;
+    size_t MaxArgs;
+    TMember Fn;
+  };
+  std::string FObjectName;
+  std::map<std::string, TEntry> FGetters;
+  std::map<std::string, TEntry> FSetters;
+};
+
 // Base of in-process automation objects: members are defined by name with the
 // number of arguments they take. A method and a property get are the same call
 // (automation clients pass both flags); a property put is separate.
@@ -57,6 +84,9 @@ class TAutoObject : public IDispatch {
 
  protected:
   explicit TAutoObject(std::string objectName) : FObjectName(std::move(objectName)) {}
+  // An object whose members are those of a shared class table (which must outlive it).
+  explicit TAutoObject(const TAutoClass& memberClass)
+      : FObjectName(memberClass.FObjectName), FClass(&memberClass) {}
 
   // A method or readable property taking between minArgs and maxArgs arguments.
   void DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
@@ -74,6 +104,7 @@ class TAutoObject : public IDispatch {
     TMember Fn;
   };
   std::string FObjectName;
+  const TAutoClass* FClass = nullptr;
   std::map<std::string, TEntry> FGetters;
   std::map<std::string, TEntry> FSetters;
 };
