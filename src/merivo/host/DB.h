@@ -13,10 +13,21 @@ namespace merivo {
 
 class TDataSet;
 
-enum class TFieldType { ftUnknown, ftString, ftInteger, ftFloat, ftCurrency, ftBoolean, ftDateTime };
+enum class TFieldType {
+  ftUnknown,
+  ftString,
+  ftInteger,
+  ftFloat,
+  ftCurrency,
+  ftBoolean,
+  ftDateTime
+};
 
 // A value of one field of one record; monostate is null.
 using TFieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, TDateTime>;
+
+// The value as text, as TField::AsString gives it.
+std::string FieldValueText(const TFieldValue& value);
 
 // A value that cannot be read as the type asked for.
 class EConvertError : public Exception {
@@ -103,14 +114,19 @@ class TDataSet : public TComponent {
   int DisableCount() const { return FDisableCount; }
   bool ControlsDisabled() const { return FDisableCount > 0; }
 
+  // A bookmark of the current record; null when there is none (an empty dataset).
   TBookmark GetBookmark() const;
+  // Makes the bookmarked record current; a null bookmark does nothing.
   void GotoBookmark(const TBookmark& bookmark);
+  // Frees the bookmark and clears it; a null bookmark does nothing.
   void FreeBookmark(TBookmark& bookmark);
   // Bookmarks taken and not yet freed.
   int BookmarkCount() const { return FBookmarkCount; }
 
-  // The value of a field of the current record; read by TField.
+  // The value of a field of the current record (null when there is none); read by TField.
   TFieldValue CurrentValue(int fieldIndex) const;
+  // The dataset's name in messages: its Name, or its class name when it has none.
+  std::string DisplayName() const;
 
  protected:
   // Data sources: fill the fields (AddField) and the records when opened.
@@ -119,6 +135,7 @@ class TDataSet : public TComponent {
   virtual int InternalRecordCount() const = 0;
   virtual TFieldValue InternalValue(int recordIndex, int fieldIndex) const = 0;
 
+  // Exception when the dataset already has a field of that name.
   TField& AddField(const std::string& fieldName, TFieldType dataType);
   void ClearFields() { FFields.clear(); }
   // Exception "<name>: Cannot perform this operation on a closed dataset" when closed.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "datasets/Records.h"
+#include "merivo/host/DB.h"
+
+namespace merivo {
+
+// The field type of a declared column type: INT-like types integer, REAL, FLOAT and
+// DOUBLE float, CURRENCY and MONEY currency, DATE, DATETIME and TIMESTAMP date-time,
+// BOOLEAN boolean, any other string. ftUnknown when nothing is declared.
+TFieldType FieldTypeOfDeclared(const std::string& declared);
+// The size in a declared type: VARCHAR(30) gives 30, DECIMAL(10,2) 10; 0 when none.
+int DeclaredSize(const std::string& declared);
+// The field type of a column without declared type, from its values: integer when all
+// are integers, float when all are numbers, string otherwise (and when all are null).
+TFieldType FieldTypeOfValues(const TRecords& records, int column);
+// A stored value as a field of that type holds it, where it reads without loss; any
+// other value is kept as stored. Date-times stored as numbers follow SQLite's date
+// functions: an integer counts Unix seconds, a real Julian days.
+TFieldValue ToFieldType(const TFieldValue& stored, TFieldType type);
+
+}  // namespace merivo
