@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "datasets/SQLiteConnection.h"
+#include "framework/FormFiles.h"
+
+namespace merivo {
+
+// A test with a folder of its own for database files, removed afterwards, and a form
+// (data module) to own its components.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    FFolder = std::filesystem::temp_directory_path() /
+              ("merivo-datasets-" + std::string(info->test_suite_name()) + "-" + info->name());
+    std::filesystem::remove_all(FFolder);
+    std::filesystem::create_directories(FFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+
+  std::string PathOf(const std::string& fileName) const { return (FFolder / fileName).string(); }
+
+  // A database file made through a read-write connection running script.
+  std::string MakeDatabase(const std::string& fileName, const std::string& script) {
+    TSQLiteConnection writer(nullptr);
+    writer.SetDatabaseName(PathOf(fileName));
+    writer.ExecSQL(script);
+    return writer.DatabaseName();
+  }
+
+  TDataModule FForm{nullptr};
+
+ private:
+  std::filesystem::path FFolder;
+};
+
+}  // namespace merivo
