@@ -46,6 +46,8 @@ class TComponent : public TPersistent {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
+  // What a component being destroyed answers once its derived part is gone.
+  std::string ClassName() const override { return "TComponent"; }
   const std::string& Name() const { return FName; }
   // Exception when the name is not an identifier or another component of the owner has it.
   void SetName(const std::string& name);
@@ -92,9 +94,13 @@ class TCollectionItem : public TPersistent {
   ~TCollectionItem() override;
 
   TCollection* Collection() const { return FCollection; }
+  // The position in the collection; -1 for an item outside any collection.
   int Index() const;
+  // Moves the item to index (Exception when out of range) and sends the change notice.
   void SetIndex(int index);
   std::string DisplayName() const { return GetDisplayName(); }
+  // The item keeps no display name of its own: setting one is the notice that the item
+  // changed, and the name shown stays what GetDisplayName gives.
   void SetDisplayName(const std::string& value);
   TPersistent* GetOwner() const override;
 
@@ -121,14 +127,18 @@ class TCollection : public TPersistent {
 
   std::string ClassName() const override { return "TCollection"; }
   const std::string& ItemClassName() const { return FItemClassName; }
+  const TItemFactory& ItemFactory() const { return FItemFactory; }
   // Creates a new item of the collection's item class at the end.
   TCollectionItem* Add();
   void Clear();
+  // Deletes the item at index; Exception when out of range.
   void Delete(int index);
   int Count() const { return static_cast<int>(FItems.size()); }
+  // Exception when index is out of range.
   TCollectionItem* Items(int index) const;
   // Empties the collection and adds one item per item of source, each copied with Assign.
   void Assign(const TPersistent& source) override;
+  // Holds back change notices until the matching EndUpdate, which sends one for all items.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
@@ -147,7 +157,6 @@ class TCollection : public TPersistent {
   TItemFactory FItemFactory;
   std::vector<TCollectionItem*> FItems;
   int FUpdateCount = 0;
-  bool FClearing = false;
 };
 
 // A list of text lines; each line may read name=value.
@@ -161,6 +170,7 @@ class TStrings : public TPersistent {
   virtual void Clear() = 0;
 
   std::string Strings(int index) const { return Get(index); }
+  // Appends a line and returns its index.
   int Add(const std::string& value);
   // All lines, each followed by a line break ("\n").
   std::string Text() const;
@@ -174,8 +184,11 @@ class TStrings : public TPersistent {
   std::string Values(const std::string& name) const { return GetValue(name); }
   // Sets the value of the first line named name, adding a line when there is none.
   void SetValue(const std::string& name, const std::string& value);
+  // The index of the first line named name (without regard to case), or -1.
   int IndexOfName(const std::string& name) const;
+  // The index of the first line equal to value (without regard to case), or -1.
   int IndexOf(const std::string& value) const;
+  // Replaces the lines by copies of those of another TStrings.
   void Assign(const TPersistent& source) override;
 };
 

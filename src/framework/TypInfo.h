@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,10 +15,10 @@ enum class TPropKind {
   String,
   Boolean,
   Integer,
-  Set,         // a set of named elements, held as a bit mask (bit n: element n)
-  Object,      // an owned object (TStrings, TCollection, other TPersistent) streamed by content
-  Component,   // a reference to another component of the form, stored by name
-  Event,       // a method reference, stored by handler name
+  Set,        // a set of named elements, held as a bit mask (bit n: element n)
+  Object,     // an owned object (TStrings, TCollection, other TPersistent) streamed by content
+  Component,  // a reference to another component of the form, stored by name
+  Event,      // a method reference, stored by handler name
 };
 
 // One published property with the accessors of its kind.
@@ -40,6 +41,9 @@ struct TPropInfo {
   std::function<std::string()> GetHandlerName;
   // Binds the handler registered under the name; an empty name clears the event.
   std::function<void(const std::string&)> BindHandler;
+  // The event as a whole (handler and name), so that a value can be put back exactly.
+  std::function<std::any()> GetEvent;
+  std::function<void(const std::any&)> SetEvent;
 };
 
 // The published properties of an object, in declaration order.
@@ -47,7 +51,8 @@ class TPropertyList {
  public:
   void AddString(const std::string& name, std::function<std::string()> get,
                  std::function<void(const std::string&)> set);
-  void AddBoolean(const std::string& name, std::function<bool()> get, std::function<void(bool)> set);
+  void AddBoolean(const std::string& name, std::function<bool()> get,
+                  std::function<void(bool)> set);
   void AddInteger(const std::string& name, std::function<int64_t()> get,
                   std::function<void(int64_t)> set);
   void AddSet(const std::string& name, std::vector<std::string> elements,
@@ -81,6 +86,8 @@ class TPropertyList {
     info.BindHandler = [&event](const std::string& handlerName) {
       event = handlerName.empty() ? TEvent<Sig>() : Handlers().Find<Sig>(handlerName);
     };
+    info.GetEvent = [&event] { return std::any(event); };
+    info.SetEvent = [&event](const std::any& value) { event = std::any_cast<TEvent<Sig>>(value); };
     FItems.push_back(std::move(info));
   }
 

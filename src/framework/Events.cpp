@@ -1,0 +1,10 @@
+#include "framework/Events.h"
+
+namespace merivo {
+
+THandlerRegistry& Handlers() {
+  static THandlerRegistry registry;
+  return registry;
+}
+
+}  // namespace merivo
