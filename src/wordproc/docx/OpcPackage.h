@@ -35,6 +35,7 @@ class TOpcPackage {
   // Replaces a part's bytes, or adds a part at the end.
   void Set(const std::string& part, std::string data);
   std::vector<std::string> Names() const;
+  const std::vector<TZipEntry>& Entries() const { return FParts; }
 
   // The content type of a part by its override or by the default of its extension.
   std::string ContentType(const std::string& part) const;

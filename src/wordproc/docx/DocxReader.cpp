@@ -1,0 +1,398 @@
+#include "wordproc/docx/DocxReader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "wordproc/docx/DefaultPackage.h"
+#include "wordproc/docx/FileError.h"
+#include "wordproc/docx/Package.h"
+#include "wordproc/docx/RunProps.h"
+#include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/Zip.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+bool Is(const pugi::xml_node& node, const char* name) {
+  return std::strcmp(node.name(), name) == 0;
+}
+
+bool IsAnyOf(const pugi::xml_node& node, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (Is(node, name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Zero-length elements that may stand between blocks, rows and cells as well as inside
+// paragraphs: kept in the nearest paragraph when they stand outside one.
+bool IsRangeMark(const pugi::xml_node& node) {
+  return IsAnyOf(
+      node, {"w:bookmarkStart", "w:bookmarkEnd", "w:commentRangeStart", "w:commentRangeEnd",
+             "w:permStart", "w:permEnd", "w:proofErr", "w:moveFromRangeStart", "w:moveFromRangeEnd",
+             "w:moveToRangeStart", "w:moveToRangeEnd", "w:customXmlInsRangeStart",
+             "w:customXmlInsRangeEnd", "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd",
+             "w:customXmlMoveFromRangeStart", "w:customXmlMoveFromRangeEnd",
+             "w:customXmlMoveToRangeStart", "w:customXmlMoveToRangeEnd"});
+}
+
+// The start tag of an element with its attributes.
+std::string StartTag(const pugi::xml_node& node) {
+  std::string tag = "<";
+  tag += node.name();
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    tag += ' ';
+    tag += attribute.name();
+    tag += "=\"";
+    AppendEscaped(tag, attribute.value());
+    tag += '"';
+  }
+  tag += '>';
+  return tag;
+}
+
+std::string EndTag(const pugi::xml_node& node) {
+  return std::string("</") + node.name() + ">";
+}
+
+// Keeps the characters a story may hold: no paragraph or cell marks, no control
+// characters other than tab, line feed and line break.
+void AppendCharacters(std::string& out, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 32 || c == '\t' || c == '\n' || c == '\v') {
+      out += *p;
+    }
+  }
+}
+
+class TReader {
+ public:
+  explicit TReader(const std::string& fileName) : FFileName(fileName) {}
+
+  void ReadBlocks(const pugi::xml_node& parent, TBlockContainer& container);
+  // Range marks still waiting at the end of a story or cell go into its last paragraph.
+  void PlaceLeftoverMarks(TBlockContainer& container);
+
+ private:
+  // Text collected for the current paragraph, appended as one run on a change of format.
+  struct TPendingRun {
+    std::string Text;
+    TCharFormat Format;
+  };
+
+  void ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph);
+  void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
+  void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
+  void ReadTable(const pugi::xml_node& tbl, TTable& table);
+  void ReadRows(const pugi::xml_node& parent, TTable& table);
+  void ReadCells(const pugi::xml_node& parent, TRow& row);
+  void ReadDrawing(const pugi::xml_node& node, const std::string& runProps, TParagraph& paragraph);
+
+  void AddText(TParagraph& paragraph, const std::string& text, const TCharFormat& format);
+  void AddMark(TParagraph& paragraph, std::string xml);
+  void FlushText(TParagraph& paragraph);
+  // Range marks met outside a paragraph go into the next paragraph begun.
+  void TakePendingMarks(TParagraph& paragraph);
+  void KeepMark(const pugi::xml_node& node) { FPendingMarks.push_back(NodeXml(node)); }
+
+  const std::string& FFileName;
+  TPendingRun FRun;
+  std::vector<std::string> FPendingMarks;
+};
+
+void TReader::ReadBlocks(const pugi::xml_node& parent, TBlockContainer& container) {
+  for (pugi::xml_node node : parent.children()) {
+    if (node.type() != pugi::node_element) {
+      continue;
+    }
+    if (Is(node, "w:p")) {
+      ReadParagraph(node, container.AppendParagraph());
+    } else if (Is(node, "w:tbl")) {
+      ReadTable(node, container.AppendTable());
+    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      // A block-level content control or custom XML element: its blocks are kept.
+      ReadBlocks(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, container);
+    } else if (Is(node, "w:sectPr") || Is(node, "w:sdtPr") || Is(node, "w:sdtEndPr") ||
+               Is(node, "w:customXmlPr")) {
+      continue;
+    } else if (IsRangeMark(node)) {
+      KeepMark(node);
+    }
+  }
+}
+
+void TReader::PlaceLeftoverMarks(TBlockContainer& container) {
+  if (FPendingMarks.empty()) {
+    return;
+  }
+  TParagraph* last = container.Last() ? container.Last()->AsParagraph() : nullptr;
+  TakePendingMarks(last ? *last : container.AppendParagraph());
+}
+
+void TReader::TakePendingMarks(TParagraph& paragraph) {
+  for (std::string& xml : FPendingMarks) {
+    paragraph.AppendMark(std::move(xml));
+  }
+  FPendingMarks.clear();
+}
+
+void TReader::ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph) {
+  TakePendingMarks(paragraph);
+  if (pugi::xml_node pPr = p.child("w:pPr")) {
+    pugi::xml_document copy;
+    pugi::xml_node props = copy.append_copy(pPr);
+    if (pugi::xml_node rPr = props.child("w:rPr")) {
+      paragraph.SetMarkFormat({IsBold(rPr), NodeXml(rPr)});
+      props.remove_child(rPr);
+    }
+    if (pugi::xml_node sectPr = props.child("w:sectPr")) {
+      paragraph.SetSectionPropsXml(NodeXml(sectPr));
+      props.remove_child(sectPr);
+    }
+    paragraph.SetPropsXml(NodeXml(props));
+  }
+  for (pugi::xml_node node : p.children()) {
+    if (node.type() == pugi::node_element && !Is(node, "w:pPr")) {
+      ReadInline(node, paragraph);
+    }
+  }
+  FlushText(paragraph);
+}
+
+void TReader::ReadInline(const pugi::xml_node& node, TParagraph& paragraph) {
+  if (Is(node, "w:r")) {
+    ReadRun(node, paragraph);
+    return;
+  }
+  if (IsAnyOf(node, {"w:hyperlink", "w:fldSimple", "w:ins", "w:moveTo", "w:smartTag", "w:customXml",
+                     "w:dir", "w:bdo", "w:sdt"})) {
+    // A container of runs: its boundaries become marks around its content.
+    std::string start = StartTag(node);
+    std::string end = EndTag(node);
+    pugi::xml_node content = node;
+    if (Is(node, "w:sdt")) {
+      for (const char* part : {"w:sdtPr", "w:sdtEndPr"}) {
+        if (pugi::xml_node props = node.child(part)) {
+          start += NodeXml(props);
+        }
+      }
+      content = node.child("w:sdtContent");
+      start += content ? StartTag(content) : "<w:sdtContent>";
+      end = "</w:sdtContent>" + end;
+    } else if (pugi::xml_node props =
+                   node.child(Is(node, "w:smartTag") ? "w:smartTagPr" : "w:customXmlPr")) {
+      start += NodeXml(props);
+    }
+    AddMark(paragraph, std::move(start));
+    for (pugi::xml_node child : content.children()) {
+      if (child.type() == pugi::node_element &&
+          !IsAnyOf(child, {"w:smartTagPr", "w:customXmlPr"})) {
+        ReadInline(child, paragraph);
+      }
+    }
+    AddMark(paragraph, std::move(end));
+    return;
+  }
+  if (IsAnyOf(node, {"m:oMath", "m:oMathPara"})) {
+    FlushText(paragraph);
+    paragraph.AppendObject(NodeXml(node));
+    return;
+  }
+  // Bookmarks, comment anchors, deleted text and whatever else: kept where it is.
+  AddMark(paragraph, NodeXml(node));
+}
+
+void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
+  pugi::xml_node rPr = r.child("w:rPr");
+  const TCharFormat format{IsBold(rPr), rPr ? NodeXml(rPr) : std::string()};
+  std::string text;
+  auto flush = [&] {
+    if (!text.empty()) {
+      AddText(paragraph, text, format);
+      text.clear();
+    }
+  };
+  for (pugi::xml_node child : r.children()) {
+    if (child.type() != pugi::node_element || Is(child, "w:rPr")) {
+      continue;
+    }
+    if (Is(child, "w:t")) {
+      AppendCharacters(text, child.text().get());
+    } else if (Is(child, "w:tab")) {
+      text += '\t';
+    } else if (Is(child, "w:cr") ||
+               (Is(child, "w:br") &&
+                (!child.attribute("w:type") ||
+                 std::strcmp(child.attribute("w:type").value(), "textWrapping") == 0) &&
+                !child.attribute("w:clear"))) {
+      text += '\v';
+    } else if (IsAnyOf(child, {"w:drawing", "w:pict", "mc:AlternateContent", "w:object"})) {
+      flush();
+      ReadDrawing(child, format.PropsXml, paragraph);
+    } else {
+      flush();
+      AddMark(paragraph, "<w:r>" + format.PropsXml + NodeXml(child) + "</w:r>");
+    }
+  }
+  flush();
+}
+
+void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProps,
+                          TParagraph& paragraph) {
+  FlushText(paragraph);
+  TShapeParts parts = FindShapeParts(node);
+  if (!parts.TextContent && !parts.Floating) {
+    paragraph.AppendObject("<w:r>" + runProps + NodeXml(node) + "</w:r>");
+    return;
+  }
+  // The story is read before its XML is replaced by the markers of the anchor.
+  TShape& shape = paragraph.AppendShape({}, parts.TextContent);
+  if (parts.TextContent) {
+    ReadBlocks(parts.TextContent, shape.Story());
+    PlaceLeftoverMarks(shape.Story());
+  }
+  shape.SetTextWidthTwips(parts.TextWidthTwips);
+  shape.SetAnchorXml("<w:r>" + runProps + AnchorXml(node, parts) + "</w:r>");
+}
+
+void TReader::AddText(TParagraph& paragraph, const std::string& text, const TCharFormat& format) {
+  if (!(FRun.Format == format)) {
+    FlushText(paragraph);
+    FRun.Format = format;
+  }
+  FRun.Text += text;
+}
+
+void TReader::AddMark(TParagraph& paragraph, std::string xml) {
+  FlushText(paragraph);
+  paragraph.AppendMark(std::move(xml));
+}
+
+void TReader::FlushText(TParagraph& paragraph) {
+  if (!FRun.Text.empty()) {
+    paragraph.AppendRun(std::move(FRun.Text), FRun.Format);
+  }
+  FRun = {};
+}
+
+void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
+  if (pugi::xml_node tblPr = tbl.child("w:tblPr")) {
+    table.SetPropsXml(NodeXml(tblPr));
+  }
+  std::vector<int64_t> grid;
+  for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol")) {
+    grid.push_back(std::atoll(col.attribute("w:w").value()));
+  }
+  table.SetGridTwips(std::move(grid));
+  ReadRows(tbl, table);
+}
+
+void TReader::ReadRows(const pugi::xml_node& parent, TTable& table) {
+  for (pugi::xml_node node : parent.children()) {
+    if (node.type() != pugi::node_element || IsAnyOf(node, {"w:tblPr", "w:tblGrid"})) {
+      continue;
+    }
+    if (Is(node, "w:tr")) {
+      TRow& row = table.AppendRow();
+      std::string props;
+      for (const char* part : {"w:tblPrEx", "w:trPr"}) {
+        if (pugi::xml_node child = node.child(part)) {
+          props += NodeXml(child);
+        }
+      }
+      row.SetPropsXml(std::move(props));
+      ReadCells(node, row);
+    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      ReadRows(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, table);
+    } else if (IsRangeMark(node)) {
+      KeepMark(node);
+    }
+  }
+}
+
+void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
+  for (pugi::xml_node node : parent.children()) {
+    if (node.type() != pugi::node_element) {
+      continue;
+    }
+    if (Is(node, "w:tc")) {
+      TCell& cell = row.AppendCell();
+      if (pugi::xml_node tcPr = node.child("w:tcPr")) {
+        cell.SetPropsXml(NodeXml(tcPr));
+        TCellMerge merge;
+        if (pugi::xml_node span = tcPr.child("w:gridSpan")) {
+          merge.GridSpan = std::max(1, std::atoi(span.attribute("w:val").value()));
+        }
+        if (pugi::xml_node vMerge = tcPr.child("w:vMerge")) {
+          merge.VMerge = std::strcmp(vMerge.attribute("w:val").value(), "restart") == 0
+                             ? TVMerge::Restart
+                             : TVMerge::Continue;
+        }
+        cell.SetMerge(merge);
+      }
+      ReadBlocks(node, cell);
+      PlaceLeftoverMarks(cell);
+    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      ReadCells(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, row);
+    } else if (IsRangeMark(node)) {
+      KeepMark(node);
+    }
+  }
+}
+
+// The main document part named by the package's relationships.
+std::string MainPartOf(const TOpcPackage& parts) {
+  for (const TRelationship& rel : parts.Relationships("")) {
+    const std::string suffix = "/officeDocument";
+    if (!rel.External && rel.Type.size() > suffix.size() &&
+        rel.Type.compare(rel.Type.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return TOpcPackage::ResolveTarget("", rel.Target);
+    }
+  }
+  return kMainPart;
+}
+
+}  // namespace
+
+void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document) {
+  TOpcPackage parts = TOpcPackage::FromZip(ReadZip(bytes, fileName), fileName);
+  if (parts.Has(TOpcPackage::RelationshipsPart(""))) {
+    pugi::xml_document rels;
+    LoadXml(rels, parts.Data(TOpcPackage::RelationshipsPart("")), fileName, "_rels/.rels");
+  }
+  std::string mainPart = MainPartOf(parts);
+  if (!parts.Has(mainPart)) {
+    FailRead(fileName, "the file is not a Word document (it holds no " + mainPart + ")");
+  }
+  pugi::xml_document xml;
+  LoadXml(xml, parts.Data(mainPart), fileName, mainPart);
+  pugi::xml_node root = xml.document_element();
+  if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
+    FailRead(fileName, mainPart + " is not a WordprocessingML document");
+  }
+  pugi::xml_node body = root.child("w:body");
+  if (!body) {
+    FailRead(fileName, mainPart + " has no body");
+  }
+
+  TReader reader(fileName);
+  TStory& main = document.Main();
+  reader.ReadBlocks(body, main);
+  reader.PlaceLeftoverMarks(main);
+  if (pugi::xml_node sectPr = body.child("w:sectPr")) {
+    document.SetSectionPropsXml(NodeXml(sectPr));
+  }
+  document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
+  document.Normalize();
+}
+
+}  // namespace merivo::wordproc

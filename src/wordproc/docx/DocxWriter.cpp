@@ -1,0 +1,330 @@
+#include "wordproc/docx/DocxWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "wordproc/docx/Package.h"
+#include "wordproc/docx/RunProps.h"
+#include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/XmlText.h"
+#include "wordproc/docx/Zip.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+// Page setup of a document that has none: A4 with the margins the model assumes.
+constexpr const char* kDefaultSectionProps =
+    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
+    "w:bottom=\"1134\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
+    "<w:cols w:space=\"708\"/><w:docGrid w:linePitch=\"360\"/></w:sectPr>";
+
+// A table made in this layer: a grid of single lines, as Word draws a new table.
+constexpr const char* kDefaultTableProps =
+    "<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>"
+    "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "<w:right w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "<w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+    "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>"
+    "<w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
+    "<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" "
+    "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/></w:tblPr>";
+
+// The position of the first element of the given name in a fragment, or npos.
+size_t FindElement(const std::string& xml, const std::string& name) {
+  const std::string open = "<" + name;
+  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+    const char next = at + open.size() < xml.size() ? xml[at + open.size()] : '\0';
+    if (next == ' ' || next == '/' || next == '>') {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+// Inserts xml into an element's XML (given with its name) before the first of the child
+// elements named in `before`, or at its end; a self-closed element is opened for it.
+std::string InsertInto(const std::string& element, const std::string& name, const std::string& xml,
+                       const std::vector<std::string>& before) {
+  std::string result = element;
+  if (result.size() >= 2 && result.compare(result.size() - 2, 2, "/>") == 0) {
+    result.erase(result.size() - 2);
+    while (!result.empty() && result.back() == ' ') {
+      result.pop_back();
+    }
+    result += "></" + name + ">";
+  }
+  size_t at = result.size() - name.size() - 3;
+  for (const std::string& child : before) {
+    at = std::min(at, FindElement(result, child));
+  }
+  result.insert(at, xml);
+  return result;
+}
+
+// Removes every element of the given name (self-closed or with content) from a fragment.
+void RemoveElement(std::string& xml, const std::string& name) {
+  for (size_t at = FindElement(xml, name); at != std::string::npos; at = FindElement(xml, name)) {
+    size_t end = xml.find('>', at);
+    if (end == std::string::npos) {
+      return;
+    }
+    if (xml[end - 1] != '/') {
+      const size_t close = xml.find("</" + name + ">", end);
+      end = close == std::string::npos ? end : close + name.size() + 2;
+    }
+    xml.erase(at, end - at + 1);
+  }
+}
+
+TCellMerge MergeOf(const std::string& cellProps) {
+  TCellMerge merge;
+  if (auto span = FindAttribute(cellProps, "w:gridSpan", "w:val")) {
+    merge.GridSpan = std::max(1, std::atoi(span->c_str()));
+  }
+  bool hasVMerge = false;
+  auto vMerge = FindAttribute(cellProps, "w:vMerge", "w:val", &hasVMerge);
+  if (hasVMerge) {
+    merge.VMerge = vMerge && *vMerge == "restart" ? TVMerge::Restart : TVMerge::Continue;
+  }
+  return merge;
+}
+
+class TWriter {
+ public:
+  TWriter(std::string& out, int64_t textWidth) : FOut(out), FTextWidth(textWidth) {}
+
+  void Blocks(const TBlockContainer& container, int64_t width);
+
+ private:
+  void Paragraph(const TParagraph& paragraph);
+  void ParagraphProps(const TParagraph& paragraph);
+  void Text(const std::string& text, const TCharFormat& format);
+  void Mark(const std::string& xml);
+  void Shape(const TShape& shape);
+  void Table(const TTable& table, int64_t width);
+  void CellProps(const TCell& cell);
+
+  std::string& FOut;
+  int64_t FTextWidth;
+  std::vector<std::string> FOpen;  // elements opened by marks in the current paragraph
+};
+
+void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
+  for (const auto& block : container.Blocks()) {
+    if (const TParagraph* paragraph = block->AsParagraph()) {
+      Paragraph(*paragraph);
+    } else {
+      Table(*block->AsTable(), width);
+    }
+  }
+}
+
+void TWriter::Paragraph(const TParagraph& paragraph) {
+  FOut += "<w:p>";
+  ParagraphProps(paragraph);
+  std::vector<std::string> outer;
+  outer.swap(FOpen);
+  for (const TInline& item : paragraph.Items()) {
+    switch (item.Kind) {
+      case TInlineKind::Text:
+        Text(item.Text, item.Format);
+        break;
+      case TInlineKind::Mark:
+        Mark(item.Xml);
+        break;
+      case TInlineKind::Object:
+        FOut += item.Xml;
+        break;
+      case TInlineKind::Shape:
+        Shape(*item.Shape);
+        break;
+    }
+  }
+  // Containers whose end was deleted with the text close with the paragraph.
+  while (!FOpen.empty()) {
+    FOut += "</" + FOpen.back() + ">";
+    FOpen.pop_back();
+  }
+  FOpen.swap(outer);
+  FOut += "</w:p>";
+}
+
+void TWriter::ParagraphProps(const TParagraph& paragraph) {
+  const TCharFormat& mark = paragraph.MarkFormat();
+  std::string inner = RunPropsWithBold(mark.PropsXml, mark.Bold) + paragraph.SectionPropsXml();
+  const std::string& props = paragraph.PropsXml();
+  if (inner.empty()) {
+    FOut += props;
+  } else if (props.empty()) {
+    FOut += "<w:pPr>" + inner + "</w:pPr>";
+  } else {
+    FOut += InsertInto(props, "w:pPr", inner, {"w:pPrChange"});
+  }
+}
+
+void TWriter::Text(const std::string& text, const TCharFormat& format) {
+  FOut += "<w:r>";
+  FOut += RunPropsWithBold(format.PropsXml, format.Bold);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\t\v", start);
+    const size_t stop = end == std::string::npos ? text.size() : end;
+    if (stop > start) {
+      const bool keepSpace = text[start] == ' ' || text[stop - 1] == ' ' || text[start] == '\n' ||
+                             text[stop - 1] == '\n';
+      FOut += keepSpace ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+      AppendXmlText(FOut, std::string_view(text).substr(start, stop - start));
+      FOut += "</w:t>";
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    FOut += text[end] == '\t' ? "<w:tab/>" : "<w:br/>";
+    start = end + 1;
+  }
+  FOut += "</w:r>";
+}
+
+void TWriter::Mark(const std::string& xml) {
+  TTagBalance balance = TagBalance(xml);
+  if (balance.Closes.size() > FOpen.size() ||
+      !std::equal(balance.Closes.begin(), balance.Closes.end(), FOpen.rbegin())) {
+    return;  // the end of a container whose start went with deleted text
+  }
+  FOpen.resize(FOpen.size() - balance.Closes.size());
+  FOpen.insert(FOpen.end(), balance.Opens.begin(), balance.Opens.end());
+  FOut += xml;
+}
+
+void TWriter::Shape(const TShape& shape) {
+  const std::string& anchor = shape.AnchorXml();
+  if (!shape.HasText()) {
+    FOut += anchor;
+    return;
+  }
+  std::string story;
+  TWriter inner(story, shape.TextWidthTwips() > 0 ? shape.TextWidthTwips() : FTextWidth);
+  inner.Blocks(shape.Story(), inner.FTextWidth);
+  const std::string marker(kStoryMarker);
+  size_t start = 0;
+  for (size_t at = anchor.find(marker); at != std::string::npos; at = anchor.find(marker, start)) {
+    FOut.append(anchor, start, at - start);
+    FOut += story;
+    start = at + marker.size();
+  }
+  FOut.append(anchor, start, std::string::npos);
+}
+
+void TWriter::Table(const TTable& table, int64_t width) {
+  FOut += "<w:tbl>";
+  FOut += table.PropsXml().empty() ? kDefaultTableProps : table.PropsXml();
+  std::vector<int64_t> grid = table.GridTwips();
+  if (grid.empty()) {
+    size_t columns = 1;
+    for (const auto& row : table.Rows()) {
+      size_t count = 0;
+      for (const auto& cell : row->Cells()) {
+        count += cell->Merge().GridSpan;
+      }
+      columns = std::max(columns, count);
+    }
+    grid.assign(columns, width / static_cast<int64_t>(columns));
+  }
+  FOut += "<w:tblGrid>";
+  for (int64_t column : grid) {
+    FOut += "<w:gridCol w:w=\"" + std::to_string(column) + "\"/>";
+  }
+  FOut += "</w:tblGrid>";
+  for (const auto& row : table.Rows()) {
+    FOut += "<w:tr>";
+    FOut += row->PropsXml();
+    size_t column = 0;
+    for (const auto& cell : row->Cells()) {
+      int64_t cellWidth = 0;
+      for (int span = 0; span < cell->Merge().GridSpan && column < grid.size(); ++span) {
+        cellWidth += grid[column++];
+      }
+      FOut += "<w:tc>";
+      CellProps(*cell);
+      Blocks(*cell, cellWidth > 0 ? cellWidth : width);
+      FOut += "</w:tc>";
+    }
+    FOut += "</w:tr>";
+  }
+  FOut += "</w:tbl>";
+}
+
+void TWriter::CellProps(const TCell& cell) {
+  const std::string& props = cell.PropsXml();
+  const TCellMerge& merge = cell.Merge();
+  if (!cell.WidthTwips() && MergeOf(props) == merge) {
+    FOut += props;
+    return;
+  }
+  std::string xml = props.empty() ? "<w:tcPr/>" : props;
+  RemoveElement(xml, "w:gridSpan");
+  RemoveElement(xml, "w:vMerge");
+  if (cell.WidthTwips()) {
+    RemoveElement(xml, "w:tcW");
+  }
+  // In the order the schema gives: tcW, gridSpan, hMerge, vMerge, then the rest.
+  static const std::vector<std::string> afterVMerge{
+      "w:tcBorders", "w:shd",       "w:noWrap",    "w:tcMar",   "w:textDirection",
+      "w:tcFitText", "w:vAlign",    "w:hideMark",  "w:headers", "w:cellIns",
+      "w:cellDel",   "w:cellMerge", "w:tcPrChange"};
+  std::vector<std::string> following = afterVMerge;
+  if (merge.VMerge != TVMerge::None) {
+    xml = InsertInto(
+        xml, "w:tcPr",
+        merge.VMerge == TVMerge::Restart ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>",
+        following);
+  }
+  following.insert(following.begin(), {"w:hMerge", "w:vMerge"});
+  if (merge.GridSpan > 1) {
+    xml = InsertInto(xml, "w:tcPr",
+                     "<w:gridSpan w:val=\"" + std::to_string(merge.GridSpan) + "\"/>", following);
+  }
+  following.insert(following.begin(), "w:gridSpan");
+  if (cell.WidthTwips()) {
+    xml = InsertInto(xml, "w:tcPr",
+                     "<w:tcW w:w=\"" + std::to_string(*cell.WidthTwips()) + "\" w:type=\"dxa\"/>",
+                     following);
+  }
+  if (xml != "<w:tcPr></w:tcPr>") {
+    FOut += xml;
+  }
+}
+
+}  // namespace
+
+std::string WriteDocx(const TDocument& document, const std::string& fileName) {
+  std::shared_ptr<TPackage> package =
+      document.Package() ? document.Package() : NewDocumentPackage();
+  TZipEntry main{package->MainPart(), package->DocumentHead()};
+  main.Data.reserve(main.Data.size() + document.Main().Length() * 40 + 4096);
+  TWriter writer(main.Data, document.TextWidthTwips());
+  writer.Blocks(document.Main(), document.TextWidthTwips());
+  main.Data +=
+      document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
+  main.Data += package->DocumentTail();
+
+  std::vector<const TZipEntry*> entries;
+  bool written = false;
+  for (const TZipEntry& part : package->Parts().Entries()) {
+    const bool isMain = part.Name == main.Name;
+    entries.push_back(isMain ? &main : &part);
+    written = written || isMain;
+  }
+  if (!written) {
+    entries.push_back(&main);
+  }
+  return WriteZip(entries, fileName);
+}
+
+}  // namespace merivo::wordproc
