@@ -14,7 +14,7 @@ class TScreen {
  public:
   int Cursor() const { return FCursor; }
   void SetCursor(int cursor);
-  // Called after every change of the cursor with the new shape.
+  // Called each time the cursor is set, with the shape set.
   void SetOnCursorChange(std::function<void(int)> observer) { FOnCursorChange = std::move(observer); }
 
  private:
