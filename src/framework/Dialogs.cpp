@@ -1,0 +1,37 @@
+#include "framework/Dialogs.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "framework/TerminalDialog.h"
+
+namespace merivo {
+
+namespace {
+
+TModalResult DefaultMessageDlg(const std::string& message, TMsgDlgType type,
+                               TMsgDlgButtons buttons) {
+  // Without a terminal nobody can answer: as if the box was closed.
+  if (!isatty(STDIN_FILENO))
+    return mrNone;
+  return AskOnTerminal(std::cin, std::cerr, message, type, buttons);
+}
+
+TMessageDlgHandler& Handler() {
+  static TMessageDlgHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+  const TMessageDlgHandler& handler = Handler();
+  return handler ? handler(message, type, buttons) : DefaultMessageDlg(message, type, buttons);
+}
+
+void SetMessageDlgHandler(TMessageDlgHandler handler) {
+  Handler() = std::move(handler);
+}
+
+}  // namespace merivo

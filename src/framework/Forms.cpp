@@ -1,0 +1,18 @@
+#include "framework/Forms.h"
+
+namespace merivo {
+
+void TScreen::SetCursor(int cursor) {
+  if (cursor == FCursor)
+    return;
+  FCursor = cursor;
+  if (FOnCursorChange)
+    FOnCursorChange(cursor);
+}
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}
+
+}  // namespace merivo
