@@ -1,0 +1,41 @@
+#include "cli/DocumentStats.h"
+
+#include "framework/SysUtils.h"
+
+namespace merivo::cli {
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& pattern) {
+  if (pattern.empty()) return 0;
+  const std::string upperText = UpperCase(text);
+  const std::string upperPattern = UpperCase(pattern);
+  int count = 0;
+  for (size_t at = upperText.find(upperPattern); at != std::string::npos;
+       at = upperText.find(upperPattern, at + upperPattern.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
+                                 const std::string& tagPrefix) {
+  TDocumentStats stats;
+  const OleVariant shapes = wordDoc.Get("Shapes");
+  const int64_t shapeCount = shapes.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= shapeCount; ++i) {
+    shapes.Call("Item", {i}).Call("Select");
+    stats.Tags += CountOf(wordApp.Get("Selection").Get("Text").AsString(), tagPrefix);
+  }
+  stats.Tags += CountOf(wordDoc.Get("Content").Get("Text").AsString(), tagPrefix);
+  const OleVariant tables = wordDoc.Get("Tables");
+  stats.Tables = static_cast<int>(tables.Get("Count").AsInteger());
+  for (int i = 1; i <= stats.Tables; ++i) {
+    stats.Rows += static_cast<int>(tables.Call("Item", {i}).Get("Rows").Get("Count").AsInteger());
+  }
+  return stats;
+}
+
+}  // namespace merivo::cli

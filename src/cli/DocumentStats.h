@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "merivo/host/OleVariant.h"
+
+namespace merivo::cli {
+
+// What a document holds, read through the word processor for the summary line.
+struct TDocumentStats {
+  int Tags = 0;    // occurrences of the tag prefix in the body and the text boxes
+  int Tables = 0;  // tables of the body
+  int Rows = 0;    // rows of those tables
+};
+
+TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
+                                 const std::string& tagPrefix);
+
+}  // namespace merivo::cli

@@ -1,0 +1,121 @@
+#include "cli/Packages.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+#include "framework/FormFiles.h"
+#include "framework/Resources.h"
+#include "framework/SysUtils.h"
+#include "merivo/package/PackageInfo.h"
+
+namespace merivo {
+
+namespace {
+
+std::vector<std::string> PaletteClasses() {
+  std::vector<std::string> classes;
+  for (const auto& [page, names] : PalettePages())
+    classes.insert(classes.end(), names.begin(), names.end());
+  return classes;
+}
+
+std::vector<std::string> AddedClasses(const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  for (const std::string& name : PaletteClasses()) {
+    if (std::find(before.begin(), before.end(), name) == before.end())
+      added.push_back(name);
+  }
+  return added;
+}
+
+// dlopen searches the library path for a bare name; a package is a file.
+std::string LibraryPath(const std::string& fileName) {
+  return fileName.find('/') == std::string::npos ? "./" + fileName : fileName;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items)
+    text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+std::string BitmapText(const std::string& resourceName) {
+  const auto bytes = FindResource(resourceName);
+  if (!bytes)
+    return "not found";
+  try {
+    const TBitmapInfo info = ReadBitmapInfo(*bytes);
+    std::string text = std::to_string(info.Width) + " x " + std::to_string(info.Height) + ", ";
+    if (info.Colors > 0)
+      return text + std::to_string(info.Colors) + " colours";
+    return text + std::to_string(info.BitsPerPixel) + " bits per pixel";
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+}  // namespace
+
+TDesignPackage::TDesignPackage(const std::string& fileName) : FFileName(fileName) {
+  dlerror();
+  FHandle = dlopen(LibraryPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!FHandle)
+    throw Exception("Cannot load package " + fileName + ": " + dlerror());
+  try {
+    const auto* info = static_cast<const TPackageInfo*>(dlsym(FHandle, PackageInfoSymbol));
+    const auto registerProc =
+        reinterpret_cast<TPackageRegisterProc>(dlsym(FHandle, PackageRegisterSymbol));
+    if (!info || !registerProc) {
+      throw Exception(fileName + " is not a package: it exports no package information");
+    }
+    if (!info->DesignTimeOnly)
+      throw Exception(fileName + " is not a design-time package");
+    FName = info->Name ? info->Name : "";
+    for (const char* const* required = info->Requires; required && *required; ++required) {
+      FRequires.emplace_back(*required);
+    }
+    const std::vector<std::string> before = PaletteClasses();
+    try {
+      registerProc();
+    } catch (const std::exception& e) {
+      FClasses = AddedClasses(before);
+      throw Exception(fileName + ": Register failed: " + e.what());
+    }
+    FClasses = AddedClasses(before);
+  } catch (...) {
+    Unload();
+    throw;
+  }
+}
+
+TDesignPackage::~TDesignPackage() {
+  Unload();
+}
+
+void TDesignPackage::Unload() {
+  for (const std::string& name : FClasses)
+    UnregisterClass(name);
+  FClasses.clear();
+  dlclose(FHandle);
+  FHandle = nullptr;
+}
+
+void ShowPackages(const std::vector<std::string>& fileNames, std::ostream& out) {
+  for (const std::string& fileName : fileNames) {
+    const TDesignPackage package(fileName);
+    out << fileName << ": package " << package.Name() << ", design-time only\n";
+    if (!package.Requires().empty())
+      out << "  requires " << Join(package.Requires()) << "\n";
+    for (const auto& [page, classes] : PalettePages()) {
+      out << "  page " << page << ": " << Join(classes) << "\n";
+    }
+    for (const std::string& name : package.Classes()) {
+      const std::string resourceName = UpperCase(name);
+      out << "  bitmap " << resourceName << ": " << BitmapText(resourceName) << "\n";
+    }
+  }
+}
+
+}  // namespace merivo

@@ -1,0 +1,135 @@
+#include "cli/Render.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/DocumentStats.h"
+#include "cli/PoolQueries.h"
+#include "cli/Progress.h"
+#include "cli/ReportForm.h"
+#include "cli/UnfilledTags.h"
+#include "cli/WordProcessor.h"
+#include "framework/Dialogs.h"
+#include "framework/SystemCalls.h"
+
+namespace merivo::cli {
+
+namespace {
+
+// Registers the command's event handlers for the lifetime of a run.
+class THandlerScope {
+ public:
+  THandlerScope(TPoolQueries& pool, TUnfilledTags& unfilled) {
+    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
+        kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
+          pool.Handle(sender, std::move(sql), result);
+        });
+    Handlers().Register<void(TObject*, std::string&)>(
+        kUnfilledTagHandler,
+        [&unfilled](TObject* sender, std::string& tag) { unfilled.Handle(sender, tag); });
+  }
+  ~THandlerScope() {
+    Handlers().Unregister(kPoolQueryHandler);
+    Handlers().Unregister(kUnfilledTagHandler);
+  }
+};
+
+// Answers the question before an existing output is replaced: yes with --force,
+// otherwise the terminal's answer; remembers a refusal.
+class TOverwriteQuestion {
+ public:
+  explicit TOverwriteQuestion(bool force) {
+    SetMessageDlgHandler([this, force](const std::string& message, TMsgDlgType type,
+                                       TMsgDlgButtons buttons) {
+      if (force) return mrYes;
+      SetMessageDlgHandler(nullptr);
+      const TModalResult answer = MessageDlg(message, type, buttons, 0);
+      FRefused = answer == mrNo;
+      return answer;
+    });
+  }
+  ~TOverwriteQuestion() { SetMessageDlgHandler(nullptr); }
+  bool Refused() const { return FRefused; }
+
+ private:
+  bool FRefused = false;
+};
+
+std::string Plural(int count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
+  if (report.Filename().empty()) throw EUsageError("no template given");
+  if (options.SaveFormFile.empty() && options.OutputFile.empty() && !options.PrintReport &&
+      !options.ShowReport) {
+    throw EUsageError("no output given: use -o FILE, --print or --show");
+  }
+}
+
+}  // namespace
+
+int RunRender(const TRenderOptions& options) {
+  TReportForm form;
+  TPoolQueries pool(form);
+  TUnfilledTags unfilled(options.Unfilled);
+  THandlerScope handlers(pool, unfilled);
+  if (!options.FormFile.empty()) form.Load(options.FormFile);
+  TMerivo& report = form.Report();
+  form.Apply(options);
+  CheckUsage(options, report);
+
+  if (!options.SaveFormFile.empty()) {
+    form.Save(options.SaveFormFile);
+    if (!options.Quiet) std::fprintf(stderr, "merivo: report definition written to %s\n",
+                                     options.SaveFormFile.c_str());
+    return 0;
+  }
+
+  const std::string& out = options.OutputFile;
+  if (!out.empty() && FileExists(out) && !options.Force && !isatty(STDIN_FILENO)) {
+    throw Exception(out + " already exists; use --force to replace it");
+  }
+  if (!FileExists(report.Filename())) throw Exception("Template " + report.Filename() + " not found!");
+  if (TSQLiteConnection* database = form.Database()) database->Open();
+  pool.SetConnection(form.Database());
+  form.OpenDatasets();
+  RegisterWordProcessor();
+
+  TOverwriteQuestion question(options.Force);
+  TProgress progress(!options.Quiet);
+  progress.Start();
+  report.PreParse();
+  const TDocumentStats before = ReadDocumentStats(report.WordApp(), report.WordDoc(),
+                                                  report.Marks().Prefix);
+  report.xParse();
+  const TDocumentStats after = ReadDocumentStats(report.WordApp(), report.WordDoc(),
+                                                 report.Marks().Prefix);
+  if (options.PrintReport) report.Print();
+  if (options.ShowReport) report.ShowWord();
+  if (!out.empty()) {
+    report.SaveDoc(out);
+    if (question.Refused()) throw Exception(out + " already exists and was not replaced");
+  }
+  report.Reset();
+  progress.Stop();
+
+  const int unfilledCount = static_cast<int>(unfilled.Tags().size());
+  if (!options.Quiet) {
+    for (const std::string& tag : unfilled.Tags()) {
+      std::fprintf(stderr, "merivo: unfilled tag %s\n", tag.c_str());
+    }
+    // Blanked tags are gone from the document without having been filled.
+    const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;
+    const int filled = std::max(0, before.Tags - after.Tags - blanked);
+    std::fprintf(stderr, "merivo: %s in %.2f s: %s filled, %s, %s, %s\n",
+                 out.empty() ? "report made" : (out + " written").c_str(),
+                 progress.ElapsedSeconds(), Plural(filled, "tag").c_str(),
+                 Plural(after.Tables, "table").c_str(), Plural(after.Rows, "row").c_str(),
+                 (std::to_string(unfilledCount) + " unfilled").c_str());
+  }
+  return options.Strict && unfilledCount > 0 ? 3 : 0;
+}
+
+}  // namespace merivo::cli

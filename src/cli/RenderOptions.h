@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace merivo::cli {
+
+// What becomes of tags that no step filled.
+enum class TUnfilled { Keep, Blank };
+
+// The options of `merivo render`, as given on the command line.
+struct TRenderOptions {
+  std::string TemplateFile;
+  std::string OutputFile;
+  std::string DatabaseFile;
+  std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
+  std::vector<std::string> Values;                            // NAME=VALUE lines in order
+  std::string ValuesFile;
+  std::optional<std::string> Prefix;
+  std::optional<std::string> Postfix;
+  std::optional<std::string> Steps;
+  bool NoAutoTables = false;
+  bool PlainCaptions = false;
+  TUnfilled Unfilled = TUnfilled::Keep;
+  bool Strict = false;
+  bool Force = false;
+  bool PrintReport = false;
+  bool ShowReport = false;
+  std::string FormFile;
+  std::string SaveFormFile;
+  bool Quiet = false;
+};
+
+// A command line that cannot be used (exit status 2).
+class EUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Splits NAME=VALUE at the first "="; EUsageError naming the option when there is none
+// or the name is blank.
+std::pair<std::string, std::string> SplitAssignment(const std::string& option,
+                                                    const std::string& text);
+
+}  // namespace merivo::cli

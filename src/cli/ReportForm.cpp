@@ -1,0 +1,165 @@
+#include "cli/ReportForm.h"
+
+#include <fstream>
+
+#include "datasets/SQLiteQuery.h"
+#include "framework/SystemCalls.h"
+
+namespace merivo::cli {
+
+namespace {
+
+struct TStepName {
+  const char* Name;
+  TWRStepItem Step;
+};
+
+constexpr TStepName kStepNames[] = {
+    {"values", rs10_CustTagValues}, {"datasets", rs20_DatasetList}, {"tables", rs30_FillTables},
+    {"pool", rs40_DataPool},        {"conditions", rs50_Conditions}, {"numbers", rs60_Numerators},
+    {"tags", rs70_OnTag},
+};
+
+// The NAME=VALUE lines of a values file; blank lines are skipped.
+std::vector<std::string> ReadValuesFile(const std::string& fileName) {
+  std::ifstream in(fileName);
+  if (!in) throw Exception("cannot read the values file " + fileName);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (Trim(line).empty()) continue;
+    if (line.find('=') == std::string::npos) {
+      throw Exception(fileName + ":" + std::to_string(number) + ": expected NAME=VALUE, got \"" +
+                      line + "\"");
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TWRSteps ParseSteps(const std::string& list) {
+  TWRSteps steps;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string name = Trim(list.substr(start, comma - start));
+    start = comma + 1;
+    if (name.empty()) continue;
+    bool known = false;
+    for (const TStepName& step : kStepNames) {
+      if (SameText(name, step.Name)) {
+        steps.Include(step.Step);
+        known = true;
+      }
+    }
+    if (!known) {
+      throw EUsageError("unknown step \"" + name +
+                        "\" in --steps (known: values,datasets,tables,pool,conditions,numbers,tags)");
+    }
+  }
+  return steps;
+}
+
+TReportForm::TReportForm() : FRoot(std::make_unique<TDataModule>(nullptr)) {
+  FRoot->SetName("ReportDefinition");
+  FReport = new TMerivo(FRoot.get());
+  FReport->SetName("Report");
+}
+
+void TReportForm::Load(const std::string& fileName) {
+  auto root = std::make_unique<TDataModule>(nullptr);
+  ReadComponentFile(fileName, *root);
+  FRoot = std::move(root);
+  FReport = nullptr;
+  FDatabase = nullptr;
+  FindComponents(fileName);
+}
+
+void TReportForm::FindComponents(const std::string& fileName) {
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    TComponent* component = FRoot->Components(i);
+    if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport) FReport = report;
+    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase) FDatabase = db;
+  }
+  if (!FReport) throw Exception(fileName + ": the form holds no TMerivo component");
+}
+
+void TReportForm::Save(const std::string& fileName) { WriteComponentFile(fileName, *FRoot); }
+
+TSQLiteConnection& TReportForm::EnsureDatabase() {
+  if (!FDatabase) {
+    FDatabase = new TSQLiteConnection(FRoot.get());
+    FDatabase->SetName("Database");
+  }
+  return *FDatabase;
+}
+
+void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
+  if (!FDatabase) throw EUsageError("--dataset " + name + " needs a database: give --db FILE");
+  TWRDatasets& list = FReport->DataSetList();
+  TWRDSItem* item = nullptr;
+  for (int i = 0; i < list.Count() && !item; ++i) {
+    if (list.GetDsItem(i)->DSName() == UpperCase(name)) item = list.GetDsItem(i);
+  }
+  if (!item) {
+    item = static_cast<TWRDSItem*>(list.Add());
+    item->SetDsName(name);
+  }
+  auto* query = dynamic_cast<TSQLiteQuery*>(item->Dataset);
+  if (!query) {
+    query = new TSQLiteQuery(FRoot.get());
+    for (int n = 1;; ++n) {
+      const std::string componentName = "Query" + std::to_string(n);
+      if (!FRoot->FindComponent(componentName)) {
+        query->SetName(componentName);
+        break;
+      }
+    }
+    item->Dataset = query;
+  }
+  query->SetConnection(FDatabase);
+  query->SQL().SetText(sql);
+}
+
+void TReportForm::Apply(const TRenderOptions& options) {
+  TMerivo& report = *FReport;
+  if (!options.TemplateFile.empty()) report.SetFilename(options.TemplateFile);
+  if (!options.DatabaseFile.empty()) EnsureDatabase().SetDatabaseName(options.DatabaseFile);
+  if (FDatabase) FDatabase->SetReadOnly(true);
+  for (const auto& [name, sql] : options.Datasets) BindDataset(name, sql);
+
+  // Values given now come before those of the definition, so they win (the first line
+  // carrying a name gives its value).
+  std::vector<std::string> lines;
+  if (!options.ValuesFile.empty()) lines = ReadValuesFile(options.ValuesFile);
+  lines.insert(lines.end(), options.Values.begin(), options.Values.end());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
+  }
+
+  if (options.Prefix) report.Marks().Prefix = *options.Prefix;
+  if (options.Postfix) report.Marks().Postfix = *options.Postfix;
+  if (options.Steps) report.SetSteps(ParseSteps(*options.Steps));
+  if (options.NoAutoTables) report.SetAutoTables(false);
+  if (options.PlainCaptions) report.SetTableCaptionsBold(false);
+  report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
+  report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
+}
+
+void TReportForm::OpenDatasets() {
+  const TWRDatasets& list = FReport->DataSetList();
+  for (int i = 0; i < list.Count(); ++i) {
+    TWRDSItem* item = list.GetDsItem(i);
+    if (!item->Dataset || item->Dataset->Active()) continue;
+    try {
+      item->Dataset->Open();
+    } catch (const std::exception& e) {
+      throw Exception("dataset " + item->DSName() + ": " + e.what());
+    }
+  }
+}
+
+}  // namespace merivo::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/RenderOptions.h"
+#include "datasets/SQLiteConnection.h"
+#include "framework/FormFiles.h"
+#include "merivo/core/Merivo.h"
+
+namespace merivo::cli {
+
+// The names under which the command's own event handlers are registered, so that
+// report definitions written to form files refer to them.
+inline constexpr const char* kPoolQueryHandler = "PoolQuery";
+inline constexpr const char* kUnfilledTagHandler = "UnfilledTag";
+
+// A report definition: a data module holding the database connection, the queries
+// bound by name and the report component, built from the options or read from a
+// form file and then overridden by the options.
+class TReportForm {
+ public:
+  TReportForm();
+
+  // Reads the definition from a form file into this (still empty) definition.
+  void Load(const std::string& fileName);
+  void Save(const std::string& fileName);
+  // Applies the command-line options on top of what the definition holds.
+  void Apply(const TRenderOptions& options);
+  // Opens every bound query; Exception naming the binding when one fails.
+  void OpenDatasets();
+
+  TMerivo& Report() const { return *FReport; }
+  // The connection, or null when the definition has none.
+  TSQLiteConnection* Database() const { return FDatabase; }
+
+ private:
+  void FindComponents(const std::string& fileName);
+  TSQLiteConnection& EnsureDatabase();
+  void BindDataset(const std::string& name, const std::string& sql);
+
+  std::unique_ptr<TDataModule> FRoot;
+  TMerivo* FReport = nullptr;
+  TSQLiteConnection* FDatabase = nullptr;
+};
+
+// Parses a comma-separated list of step names (values, datasets, tables, pool,
+// conditions, numbers, tags); EUsageError naming an unknown one.
+TWRSteps ParseSteps(const std::string& list);
+
+}  // namespace merivo::cli

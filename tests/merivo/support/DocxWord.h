@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace merivo::test {
+
+// While it lives, "Word.Application" is the word processor with its real .docx file
+// support; printing and showing run a recording command instead of a printer and a
+// desktop viewer, and the files they were given can be read back.
+class TDocxWordScope {
+ public:
+  TDocxWordScope();
+  ~TDocxWordScope();
+  TDocxWordScope(const TDocxWordScope&) = delete;
+  TDocxWordScope& operator=(const TDocxWordScope&) = delete;
+
+  // Makes the print command fail from now on.
+  void FailPrinting();
+  // The files handed to the printer and to the viewer, in order.
+  std::vector<std::string> Printed() const;
+  std::vector<std::string> Shown() const;
+
+ private:
+  std::string FFolder;
+};
+
+// A fresh folder under the temporary folder for one test, removed with the object.
+class TScratchFolder {
+ public:
+  TScratchFolder();
+  ~TScratchFolder();
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  const std::string& Path() const { return FPath; }
+  // Path() + "/" + name.
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string FPath;
+};
+
+// The path of a fixture file of the component's tests (tests/merivo/<folder>/fixtures).
+std::string FixturePath(const std::string& folder, const std::string& name);
+
+}  // namespace merivo::test

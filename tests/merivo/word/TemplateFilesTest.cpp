@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "framework/Clipboard.h"
+#include "framework/Registry.h"
+#include "framework/SystemCalls.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/host/AutoObject.h"
+#include "merivo/host/ComObj.h"
+#include "merivo/support/CallRecorder.h"
+#include "merivo/support/DocxWord.h"
+#include "merivo/support/MerivoTestAccess.h"
+#include "wordproc/WordApplication.h"
+#include "wordproc/docx/DocxFiles.h"
+
+namespace merivo {
+namespace {
+
+using test::FixturePath;
+
+const char* const kShellFolders =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const kRecentDocs = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
+
+class TemplateFilesTest : public ::testing::Test {
+ protected:
+  TemplateFilesTest() { Report.SetFilename(FixturePath("core", "pipeline.docx")); }
+  ~TemplateFilesTest() override { ClearRegistry(); }
+
+  test::TDocxWordScope Word;
+  TMerivo Report{nullptr};
+};
+
+TEST_F(TemplateFilesTest, OpeningRemovesTheTracesOfTheTemporaryCopy) {
+  test::TScratchFolder recent;
+  SetTickCountSource([] { return 777u; });
+  const std::string shortcut = recent.File("wordrpt_777.LNK");
+  std::ofstream(shortcut) << "link";
+  {
+    TRegistry registry;
+    registry.OpenKey(kShellFolders, true);
+    registry.WriteString("Recent", recent.Path());
+    registry.OpenKey(kRecentDocs, true);
+    registry.WriteString("MRUList", "ba");
+    ASSERT_TRUE(registry.OpenKey(std::string(kRecentDocs) + "\\a", true));
+    ASSERT_TRUE(registry.OpenKey(std::string(kRecentDocs) + "\\b", true));
+  }
+  Report.Parse();
+  SetTickCountSource(nullptr);
+
+  EXPECT_FALSE(FileExists(shortcut));
+  TRegistry registry;
+  EXPECT_FALSE(registry.KeyExists(std::string(kRecentDocs) + "\\b"));
+  EXPECT_TRUE(registry.KeyExists(std::string(kRecentDocs) + "\\a"));
+}
+
+TEST_F(TemplateFilesTest, WithoutRecentDocsNoKeyIsDeleted) {
+  {
+    TRegistry registry;
+    registry.OpenKey("\\Software\\Other\\b", true);
+  }
+  Report.Parse();
+  TRegistry registry;
+  EXPECT_TRUE(registry.KeyExists("\\Software\\Other\\b"));
+}
+
+TEST_F(TemplateFilesTest, MainVersionFromTheVersionText) {
+  // An application object that reports a given version text.
+  class TVersionOnly : public TAutoObject {
+   public:
+    explicit TVersionOnly(std::string version) : TAutoObject("Application") {
+      DefineGet("Version", 0, 0, [version](const TAutoArgs&) { return OleVariant(version); });
+    }
+  };
+  struct Case {
+    const char* Version;
+    int Expected;
+  } cases[] = {{"8.0", 8}, {"16.0.17126", 16}, {"16", -1}, {"x.0", -1}, {".5", -1}, {"9a.1", -1}};
+  for (const Case& c : cases) {
+    TMerivo report(nullptr);
+    TMerivoTestAccess::Attach(report, OleVariant(std::make_shared<TVersionOnly>(c.Version)), {});
+    EXPECT_EQ(report.GetWordMainVer(), c.Expected) << c.Version;
+  }
+}
+
+TEST_F(TemplateFilesTest, ChangeFileOpenDirPassesOnlyLongerPathsUntrimmed) {
+  Report.PreParse();
+  test::TCallRecorder recorder;
+  TMerivoTestAccess::Attach(Report, recorder.Wrap(Report.WordApp(), "Word"), Report.WordDoc());
+  Report.ChangeFileOpenDir("/");
+  Report.ChangeFileOpenDir(" \t ");
+  Report.ChangeFileOpenDir(" /tmp ");
+  EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{
+                                  "Word.ChangeFileOpenDirectory(&\" /tmp \")"}));
+}
+
+// Wraps an automation object and fails one member of the objects reached from it.
+class TFailingMember : public IDispatch {
+ public:
+  TFailingMember(DispatchPtr target, std::string member)
+      : FTarget(std::move(target)), FMember(std::move(member)) {}
+  OleVariant Invoke(const std::string& member, TInvokeKind kind,
+                    const std::vector<OleVariant>& args) override {
+    if (SameText(member, FMember)) throw EOleException("Selection." + member + ": clipboard is locked");
+    OleVariant result = FTarget->Invoke(member, kind, args);
+    if (result.VarType() == OleVariant::TVarType::Dispatch && SameText(member, "Selection")) {
+      return OleVariant(std::make_shared<TFailingMember>(result.AsDispatch(), FMember));
+    }
+    return result;
+  }
+
+ private:
+  DispatchPtr FTarget;
+  std::string FMember;
+};
+
+TEST_F(TemplateFilesTest, AFailedPasteLeavesNoDocumentBehind) {
+  OleVariant realApp;
+  RegisterOleServer(wordproc::kWordProgId, [&realApp] {
+    realApp = OleVariant(wordproc::CreateWordApplication(wordproc::CreateDocxFiles()));
+    return std::make_shared<TFailingMember>(realApp.AsDispatch(), "Paste");
+  });
+  Clipboard().SetAsText("before");
+  try {
+    Report.Parse();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Selection.Paste: clipboard is locked");
+  }
+  EXPECT_FALSE(Report.WordStarted());
+  EXPECT_EQ(realApp.Get("Documents").Get("Count").AsInteger(), 0);
+  EXPECT_EQ(Clipboard().AsText(), "");
+}
+
+}  // namespace
+}  // namespace merivo
