@@ -80,9 +80,10 @@ TTempFolder::~TTempFolder() {
 }
 
 std::string ConvertWithOffice(const std::string& path, const std::string& format,
-                              const std::string& outFolder, const std::string& formatName) {
-  TProcessResult result =
-      RunOffice({"--convert-to", Filter(format), "--outdir", outFolder, path}, path, formatName);
+                              const std::string& outFolder, const std::string& formatName,
+                              const std::string& shownName) {
+  TProcessResult result = RunOffice({"--convert-to", Filter(format), "--outdir", outFolder, path},
+                                    shownName, formatName);
   const fs::path converted = fs::path(outFolder) / fs::path(path).stem().concat("." + format);
   std::error_code error;
   if (result.ExitCode != 0 || !fs::exists(converted, error) ||

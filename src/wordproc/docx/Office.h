@@ -18,10 +18,12 @@ struct TOfficeSettings {
 TOfficeSettings& OfficeSettings();
 
 // Converts a document with LibreOffice into the folder outFolder and returns the new file's
-// path. format is LibreOffice's target ("docx", "pdf", "odt"). EOleException naming the
-// file when LibreOffice is missing or fails; formatName says what needed it (".doc files").
+// path. format is LibreOffice's target ("docx", "pdf", "odt"). EOleException naming
+// shownName (the file the user knows) when LibreOffice is missing or fails; formatName
+// says what needed it (".doc files").
 std::string ConvertWithOffice(const std::string& path, const std::string& format,
-                              const std::string& outFolder, const std::string& formatName);
+                              const std::string& outFolder, const std::string& formatName,
+                              const std::string& shownName);
 
 // Prints a document file through the print command or LibreOffice.
 void PrintWithOffice(const std::string& path);

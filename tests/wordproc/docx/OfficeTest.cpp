@@ -39,23 +39,23 @@ class Office : public ::testing::Test {
 };
 
 TEST_F(Office, ConvertsThroughLibreOffice) {
-  std::string out = ConvertWithOffice(FFile, "docx", FFolder.Path(), ".html files");
+  std::string out = ConvertWithOffice(FFile, "docx", FFolder.Path(), ".html files", FFile);
   EXPECT_EQ(fs::path(out).filename(), "report.docx");
   EXPECT_EQ(DetectFormat(ReadWholeFile(out)), TFileFormat::Docx);
 }
 
 TEST_F(Office, MissingLibreOfficeIsNamed) {
   OfficeSettings().OfficeProgram = "no-such-office-program";
-  std::string message =
-      FailureOf([&] { ConvertWithOffice(FFile, "docx", FFolder.Path(), ".rtf files"); });
+  std::string message = FailureOf(
+      [&] { ConvertWithOffice(FFile, "docx", FFolder.Path(), ".rtf files", "shown.rtf"); });
   EXPECT_NE(message.find("LibreOffice is needed for .rtf files"), std::string::npos) << message;
-  EXPECT_NE(message.find(FFile), std::string::npos) << message;
+  EXPECT_NE(message.find("shown.rtf"), std::string::npos) << message;
 }
 
 TEST_F(Office, FailedConversionIsAnError) {
   std::string bad = FFolder.Path() + "/missing.doc";
   std::string message =
-      FailureOf([&] { ConvertWithOffice(bad, "docx", FFolder.Path(), ".doc files"); });
+      FailureOf([&] { ConvertWithOffice(bad, "docx", FFolder.Path(), ".doc files", bad); });
   EXPECT_NE(message.find("Cannot convert " + bad), std::string::npos) << message;
 }
 

@@ -1,0 +1,97 @@
+#include "wordproc/docx/DocxFiles.h"
+
+#include <filesystem>
+
+#include "framework/SysUtils.h"
+#include "merivo/host/OleVariant.h"
+#include "wordproc/WordApplication.h"
+#include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/DocxReader.h"
+#include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/FileError.h"
+#include "wordproc/docx/FileFormat.h"
+#include "wordproc/docx/Office.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFormatDocument = 0;  // wdFormatDocument
+
+std::string LowerExtension(const std::string& path) {
+  return LowerCase(fs::path(path).extension().string());
+}
+
+// Converts bytes of another format to .docx through LibreOffice. The copy gets the
+// extension of its real format, whatever the original is called.
+std::string ConvertToDocx(const std::string& bytes, const std::string& path, TFileFormat format) {
+  const char* extension = format == TFileFormat::Doc   ? "doc"
+                          : format == TFileFormat::Rtf ? "rtf"
+                                                       : "odt";
+  TTempFolder folder;
+  const std::string copy = folder.Path() + "/document." + extension;
+  WriteFileAtomically(copy, bytes);
+  const std::string converted = ConvertWithOffice(copy, "docx", folder.Path() + "/out",
+                                                  std::string(".") + extension + " files", path);
+  return ReadWholeFile(converted);
+}
+
+}  // namespace
+
+std::shared_ptr<TDocument> TDocxFiles::Open(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  const TFileFormat format = DetectFormat(bytes);
+  auto document = std::make_shared<TDocument>();
+  if (format == TFileFormat::Doc || format == TFileFormat::Rtf || format == TFileFormat::Odt) {
+    ReadDocx(ConvertToDocx(bytes, path, format), path, *document);
+  } else {
+    ReadDocx(bytes, path, *document);
+  }
+  return document;
+}
+
+void TDocxFiles::Save(const TDocument& document, const std::string& path, int fileFormat) {
+  const std::string extension = LowerExtension(path);
+  if (extension == ".pdf" || extension == ".odt") {
+    TTempFolder folder;
+    const std::string source = folder.Path() + "/" + fs::path(path).stem().string() + ".docx";
+    WriteFileAtomically(source, WriteDocx(document, path));
+    const std::string converted = ConvertWithOffice(
+        source, extension.substr(1), folder.Path() + "/out", extension + " files", path);
+    WriteFileAtomically(path, ReadWholeFile(converted));
+    return;
+  }
+  if (fileFormat != kFormatDocument) {
+    FailWrite(path, "the file format " + std::to_string(fileFormat) + " is not supported");
+  }
+  // A Word document, whatever the name: Office Open XML content.
+  WriteFileAtomically(path, WriteDocx(document, path));
+}
+
+void TDocxFiles::Print(const TDocument& document) {
+  TTempFolder folder;
+  const std::string file = folder.Path() + "/Document.docx";
+  WriteFileAtomically(file, WriteDocx(document, file));
+  PrintWithOffice(file);
+}
+
+void TDocxFiles::Show(const TDocument& document) {
+  // The viewer keeps the file after this returns, so its folder stays.
+  std::string folder = (fs::temp_directory_path() / "merivo-view-XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    throw EOleException("Cannot create a folder for the document in " +
+                        fs::temp_directory_path().string());
+  }
+  const std::string file = folder + "/Document.docx";
+  WriteFileAtomically(file, WriteDocx(document, file));
+  ShowInViewer(file);
+}
+
+void RegisterDocxWordApplication() {
+  RegisterWordApplication(std::make_shared<TDocxFiles>());
+}
+
+}  // namespace merivo::wordproc

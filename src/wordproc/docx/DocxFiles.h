@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wordproc/DocumentFiles.h"
+
+namespace merivo::wordproc {
+
+// The word processor's files: .docx read and written here; .doc, .rtf and .odt read and
+// .pdf and .odt written through LibreOffice; printing and showing through the programs
+// of OfficeSettings.
+class TDocxFiles : public IDocumentFiles {
+ public:
+  std::shared_ptr<TDocument> Open(const std::string& path) override;
+  void Save(const TDocument& document, const std::string& path, int fileFormat) override;
+  void Print(const TDocument& document) override;
+  void Show(const TDocument& document) override;
+};
+
+// Registers "Word.Application" with these files.
+void RegisterDocxWordApplication();
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "DocxTestSupport.h"
+#include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/DocxReader.h"
+#include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/RunProps.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+namespace {
+
+using namespace test;
+
+std::unique_ptr<TDocument> Read(const std::string& bytes) {
+  auto document = std::make_unique<TDocument>();
+  ReadDocx(bytes, "in.docx", *document);
+  return document;
+}
+
+// What a report run does with a template: its whole main story goes into a new document,
+// which takes the template's package and page setup along.
+std::unique_ptr<TDocument> CopyIntoNewDocument(const TDocument& source) {
+  auto copy = std::make_unique<TDocument>();
+  for (const auto& block : source.Main().Blocks()) {
+    copy->Main().Insert(nullptr, block->Clone());
+  }
+  copy->SetPackage(source.Package());
+  copy->SetSectionPropsXml(source.SectionPropsXml());
+  copy->Normalize();
+  return copy;
+}
+
+size_t CountElements(const std::string& xml, const char* name) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_buffer(xml.data(), xml.size())) << xml.substr(0, 200);
+  size_t count = 0;
+  struct TCounter : pugi::xml_tree_walker {
+    const char* Name;
+    size_t* Count;
+    bool for_each(pugi::xml_node& node) override {
+      *Count += std::string(node.name()) == Name;
+      return true;
+    }
+  } counter;
+  counter.Name = name;
+  counter.Count = &count;
+  doc.traverse(counter);
+  return count;
+}
+
+const TTable& FirstTable(const TDocument& document) {
+  for (const auto& block : document.Main().Blocks()) {
+    if (block->AsTable()) {
+      return *block->AsTable();
+    }
+  }
+  throw std::runtime_error("no table");
+}
+
+TEST(DocxRead, TemplateOfLibreOffice) {
+  auto document = Read(ReadWholeFile(Fixture("Template.docx")));
+  const std::string text = StoryText(document->Main());
+  EXPECT_EQ(text.substr(0, text.find("\r", 21) + 1),
+            "Report <#Title>\rDear <#Customer.Name>, see our site and the marked text.\r");
+  EXPECT_NE(text.find("\rTabs:\tone\ttwo\vafter a break.\r"), std::string::npos);
+  EXPECT_NE(text.find("\rMerged header\x07Tall\x07\x07<#Items.Name>\x07<#Items.Price>\r"
+                      "in1\x07in2\x07\x07\x07\x07\x07"),
+            std::string::npos);
+  EXPECT_NE(text.find("\rControl: <#Control> with a note and a comment.\r"), std::string::npos);
+
+  // The text box is the only shape; the inline picture is not one.
+  ASSERT_EQ(document->Shapes().size(), 1u);
+  const TShape& box = *document->Shapes()[0];
+  EXPECT_TRUE(box.HasText());
+  EXPECT_EQ(StoryText(box.Story()), "In the box: <#BoxTag>\r");
+  EXPECT_EQ(box.TextWidthTwips(), 2159635 / 635);
+
+  const TTable& table = FirstTable(*document);
+  ASSERT_EQ(table.Rows().size(), 2u);
+  const TRow& first = *table.FirstRow();
+  const TRow& second = *table.LastRow();
+  EXPECT_EQ(first.FirstCell()->Merge(), (TCellMerge{2, TVMerge::None}));
+  EXPECT_EQ(first.LastCell()->Merge(), (TCellMerge{1, TVMerge::Restart}));
+  EXPECT_EQ(second.LastCell()->Merge(), (TCellMerge{1, TVMerge::Continue}));
+  EXPECT_EQ(table.GridTwips(), (std::vector<int64_t>{3023, 2016, 4032}));
+  const TCell& middle = *second.FirstCell()->Next();
+  EXPECT_TRUE(middle.First()->Next()->AsTable());  // the nested table
+
+  EXPECT_NE(document->SectionPropsXml().find("w:headerReference"), std::string::npos);
+  EXPECT_EQ(document->TextWidthTwips(), 11906 - 2 * 1134);
+}
+
+TEST(DocxWrite, RoundTripKeepsTextStructureAndEveryOtherPart) {
+  const std::string original = ReadWholeFile(Fixture("Template.docx"));
+  auto document = Read(original);
+  const std::string saved = WriteDocx(*CopyIntoNewDocument(*document), "out.docx");
+  auto back = Read(saved);
+  EXPECT_EQ(StoryTexts(*back), StoryTexts(*document));
+
+  std::map<std::string, std::string> before = Parts(original);
+  std::map<std::string, std::string> after = Parts(saved);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [name, data] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    if (name != "word/document.xml") {
+      EXPECT_EQ(after[name], data) << name;
+    }
+  }
+  for (const char* element : {"w:p",
+                              "w:tbl",
+                              "w:tr",
+                              "w:tc",
+                              "w:gridSpan",
+                              "w:vMerge",
+                              "w:tblGrid",
+                              "w:hyperlink",
+                              "w:bookmarkStart",
+                              "w:bookmarkEnd",
+                              "w:fldChar",
+                              "w:instrText",
+                              "w:drawing",
+                              "w:txbxContent",
+                              "v:textbox",
+                              "mc:AlternateContent",
+                              "a:blip",
+                              "w:sdt",
+                              "w:sdtPr",
+                              "w:footnoteReference",
+                              "w:commentReference",
+                              "w:tab",
+                              "w:br",
+                              "w:numPr",
+                              "w:sectPr",
+                              "w:headerReference",
+                              "w:footerReference",
+                              "w:b",
+                              "w:i",
+                              "w:pStyle",
+                              "w:tcBorders"}) {
+    EXPECT_EQ(CountElements(after["word/document.xml"], element),
+              CountElements(before["word/document.xml"], element))
+        << element;
+  }
+}
+
+TEST(DocxWrite, EditsOfATextBoxReachBothForms) {
+  auto document = Read(ReadWholeFile(Fixture("Template.docx")));
+  TShape& box = *document->Shapes()[0];
+  box.Story().First()->AsParagraph()->AppendRun(" EDITED", {});
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  size_t first =
+      xml.find("In the box: &lt;#BoxTag&gt;</w:t></w:r><w:r><w:t xml:space=\"preserve\"> EDITED");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(xml.find("EDITED", first + 100), std::string::npos);
+  EXPECT_EQ(CountElements(xml, "w:txbxContent"), 2u);
+}
+
+TEST(DocxRead, VmlTextBoxBlockControlsAndMarksBetweenBlocks) {
+  const std::string body =
+      "<w:bookmarkStart w:id=\"1\" w:name=\"Before\"/>"
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:bookmarkEnd w:id=\"1\"/>"
+      "<w:sdt><w:sdtPr><w:alias w:val=\"Block\"/></w:sdtPr><w:sdtContent>"
+      "<w:p><w:r><w:t>in control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+      "<w:p><w:r><w:pict><v:shape style=\"position:absolute;width:100pt;height:50pt\">"
+      "<v:textbox><w:txbxContent><w:p><w:r><w:t>old box</w:t></w:r></w:p></w:txbxContent>"
+      "</v:textbox></v:shape></w:pict></w:r><w:r><w:t xml:space=\"preserve\"> "
+      "after</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(body)}}));
+  EXPECT_EQ(StoryTexts(*document),
+            (std::vector<std::string>{"cell\x07\x07in control\r after\r", "old box\r"}));
+  EXPECT_EQ(document->Shapes()[0]->TextWidthTwips(), 2000 - 288);
+
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  // The bookmark that stood before the table now starts in its first cell.
+  EXPECT_NE(xml.find("<w:tc><w:p><w:bookmarkStart w:id=\"1\" w:name=\"Before\"/>"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(CountElements(xml, "w:bookmarkEnd"), 1u);
+  EXPECT_NE(xml.find("<v:textbox><w:txbxContent><w:p><w:r><w:t>old box</w:t>"), std::string::npos);
+  EXPECT_NE(xml.find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos);
+  EXPECT_EQ(StoryTexts(*Read(MakeDocx({{"word/document.xml", xml}}))), StoryTexts(*document));
+}
+
+TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
+  TDocument document;
+  TParagraph& opened = document.Main().AppendParagraph();
+  opened.AppendMark("<w:hyperlink r:id=\"rId9\">");
+  opened.AppendRun("link", {});
+  TParagraph& closed = document.Main().AppendParagraph();
+  closed.AppendRun("text", {});
+  closed.AppendMark("</w:hyperlink>");
+  closed.AppendMark("<w:bookmarkEnd w:id=\"3\"/>");
+  const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(
+      xml.find("<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>"),
+      std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:p><w:r><w:t>text</w:t></w:r><w:bookmarkEnd w:id=\"3\"/></w:p>"),
+            std::string::npos)
+      << xml;
+}
+
+TEST(DocxWrite, NewDocumentIsAMinimalPackage) {
+  TDocument document;
+  TParagraph& paragraph = document.Main().AppendParagraph();
+  paragraph.AppendRun("Bad \x01 bytes \xff and <tags> & \"quotes\"", {});
+  TTable& table = document.Main().AppendTable();
+  TRow& row = table.AppendRow();
+  row.AppendCell().AppendParagraph().AppendRun("a", {true, ""});
+  row.AppendCell().AppendParagraph().AppendRun("b", {});
+  document.Normalize();
+  std::map<std::string, std::string> parts = Parts(WriteDocx(document, "new.docx"));
+  for (const char* name :
+       {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+        "word/styles.xml", "word/settings.xml"}) {
+    EXPECT_TRUE(parts.count(name)) << name;
+  }
+  const std::string& xml = parts["word/document.xml"];
+  EXPECT_NE(xml.find("Bad  bytes \xEF\xBF\xBD and &lt;tags&gt; &amp; \"quotes\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<w:tblGrid><w:gridCol w:w=\"4536\"/><w:gridCol w:w=\"4536\"/></w:tblGrid>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<w:r><w:rPr><w:b/><w:bCs/></w:rPr><w:t>a</w:t></w:r>"), std::string::npos);
+  auto back = Read(MakeDocx(parts));
+  EXPECT_EQ(StoryText(back->Main()),
+            "Bad  bytes \xEF\xBF\xBD and <tags> & \"quotes\"\ra\x07"
+            "b\x07\x07\r");
+}
+
+TEST(DocxWrite, CellMergeAndWidthReplaceThoseOfTheFile) {
+  const std::string body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>"
+      "<w:tc><w:tcPr><w:cnfStyle w:val=\"1\"/><w:tcW w:w=\"1000\" w:type=\"dxa\"/>"
+      "<w:vMerge w:val=\"restart\"/><w:shd w:fill=\"FF0000\"/></w:tcPr><w:p/></w:tc>"
+      "<w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(body)}}));
+  TRow& row = *FirstTable(*document).FirstRow();
+  row.FirstCell()->SetMerge({2, TVMerge::None});
+  row.FirstCell()->SetWidthTwips(2000);
+  row.LastCell()->SetMerge({1, TVMerge::Continue});
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:tc><w:tcPr><w:cnfStyle w:val=\"1\"/><w:tcW w:w=\"2000\" w:type=\"dxa\"/>"
+                     "<w:gridSpan w:val=\"2\"/><w:shd w:fill=\"FF0000\"/></w:tcPr>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p></w:p></w:tc>"), std::string::npos)
+      << xml;
+}
+
+TEST(RunProps, BoldIsSetAndRemovedInPlace) {
+  struct {
+    std::string xml;
+    bool bold;
+    std::string expected;
+  } cases[] = {
+      {"", false, ""},
+      {"", true, "<w:rPr><w:b/><w:bCs/></w:rPr>"},
+      {"<w:rPr><w:rStyle w:val=\"X\"/><w:i/></w:rPr>", true,
+       "<w:rPr><w:rStyle w:val=\"X\"/><w:b/><w:bCs/><w:i/></w:rPr>"},
+      {"<w:rPr><w:b/><w:bCs/><w:i/></w:rPr>", false, "<w:rPr><w:i/></w:rPr>"},
+      {"<w:rPr><w:b w:val=\"false\"/></w:rPr>", true, "<w:rPr><w:b/><w:bCs/></w:rPr>"},
+      {"<w:rPr><w:b/></w:rPr>", true, "<w:rPr><w:b/></w:rPr>"},
+      {"<w:rPr><w:bCs/></w:rPr>", false, "<w:rPr><w:bCs/></w:rPr>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunPropsWithBold(c.xml, c.bold), c.expected) << c.xml << " " << c.bold;
+  }
+}
+
+TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
+  const std::string good = DocumentXml("<w:p/>");
+  struct {
+    std::string bytes;
+    std::string fault;
+  } cases[] = {
+      {"", "empty"},
+      {"{\\rtf1 not a zip}", "not a zip"},
+      {MakeDocx({{"word/styles.xml", "<w:styles/>"}}), "no word/document.xml"},
+      {MakeDocx({{"word/document.xml", "<w:document><w:body>"}}),
+       "malformed XML in word/document.xml"},
+      {MakeDocx({{"word/document.xml", "<!DOCTYPE x [<!ENTITY e \"boom\">]>" + good}}), "DOCTYPE"},
+      {MakeDocx({{"word/document.xml", "<html/>"}}), "not a WordprocessingML document"},
+      {MakeDocx({{"word/document.xml", good}, {"word/big.xml", std::string(1 << 21, 'x')}}),
+       "zip bomb"},
+      {MakeDocx({{"word/document.xml", good}}).substr(0, 300), "truncated"},
+      {MakeDocx({{"word/document.xml", good}, {"_rels/.rels", "<Relationships"}}), "_rels/.rels"},
+  };
+  for (const auto& c : cases) {
+    TDocument document;
+    std::string message = FailureOf([&] { ReadDocx(c.bytes, "/data/bad.docx", document); });
+    EXPECT_NE(message.find("/data/bad.docx"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+  }
+}
+
+}  // namespace
+}  // namespace merivo::wordproc

@@ -1,0 +1,83 @@
+#include "DocxTestSupport.h"
+
+namespace merivo::wordproc::test {
+
+std::string Fixture(const std::string& name) {
+  return std::string(MERIVO_DOCX_FIXTURES) + "/" + name;
+}
+
+std::string StoryText(const TBlockContainer& container) {
+  std::string text;
+  for (const auto& block : container.Blocks()) {
+    if (const TParagraph* paragraph = block->AsParagraph()) {
+      text += paragraph->Text();
+      text += paragraph->EndsCell() ? '\x07' : '\r';
+      continue;
+    }
+    for (const auto& row : block->AsTable()->Rows()) {
+      for (const auto& cell : row->Cells()) {
+        text += StoryText(*cell);
+      }
+      text += '\x07';
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> StoryTexts(const TDocument& document) {
+  std::vector<std::string> texts{StoryText(document.Main())};
+  for (const TShape* shape : document.Shapes()) {
+    texts.push_back(StoryText(shape->Story()));
+  }
+  return texts;
+}
+
+std::map<std::string, std::string> Parts(const std::string& docx) {
+  std::map<std::string, std::string> parts;
+  for (TZipEntry& entry : ReadZip(docx, "test.docx")) {
+    parts[entry.Name] = std::move(entry.Data);
+  }
+  return parts;
+}
+
+std::string MakeDocx(std::map<std::string, std::string> parts) {
+  parts.try_emplace("[Content_Types].xml",
+                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                    "<Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                    "</Types>");
+  parts.try_emplace("_rels/.rels",
+                    "<Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships/officeDocument\" "
+                    "Target=\"word/document.xml\"/></Relationships>");
+  std::vector<TZipEntry> entries;
+  for (auto& [name, data] : parts) {
+    entries.push_back({name, data});
+  }
+  std::vector<const TZipEntry*> pointers;
+  for (const TZipEntry& entry : entries) {
+    pointers.push_back(&entry);
+  }
+  return WriteZip(pointers, "test.docx");
+}
+
+std::string DocumentXml(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+         "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+         "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+         "mc:Ignorable=\"w14\"><w:body>" +
+         body + "</w:body></w:document>";
+}
+
+}  // namespace merivo::wordproc::test

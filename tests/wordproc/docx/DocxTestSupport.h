@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "merivo/host/OleVariant.h"
+#include "wordproc/docx/Zip.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc::test {
+
+// The path of a fixture file.
+std::string Fixture(const std::string& name);
+
+// The characters of a story as the model counts them: "\r" after each paragraph, "\x07"
+// at the end of each cell and row.
+std::string StoryText(const TBlockContainer& container);
+
+// The texts of every story of a document: the main story first, then each shape's.
+std::vector<std::string> StoryTexts(const TDocument& document);
+
+// The parts of a .docx file by name.
+std::map<std::string, std::string> Parts(const std::string& docx);
+
+// A .docx file made of the given parts; [Content_Types].xml and _rels/.rels are added
+// when missing, so a test can give only word/document.xml.
+std::string MakeDocx(std::map<std::string, std::string> parts);
+
+// A main document part with the usual namespaces around the given body content.
+std::string DocumentXml(const std::string& body);
+
+// The message of the EOleException that f raises, or "" when it raises none.
+template <typename F>
+std::string FailureOf(F f) {
+  try {
+    f();
+  } catch (const EOleException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace merivo::wordproc::test
