@@ -13,20 +13,60 @@ namespace merivo {
 
 namespace {
 
-std::vector<std::string> PaletteClasses() {
-  std::vector<std::string> classes;
-  for (const auto& [page, names] : PalettePages())
-    classes.insert(classes.end(), names.begin(), names.end());
+// A class on the palette with its page.
+struct TPaletteClass {
+  std::string Page;
+  TComponentClass Class;
+};
+
+std::vector<TPaletteClass> PaletteClasses() {
+  std::vector<TPaletteClass> classes;
+  for (const auto& [page, names] : PalettePages()) {
+    for (const std::string& name : names) {
+      if (const TComponentClass* componentClass = FindClass(name)) {
+        classes.push_back({page, *componentClass});
+      }
+    }
+  }
   return classes;
 }
 
-std::vector<std::string> AddedClasses(const std::vector<std::string>& before) {
-  std::vector<std::string> added;
-  for (const std::string& name : PaletteClasses()) {
-    if (std::find(before.begin(), before.end(), name) == before.end())
-      added.push_back(name);
+void Unregister(const std::vector<TPaletteClass>& classes) {
+  for (const TPaletteClass& c : classes)
+    UnregisterClass(c.Class.Name);
+}
+
+void Reregister(const std::vector<TPaletteClass>& classes) {
+  for (const TPaletteClass& c : classes)
+    RegisterComponents(c.Page, {c.Class});
+}
+
+// Calls a package's Register with the palette emptied for the time, so that what is
+// on it afterwards is exactly what the package registered; then puts the earlier
+// classes back, and the package's after them. A class registered again would replace
+// the earlier one and vanish with the package that replaced it, so that is refused.
+std::vector<TPaletteClass> RegisterPackage(const std::string& fileName,
+                                           TPackageRegisterProc registerProc) {
+  const std::vector<TPaletteClass> before = PaletteClasses();
+  Unregister(before);
+  std::vector<TPaletteClass> registered;
+  try {
+    registerProc();
+    registered = PaletteClasses();
+  } catch (const std::exception& e) {
+    Unregister(PaletteClasses());
+    Reregister(before);
+    throw Exception(fileName + ": Register failed: " + e.what());
   }
-  return added;
+  Unregister(registered);
+  Reregister(before);
+  for (const TPaletteClass& c : registered) {
+    if (FindClass(c.Class.Name)) {
+      throw Exception(fileName + ": class " + c.Class.Name + " is already registered");
+    }
+  }
+  Reregister(registered);
+  return registered;
 }
 
 // dlopen searches the library path for a bare name; a package is a file.
@@ -76,14 +116,9 @@ TDesignPackage::TDesignPackage(const std::string& fileName) : FFileName(fileName
     for (const char* const* required = info->Requires; required && *required; ++required) {
       FRequires.emplace_back(*required);
     }
-    const std::vector<std::string> before = PaletteClasses();
-    try {
-      registerProc();
-    } catch (const std::exception& e) {
-      FClasses = AddedClasses(before);
-      throw Exception(fileName + ": Register failed: " + e.what());
+    for (const TPaletteClass& c : RegisterPackage(fileName, registerProc)) {
+      FClasses.push_back(c.Class.Name);
     }
-    FClasses = AddedClasses(before);
   } catch (...) {
     Unload();
     throw;

@@ -9,7 +9,7 @@
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
-#include "cli/WordProcessor.h"
+#include "wordproc/docx/DocxFiles.h"
 #include "framework/Dialogs.h"
 #include "framework/SystemCalls.h"
 
@@ -95,7 +95,7 @@ int RunRender(const TRenderOptions& options) {
   if (TSQLiteConnection* database = form.Database()) database->Open();
   pool.SetConnection(form.Database());
   form.OpenDatasets();
-  RegisterWordProcessor();
+  wordproc::RegisterDocxWordApplication();
 
   TOverwriteQuestion question(options.Force);
   TProgress progress(!options.Quiet);

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "framework/SystemCalls.h"
+#include "merivo/support/DocxWord.h"
+#include "merivo/support/TestWord.h"
+#include "wordproc/docx/DocxFiles.h"
+
+namespace merivo {
+namespace {
+
+const std::string kRoot = MERIVO_SOURCE_DIR;
+
+std::string ReadFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct TRun {
+  int Status = -1;
+  std::string Err;
+};
+
+// Runs the merivo command without a terminal on standard input.
+TRun Merivo(const std::vector<std::string>& args, const test::TScratchFolder& folder) {
+  std::string command = Quote(MERIVO_COMMAND);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  const std::string errFile = folder.File("stderr.txt");
+  command += " </dev/null >/dev/null 2>" + Quote(errFile);
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
+}
+
+// A database made from the example's script.
+std::string MakeShopDatabase(const test::TScratchFolder& folder) {
+  const std::string fileName = folder.File("shop.db");
+  sqlite3* db = nullptr;
+  sqlite3_open(fileName.c_str(), &db);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, ReadFile(kRoot + "/examples/shop.sql").c_str(), nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("shop.sql: " + message);
+  return fileName;
+}
+
+int CustomerCount(const std::string& database) {
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM customers", -1, &statement, nullptr);
+  const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+// The text of each story of a saved report: the body first, then each text box.
+std::vector<std::string> Stories(const std::string& fileName) {
+  test::TTestWord word(std::make_shared<wordproc::TDocxFiles>());
+  const OleVariant document =
+      word.App().Get("Documents").Call("Open", {OleVariant::ByRef(fileName), false, true, false});
+  std::vector<std::string> stories{test::BodyText(document)};
+  const int64_t shapes = document.Get("Shapes").Get("Count").AsInteger();
+  for (int i = 1; i <= shapes; ++i) stories.push_back(test::ShapeText(document, i));
+  return stories;
+}
+
+std::string Fixture(const std::string& name) { return kRoot + "/tests/cli/fixtures/" + name; }
+
+class CommandTest : public ::testing::Test {
+ protected:
+  test::TScratchFolder Folder;
+  std::string Database = MakeShopDatabase(Folder);
+
+  std::vector<std::string> ExampleArgs(const std::string& out) const {
+    return {"render", kRoot + "/examples/invoice/invoice.docx", "-o", out, "--db", Database,
+            "--values", kRoot + "/examples/invoice/invoice.values",
+            "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
+            "--dataset", "ITEMS=SELECT description, qty, price, qty * price AS amount "
+                         "FROM items WHERE invoice_id = 1001 ORDER BY position"};
+  }
+};
+
+TEST_F(CommandTest, ExampleInvoiceBecomesWhatTheTemplatePromises) {
+  const std::string out = Folder.File("invoice.docx");
+  const TRun run = Merivo(ExampleArgs(out), Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::vector<std::string> stories = Stories(out);
+  ASSERT_EQ(stories.size(), 2u);
+  const std::string& body = stories[0];
+  for (const char* expected : {
+           "Merivo Supplies Ltd\r",
+           "Invoice 1001\r",
+           "Date: 22 December 2026\r",
+           "Rye flour, 25 kg sack\a12\a189.50\a2,274.00\a\a",
+           "Oven service, per hour\a1\a1.00\a1.00\a\a",
+           "Total\a\a\a3295.75\a\a",
+           "Please note that 1 earlier invoice(s) of 980.50 in all are still open:\r",
+           "Invoice\aIssued\aAmount\a\a999\a2026-10-31\a980.50\a\a",
+           "1. Payment is due within 30 days.\r",
+           "2. Please quote invoice number 1001 with your payment.\r",
+           "3. Bank account: NO93 8601 1117 947.\r",
+           "Kind regards, Ingrid Solberg, accounts\r",
+       }) {
+    EXPECT_NE(body.find(expected), std::string::npos) << expected << "\nin\n" << body;
+  }
+  EXPECT_EQ(body.find("<#"), std::string::npos) << body;
+  EXPECT_EQ(body.find("DataPool"), std::string::npos) << body;
+  EXPECT_EQ(body.find('%'), std::string::npos) << body;
+  EXPECT_EQ(stories[1], "Nordlys Bakery AS\rStorgata 12\r0155 Oslo\rNorway\r");
+  EXPECT_NE(run.Err.find("0 unfilled"), std::string::npos) << run.Err;
+}
+
+TEST_F(CommandTest, ExitStatusTellsWhatHappened) {
+  const std::string out = Folder.File("letter.docx");
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Message;
+    bool Written;
+  } cases[] = {
+      {{"render", Fixture("letter.docx"), "-o", out, "--set", "Name=Ada", "--set", "Reference=7"},
+       0, "1 unfilled", true},
+      {{"render", Fixture("letter.docx"), "-o", out, "--strict", "--force"}, 3, "unfilled tag <#Name>", true},
+      {{"render", Fixture("missing.docx"), "-o", out, "--force"}, 1,
+       "merivo: Template " + Fixture("missing.docx") + " not found!", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--bogus"}, 2, "merivo render --help", false},
+      {{"render", Fixture("letter.docx")}, 2, "no output given", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--set", "Name"}, 2, "--set expects NAME=VALUE", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset", "CUST"}, 2,
+       "--dataset expects NAME=VALUE", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--steps", "values,colours"}, 2,
+       "unknown step \"colours\"", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--db", Folder.File("none.db")}, 1, "none.db", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset",
+        "CUST=SELECT * FROM nowhere"},
+       1, "dataset CUST: ", false},
+      {{}, 2, "merivo --help", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(out.c_str());
+    const TRun run = Merivo(c.Args, Folder);
+    EXPECT_EQ(run.Status, c.Status) << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(FileExists(out), c.Written) << run.Err;
+  }
+}
+
+TEST_F(CommandTest, PoolQueriesThatWriteAreRefused) {
+  struct Case {
+    const char* Template;
+    const char* Entry;
+  } cases[] = {{"pool_delete.docx", "pool entry \"WIPE\": refused"},
+               {"pool_insert.docx", "pool entry \"ADD\": refused"},
+               {"pool_second.docx", "pool entry \"SNEAK\": refused: only one statement"}};
+  const std::string out = Folder.File("pool.docx");
+  for (const Case& c : cases) {
+    const TRun run = Merivo({"render", Fixture(c.Template), "-o", out, "--db", Database}, Folder);
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Err.find(c.Entry), std::string::npos) << run.Err;
+    EXPECT_FALSE(FileExists(out));
+    EXPECT_EQ(CustomerCount(Database), 2);
+  }
+}
+
+TEST_F(CommandTest, ExistingOutputIsReplacedOnlyWithForce) {
+  const std::string out = Folder.File("letter.docx");
+  std::ofstream(out) << "keep me";
+  const std::vector<std::string> args = {"render", Fixture("letter.docx"), "-o", out, "-q"};
+  TRun run = Merivo(args, Folder);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("use --force"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadFile(out), "keep me");
+
+  std::vector<std::string> forced = args;
+  forced.push_back("--force");
+  run = Merivo(forced, Folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(ReadFile(out).substr(0, 2), "PK");
+  EXPECT_EQ(run.Err, "");  // --quiet
+}
+
+TEST_F(CommandTest, StepsLimitWhatIsFilled) {
+  const std::string out = Folder.File("letter.docx");
+  const TRun run = Merivo({"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset",
+                           "CUST=SELECT id FROM customers WHERE id = 2", "--set", "Name=Ada",
+                           "--steps", "datasets", "--unfilled", "blank"},
+                          Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string body = Stories(out)[0];
+  EXPECT_NE(body.find("Dear <#Name>, your number is 2."), std::string::npos) << body;
+}
+
+TEST_F(CommandTest, SavedFormRendersTheSameDocument) {
+  const std::string direct = Folder.File("direct.docx");
+  const std::string viaForm = Folder.File("form.docx");
+  const std::string form = Folder.File("invoice.json");
+  std::vector<std::string> save = ExampleArgs(direct);
+  save.erase(save.begin() + 2, save.begin() + 4);  // no -o
+  save.insert(save.end(), {"--save-form", form});
+  ASSERT_EQ(Merivo(save, Folder).Status, 0);
+  ASSERT_EQ(Merivo(ExampleArgs(direct), Folder).Status, 0);
+  const TRun run = Merivo({"render", "--form", form, "-o", viaForm}, Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(viaForm), Stories(direct));
+}
+
+}  // namespace
+}  // namespace merivo
