@@ -1,5 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+MERIVO = $(BUILD_DIR)/src/cli/merivo
+OUT = out
 
 .PHONY: deps build test demo clean
 
@@ -13,5 +15,8 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+demo: build
+	scripts/demo $(MERIVO) $(OUT)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(OUT)
