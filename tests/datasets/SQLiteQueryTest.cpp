@@ -96,19 +96,19 @@ TEST_F(SQLiteQueryTest, FieldTypesAndValuesFollowTheDeclaredTypes) {
 
 TEST_F(SQLiteQueryTest, ExpressionColumnsTakeTheirTypeFromTheValues) {
   TSQLiteQuery& q =
-      Run("SELECT id * 2 AS twice, id / 2.0 AS half, name || '!' AS shout, NULL AS nothing,"
+      Run("SELECT id * 2 AS twice, id / 2.0 AS half, name || '!' AS shout, NULL AS blank,"
           " CASE id WHEN 1 THEN 1 ELSE 2.5 END AS mixed, CASE id WHEN 1 THEN 'a' ELSE 2 END AS any"
           " FROM item WHERE id < 3 ORDER BY id");
   const std::vector<std::pair<const char*, TFieldType>> types = {
       {"twice", TFieldType::ftInteger}, {"half", TFieldType::ftFloat},
-      {"shout", TFieldType::ftString},  {"nothing", TFieldType::ftString},
+      {"shout", TFieldType::ftString},  {"blank", TFieldType::ftString},
       {"mixed", TFieldType::ftFloat},   {"any", TFieldType::ftString},
   };
   for (const auto& [name, type] : types)
     EXPECT_EQ(q.FieldByName(name)->DataType(), type) << name;
   EXPECT_EQ(q.FieldByName("mixed")->AsString(), "1");
   EXPECT_EQ(q.FieldByName("half")->AsString(), "0.5");
-  EXPECT_TRUE(q.FieldByName("nothing")->IsNull());
+  EXPECT_TRUE(q.FieldByName("blank")->IsNull());
 }
 
 TEST_F(SQLiteQueryTest, LabelsAndWidths) {
