@@ -10,7 +10,9 @@ namespace {
   throw Exception("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-bool IsIdentifier(const std::string& name) {
+}  // namespace
+
+bool IsValidIdent(const std::string& name) {
   if (name.empty())
     return false;
   const auto isLetter = [](char c) {
@@ -21,8 +23,6 @@ bool IsIdentifier(const std::string& name) {
   return std::all_of(name.begin(), name.end(),
                      [&](char c) { return isLetter(c) || (c >= '0' && c <= '9'); });
 }
-
-}  // namespace
 
 // TPersistent
 
@@ -62,7 +62,7 @@ void TComponent::BeginDestroy() {
 void TComponent::SetName(const std::string& name) {
   if (name == FName)
     return;
-  if (!name.empty() && !IsIdentifier(name)) {
+  if (!name.empty() && !IsValidIdent(name)) {
     throw Exception("\"" + name + "\" is not a valid component name");
   }
   if (FOwner && !name.empty()) {

@@ -36,6 +36,9 @@ class TPersistent : public TObject {
 
 enum class TOperation { opInsert, opRemove };
 
+// Whether name can be a component name: a letter or "_", then letters, digits and "_".
+bool IsValidIdent(const std::string& name);
+
 // A component: has a name, belongs to an owner that destroys it, and is told
 // when components that share its owner are inserted or removed. Components with
 // an owner are created with new; the owner deletes them.

@@ -15,6 +15,7 @@ struct TComponentClass {
 };
 
 // Registers component classes on a palette page; the form reader finds them by name.
+// A class registered again under the same name replaces the earlier one.
 void RegisterComponents(const std::string& page, const std::vector<TComponentClass>& classes);
 // Registers a class for form files without a palette page.
 void RegisterClass(const TComponentClass& componentClass);
@@ -22,6 +23,7 @@ void RegisterClass(const TComponentClass& componentClass);
 const TComponentClass* FindClass(const std::string& name);
 // Palette pages with the names of their classes, in registration order.
 std::vector<std::pair<std::string, std::vector<std::string>>> PalettePages();
+// Removes the class from the registry and from its palette page (an empty page goes too).
 void UnregisterClass(const std::string& name);
 
 // A plain owner of the components of a form (a data module).
