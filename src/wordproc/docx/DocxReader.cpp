@@ -373,8 +373,10 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
   if (!parts.Has(mainPart)) {
     FailRead(fileName, "the file is not a Word document (it holds no " + mainPart + ")");
   }
+  // The main part is written anew from the model on saving: the package keeps it empty.
+  std::string mainBytes = parts.Release(mainPart);
   pugi::xml_document xml;
-  LoadXml(xml, parts.Data(mainPart), fileName, mainPart);
+  LoadXmlInPlace(xml, mainBytes, fileName, mainPart);
   pugi::xml_node root = xml.document_element();
   if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
     FailRead(fileName, mainPart + " is not a WordprocessingML document");

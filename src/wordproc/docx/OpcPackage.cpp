@@ -1,5 +1,7 @@
 #include "wordproc/docx/OpcPackage.h"
 
+#include <utility>
+
 #include "framework/SysUtils.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/SafeXml.h"
@@ -75,6 +77,14 @@ const std::string& TOpcPackage::Data(const std::string& part) const {
     throw Exception("The document has no part " + part);
   }
   return entry->Data;
+}
+
+std::string TOpcPackage::Release(const std::string& part) {
+  auto it = FIndex.find(Key(part));
+  if (it == FIndex.end()) {
+    throw Exception("The document has no part " + part);
+  }
+  return std::exchange(FParts[it->second].Data, std::string());
 }
 
 void TOpcPackage::Set(const std::string& part, std::string data) {

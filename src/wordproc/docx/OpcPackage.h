@@ -32,6 +32,8 @@ class TOpcPackage {
   // Part names as in the archive, without a leading "/"; compared without regard to case.
   bool Has(const std::string& part) const;
   const std::string& Data(const std::string& part) const;
+  // Takes a part's bytes out, leaving the part empty.
+  std::string Release(const std::string& part);
   // Replaces a part's bytes, or adds a part at the end.
   void Set(const std::string& part, std::string data);
   std::vector<std::string> Names() const;

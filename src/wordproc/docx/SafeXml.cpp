@@ -28,14 +28,8 @@ bool HoldsDoctype(const pugi::xml_node& node) {
   return false;
 }
 
-}  // namespace
-
-void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
-             const std::string& partName) {
-  // A DOCTYPE (with its entity declarations) can only stand before the root element,
-  // where the parser reports it as a node of the document.
-  pugi::xml_parse_result result =
-      doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+void Check(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
+           const std::string& fileName, const std::string& partName) {
   if (!result) {
     FailRead(fileName, "malformed XML in " + partName + " at byte " +
                            std::to_string(result.offset) + ": " + result.description());
@@ -46,6 +40,23 @@ void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::strin
   if (!doc.document_element()) {
     FailRead(fileName, "malformed XML in " + partName + ": no root element");
   }
+}
+
+}  // namespace
+
+// A DOCTYPE (with its entity declarations) can only stand before the root element,
+// where the parser reports it as a node of the document.
+void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
+             const std::string& partName) {
+  Check(doc, doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto),
+        fileName, partName);
+}
+
+void LoadXmlInPlace(pugi::xml_document& doc, std::string& bytes, const std::string& fileName,
+                    const std::string& partName) {
+  Check(doc,
+        doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto),
+        fileName, partName);
 }
 
 std::string NodeXml(const pugi::xml_node& node) {

@@ -11,6 +11,10 @@ namespace merivo::wordproc {
 void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
              const std::string& partName);
 
+// The same, parsing in the caller's buffer, which must outlive doc (no copy of a large part).
+void LoadXmlInPlace(pugi::xml_document& doc, std::string& bytes, const std::string& fileName,
+                    const std::string& partName);
+
 // The XML of a node, written without indentation or added whitespace.
 std::string NodeXml(const pugi::xml_node& node);
 

@@ -1,0 +1,166 @@
+// Opening, copying into a new document and saving a template whose body is one table of
+// 100,000 rows and 5 columns; beside it, zip -6 compressing the same files.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/DefaultPackage.h"
+#include "wordproc/docx/DocxReader.h"
+#include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/Office.h"
+#include "wordproc/docx/Process.h"
+#include "wordproc/docx/Zip.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 5;
+
+// A cell as LibreOffice writes one: width, borders, a styled paragraph with one run.
+std::string Cell(int row, int column) {
+  return "<w:tc><w:tcPr><w:tcW w:w=\"1927\" w:type=\"dxa\"/><w:tcBorders>"
+         "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+         "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/></w:tcBorders>"
+         "</w:tcPr><w:p><w:pPr><w:pStyle w:val=\"TableContents\"/><w:rPr/></w:pPr><w:r><w:rPr/>"
+         "<w:t>Item " +
+         std::to_string(row * 7919 % 100003) + " / " + std::to_string(column) +
+         "</w:t></w:r></w:p></w:tc>";
+}
+
+// The template, written once into a folder of its own.
+class TTemplate {
+ public:
+  TTemplate() {
+    std::vector<TZipEntry> entries = DefaultPackage().Entries();
+    for (TZipEntry& entry : entries) {
+      if (entry.Name == kMainPart) {
+        entry.Data = MainPart();
+      }
+    }
+    std::vector<const TZipEntry*> pointers;
+    for (const TZipEntry& entry : entries) {
+      pointers.push_back(&entry);
+      fs::path file = fs::path(FFolder.Path()) / "parts" / entry.Name;
+      fs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << entry.Data;
+    }
+    WriteFileAtomically(Path(), WriteZip(pointers, Path()));
+  }
+  std::string Path() const { return FFolder.Path() + "/table.docx"; }
+  std::string PartsFolder() const { return FFolder.Path() + "/parts"; }
+  std::string Output() const { return FFolder.Path() + "/out.docx"; }
+
+ private:
+  static std::string MainPart() {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+        "<w:tbl><w:tblPr><w:tblW w:w=\"9638\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>";
+    for (int c = 0; c < kColumns; ++c) {
+      xml += "<w:gridCol w:w=\"1927\"/>";
+    }
+    xml += "</w:tblGrid>";
+    for (int r = 0; r < kRows; ++r) {
+      xml += "<w:tr><w:trPr/>";
+      for (int c = 0; c < kColumns; ++c) {
+        xml += Cell(r, c);
+      }
+      xml += "</w:tr>";
+    }
+    return xml + "</w:tbl><w:p/><w:sectPr/></w:body></w:document>";
+  }
+
+  TTempFolder FFolder;
+};
+
+const TTemplate& Template() {
+  static TTemplate instance;
+  return instance;
+}
+
+std::unique_ptr<TDocument> CopyIntoNewDocument(const TDocument& source) {
+  auto copy = std::make_unique<TDocument>();
+  for (const auto& block : source.Main().Blocks()) {
+    copy->Main().Insert(nullptr, block->Clone());
+  }
+  copy->SetPackage(source.Package());
+  copy->SetSectionPropsXml(source.SectionPropsXml());
+  copy->Normalize();
+  return copy;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The peak resident memory since the last reset, in MiB (Linux keeps it as VmHWM).
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void OpenCopySave(benchmark::State& state) {
+  const TTemplate& file = Template();
+  ResetPeak();
+  const double before = PeakMiB();
+  double open = 0, copy = 0, save = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    TDocument document;
+    ReadDocx(ReadWholeFile(file.Path()), file.Path(), document);
+    open += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    auto pasted = CopyIntoNewDocument(document);
+    copy += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    WriteFileAtomically(file.Output(), WriteDocx(*pasted, file.Output()));
+    save += Seconds(start);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["open_s"] = open / n;
+  state.counters["copy_s"] = copy / n;
+  state.counters["save_s"] = save / n;
+  state.counters["file_MiB"] = static_cast<double>(fs::file_size(file.Path())) / (1 << 20);
+  state.counters["peak_MiB"] = PeakMiB();
+  state.counters["start_MiB"] = before;
+}
+BENCHMARK(OpenCopySave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// zip -6 compressing the parts of the template, for comparison with the save.
+void ZipSameFiles(benchmark::State& state) {
+  const TTemplate& file = Template();
+  const std::string target = file.PartsFolder() + "/../zip6.zip";
+  for (auto _ : state) {
+    fs::remove(target);
+    TProcessResult result;
+    const std::string command =
+        "cd '" + file.PartsFolder() + "' && zip -6 -q -r '" + target + "' .";
+    if (!RunProcess({"/bin/sh", "-c", command}, result) || result.ExitCode != 0) {
+      state.SkipWithError("zip failed");
+      break;
+    }
+  }
+}
+BENCHMARK(ZipSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace merivo::wordproc
+
+BENCHMARK_MAIN();
