@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "wordproc/docx/ShapeXml.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::test {
@@ -14,7 +15,12 @@ const char* const kSectionProps =
     "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
     "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
     "</w:sectPr>";
-const char* const kTextBoxXml = "<w:pict><v:shape><v:textbox/></v:shape></w:pict>";
+// A VML text box whose content the file layer writes at its story marker.
+const std::string kTextBoxXml =
+    std::string(
+        "<w:pict><v:shape type=\"#_x0000_t202\" "
+        "style=\"width:216pt;height:72pt\"><v:textbox><w:txbxContent>") +
+    kStoryMarker + "</w:txbxContent></v:textbox></v:shape></w:pict>";
 const char* const kPictureXml = "<w:drawing><wp:inline/></w:drawing>";
 // The text width of the page: 11906 less both margins.
 constexpr int64_t kTextWidthTwips = 9026;

@@ -4,6 +4,7 @@
 
 #include "wordproc/DocumentFiles.h"
 #include "wordproc/WordApplication.h"
+#include "wordproc/docx/DocxFiles.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::test {
@@ -43,8 +44,8 @@ class TTestWord::TFiles : public wordproc::IDocumentFiles {
   int FCount = 0;
 };
 
-TTestWord::TTestWord(std::shared_ptr<wordproc::IDocumentFiles> files)
-    : FFiles(std::make_shared<TFiles>(std::move(files))),
+TTestWord::TTestWord()
+    : FFiles(std::make_shared<TFiles>(std::make_shared<wordproc::TDocxFiles>())),
       FApp(wordproc::CreateWordApplication(FFiles)) {}
 
 TTestWord::~TTestWord() = default;

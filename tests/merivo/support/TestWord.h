@@ -7,17 +7,13 @@
 #include "merivo/host/OleVariant.h"
 #include "merivo/support/TestDocument.h"
 
-namespace merivo::wordproc {
-class IDocumentFiles;
-}
-
 namespace merivo::test {
 
 // A word processor instance of a test's own. Documents described with TTestDocument are
-// opened through its Documents.Open; every other file goes to the file support given.
+// opened through its Documents.Open; every other file goes to the .docx file support.
 class TTestWord {
  public:
-  explicit TTestWord(std::shared_ptr<wordproc::IDocumentFiles> files = nullptr);
+  TTestWord();
   ~TTestWord();
   TTestWord(const TTestWord&) = delete;
   TTestWord& operator=(const TTestWord&) = delete;
