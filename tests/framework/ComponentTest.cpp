@@ -173,8 +173,8 @@ TEST(Component, NoticeHandlerMayDestroyComponents) {
       }
     }
   };
-  TReaper owner(nullptr);
   std::vector<std::string> log;
+  TReaper owner(nullptr);
   new TRecorder(&owner, log, "r1");
   owner.Victim = new TPlain(&owner);
   new TRecorder(&owner, log, "r2");
