@@ -83,6 +83,7 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   added.FSelf = FBlocks.insert(pos, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  ++FVersion;
   return added;
 }
 
@@ -91,6 +92,7 @@ std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
   FBlocks.erase(block.FSelf);
   block.SetParent(nullptr);
+  ++FVersion;
   return removed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -98,12 +99,16 @@ class TBlockContainer : public TNode {
   // Appends an empty paragraph when the container is empty or ends with a table.
   void EnsureTrailingParagraph();
 
+  // Counts the blocks added and removed, so that lists of them can be cached.
+  uint64_t Version() const { return FVersion; }
+
  protected:
   explicit TBlockContainer(TNodeKind kind) : TNode(kind, 0) {}
   ~TBlockContainer() override;
 
  private:
   TBlock::TList FBlocks;
+  uint64_t FVersion = 0;
 };
 
 }  // namespace merivo::wordproc

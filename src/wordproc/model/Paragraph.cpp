@@ -9,7 +9,7 @@ TParagraph::TParagraph() : TBlock(TNodeKind::Paragraph, 1) {}
 
 TParagraph::~TParagraph() {
   for (auto& item : FItems) {
-    if (item.Shape)
+    if (item.Shape && item.Shape->FParagraph == this)
       item.Shape->FParagraph = nullptr;
   }
 }
@@ -38,6 +38,37 @@ TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
       document->ShapesChanged();
   }
   return *shape;
+}
+
+void TParagraph::SetItems(std::vector<TInline> items) {
+  std::vector<TShape*> oldShapes;
+  for (const auto& item : FItems) {
+    if (!item.Shape)
+      continue;
+    oldShapes.push_back(item.Shape.get());
+    if (item.Shape->FParagraph == this)
+      item.Shape->FParagraph = nullptr;
+  }
+  std::vector<TShape*> newShapes;
+  size_t length = 0;
+  for (const auto& item : items) {
+    length += item.Text.size();
+    if (!item.Shape)
+      continue;
+    newShapes.push_back(item.Shape.get());
+    item.Shape->FParagraph = this;
+  }
+  const auto delta =
+      static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
+  FItems = std::move(items);
+  FTextValid = FUpperValid = false;
+  ChangeLength(delta);
+  if (oldShapes != newShapes) {
+    if (TStory* story = Story()) {
+      if (TDocument* document = story->Document())
+        document->ShapesChanged();
+    }
+  }
 }
 
 const std::string& TParagraph::Text() const {

@@ -68,6 +68,10 @@ class TParagraph : public TBlock {
   // (its story is searched and edited); otherwise the shape's story stays empty.
   TShape& AppendShape(std::string anchorXml, bool hasText);
 
+  // Editing: replaces every item at once. The length follows the new text; shapes no
+  // longer among the items leave the paragraph.
+  void SetItems(std::vector<TInline> items);
+
   // The characters of the paragraph without its mark, and the same in upper case
   // (UpperCase of the framework: same byte length). Both are cached until an edit.
   const std::string& Text() const;

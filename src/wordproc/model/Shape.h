@@ -11,7 +11,7 @@ class TStory;
 
 // A shape of the document: a text box, or another drawing (a picture) whose story stays
 // empty. It is owned by its TInlineKind::Shape item in a paragraph of the main story.
-class TShape {
+class TShape : public std::enable_shared_from_this<TShape> {
  public:
   TShape(std::string anchorXml, bool hasText);
   TShape(const TShape&) = delete;

@@ -1,0 +1,120 @@
+#include "wordproc/automation/Objects.h"
+#include "wordproc/automation/WordObject.h"
+#include "wordproc/edit/Search.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+constexpr int64_t wdFindStop = 0;
+constexpr int64_t wdFindContinue = 1;
+constexpr int64_t wdFindAsk = 2;
+constexpr int64_t wdReplaceNone = 0;
+constexpr int64_t wdReplaceAll = 2;
+
+// Execute's arguments by position.
+enum TExecuteArg : size_t {
+  FindText,
+  MatchCase,
+  MatchWholeWord,
+  MatchWildcards,
+  MatchSoundsLike,
+  MatchAllWordForms,
+  Forward,
+  Wrap,
+  Format,
+  ReplaceWith,
+  Replace,
+  ArgCount
+};
+
+class TFindObject : public TWordObject {
+ public:
+  TFindObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(session), std::move(document)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Find");
+      c.DefineGet("Execute", 1, ArgCount, Bind(&TFindObject::Execute));
+      c.DefineGet("Found", 0, 0, Bind(&TFindObject::GetFound));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant GetFound(const TAutoArgs&) { return FDocument->Selection().Found; }
+
+  // Plain, case-insensitive, forward search: the other matching options are refused.
+  OleVariant Execute(const TAutoArgs& args) {
+    const std::string text = args.Str(FindText);
+    for (size_t flag :
+         {MatchCase, MatchWholeWord, MatchWildcards, MatchSoundsLike, MatchAllWordForms, Format}) {
+      if (args.BoolOr(flag, false))
+        args.Unsupported(flag);
+    }
+    if (!args.BoolOr(Forward, true))
+      args.Unsupported(Forward);
+    const int64_t wrap = args.IntOr(Wrap, wdFindStop);
+    if (wrap != wdFindStop && wrap != wdFindContinue && wrap != wdFindAsk)
+      args.Unsupported(Wrap);
+    const std::string replacement = args.StrOr(ReplaceWith, "");
+    const int64_t replace = args.IntOr(Replace, wdReplaceNone);
+    if (replace != wdReplaceNone && replace != wdReplaceAll)
+      args.Unsupported(Replace);
+
+    FDocument->CheckSelection();
+    TSelectionState& state = FDocument->Selection();
+    bool found = false;
+    if (replace == wdReplaceAll) {
+      found = ReplaceAllInStory(text, replacement);
+    } else {
+      const bool collapsed = Normalized(state.Start) == Normalized(state.End);
+      std::optional<THit> hit = FindForward(state.Start, collapsed ? nullptr : &state.End, text);
+      if (!hit && !collapsed && wrap != wdFindStop)
+        hit = FindForward(state.End, nullptr, text);
+      if (hit)
+        FDocument->Select(hit->From, hit->To);
+      found = hit.has_value();
+    }
+    FDocument->Selection().Found = found;
+    return found;
+  }
+
+  // Replaces every occurrence in the selection's story; the selection is left collapsed
+  // at its start, moved by the replacements before it. Without any, it stays as it was.
+  bool ReplaceAllInStory(const std::string& text, const std::string& replacement) {
+    TSelectionState& state = FDocument->Selection();
+    const size_t start = AbsolutePosition(state.Start);
+    const std::vector<THit> hits = ReplaceAll(*state.Story, text, replacement);
+    if (hits.empty())
+      return false;
+    FDocument->Changed();
+    const auto change =
+        static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(text.size());
+    std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(start);
+    for (const THit& hit : hits) {
+      if (hit.Position >= start)
+        break;
+      if (hit.Position + text.size() > start) {
+        // The start lay inside a replaced occurrence: it goes to where that began.
+        moved = static_cast<std::ptrdiff_t>(hit.Position) +
+                (moved - static_cast<std::ptrdiff_t>(start));
+        break;
+      }
+      moved += change;
+    }
+    FDocument->Collapse(AnchorWithin(*state.Story, static_cast<size_t>(moved)));
+    return true;
+  }
+};
+
+}  // namespace
+
+DispatchPtr NewFindObject(std::shared_ptr<TWordSession> session,
+                          std::shared_ptr<TOpenDocument> document) {
+  return std::make_shared<TFindObject>(std::move(session), std::move(document));
+}
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,372 @@
+#include <cmath>
+
+#include "wordproc/automation/Objects.h"
+#include "wordproc/automation/RangeObject.h"
+#include "wordproc/automation/WordObject.h"
+#include "wordproc/edit/TableEdit.h"
+#include "wordproc/edit/TextEdit.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+constexpr int64_t wdDeleteCellsEntireRow = 2;
+constexpr int64_t wdAdjustNone = 0;
+// The most columns a table can have.
+constexpr int64_t kMaxColumns = 63;
+
+// The 1-based index argument of an Item call, checked against the count.
+size_t ItemIndex(const TAutoArgs& args, size_t count) {
+  const int64_t index = args.Int(0);
+  if (index < 1 || index > static_cast<int64_t>(count)) {
+    args.Fail("the collection has no item " + std::to_string(index));
+  }
+  return static_cast<size_t>(index - 1);
+}
+
+// A node of a table that must still be part of the object's document.
+void CheckNode(const TAutoArgs& args, const TNode& node, const TOpenDocument& document,
+               const char* what) {
+  const TStory* story = node.Story();
+  if (!node.IsAttached() || !story || story->Document() != &document.Model()) {
+    args.Fail(std::string("the ") + what + " has been deleted");
+  }
+}
+
+template <class T>
+std::shared_ptr<T> SharedOf(T& node) {
+  return std::static_pointer_cast<T>(node.shared_from_this());
+}
+
+class TCellObject : public TWordObject {
+ public:
+  TCellObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+              std::shared_ptr<TCell> cell)
+      : TWordObject(Class(), std::move(session), std::move(document)), FCell(std::move(cell)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Cell");
+      c.DefineGet("Select", 0, 0, Bind(&TCellObject::Select));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Select(const TAutoArgs& args) {
+    CheckNode(args, *FCell, *FDocument, "cell");
+    FDocument->Select(SharedOf(*FCell->Story()), StartOf(*FCell), EndOf(*FCell));
+    return {};
+  }
+
+  std::shared_ptr<TCell> FCell;
+};
+
+class TCellsObject : public TWordObject {
+ public:
+  TCellsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+               std::vector<std::shared_ptr<TCell>> cells)
+      : TWordObject(Class(), std::move(session), std::move(document)), FCells(std::move(cells)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Cells");
+      c.DefineGet("Count", 0, 0, Bind(&TCellsObject::Count));
+      c.DefineGet("Item", 1, 1, Bind(&TCellsObject::Item));
+      c.DefineGet("Delete", 1, 1, Bind(&TCellsObject::Delete));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FCells.size()); }
+
+  OleVariant Item(const TAutoArgs& args) {
+    return DispatchPtr(
+        std::make_shared<TCellObject>(FSession, FDocument, FCells[ItemIndex(args, FCells.size())]));
+  }
+
+  // Deletes the rows of the cells; the insertion point goes to the row that takes the
+  // first one's place, or after the table.
+  OleVariant Delete(const TAutoArgs& args) {
+    if (args.Int(0) != wdDeleteCellsEntireRow)
+      args.Unsupported(0);
+    if (FCells.empty())
+      args.Fail("there are no cells to delete");
+    for (const auto& cell : FCells)
+      CheckNode(args, *cell, *FDocument, "cell");
+    TRow& first = *FCells.front()->Row();
+    TRow& last = *FCells.back()->Row();
+    const TAnchor at = DeleteRows(first, last);
+    FDocument->Changed();
+    FDocument->Collapse(at);
+    return {};
+  }
+
+  std::vector<std::shared_ptr<TCell>> FCells;
+};
+
+class TRowObject : public TWordObject {
+ public:
+  TRowObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+             std::shared_ptr<TRow> row)
+      : TWordObject(Class(), std::move(session), std::move(document)), FRow(std::move(row)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Row");
+      c.DefineGet("Cells", 0, 0, Bind(&TRowObject::Cells));
+      c.DefineGet("Select", 0, 0, Bind(&TRowObject::Select));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Cells(const TAutoArgs& args) {
+    CheckNode(args, *FRow, *FDocument, "row");
+    std::vector<std::shared_ptr<TCell>> cells(FRow->Cells().begin(), FRow->Cells().end());
+    return NewCellsObject(FSession, FDocument, std::move(cells));
+  }
+
+  OleVariant Select(const TAutoArgs& args) {
+    CheckNode(args, *FRow, *FDocument, "row");
+    FDocument->Select(SharedOf(*FRow->Story()), StartOf(*FRow), EndOf(*FRow));
+    return {};
+  }
+
+  std::shared_ptr<TRow> FRow;
+};
+
+class TRowsObject : public TWordObject {
+ public:
+  TRowsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+              std::shared_ptr<TTable> table)
+      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Rows");
+      c.DefineGet("Count", 0, 0, Bind(&TRowsObject::Count));
+      c.DefineGet("Item", 1, 1, Bind(&TRowsObject::Item));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Count(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    return static_cast<int64_t>(FTable->Rows().size());
+  }
+
+  // Walks from the nearer end of the table, so a row near either end is found at once.
+  OleVariant Item(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    const auto& rows = FTable->Rows();
+    const size_t index = ItemIndex(args, rows.size());
+    auto it = rows.begin();
+    if (index <= rows.size() / 2) {
+      std::advance(it, static_cast<std::ptrdiff_t>(index));
+    } else {
+      it = rows.end();
+      std::advance(it, -static_cast<std::ptrdiff_t>(rows.size() - index));
+    }
+    return DispatchPtr(std::make_shared<TRowObject>(FSession, FDocument, *it));
+  }
+
+  std::shared_ptr<TTable> FTable;
+};
+
+class TColumnObject : public TWordObject {
+ public:
+  TColumnObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+                std::shared_ptr<TTable> table, size_t index)
+      : TWordObject(Class(), std::move(session), std::move(document)),
+        FTable(std::move(table)),
+        FIndex(index) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Column");
+      c.DefineGet("SetWidth", 2, 2, Bind(&TColumnObject::SetWidth));
+      c.DefineGet("Width", 0, 0, Bind(&TColumnObject::Width));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant SetWidth(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    const double points = args.Float(0);
+    if (!(points > 0) || !std::isfinite(points))
+      args.Unsupported(0);
+    if (args.Int(1) != wdAdjustNone)
+      args.Unsupported(1);
+    SetColumnWidth(*FTable, FIndex, static_cast<int64_t>(std::llround(points * 20)));
+    FDocument->Changed();
+    return {};
+  }
+
+  OleVariant Width(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    const auto& grid = FTable->GridTwips();
+    return FIndex < grid.size() ? static_cast<double>(grid[FIndex]) / 20.0 : 0.0;
+  }
+
+  std::shared_ptr<TTable> FTable;
+  size_t FIndex;
+};
+
+class TColumnsObject : public TWordObject {
+ public:
+  TColumnsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+                 std::shared_ptr<TTable> table)
+      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Columns");
+      c.DefineGet("Count", 0, 0, Bind(&TColumnsObject::Count));
+      c.DefineGet("Item", 1, 1, Bind(&TColumnsObject::Item));
+      c.DefineGet("Width", 0, 0, Bind(&TColumnsObject::Width));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Count(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    return static_cast<int64_t>(ColumnCount(*FTable));
+  }
+
+  OleVariant Item(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    const size_t index = ItemIndex(args, ColumnCount(*FTable));
+    return DispatchPtr(std::make_shared<TColumnObject>(FSession, FDocument, FTable, index));
+  }
+
+  // The common width of the columns in points; wdUndefined when they differ.
+  OleVariant Width(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    const auto& grid = FTable->GridTwips();
+    if (grid.empty())
+      return kUndefined;
+    for (int64_t width : grid) {
+      if (width != grid.front())
+        return kUndefined;
+    }
+    return static_cast<double>(grid.front()) / 20.0;
+  }
+
+  std::shared_ptr<TTable> FTable;
+};
+
+class TTableObject : public TWordObject {
+ public:
+  TTableObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+               std::shared_ptr<TTable> table)
+      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Table");
+      c.DefineGet("Columns", 0, 0, Bind(&TTableObject::Columns));
+      c.DefineGet("Rows", 0, 0, Bind(&TTableObject::Rows));
+      c.DefineGet("Select", 0, 0, Bind(&TTableObject::Select));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Columns(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    return DispatchPtr(std::make_shared<TColumnsObject>(FSession, FDocument, FTable));
+  }
+
+  OleVariant Rows(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    return DispatchPtr(std::make_shared<TRowsObject>(FSession, FDocument, FTable));
+  }
+
+  OleVariant Select(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    FDocument->Select(SharedOf(*FTable->Story()), StartOf(*FTable), EndOf(*FTable));
+    return {};
+  }
+
+  std::shared_ptr<TTable> FTable;
+};
+
+class TTablesObject : public TWordObject {
+ public:
+  TTablesObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(session), std::move(document)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Tables");
+      c.DefineGet("Count", 0, 0, Bind(&TTablesObject::Count));
+      c.DefineGet("Item", 1, 1, Bind(&TTablesObject::Item));
+      c.DefineGet("Add", 3, 3, Bind(&TTablesObject::Add));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FDocument->Tables().size()); }
+
+  OleVariant Item(const TAutoArgs& args) {
+    const auto& tables = FDocument->Tables();
+    TTable* table = tables[ItemIndex(args, tables.size())];
+    return NewTableObject(FSession, FDocument, SharedOf(*table));
+  }
+
+  // A table of rows x columns at the range (its text is replaced); the insertion point
+  // goes into its first cell.
+  OleVariant Add(const TAutoArgs& args) {
+    auto* range = dynamic_cast<TRangeObject*>(args.Obj(0).get());
+    if (!range || range->Document() != FDocument) {
+      args.Fail("argument 1 is not a range of this document");
+    }
+    const int64_t rows = args.Int(1);
+    const int64_t columns = args.Int(2);
+    if (rows < 1)
+      args.Unsupported(1);
+    if (columns < 1 || columns > kMaxColumns)
+      args.Unsupported(2);
+    const TRangeObject::TSpan span = range->Span("Add");
+    const bool collapsed = Normalized(span.Start) == Normalized(span.End);
+    const TAnchor at = collapsed ? span.Start : DeleteSpan(span.Start, span.End);
+    TTable& table = AddTable(at, static_cast<size_t>(rows), static_cast<size_t>(columns));
+    FDocument->Changed();
+    FDocument->Select(span.Story, StartOf(table), StartOf(table));
+    return NewTableObject(FSession, FDocument, SharedOf(table));
+  }
+};
+
+}  // namespace
+
+DispatchPtr NewTablesObject(std::shared_ptr<TWordSession> session,
+                            std::shared_ptr<TOpenDocument> document) {
+  return std::make_shared<TTablesObject>(std::move(session), std::move(document));
+}
+
+DispatchPtr NewTableObject(std::shared_ptr<TWordSession> session,
+                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table) {
+  return std::make_shared<TTableObject>(std::move(session), std::move(document), std::move(table));
+}
+
+DispatchPtr NewCellsObject(std::shared_ptr<TWordSession> session,
+                           std::shared_ptr<TOpenDocument> document,
+                           std::vector<std::shared_ptr<TCell>> cells) {
+  return std::make_shared<TCellsObject>(std::move(session), std::move(document), std::move(cells));
+}
+
+}  // namespace merivo::wordproc

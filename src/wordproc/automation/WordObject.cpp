@@ -1,0 +1,15 @@
+#include "wordproc/automation/WordObject.h"
+
+namespace merivo::wordproc {
+
+void TWordObject::CheckUsable(const std::string& member) const {
+  if (FSession->HasQuit()) {
+    throw EOleException(ObjectName() + "." + member + ": the application has quit");
+  }
+  if (FDocument && FDocument->Closed()) {
+    throw EOleException(ObjectName() + "." + member + ": the document " + FDocument->Name() +
+                        " has been closed");
+  }
+}
+
+}  // namespace merivo::wordproc

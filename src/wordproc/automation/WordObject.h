@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "merivo/host/AutoObject.h"
+#include "wordproc/automation/Session.h"
+
+namespace merivo::wordproc {
+
+// Base of the word processor's automation objects: every member fails once the
+// application has quit, and, for an object of a document, once the document is closed.
+class TWordObject : public TAutoObject {
+ protected:
+  TWordObject(const TAutoClass& memberClass, std::shared_ptr<TWordSession> session,
+              std::shared_ptr<TOpenDocument> document = nullptr)
+      : TAutoObject(memberClass), FSession(std::move(session)), FDocument(std::move(document)) {}
+
+  void CheckUsable(const std::string& member) const override;
+
+  std::shared_ptr<TWordSession> FSession;
+  std::shared_ptr<TOpenDocument> FDocument;
+};
+
+// A member handler calling a method of the object's class.
+template <class T>
+TAutoClass::TMember Bind(OleVariant (T::*method)(const TAutoArgs&)) {
+  return [method](TAutoObject& self, const TAutoArgs& args) {
+    return (static_cast<T&>(self).*method)(args);
+  };
+}
+
+// The value automation reports for a mixed state (wdUndefined).
+inline constexpr int64_t kUndefined = 9999999;
+
+}  // namespace merivo::wordproc

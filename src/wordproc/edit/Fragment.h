@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Document.h"
+#include "wordproc/model/Position.h"
+
+namespace merivo::wordproc {
+
+// Copied content: detached copies of blocks, with what a paste into another document
+// needs from the source (its package; for a whole story its final section properties).
+struct TFragment {
+  std::vector<std::shared_ptr<TBlock>> Blocks;
+  // Whether the last block is a paragraph whose mark was copied too; when not, its text
+  // joins the text after the point of pasting.
+  bool EndsWithMark = false;
+  bool WholeStory = false;
+  std::string SectionPropsXml;
+  std::shared_ptr<TPackage> Package;
+};
+
+// The name under which copied content goes to the clipboard.
+inline constexpr const char* kFragmentFormat = "Merivo.Wordproc.Fragment";
+
+// Copies the content between two anchors of one story. Paragraphs copied in part keep
+// their text and objects but not their marks (bookmarks, fields, hyperlink boundaries),
+// so that a paste never leaves one half of a pair; tables copied in part give their
+// covered rows.
+std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
+
+// Inserts copies of a fragment's blocks at an insertion point and returns the position
+// after them.
+TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
+
+}  // namespace merivo::wordproc

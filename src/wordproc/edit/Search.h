@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Position.h"
+#include "wordproc/model/Story.h"
+
+namespace merivo::wordproc {
+
+// An occurrence of a searched text; Position is its absolute start where the search
+// reports it (FindAll), else 0.
+struct THit {
+  TAnchor From;
+  TAnchor To;
+  size_t Position = 0;
+};
+
+// Searches forward for text, ignoring case (the framework's UpperCase folding), from an
+// anchor to a limit (the story's end when null). A hit lies within one paragraph or runs
+// over the marks of consecutive paragraphs of one container; it never spans a cell or
+// row mark. An empty text is never found.
+std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limit, const std::string& text);
+
+// Every occurrence in a story, left to right, not overlapping.
+std::vector<THit> FindAll(const TStory& story, const std::string& text);
+
+// Replaces every occurrence in a story with replacement, left to right, without
+// searching the inserted text again. Returns the occurrences replaced, with the
+// positions they had before.
+std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
+                             const std::string& replacement);
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,222 @@
+#include "wordproc/edit/TableEdit.h"
+
+#include <numeric>
+
+#include "wordproc/edit/TextEdit.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+// Properties of a new table: automatic width, single borders around and between cells.
+constexpr const char* kNewTablePropsXml =
+    R"(<w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>)"
+    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr>)";
+
+bool ContainsShapes(const TBlockContainer& container) {
+  for (const auto& block : container.Blocks()) {
+    if (const TParagraph* paragraph = block->AsParagraph()) {
+      for (const auto& item : paragraph->Items()) {
+        if (item.Shape)
+          return true;
+      }
+    } else {
+      for (const auto& row : block->AsTable()->Rows()) {
+        for (const auto& cell : row->Cells()) {
+          if (ContainsShapes(*cell))
+            return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// The width of a cell by its own width or by the grid columns it spans.
+int64_t CellWidthTwips(const TCell& cell) {
+  if (cell.WidthTwips())
+    return *cell.WidthTwips();
+  const TRow* row = cell.Row();
+  const TTable* table = row ? row->Table() : nullptr;
+  if (!table)
+    return 0;
+  const auto& grid = table->GridTwips();
+  size_t column = 0;
+  for (const auto& each : row->Cells()) {
+    const size_t span = static_cast<size_t>(std::max(1, each->Merge().GridSpan));
+    if (each.get() == &cell) {
+      int64_t width = 0;
+      for (size_t i = column; i < column + span && i < grid.size(); ++i)
+        width += grid[i];
+      return width;
+    }
+    column += span;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int64_t AvailableWidthTwips(const TAnchor& at) {
+  if (!at.Leaf)
+    return 0;
+  if (const TCell* cell = CellOf(*at.Leaf)) {
+    if (const int64_t width = CellWidthTwips(*cell); width > 0)
+      return width;
+  }
+  const TStory* story = at.Leaf->Story();
+  if (story && story->Shape() && story->Shape()->TextWidthTwips() > 0) {
+    return story->Shape()->TextWidthTwips();
+  }
+  const TDocument* document = story ? story->Document() : nullptr;
+  return document ? document->TextWidthTwips() : TDocument().TextWidthTwips();
+}
+
+TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
+  const TAnchor point = InsertionPoint(at);
+  TParagraph& paragraph = *point.Paragraph();
+  const TCharFormat format = FormatForInsert(paragraph, point.Offset);
+  const int64_t columnWidth = AvailableWidthTwips(point) / static_cast<int64_t>(columns);
+
+  auto table = std::make_shared<TTable>();
+  table->SetPropsXml(kNewTablePropsXml);
+  table->SetGridTwips(std::vector<int64_t>(columns, columnWidth));
+  for (size_t r = 0; r < rows; ++r) {
+    TRow& row = table->AppendRow();
+    for (size_t c = 0; c < columns; ++c) {
+      TCell& cell = row.AppendCell();
+      cell.SetWidthTwips(columnWidth);
+      TParagraph& cellParagraph = cell.AppendParagraph();
+      cellParagraph.SetPropsXml(paragraph.PropsXml());
+      cellParagraph.SetMarkFormat(format);
+    }
+  }
+  TBlock* before = point.Offset == 0 ? static_cast<TBlock*>(&paragraph)
+                                     : &SplitParagraph(paragraph, point.Offset);
+  return static_cast<TTable&>(before->Container()->Insert(before, table));
+}
+
+std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
+  auto copy = std::make_shared<TRow>();
+  copy->SetPropsXml(row.PropsXml());
+  for (const auto& cell : row.Cells()) {
+    auto cellCopy = std::make_shared<TCell>();
+    cellCopy->SetPropsXml(cell->PropsXml());
+    cellCopy->SetMerge(cell->Merge());
+    cellCopy->SetWidthTwips(cell->WidthTwips());
+    TParagraph& paragraph = cellCopy->AppendParagraph();
+    const TNode* leaf = FirstLeaf(*cell);
+    if (leaf && leaf->Kind() == TNodeKind::Paragraph) {
+      const TParagraph& source = static_cast<const TParagraph&>(*leaf);
+      paragraph.SetPropsXml(source.PropsXml());
+      paragraph.SetMarkFormat(source.MarkFormat());
+      // An empty run keeps the character formatting for the text put in later.
+      if (source.TextLength() > 0)
+        paragraph.AppendRun("", FormatOfCharacter(source, 0));
+    }
+    copy->InsertCell(nullptr, cellCopy);
+  }
+  return copy;
+}
+
+TRow& InsertRowsAbove(TRow& row, size_t count) {
+  TTable& table = *row.Table();
+  TRow* first = &row;
+  for (size_t i = 0; i < count; ++i) {
+    TRow& added = table.InsertRow(&row, EmptyCopyOfRow(row));
+    if (i == 0)
+      first = &added;
+  }
+  return *first;
+}
+
+TRow& AppendRowCopy(TTable& table) {
+  return table.InsertRow(nullptr, EmptyCopyOfRow(*table.LastRow()));
+}
+
+TAnchor DeleteRows(TRow& first, TRow& last) {
+  TTable& table = *first.Table();
+  TDocument* document = table.Story() ? table.Story()->Document() : nullptr;
+  TRow* after = last.Next();
+  bool shapes = false;
+  for (TRow* row = &first; row;) {
+    TRow* next = row->Next();
+    for (const auto& cell : row->Cells())
+      shapes = shapes || ContainsShapes(*cell);
+    const bool wasLast = row == &last;
+    table.RemoveRow(*row);
+    if (wasLast)
+      break;
+    row = next;
+  }
+  if (shapes && document)
+    document->ShapesChanged();
+  if (after)
+    return StartOf(*after);
+  TBlockContainer& container = *table.Container();
+  TBlock* next = table.Next();
+  if (!next)
+    next = &container.AppendParagraph();
+  if (table.Rows().empty())
+    container.Remove(table);
+  return StartOf(*next);
+}
+
+TRow* RowOf(const TNode& leaf) {
+  for (TNode* node = leaf.Parent(); node; node = node->Parent()) {
+    if (node->Kind() == TNodeKind::Row)
+      return static_cast<TRow*>(node);
+  }
+  return nullptr;
+}
+
+size_t RowNumber(const TRow& row) {
+  size_t number = 1;
+  for (const TRow* prev = row.Prev(); prev; prev = prev->Prev())
+    ++number;
+  return number;
+}
+
+size_t ColumnCount(const TTable& table) {
+  if (!table.GridTwips().empty())
+    return table.GridTwips().size();
+  size_t count = 0;
+  if (const TRow* row = table.FirstRow()) {
+    for (const auto& cell : row->Cells())
+      count += static_cast<size_t>(std::max(1, cell->Merge().GridSpan));
+  }
+  return count;
+}
+
+void SetColumnWidth(TTable& table, size_t column, int64_t twips) {
+  std::vector<int64_t> grid = table.GridTwips();
+  if (grid.size() < ColumnCount(table))
+    grid.resize(ColumnCount(table), twips);
+  if (column >= grid.size())
+    return;
+  grid[column] = twips;
+  for (const auto& row : table.Rows()) {
+    size_t start = 0;
+    for (const auto& cell : row->Cells()) {
+      const size_t span = static_cast<size_t>(std::max(1, cell->Merge().GridSpan));
+      if (start <= column && column < start + span) {
+        int64_t width = 0;
+        for (size_t i = start; i < start + span && i < grid.size(); ++i)
+          width += grid[i];
+        cell->SetWidthTwips(width);
+        break;
+      }
+      start += span;
+    }
+  }
+  table.SetGridTwips(std::move(grid));
+}
+
+}  // namespace merivo::wordproc

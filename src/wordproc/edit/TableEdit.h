@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "wordproc/model/Position.h"
+#include "wordproc/model/Table.h"
+
+namespace merivo::wordproc {
+
+// The width text can take at a position, in twips: that of the enclosing cell, of the
+// text box, or of the document's last section.
+int64_t AvailableWidthTwips(const TAnchor& at);
+
+// Puts a new table of rows x columns at an insertion point, splitting its paragraph when
+// the point is inside it; at a paragraph's start the table goes in front of the paragraph.
+// The columns share the available width; the cells take the paragraph's formatting and the
+// character formatting at the point.
+TTable& AddTable(const TAnchor& at, size_t rows, size_t columns);
+
+// A copy of a row with empty cells that keep each cell's properties and the paragraph
+// and character formatting of its first paragraph.
+std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row);
+// Inserts count empty copies of a row above it; returns the first.
+TRow& InsertRowsAbove(TRow& row, size_t count);
+// Appends an empty copy of the table's last row.
+TRow& AppendRowCopy(TTable& table);
+// Deletes the rows from first to last (of one table); a table left without rows is
+// removed. Returns the start of the row that took first's place, or the position after
+// the table when none did.
+TAnchor DeleteRows(TRow& first, TRow& last);
+
+// The innermost row holding a leaf, or null outside tables; its 1-based number.
+TRow* RowOf(const TNode& leaf);
+size_t RowNumber(const TRow& row);
+
+// Columns of a table by its grid; setting a column's width sets the cells in it.
+size_t ColumnCount(const TTable& table);
+void SetColumnWidth(TTable& table, size_t column, int64_t twips);
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Format.h"
+#include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Position.h"
+
+namespace merivo::wordproc {
+
+// A range of a paragraph's text by offsets, From <= To <= TextLength.
+struct TTextSpan {
+  size_t From;
+  size_t To;
+};
+
+// The formatting that text inserted at a paragraph offset takes: that of the character
+// before it; at offset 0 that of the first character; in an empty paragraph the mark's.
+TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset);
+// The formatting of the character at an offset of the text (FormatForInsert at the end).
+TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset);
+
+// Replaces spans of one paragraph (sorted, not overlapping) with text that holds no
+// paragraph break, in one pass. The new text goes into the run of the first replaced
+// character (for an empty span: the run of the character before), taking its formatting
+// unless format is given; bold, when given, overrides the bold state. Marks inside a span
+// are kept, objects and shapes strictly inside it are deleted.
+void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
+                        const std::string& text, const std::optional<TCharFormat>& format = {},
+                        std::optional<bool> bold = {});
+
+// Splits a paragraph at a text offset. The paragraph keeps the text before the offset;
+// a new paragraph after it receives the rest, the mark's section properties and the same
+// paragraph and mark formatting. Returns the new paragraph.
+TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset);
+
+// Joins the paragraph after `paragraph` (which must be one) to it: its items are
+// appended and its mark (formatting, section properties) becomes the paragraph's.
+void JoinNextParagraph(TParagraph& paragraph);
+
+// The paragraph position where text typed at an anchor goes: a row-end mark or a cell
+// mark keeps its place and the text goes in front of it.
+TAnchor InsertionPoint(const TAnchor& anchor);
+
+// Inserts text at an anchor; "\r", "\n" and "\r\n" start new paragraphs. Returns the
+// position after the inserted text.
+TAnchor InsertText(const TAnchor& at, const std::string& text,
+                   const std::optional<TCharFormat>& format = {}, std::optional<bool> bold = {});
+
+// Deletes the characters between two anchors of one story (from before to). Cell and
+// row marks and the story's last paragraph mark are kept; whole cells are cleared; a
+// whole table is removed; deleting a paragraph mark joins the paragraphs. Returns where
+// the deleted text began.
+TAnchor DeleteSpan(const TAnchor& from, const TAnchor& to);
+
+// Replaces the characters between two anchors with text, which takes the formatting of
+// the first replaced character. Returns the position after the new text; start, when
+// given, receives the position of its beginning.
+TAnchor ReplaceSpan(const TAnchor& from, const TAnchor& to, const std::string& text,
+                    std::optional<bool> bold = {}, TAnchor* start = nullptr);
+
+// Bold of the text between two anchors: set, and read (empty when mixed or no text).
+void SetBold(const TAnchor& from, const TAnchor& to, bool bold);
+std::optional<bool> BoldOf(const TAnchor& from, const TAnchor& to);
+
+// The characters between two anchors as the story reports them, marks included.
+std::string TextBetween(const TAnchor& from, const TAnchor& to);
+
+}  // namespace merivo::wordproc
