@@ -2,14 +2,16 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
 
 #include "framework/FormFiles.h"
 #include "framework/Resources.h"
 #include "framework/SysUtils.h"
 #include "merivo/package/PackageInfo.h"
 
-namespace merivo {
+namespace merivo::cli {
 
 namespace {
 
@@ -32,13 +34,15 @@ std::vector<TPaletteClass> PaletteClasses() {
 }
 
 void Unregister(const std::vector<TPaletteClass>& classes) {
-  for (const TPaletteClass& c : classes)
+  for (const TPaletteClass& c : classes) {
     UnregisterClass(c.Class.Name);
+  }
 }
 
 void Reregister(const std::vector<TPaletteClass>& classes) {
-  for (const TPaletteClass& c : classes)
+  for (const TPaletteClass& c : classes) {
     RegisterComponents(c.Page, {c.Class});
+  }
 }
 
 // Calls a package's Register with the palette emptied for the time, so that what is
@@ -76,20 +80,23 @@ std::string LibraryPath(const std::string& fileName) {
 
 std::string Join(const std::vector<std::string>& items) {
   std::string text;
-  for (const std::string& item : items)
+  for (const std::string& item : items) {
     text += (text.empty() ? "" : ", ") + item;
+  }
   return text;
 }
 
 std::string BitmapText(const std::string& resourceName) {
   const auto bytes = FindResource(resourceName);
-  if (!bytes)
+  if (!bytes) {
     return "not found";
+  }
   try {
     const TBitmapInfo info = ReadBitmapInfo(*bytes);
     std::string text = std::to_string(info.Width) + " x " + std::to_string(info.Height) + ", ";
-    if (info.Colors > 0)
+    if (info.Colors > 0) {
       return text + std::to_string(info.Colors) + " colours";
+    }
     return text + std::to_string(info.BitsPerPixel) + " bits per pixel";
   } catch (const Exception& e) {
     return e.Message();
@@ -101,17 +108,22 @@ std::string BitmapText(const std::string& resourceName) {
 TDesignPackage::TDesignPackage(const std::string& fileName) : FFileName(fileName) {
   dlerror();
   FHandle = dlopen(LibraryPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!FHandle)
+  if (!FHandle) {
     throw Exception("Cannot load package " + fileName + ": " + dlerror());
+  }
   try {
     const auto* info = static_cast<const TPackageInfo*>(dlsym(FHandle, PackageInfoSymbol));
-    const auto registerProc =
-        reinterpret_cast<TPackageRegisterProc>(dlsym(FHandle, PackageRegisterSymbol));
-    if (!info || !registerProc) {
+    if (!info) {
       throw Exception(fileName + " is not a package: it exports no package information");
     }
-    if (!info->DesignTimeOnly)
+    if (!info->DesignTimeOnly) {
       throw Exception(fileName + " is not a design-time package");
+    }
+    const auto registerProc =
+        reinterpret_cast<TPackageRegisterProc>(dlsym(FHandle, PackageRegisterSymbol));
+    if (!registerProc) {
+      throw Exception(fileName + " is a design-time package without a Register entry point");
+    }
     FName = info->Name ? info->Name : "";
     for (const char* const* required = info->Requires; required && *required; ++required) {
       FRequires.emplace_back(*required);
@@ -130,8 +142,9 @@ TDesignPackage::~TDesignPackage() {
 }
 
 void TDesignPackage::Unload() {
-  for (const std::string& name : FClasses)
+  for (const std::string& name : FClasses) {
     UnregisterClass(name);
+  }
   FClasses.clear();
   dlclose(FHandle);
   FHandle = nullptr;
@@ -141,8 +154,9 @@ void ShowPackages(const std::vector<std::string>& fileNames, std::ostream& out) 
   for (const std::string& fileName : fileNames) {
     const TDesignPackage package(fileName);
     out << fileName << ": package " << package.Name() << ", design-time only\n";
-    if (!package.Requires().empty())
+    if (!package.Requires().empty()) {
       out << "  requires " << Join(package.Requires()) << "\n";
+    }
     for (const auto& [page, classes] : PalettePages()) {
       out << "  page " << page << ": " << Join(classes) << "\n";
     }
@@ -153,4 +167,15 @@ void ShowPackages(const std::vector<std::string>& fileNames, std::ostream& out) 
   }
 }
 
-}  // namespace merivo
+int RunPackages(const std::vector<std::string>& fileNames) {
+  try {
+    ShowPackages(fileNames, std::cout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::fprintf(stderr, "merivo: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace merivo::cli

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace merivo {
+namespace merivo::cli {
 
 // A design-time package loaded into this process: the library stays loaded and its
 // components registered while the object lives.
@@ -42,4 +42,8 @@ class TDesignPackage {
 // first file that cannot be loaded as a design-time package.
 void ShowPackages(const std::vector<std::string>& fileNames, std::ostream& out);
 
-}  // namespace merivo
+// The command itself: ShowPackages on standard output; a failure goes to standard error
+// and gives exit status 1.
+int RunPackages(const std::vector<std::string>& fileNames);
+
+}  // namespace merivo::cli

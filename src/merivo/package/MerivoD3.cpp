@@ -1,0 +1,16 @@
+#include "merivo/package/MerivoD3.h"
+
+#include "framework/FormFiles.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/package/PackageInfo.h"
+
+namespace merivo {
+
+void Register() {
+  RegisterComponents(
+      "Mrv", {{"TMerivo", [](TComponent* owner) -> TComponent* { return new TMerivo(owner); }}});
+}
+
+}  // namespace merivo
+
+extern "C" void MerivoPackageRegister() { merivo::Register(); }
