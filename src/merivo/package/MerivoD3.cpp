@@ -13,4 +13,6 @@ void Register() {
 
 }  // namespace merivo
 
-extern "C" void MerivoPackageRegister() { merivo::Register(); }
+extern "C" void MerivoPackageRegister() {
+  merivo::Register();
+}
