@@ -90,7 +90,8 @@ class TComponent : public TPersistent {
 
 class TCollection;
 
-// An item of a collection; created into it and owned by it.
+// An item of a collection; created into it and owned by it (an item created without a
+// collection stands alone).
 class TCollectionItem : public TPersistent {
  public:
   explicit TCollectionItem(TCollection* collection);

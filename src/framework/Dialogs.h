@@ -32,11 +32,12 @@ enum TModalResult : int {
   mrNo = 7,
 };
 
-using TMessageDlgHandler =
-    std::function<TModalResult(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons)>;
+using TMessageDlgHandler = std::function<TModalResult(const std::string& message, TMsgDlgType type,
+                                                      TMsgDlgButtons buttons)>;
 
 // Asks the user through the installed handler. The default handler asks on the terminal
-// when standard input is one, and otherwise answers mrNone.
+// when standard input is one (the question goes to standard error, the answer is read
+// from standard input), and otherwise answers mrNone.
 TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
                         int helpContext);
 // Installs how the host asks; an empty handler restores the default.

@@ -38,11 +38,15 @@ class TDataModule : public TComponent {
 // replaced only when the new one is complete.
 void WriteComponentFile(const std::string& fileName, TComponent& root);
 
-// Reads a form file into root: sets root's properties and creates the components
-// the file lists (by class name) with root as owner. Component references are
+// Reads a form file into root: sets root's name and properties and creates the
+// components the file lists (by class name) with root as owner; a component root
+// already has under a listed name (of that class) is updated in place instead.
+// Properties the file leaves out keep their values. Component references are
 // resolved by name and event handlers by handler name. A missing file, malformed
-// JSON, an unknown class, property, component or handler gives an Exception naming
-// the file and the entry; root is then left as it was.
+// JSON, an unknown class, property, component or handler, or a value of the wrong
+// type gives an Exception naming the file and the entry; root is then left as it was.
+// Everything is checked before root changes; should a setter still refuse a value,
+// the components created are deleted and the earlier values put back.
 void ReadComponentFile(const std::string& fileName, TComponent& root);
 
 }  // namespace merivo

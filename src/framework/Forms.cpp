@@ -3,8 +3,6 @@
 namespace merivo {
 
 void TScreen::SetCursor(int cursor) {
-  if (cursor == FCursor)
-    return;
   FCursor = cursor;
   if (FOnCursorChange)
     FOnCursorChange(cursor);
