@@ -104,12 +104,30 @@ class TReader {
   void TakePendingMarks(TParagraph& paragraph);
   void KeepMark(const pugi::xml_node& node) { FPendingMarks.push_back(NodeXml(node)); }
 
+  // Counts the levels of nesting being read; the reader recurses, so a depth no real
+  // document reaches is refused rather than let run the stack out.
+  class TLevel {
+   public:
+    explicit TLevel(TReader& reader) : FReader(reader) {
+      if (++FReader.FDepth > kMaxDepth) {
+        FailRead(FReader.FFileName, "its elements are nested too deeply");
+      }
+    }
+    ~TLevel() { --FReader.FDepth; }
+
+   private:
+    TReader& FReader;
+  };
+  static constexpr int kMaxDepth = 1000;
+
   const std::string& FFileName;
+  int FDepth = 0;
   TPendingRun FRun;
   std::vector<std::string> FPendingMarks;
 };
 
 void TReader::ReadBlocks(const pugi::xml_node& parent, TBlockContainer& container) {
+  TLevel level(*this);
   for (pugi::xml_node node : parent.children()) {
     if (node.type() != pugi::node_element) {
       continue;
@@ -169,6 +187,7 @@ void TReader::ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph) {
 }
 
 void TReader::ReadInline(const pugi::xml_node& node, TParagraph& paragraph) {
+  TLevel level(*this);
   if (Is(node, "w:r")) {
     ReadRun(node, paragraph);
     return;
@@ -297,6 +316,7 @@ void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
 }
 
 void TReader::ReadRows(const pugi::xml_node& parent, TTable& table) {
+  TLevel level(*this);
   for (pugi::xml_node node : parent.children()) {
     if (node.type() != pugi::node_element || IsAnyOf(node, {"w:tblPr", "w:tblGrid"})) {
       continue;
@@ -320,6 +340,7 @@ void TReader::ReadRows(const pugi::xml_node& parent, TTable& table) {
 }
 
 void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
+  TLevel level(*this);
   for (pugi::xml_node node : parent.children()) {
     if (node.type() != pugi::node_element) {
       continue;

@@ -273,6 +273,20 @@ TEST(RunProps, BoldIsSetAndRemovedInPlace) {
   }
 }
 
+// text repeated, each copy's "#" replaced by its number (so that it does not compress
+// like a zip bomb).
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) {
+    std::string copy = text;
+    if (size_t at = copy.find('#'); at != std::string::npos) {
+      copy.replace(at, 1, std::to_string(i * 7919 % 100003));
+    }
+    result += copy;
+  }
+  return result;
+}
+
 TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
   const std::string good = DocumentXml("<w:p/>");
   struct {
@@ -290,6 +304,14 @@ TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
        "zip bomb"},
       {MakeDocx({{"word/document.xml", good}}).substr(0, 300), "truncated"},
       {MakeDocx({{"word/document.xml", good}, {"_rels/.rels", "<Relationships"}}), "_rels/.rels"},
+      {MakeDocx({{"word/document.xml",
+                  DocumentXml("<w:p>" + Repeat("<w:hyperlink w:history=\"#\">", 100000) +
+                              Repeat("</w:hyperlink>", 100000) + "</w:p>")}}),
+       "nested too deeply"},
+      {MakeDocx(
+           {{"word/document.xml", DocumentXml(Repeat("<w:tbl><w:tr><w:tc w:id=\"#\">", 5000) +
+                                              "<w:p/>" + Repeat("</w:tc></w:tr></w:tbl>", 5000))}}),
+       "nested too deeply"},
   };
   for (const auto& c : cases) {
     TDocument document;
