@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <type_traits>
 
 #include "framework/SysUtils.h"
 
@@ -20,7 +22,11 @@ class TEvent<R(A...)> {
   using THandler = std::function<R(A...)>;
 
   TEvent() = default;
-  TEvent(THandler handler) : FHandler(std::move(handler)) {}
+  // Any callable of the event's signature (a lambda too) is a handler without a name.
+  template <class F>
+  requires(std::is_constructible_v<THandler, F> && !std::is_same_v<std::decay_t<F>, TEvent>)
+      TEvent(F&& handler)
+      : FHandler(std::forward<F>(handler)) {}
   TEvent(std::string handlerName, THandler handler)
       : FHandlerName(std::move(handlerName)), FHandler(std::move(handler)) {}
 
@@ -48,9 +54,11 @@ class THandlerRegistry {
   template <class Sig>
   TEvent<Sig> Find(const std::string& name) const {
     const auto it = FHandlers.find(name);
-    if (it == FHandlers.end()) throw Exception("No event handler is registered as \"" + name + "\"");
+    if (it == FHandlers.end())
+      throw Exception("No event handler is registered as \"" + name + "\"");
     const auto* handler = std::any_cast<std::function<Sig>>(&it->second);
-    if (!handler) throw Exception("The event handler \"" + name + "\" does not fit this event");
+    if (!handler)
+      throw Exception("The event handler \"" + name + "\" does not fit this event");
     return TEvent<Sig>(name, *handler);
   }
 
