@@ -226,8 +226,6 @@ TField& TDataSet::AddField(const std::string& fieldName, TFieldType dataType) {
   return *FFields.back();
 }
 
-// A move toward a side already reached changes nothing; any other move clears both
-// flags and sets the one of the side it runs into.
 void TDataSet::First() {
   CheckActive();
   const bool empty = InternalRecordCount() == 0;
@@ -242,6 +240,8 @@ void TDataSet::Last() {
   FEof = FBof = count == 0;
 }
 
+// A move toward a side already reached changes nothing; any other move clears both
+// flags and sets the one of the side it runs into.
 void TDataSet::Next() {
   CheckActive();
   if (FEof)
