@@ -81,6 +81,12 @@ std::string ExceptionMessage(const std::function<void()>& action) {
   return "(no exception)";
 }
 
+// A name in the temporary folder that is this process's own.
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("merivo-" + std::to_string(getpid()) + "-" + name);
+}
+
 class PackageLoadTest : public ::testing::TestWithParam<TPackageFile> {};
 
 TEST_P(PackageLoadTest, RegistersTMerivoOnPageMrvWithItsPaletteBitmap) {
@@ -152,9 +158,7 @@ TEST_P(PackageLoadTest, CreatesTMerivoByClassNameWithTheDefaultsOfANewComponent)
 }
 
 TEST_P(PackageLoadTest, AFormFileNamingTMerivoLoadsOnlyAfterRegistration) {
-  const std::string formFile =
-      (std::filesystem::temp_directory_path() / ("package-form-" + GetParam().Name + ".json"))
-          .string();
+  const std::string formFile = TempPath("package-form-" + GetParam().Name + ".json").string();
   {
     const TDesignPackage package(GetParam().FileName);
     TDataModule module(nullptr);
@@ -220,7 +224,7 @@ TEST(PackageRefusalTest, AFileThatCannotBeLoadedIsNamedWithTheReason) {
 }
 
 TEST(PackageRefusalTest, ABareFileNameIsAFileInTheCurrentFolder) {
-  const auto folder = std::filesystem::temp_directory_path() / "merivo-package-bare-name";
+  const auto folder = TempPath("package-bare-name");
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(MERIVOD4_FILE, folder / "CopyOfMerivoD4.so",
                              std::filesystem::copy_options::overwrite_existing);
