@@ -35,7 +35,8 @@ TEST(SplitCellTextLimit, KeepsAtMostThousandCharactersOfALiteral) {
 
   // Two-byte letters: the limit counts characters and never cuts one.
   std::string wide;
-  for (int i = 0; i < 1001; ++i) wide += "\xC3\xA9";
+  for (int i = 0; i < 1001; ++i)
+    wide += "\xC3\xA9";
   const std::string name = SplitCellText("*" + wide).Name;
   EXPECT_EQ(name.size(), 2000u);
   EXPECT_EQ(name, wide.substr(0, 2000));
