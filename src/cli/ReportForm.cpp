@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "datasets/DataSetClasses.h"
 #include "datasets/SQLiteQuery.h"
 #include "framework/SystemCalls.h"
 
@@ -38,6 +39,16 @@ std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   return lines;
 }
 
+// The classes a report definition's form file may name.
+void RegisterFormClasses() {
+  static const bool registered = [] {
+    RegisterDataSetClasses();
+    RegisterClass({"TMerivo", [](TComponent* owner) { return new TMerivo(owner); }});
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 TWRSteps ParseSteps(const std::string& list) {
@@ -64,6 +75,7 @@ TWRSteps ParseSteps(const std::string& list) {
 }
 
 TReportForm::TReportForm() : FRoot(std::make_unique<TDataModule>(nullptr)) {
+  RegisterFormClasses();
   FRoot->SetName("ReportDefinition");
   FReport = new TMerivo(FRoot.get());
   FReport->SetName("Report");

@@ -1,6 +1,9 @@
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/Render.h"
 #include "cli/RenderOptions.h"
@@ -73,6 +76,18 @@ void Complete(const CLI::App& render, TRenderOptions& o, const TRawRenderArgs& r
   o.Unfilled = raw.Unfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
 }
 
+// Hands `merivo packages` to the design-time loader installed beside this program.
+int RunPackages(const char* self, const std::vector<std::string>& files) {
+  const std::string loader =
+      (std::filesystem::path(self).parent_path() / "merivo-packages").string();
+  std::vector<char*> args{const_cast<char*>(loader.c_str())};
+  for (const std::string& file : files) args.push_back(const_cast<char*>(file.c_str()));
+  args.push_back(nullptr);
+  execv(loader.c_str(), args.data());
+  std::fprintf(stderr, "merivo: cannot start the package loader %s\n", loader.c_str());
+  return 1;
+}
+
 int UsageError(const std::string& message, const std::string& command) {
   std::fprintf(stderr, "merivo: %s\nRun 'merivo %s--help' for more information.\n", message.c_str(),
                command.c_str());
@@ -107,7 +122,7 @@ int main(int argc, char** argv) {
     return UsageError(e.what(), render->parsed() ? "render " : "");
   }
 
-  if (packages->parsed()) return merivo::cli::RunPackages(packageFiles);
+  if (packages->parsed()) return RunPackages(argv[0], packageFiles);
   try {
     Complete(*render, options, raw);
     return merivo::cli::RunRender(options);

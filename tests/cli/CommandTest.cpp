@@ -70,7 +70,7 @@ int CustomerCount(const std::string& database) {
 
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName) {
-  test::TTestWord word(std::make_shared<wordproc::TDocxFiles>());
+  test::TTestWord word;
   const OleVariant document =
       word.App().Get("Documents").Call("Open", {OleVariant::ByRef(fileName), false, true, false});
   std::vector<std::string> stories{test::BodyText(document)};

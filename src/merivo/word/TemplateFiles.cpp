@@ -16,6 +16,7 @@ namespace {
 
 const char* const kShellFoldersKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const int kTmpNameAttempts = 1000;
 const char* const kRecentDocsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
 
 // A string value of the open key; empty when it cannot be read.
@@ -37,7 +38,14 @@ void TMerivo::OpenTemplate() {
   Screen().SetCursor(crHourGlass);
   try {
     FTmpFileName = GetTmpFileName();
-    CopyFile(FFilename, FTmpFileName, false);
+    // Another run may have taken this name in the same millisecond: its copy is never
+    // taken over, the next millisecond gives a name of our own.
+    for (int attempt = 0; attempt < kTmpNameAttempts && !CopyFile(FFilename, FTmpFileName, true) &&
+                          FileExists(FTmpFileName);
+         ++attempt) {
+      Sleep(1);
+      FTmpFileName = GetTmpFileName();
+    }
     FWordApp = CreateOleObject("Word.Application");
     FWordDoc = FWordApp.Get("Documents").Call(
         "Open", {OleVariant::ByRef(FTmpFileName), false, true, false});

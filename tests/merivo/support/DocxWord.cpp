@@ -44,7 +44,7 @@ TDocxWordScope::TDocxWordScope() : FFolder(NewFolder()) {
   WriteScript(FFolder + "/show.sh", "echo \"$1\" >> \"" + FFolder + "/shown.txt\"");
   wordproc::OfficeSettings().PrintCommand = FFolder + "/print.sh";
   wordproc::OfficeSettings().ViewerCommand = FFolder + "/show.sh";
-  wordproc::RegisterWordApplication(wordproc::CreateDocxFiles());
+  wordproc::RegisterWordApplication(std::make_shared<wordproc::TDocxFiles>());
 }
 
 TDocxWordScope::~TDocxWordScope() {

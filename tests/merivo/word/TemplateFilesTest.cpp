@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "framework/Clipboard.h"
@@ -88,11 +89,14 @@ TEST_F(TemplateFilesTest, ChangeFileOpenDirPassesOnlyLongerPathsUntrimmed) {
   Report.PreParse();
   test::TCallRecorder recorder;
   TMerivoTestAccess::Attach(Report, recorder.Wrap(Report.WordApp(), "Word"), Report.WordDoc());
-  Report.ChangeFileOpenDir("/");
+  test::TScratchFolder folder;
+  const std::string blankEnded = folder.File("reports ");
+  std::filesystem::create_directory(blankEnded);
+  Report.ChangeFileOpenDir(" /");
   Report.ChangeFileOpenDir(" \t ");
-  Report.ChangeFileOpenDir(" /tmp ");
-  EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{
-                                  "Word.ChangeFileOpenDirectory(&\" /tmp \")"}));
+  Report.ChangeFileOpenDir(blankEnded);
+  EXPECT_EQ(recorder.Lines(),
+            (std::vector<std::string>{"Word.ChangeFileOpenDirectory(&\"" + blankEnded + "\")"}));
 }
 
 // Wraps an automation object and fails one member of the objects reached from it.
@@ -118,7 +122,7 @@ class TFailingMember : public IDispatch {
 TEST_F(TemplateFilesTest, AFailedPasteLeavesNoDocumentBehind) {
   OleVariant realApp;
   RegisterOleServer(wordproc::kWordProgId, [&realApp] {
-    realApp = OleVariant(wordproc::CreateWordApplication(wordproc::CreateDocxFiles()));
+    realApp = OleVariant(wordproc::CreateWordApplication(std::make_shared<wordproc::TDocxFiles>()));
     return std::make_shared<TFailingMember>(realApp.AsDispatch(), "Paste");
   });
   Clipboard().SetAsText("before");
