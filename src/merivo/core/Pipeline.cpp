@@ -55,17 +55,24 @@ void TMerivo::xParse() {
         FPoolText = ReplaceUpStr(FPoolText, tag, value);
       }
     }
-    // Further steps: rs20_DatasetList
+    if (FSteps.Contains(rs20_DatasetList)) {
+      for (int i = 0; i < FDataSetList->Count(); ++i) {
+        const TWRDSItem* item = FDataSetList->GetDsItem(i);
+        const std::string tagStart = FMarks->Prefix + item->DSName() + ".";
+        ParseDataset(item->Dataset, tagStart, FMarks->Postfix);
+        ParseDSInPool(FPoolText, item->Dataset, tagStart, FMarks->Postfix);
+      }
+    }
 
     // Further steps: rs30_FillTables
 
-    // Further steps: rs40_DataPool
+    if (FSteps.Contains(rs40_DataPool)) ProcessPoolQueries();
 
     // Further steps: rs50_Conditions
 
     // Further steps: rs60_Numerators
 
-    // Further steps: rs70_OnTag
+    if (FSteps.Contains(rs70_OnTag)) ParseFoundTags();
 
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {
