@@ -9,7 +9,6 @@
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
-#include "wordproc/docx/DocxFiles.h"
 
 namespace merivo {
 namespace {
@@ -89,7 +88,7 @@ class DataPoolRunTest : public ::testing::Test {
   }
 
   void Run(const TTestDocument& document) {
-    test::TTestWord word(std::make_shared<wordproc::TDocxFiles>());
+    test::TTestWord word;
     const std::string path = FFolder.File("template.docx");
     word.Open(document).Call("SaveAs", {OleVariant::ByRef(path), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
     FReport.SetFilename(path);
@@ -98,10 +97,10 @@ class DataPoolRunTest : public ::testing::Test {
 
   // A handler that runs every query it is given.
   void RunQueries() {
-    FReport.SetOnNeedSQL(TWROnNeedSLQEvent([this](TObject*, std::string sql, TDataSet*& result) {
+    FReport.SetOnNeedSQL([this](TObject*, std::string sql, TDataSet*& result) {
       FQueries.push_back(sql);
       result = FDatabase.Open(sql);
-    }));
+    });
   }
 
   std::string Body() const { return BodyText(FReport.WordDoc()); }
@@ -138,14 +137,18 @@ TEST_F(DataPoolRunTest, LaterQueriesUseTheFirstRowOfEarlierResults) {
 
 TEST_F(DataPoolRunTest, AResultLeftAloneIsUsedAgain) {
   std::vector<TDataSet*> received;
-  FReport.SetOnNeedSQL(TWROnNeedSLQEvent([&](TObject*, std::string sql, TDataSet*& result) {
+  FReport.SetOnNeedSQL([&](TObject*, std::string sql, TDataSet*& result) {
     FQueries.push_back(sql);
     received.push_back(result);
-    if (FQueries.size() != 2)
-      result = FDatabase.Open(sql);
-  }));
+    if (FQueries.size() == 2)
+      return;
+    // A result handed back off its first record: the component starts it at the first.
+    result = FDatabase.Open(sql);
+    result->Last();
+  });
   Run(TTestDocument().Text(
-      "<#A.NAME> <#B.NAME> <#C.ITEM>\r<DataPool><DS:A>SELECT * FROM ORDERS WHERE ID = 2</DS>"
+      "<#A.NAME> <#B.NAME> <#C.ITEM>\r<DataPool><DS:A>SELECT * FROM ORDERS WHERE ID IN (2, 3) "
+      "ORDER BY ID</DS>"
       "<DS:B>left alone</DS><DS:C>SELECT ITEM FROM LINES WHERE ORDER_ID = <#B.ID></DS>"
       "</DataPool>"));
   ASSERT_EQ(received.size(), 3u);
@@ -157,13 +160,17 @@ TEST_F(DataPoolRunTest, AResultLeftAloneIsUsedAgain) {
 }
 
 TEST_F(DataPoolRunTest, AnIncompleteEntryEndsThePoolAndMissingResultsKeepTheirTags) {
-  FReport.SetOnNeedSQL(
-      TWROnNeedSLQEvent([&](TObject*, std::string sql, TDataSet*&) { FQueries.push_back(sql); }));
-  Run(
-      TTestDocument().Text("<#A.X> <#B.X>\r<DataPool><DS:A>SELECT 1 AS X</DS><DS:B>SELECT 2 AS X\r"
-                           "<DS:C>SELECT 3 AS X</DataPool>"));
-  EXPECT_EQ(FQueries, (std::vector<std::string>{"SELECT 1 AS X"}));
-  EXPECT_EQ(Body(), "<#A.X> <#B.X>\r\r");
+  // No dataset for A, a closed one for Z; B lacks its end marker, so C is never reached.
+  FReport.SetOnNeedSQL([&](TObject*, std::string sql, TDataSet*& result) {
+    FQueries.push_back(sql);
+    if (FQueries.size() == 2)
+      result = FDatabase.Query(sql);
+  });
+  Run(TTestDocument().Text(
+      "<#A.X> <#Z.X> <#B.X>\r<DataPool><DS:A>SELECT 1 AS X</DS><DS:Z>SELECT 9 AS X</DS>"
+      "<DS:B>SELECT 2 AS X\r<DS:C>SELECT 3 AS X</DataPool>"));
+  EXPECT_EQ(FQueries, (std::vector<std::string>{"SELECT 1 AS X", "SELECT 9 AS X"}));
+  EXPECT_EQ(Body(), "<#A.X> <#Z.X> <#B.X>\r\r");
 }
 
 TEST_F(DataPoolRunTest, BoundDatasetFillsTheDocumentFromItsRecordAndThePoolFromItsFirst) {
@@ -188,7 +195,7 @@ TEST_F(DataPoolRunTest, TagsOfAClosedBoundDatasetReachOnTag) {
   auto* item = static_cast<TWRDSItem*>(FReport.DataSetList().Add());
   item->SetDsName("ORD");
   item->Dataset = FDatabase.Query("SELECT ID, NAME FROM ORDERS");
-  FReport.SetOnTag(TWROnTagEvent([](TObject*, std::string& value) { value = "(" + value + ")"; }));
+  FReport.SetOnTag([](TObject*, std::string& value) { value = "(" + value + ")"; });
   Run(TTestDocument().Text("<#ORD.NAME> <#Other>"));
   EXPECT_EQ(Body(), "(ORD.NAME) (Other)\r");
 }

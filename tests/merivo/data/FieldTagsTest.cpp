@@ -76,7 +76,7 @@ TEST_F(FieldTagsTest, UnusableDatasetKeepsTagsForOnTag) {
   TDataSet* closed = FDatabase.Query("SELECT * FROM CUST");
   TDataSet* empty = FDatabase.Open("SELECT * FROM CUST WHERE ID > 3");
   std::vector<std::string> offered;
-  FMerivo.SetOnTag(TWROnTagEvent([&](TObject*, std::string& value) { offered.push_back(value); }));
+  FMerivo.SetOnTag([&](TObject*, std::string& value) { offered.push_back(value); });
 
   for (TDataSet* dataSet : {static_cast<TDataSet*>(nullptr), closed, empty}) {
     SCOPED_TRACE(dataSet ? dataSet->Active() ? "empty" : "closed" : "none");

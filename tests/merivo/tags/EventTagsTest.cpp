@@ -24,11 +24,11 @@ class EventTagsTest : public ::testing::Test {
   // Records each offered name and answers with answer(name).
   template <class F>
   void Answer(F answer) {
-    FMerivo.SetOnTag(TWROnTagEvent([this, answer](TObject* sender, std::string& value) {
+    FMerivo.SetOnTag([this, answer](TObject* sender, std::string& value) {
       EXPECT_EQ(sender, &FMerivo);
       FOffered.push_back(value);
       value = answer(value);
-    }));
+    });
   }
 
   test::TTestWord FWord;
