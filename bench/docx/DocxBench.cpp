@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "wordproc/WordApplication.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/DocxFiles.h"
 #include "wordproc/docx/Office.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 namespace {
@@ -85,17 +84,6 @@ const TTemplate& Template() {
   return instance;
 }
 
-std::unique_ptr<TDocument> CopyIntoNewDocument(const TDocument& source) {
-  auto copy = std::make_unique<TDocument>();
-  for (const auto& block : source.Main().Blocks()) {
-    copy->Main().Insert(nullptr, block->Clone());
-  }
-  copy->SetPackage(source.Package());
-  copy->SetSectionPropsXml(source.SectionPropsXml());
-  copy->Normalize();
-  return copy;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -116,22 +104,30 @@ void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Through Word.Application as a report run calls it: open the template, copy its whole
+// story into a new document, close it, save the new document.
 void OpenCopySave(benchmark::State& state) {
   const TTemplate& file = Template();
   ResetPeak();
   const double before = PeakMiB();
   double open = 0, copy = 0, save = 0;
   for (auto _ : state) {
+    OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
     auto start = std::chrono::steady_clock::now();
-    TDocument document;
-    ReadDocx(ReadWholeFile(file.Path()), file.Path(), document);
+    OleVariant source =
+        word.Get("Documents").Call("Open", {OleVariant::ByRef(file.Path()), false, true, false});
     open += Seconds(start);
     start = std::chrono::steady_clock::now();
-    auto pasted = CopyIntoNewDocument(document);
+    word.Get("Selection").Call("WholeStory");
+    word.Get("Selection").Call("Copy");
+    source.Call("Close");
+    OleVariant target = word.Get("Documents").Call("Add");
+    word.Get("Selection").Call("Paste");
     copy += Seconds(start);
     start = std::chrono::steady_clock::now();
-    WriteFileAtomically(file.Output(), WriteDocx(*pasted, file.Output()));
+    target.Call("SaveAs", {OleVariant::ByRef(file.Output()), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
     save += Seconds(start);
+    word.Call("Quit", {0, 0, 0});
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["open_s"] = open / n;

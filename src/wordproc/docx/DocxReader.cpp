@@ -370,6 +370,26 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
   }
 }
 
+// Namespace declarations made below the root: the reader writes paragraphs, runs, tables
+// and the body anew without them, so they move to the root, which keeps them for all.
+void HoistNamespaces(pugi::xml_node root, pugi::xml_node body) {
+  struct TWalker : pugi::xml_tree_walker {
+    pugi::xml_node Root;
+    bool for_each(pugi::xml_node& node) override {
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        if (std::strncmp(attribute.name(), "xmlns:", 6) == 0 && !Root.attribute(attribute.name())) {
+          Root.append_attribute(attribute.name()) = attribute.value();
+        }
+      }
+      return true;
+    }
+  } walker;
+  walker.Root = root;
+  pugi::xml_node top = body;
+  walker.for_each(top);
+  body.traverse(walker);
+}
+
 // The main document part named by the package's relationships.
 std::string MainPartOf(const TOpcPackage& parts) {
   for (const TRelationship& rel : parts.Relationships("")) {
@@ -407,6 +427,7 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
     FailRead(fileName, mainPart + " has no body");
   }
 
+  HoistNamespaces(root, body);
   TReader reader(fileName);
   TStory& main = document.Main();
   reader.ReadBlocks(body, main);

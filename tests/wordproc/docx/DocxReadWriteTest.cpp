@@ -187,6 +187,16 @@ TEST(DocxRead, VmlTextBoxBlockControlsAndMarksBetweenBlocks) {
   EXPECT_EQ(StoryTexts(*Read(MakeDocx({{"word/document.xml", xml}}))), StoryTexts(*document));
 }
 
+TEST(DocxWrite, NamespacesDeclaredBelowTheRootStayDeclared) {
+  const std::string body =
+      "<w:p xmlns:x=\"urn:x\"><w:r><w:rPr><x:glow/></w:rPr><w:t>t</w:t></w:r></w:p>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(body)}}));
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  const size_t root = xml.find("<w:document ");
+  EXPECT_LT(xml.find("xmlns:x=\"urn:x\"", root), xml.find("<w:body"));
+  EXPECT_NE(xml.find("<w:rPr><x:glow/></w:rPr>"), std::string::npos) << xml;
+}
+
 TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
   TDocument document;
   TParagraph& opened = document.Main().AppendParagraph();
