@@ -13,7 +13,9 @@ namespace {
                               ") into type (" + target + ")");
 }
 
-bool ParseInteger(const std::string& text, int64_t& out) {
+// Reads the whole text (blanks around it allowed, a leading "+" too) as a number.
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
   const std::string t = Trim(text);
   if (t.empty()) return false;
   const char* first = t.data();
@@ -22,13 +24,11 @@ bool ParseInteger(const std::string& text, int64_t& out) {
   return ec == std::errc() && ptr == t.data() + t.size();
 }
 
-bool ParseDouble(const std::string& text, double& out) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  const char* first = t.data();
-  if (*first == '+') ++first;
-  const auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
-  return ec == std::errc() && ptr == t.data() + t.size();
+// Rounds half to even, as automation does; false when the value does not fit.
+bool RoundToInteger(double value, int64_t& out) {
+  if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return false;
+  out = static_cast<int64_t>(std::nearbyint(value));
+  return true;
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ bool OleVariant::AsBoolean() const {
       if (SameText(Trim(s), "True")) return true;
       if (SameText(Trim(s), "False")) return false;
       double d = 0;
-      if (ParseDouble(s, d)) return d != 0.0;
+      if (ParseNumber(s, d)) return d != 0.0;
       break;
     }
     case TVarType::Dispatch:
@@ -89,17 +89,15 @@ int64_t OleVariant::AsInteger() const {
     case TVarType::Integer:
       return std::get<int64_t>(FValue);
     case TVarType::Double: {
-      const double d = std::get<double>(FValue);
-      if (std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(std::nearbyint(d));
+      int64_t i = 0;
+      if (RoundToInteger(std::get<double>(FValue), i)) return i;
       break;
     }
     case TVarType::String: {
       int64_t i = 0;
-      if (ParseInteger(std::get<std::string>(FValue), i)) return i;
       double d = 0;
-      if (ParseDouble(std::get<std::string>(FValue), d) && std::fabs(d) < 9.2e18) {
-        return static_cast<int64_t>(std::nearbyint(d));
-      }
+      if (ParseNumber(std::get<std::string>(FValue), i)) return i;
+      if (ParseNumber(std::get<std::string>(FValue), d) && RoundToInteger(d, i)) return i;
       break;
     }
     case TVarType::Dispatch:
@@ -120,7 +118,7 @@ double OleVariant::AsDouble() const {
       return std::get<double>(FValue);
     case TVarType::String: {
       double d = 0;
-      if (ParseDouble(std::get<std::string>(FValue), d)) return d;
+      if (ParseNumber(std::get<std::string>(FValue), d)) return d;
       break;
     }
     case TVarType::Dispatch:
