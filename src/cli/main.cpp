@@ -46,8 +46,7 @@ void DefineRender(CLI::App& render, TRenderOptions& o, TRawRenderArgs& raw) {
   render.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
   render.add_option("--unfilled", raw.Unfilled,
                     "what becomes of tags no step filled: keep (as written, the default) or blank")
-      ->check(CLI::IsMember({"keep", "blank"}))
-      ->type_name("keep|blank");
+      ->check(CLI::IsMember({"keep", "blank"}));
   render.add_flag("--strict", o.Strict, "exit with status 3 when any tag was left unfilled");
   render.add_flag("--force", o.Force, "replace OUT without asking");
   render.add_flag("--print", o.PrintReport, "print the report");
