@@ -138,6 +138,9 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
   const bool shapes = std::any_of(fragment.Blocks.begin(), fragment.Blocks.end(),
                                   [](const auto& block) { return ContainsShapes(*block); });
 
+  // Pasting a whole story into an empty paragraph at a container's end reproduces the
+  // story without an extra empty paragraph after it.
+  const bool emptyTarget = IsEmptyParagraph(head);
   TParagraph& tail = SplitParagraph(head, k);
   for (const auto& block : fragment.Blocks)
     container.Insert(&tail, block->Clone());
@@ -176,7 +179,7 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
       container.Remove(tail);
       last->SetItems(std::move(items));
       end = TAnchor{last->shared_from_this(), length};
-    } else if (fragment.EndsWithMark && last && IsEmptyParagraph(tail) && !tail.Next()) {
+    } else if (fragment.EndsWithMark && last && emptyTarget && !tail.Next()) {
       container.Remove(tail);
       end = TAnchor{last->shared_from_this(), last->TextLength()};
     } else {

@@ -555,15 +555,20 @@ TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
     if (b <= a)
       return from;
   }
-  if (common->Kind() == TNodeKind::Table) {
-    TTable& table = static_cast<TTable&>(*common);
-    if (a == 0 && first == table.FirstRow() && b >= table.Length()) {
+  if (common->Kind() == TNodeKind::Row || common->Kind() == TNodeKind::Table) {
+    // A span over a whole table (of one row or more) removes it.
+    TTable& table = common->Kind() == TNodeKind::Table ? static_cast<TTable&>(*common)
+                                                       : *static_cast<TRow&>(*common).Table();
+    if (from == Normalized(StartOf(table)) && Normalized(to) == Normalized(EndOf(table))) {
       first = &table;
       common = table.Parent();
-    } else {
-      DeleteInTable(static_cast<TRow&>(*first), a, b);
-      return Normalized(AnchorWithin(*first, a));
+      a = 0;
+      b = table.Length();
     }
+  }
+  if (common->Kind() == TNodeKind::Table) {
+    DeleteInTable(static_cast<TRow&>(*first), a, b);
+    return Normalized(AnchorWithin(*first, a));
   }
   if (common->Kind() == TNodeKind::Row) {
     DeleteInRow(static_cast<TRow&>(*common), *first, a, b);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "WordTestSupport.h"
+
+namespace merivo::wordproc::testing {
+namespace {
+
+// "alpha TAG beta" at 0..13, its mark at 14; "gamma tag delta" from 15, "tag" at 21.
+TWord TwoParagraphs() {
+  TWord word;
+  word.Selection().Call("TypeText", {"alpha TAG beta\rgamma tag delta"});
+  return word;
+}
+
+TEST(Find, SearchesFromTheSelectionAccordingToWrap) {
+  struct Case {
+    int64_t start, end;
+    int wrap;
+    bool found;
+    int64_t expectStart, expectEnd;
+  } cases[] = {
+      {0, 0, 0, true, 6, 9},       // insertion point: on to the story's end
+      {7, 7, 0, true, 21, 24},     // from inside the first occurrence: the next one
+      {0, 5, 0, false, 0, 5},      // inside a span only; a miss keeps the selection
+      {0, 5, 2, true, 6, 9},       // ask: on after the span when nothing is inside
+      {0, 5, 1, true, 6, 9},       // continue: the same
+      {10, 24, 0, true, 21, 24},   // found inside the span
+      {22, 30, 2, false, 22, 30},  // nothing inside nor after: no wrap to the start
+      {25, 25, 1, false, 25, 25},
+  };
+  for (const auto& c : cases) {
+    TWord word = TwoParagraphs();
+    word.Select(c.start, c.end);
+    EXPECT_EQ(word.Find("tag", c.wrap), c.found) << c.start << "-" << c.end << " wrap " << c.wrap;
+    EXPECT_EQ(word.Selection().Get("Find").Get("Found").AsBoolean(), c.found);
+    EXPECT_EQ(word.Start(), c.expectStart) << c.start << "-" << c.end << " wrap " << c.wrap;
+    EXPECT_EQ(word.End(), c.expectEnd) << c.start << "-" << c.end << " wrap " << c.wrap;
+  }
+}
+
+TEST(Find, IgnoresCaseOfLatinGreekAndCyrillicLetters) {
+  TWord word;
+  word.Selection().Call("TypeText", {"Grüße an Ärger, Σοφία und Москва"});
+  for (const char* text : {"ÄRGER", "grÜSSE", "σΟΦΊΑ", "москва"}) {
+    word.Selection().Call("HomeKey", {6});
+    const bool expected = std::string(text) != "grÜSSE";  // ß has no one-letter upper case
+    EXPECT_EQ(word.Find(text), expected) << text;
+  }
+  word.Selection().Call("HomeKey", {6});
+  ASSERT_TRUE(word.Find("МОСКВА"));
+  EXPECT_EQ(word.Selection().Get("Text").AsString(), "Москва");
+}
+
+TEST(Find, MatchesOverParagraphMarksButNeverOverCellOrRowMarks) {
+  auto model = std::make_shared<TDocument>();
+  AddParagraph(model->Main(), "one");
+  AddParagraph(model->Main(), "two");
+  AddTable(model->Main(), {{"ab", "cd"}, {"ef", "gh"}});
+  model->Normalize();
+  TModelWord word(model);
+  struct Case {
+    const char* text;
+    bool found;
+    int64_t start;
+  } cases[] = {{"e\rtw", true, 2}, {"one\rtwo\r", true, 0}, {"bc", false, 0},
+               {"dE", false, 0},   {"b\ac", false, 0},      {"", false, 0}};
+  for (const auto& c : cases) {
+    word.Select(0, 0);
+    EXPECT_EQ(
+        word.Selection()
+            .Get("Find")
+            .Call("Execute", {c.text, false, false, false, false, false, true, 0, false, "", 0})
+            .AsBoolean(),
+        c.found)
+        << c.text;
+    if (c.found) {
+      EXPECT_EQ(word.Selection().Get("Start").AsInteger(), c.start) << c.text;
+    }
+  }
+}
+
+TEST(Find, FindsATagWhoseCharactersStandInSeveralRuns) {
+  auto model = std::make_shared<TDocument>();
+  TParagraph& paragraph = model->Main().AppendParagraph();
+  paragraph.AppendRun("Dear <#NA", TCharFormat{true, "<w:rPr><w:b/><w:rsid1/></w:rPr>"});
+  paragraph.AppendMark("<w:proofErr w:type=\"spellStart\"/>");
+  paragraph.AppendRun("M", TCharFormat{false, "<w:rPr><w:rsid2/></w:rPr>"});
+  paragraph.AppendRun("E>!", TCharFormat{false, {}});
+  model->Normalize();
+  TModelWord word(model);
+  word.Doc.Get("Content").Call("Select");
+  word.Selection().Get("Find").Call(
+      "Execute", {"<#name>", false, false, false, false, false, true, 1, false, "Bob", 2});
+  EXPECT_EQ(word.Text(), "Dear Bob!\r");
+  const auto& items = paragraph.Items();
+  ASSERT_EQ(items.size(), 3u);
+  // The value went into the run of the tag's first character and took its formatting;
+  // the emptied run is gone, the mark stays in place and the rest of the last run too.
+  EXPECT_EQ(items[0].Text, "Dear Bob");
+  EXPECT_TRUE(items[0].Format.Bold);
+  EXPECT_EQ(items[1].Kind, TInlineKind::Mark);
+  EXPECT_EQ(items[2].Text, "!");
+  EXPECT_FALSE(items[2].Format.Bold);
+}
+
+TEST(Find, ReplaceAllChangesTheStoryOfTheSelectionOnly) {
+  auto model = std::make_shared<TDocument>();
+  TParagraph& body = AddParagraph(model->Main(), "<#X> and <#x> and <#X");
+  TShape& box = body.AppendShape("<anchor/>", true);
+  AddParagraph(box.Story(), "box <#X>");
+  model->Normalize();
+  TModelWord word(model);
+
+  word.Doc.Get("Content").Call("Select");
+  word.Selection().Get("Find").Call(
+      "Execute", {"<#X>", false, false, false, false, false, true, 1, false, "1", 2});
+  EXPECT_EQ(word.Text(), "1 and 1 and <#X\r");
+  EXPECT_EQ(TextOfStory(box.Story()), "box <#X>\r");
+  EXPECT_EQ(word.Selection().Get("Start").AsInteger(), 0);
+  EXPECT_EQ(word.Selection().Get("End").AsInteger(), 0);
+
+  word.Doc.Get("Shapes").Call("Item", {1}).Call("Select");
+  word.Selection().Get("Find").Call(
+      "Execute", {"<#x>", false, false, false, false, false, true, 1, false, "2", 2});
+  EXPECT_EQ(TextOfStory(box.Story()), "box 2\r");
+  EXPECT_EQ(word.Text(), "1 and 1 and <#X\r");
+}
+
+TEST(Find, ReplaceAllDoesNotSearchTheTextItInserts) {
+  TWord word;
+  word.Selection().Call("TypeText", {"xa ya za"});
+  word.Select(4, 4);  // after "xa y": the selection moves with the replacements before it
+  word.ReplaceAll("a", "aa");
+  EXPECT_EQ(word.Text(), "xaa yaa zaa\r");
+  EXPECT_EQ(word.Start(), 5);
+  word.Select(6, 6);
+  word.ReplaceAll("aa", "");
+  EXPECT_EQ(word.Text(), "x y z\r");
+  EXPECT_EQ(word.Start(), 3);  // the start lay inside a replaced occurrence: where it began
+  EXPECT_FALSE(
+      word.Selection()
+          .Get("Find")
+          .Call("Execute", {"q", false, false, false, false, false, true, 1, false, "r", 2})
+          .AsBoolean());
+}
+
+}  // namespace
+}  // namespace merivo::wordproc::testing
