@@ -64,13 +64,13 @@ void TMerivo::xParse() {
       }
     }
 
-    // Further steps: rs30_FillTables
+    if (FSteps.Contains(rs30_FillTables)) FillTablesFromList();
 
     if (FSteps.Contains(rs40_DataPool)) ProcessPoolQueries();
 
-    // Further steps: rs50_Conditions
+    if (FSteps.Contains(rs50_Conditions)) ParseConditions();
 
-    // Further steps: rs60_Numerators
+    if (FSteps.Contains(rs60_Numerators)) ParseEnumerators();
 
     if (FSteps.Contains(rs70_OnTag)) ParseFoundTags();
 
