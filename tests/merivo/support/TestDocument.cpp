@@ -18,10 +18,10 @@ const char* const kSectionProps =
 // A VML text box whose content the file layer writes at its story marker.
 const std::string kTextBoxXml =
     std::string(
-        "<w:pict><v:shape type=\"#_x0000_t202\" "
+        "<w:r><w:pict><v:shape type=\"#_x0000_t202\" "
         "style=\"width:216pt;height:72pt\"><v:textbox><w:txbxContent>") +
-    kStoryMarker + "</w:txbxContent></v:textbox></v:shape></w:pict>";
-const char* const kPictureXml = "<w:drawing><wp:inline/></w:drawing>";
+    kStoryMarker + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+const char* const kPictureXml = "<w:r><w:drawing><wp:inline/></w:drawing></w:r>";
 // The text width of the page: 11906 less both margins.
 constexpr int64_t kTextWidthTwips = 9026;
 // The width inside a text box, in twips (3 inches).
