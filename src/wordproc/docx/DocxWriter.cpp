@@ -82,6 +82,28 @@ void RemoveElement(std::string& xml, const std::string& name) {
   }
 }
 
+// Drawings stand in a run; the reader keeps them with theirs, drawings made elsewhere
+// come without one.
+bool NeedsRun(const std::string& xml) {
+  for (const char* name : {"w:drawing", "w:pict", "mc:AlternateContent", "w:object"}) {
+    if (FindElement(xml, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void AppendInRun(std::string& out, const std::string& xml) {
+  const bool wrap = NeedsRun(xml);
+  if (wrap) {
+    out += "<w:r>";
+  }
+  out += xml;
+  if (wrap) {
+    out += "</w:r>";
+  }
+}
+
 TCellMerge MergeOf(const std::string& cellProps) {
   TCellMerge merge;
   if (auto span = FindAttribute(cellProps, "w:gridSpan", "w:val")) {
@@ -139,7 +161,7 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
         Mark(item.Xml);
         break;
       case TInlineKind::Object:
-        FOut += item.Xml;
+        AppendInRun(FOut, item.Xml);
         break;
       case TInlineKind::Shape:
         Shape(*item.Shape);
@@ -205,8 +227,12 @@ void TWriter::Mark(const std::string& xml) {
 void TWriter::Shape(const TShape& shape) {
   const std::string& anchor = shape.AnchorXml();
   if (!shape.HasText()) {
-    FOut += anchor;
+    AppendInRun(FOut, anchor);
     return;
+  }
+  const bool wrap = NeedsRun(anchor);
+  if (wrap) {
+    FOut += "<w:r>";
   }
   std::string story;
   TWriter inner(story, shape.TextWidthTwips() > 0 ? shape.TextWidthTwips() : FTextWidth);
@@ -219,6 +245,9 @@ void TWriter::Shape(const TShape& shape) {
     start = at + marker.size();
   }
   FOut.append(anchor, start, std::string::npos);
+  if (wrap) {
+    FOut += "</w:r>";
+  }
 }
 
 void TWriter::Table(const TTable& table, int64_t width) {

@@ -7,6 +7,7 @@
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/RunProps.h"
+#include "wordproc/docx/ShapeXml.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
@@ -185,6 +186,25 @@ TEST(DocxRead, VmlTextBoxBlockControlsAndMarksBetweenBlocks) {
   EXPECT_NE(xml.find("<v:textbox><w:txbxContent><w:p><w:r><w:t>old box</w:t>"), std::string::npos);
   EXPECT_NE(xml.find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos);
   EXPECT_EQ(StoryTexts(*Read(MakeDocx({{"word/document.xml", xml}}))), StoryTexts(*document));
+}
+
+TEST(DocxWrite, DrawingsMadeWithoutARunGetOne) {
+  TDocument document;
+  TParagraph& paragraph = document.Main().AppendParagraph();
+  TShape& box = paragraph.AppendShape(
+      "<w:pict><v:shape style=\"width:216pt\"><v:textbox><w:txbxContent>" +
+          std::string(kStoryMarker) + "</w:txbxContent></v:textbox></v:shape></w:pict>",
+      true);
+  box.Story().AppendParagraph().AppendRun("boxed", {});
+  paragraph.AppendObject("<w:drawing><wp:inline/></w:drawing>");
+  document.Normalize();
+  const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:p><w:r><w:pict>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</w:pict></w:r><w:r><w:drawing><wp:inline/></w:drawing></w:r></w:p>"),
+            std::string::npos)
+      << xml;
+  auto back = Read(MakeDocx({{"word/document.xml", xml}}));
+  EXPECT_EQ(StoryTexts(*back), (std::vector<std::string>{"\r", "boxed\r"}));
 }
 
 TEST(DocxWrite, NamespacesDeclaredBelowTheRootStayDeclared) {
