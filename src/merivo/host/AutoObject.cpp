@@ -80,6 +80,21 @@ TAutoClass& TAutoClass::DefinePut(const std::string& name, size_t indexArgs, TMe
 
 namespace {
 
+// The lookup key of a member name: its upper case. Member names are nearly always
+// ASCII, which is folded here without the general routine's decoding.
+std::string MemberKey(const std::string& member) {
+  for (unsigned char c : member) {
+    if (c >= 0x80)
+      return UpperCase(member);
+  }
+  std::string key = member;
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
 template <class TTable>
 const typename TTable::mapped_type* FindEntry(const TTable& table, const std::string& key) {
   const auto it = table.find(key);
@@ -91,7 +106,7 @@ const typename TTable::mapped_type* FindEntry(const TTable& table, const std::st
 OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
                                const std::vector<OleVariant>& args) {
   const bool put = kind == TInvokeKind::PropertyPut;
-  const std::string key = UpperCase(member);
+  const std::string key = MemberKey(member);
   size_t minArgs = 0;
   size_t maxArgs = 0;
   bool found = false;
