@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Package.h"
@@ -89,6 +90,7 @@ class TReader {
     TCharFormat Format;
   };
 
+  void ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container);
   void ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph);
   void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
   void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
@@ -137,14 +139,47 @@ void TReader::ReadBlocks(const pugi::xml_node& parent, TBlockContainer& containe
     } else if (Is(node, "w:tbl")) {
       ReadTable(node, container.AppendTable());
     } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
-      // A block-level content control or custom XML element: its blocks are kept.
-      ReadBlocks(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, container);
+      ReadBlockWrapper(node, container);
     } else if (Is(node, "w:sectPr") || Is(node, "w:sdtPr") || Is(node, "w:sdtEndPr") ||
                Is(node, "w:customXmlPr")) {
       continue;
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     }
+  }
+}
+
+// A block-level content control or custom XML element. When its content begins and ends
+// with a paragraph, its start and end become block marks of those paragraphs, which the
+// writer puts around them again; otherwise only its blocks are kept.
+void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container) {
+  const bool sdt = Is(node, "w:sdt");
+  pugi::xml_node content = sdt ? node.child("w:sdtContent") : node;
+  pugi::xml_node first;
+  pugi::xml_node last;
+  for (pugi::xml_node child : content.children()) {
+    if (child.type() == pugi::node_element && !Is(child, "w:customXmlPr")) {
+      first = first ? first : child;
+      last = child;
+    }
+  }
+  const bool wrapped = first && Is(first, "w:p") && Is(last, "w:p");
+  if (wrapped) {
+    std::string start = StartTag(node);
+    for (const char* part : {"w:sdtPr", "w:sdtEndPr", "w:customXmlPr"}) {
+      if (pugi::xml_node props = node.child(part)) {
+        start += NodeXml(props);
+      }
+    }
+    if (sdt) {
+      start += StartTag(content);
+    }
+    FPendingMarks.push_back(kBlockBefore + start);
+  }
+  ReadBlocks(content, container);
+  if (wrapped) {
+    container.Last()->AsParagraph()->AppendMark(std::string(kBlockAfter) +
+                                                (sdt ? "</w:sdtContent>" : "") + EndTag(node));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Package.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
@@ -125,19 +126,26 @@ class TWriter {
 
  private:
   void Paragraph(const TParagraph& paragraph);
+  // Writes a mark's XML when the elements it closes are the innermost open ones of
+  // `open`, and notes what it leaves open; otherwise (its counterpart went with deleted
+  // text) writes nothing.
+  void Balanced(std::string_view xml, std::vector<std::string>& open);
+  static void CloseAll(std::string& out, std::vector<std::string>& open);
   void ParagraphProps(const TParagraph& paragraph);
   void Text(const std::string& text, const TCharFormat& format);
-  void Mark(const std::string& xml);
   void Shape(const TShape& shape);
   void Table(const TTable& table, int64_t width);
   void CellProps(const TCell& cell);
 
   std::string& FOut;
   int64_t FTextWidth;
-  std::vector<std::string> FOpen;  // elements opened by marks in the current paragraph
+  std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
+  std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
 };
 
 void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
+  std::vector<std::string> outer;
+  outer.swap(FBlockOpen);
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
       Paragraph(*paragraph);
@@ -145,9 +153,27 @@ void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
       Table(*block->AsTable(), width);
     }
   }
+  CloseAll(FOut, FBlockOpen);
+  FBlockOpen.swap(outer);
+}
+
+void TWriter::CloseAll(std::string& out, std::vector<std::string>& open) {
+  while (!open.empty()) {
+    out += "</" + open.back() + ">";
+    open.pop_back();
+  }
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 void TWriter::Paragraph(const TParagraph& paragraph) {
+  for (const TInline& item : paragraph.Items()) {
+    if (item.Kind == TInlineKind::Mark && StartsWith(item.Xml, kBlockBefore)) {
+      Balanced(std::string_view(item.Xml).substr(std::strlen(kBlockBefore)), FBlockOpen);
+    }
+  }
   FOut += "<w:p>";
   ParagraphProps(paragraph);
   std::vector<std::string> outer;
@@ -158,7 +184,9 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
         Text(item.Text, item.Format);
         break;
       case TInlineKind::Mark:
-        Mark(item.Xml);
+        if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter)) {
+          Balanced(item.Xml, FOpen);
+        }
         break;
       case TInlineKind::Object:
         AppendInRun(FOut, item.Xml);
@@ -169,12 +197,14 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
     }
   }
   // Containers whose end was deleted with the text close with the paragraph.
-  while (!FOpen.empty()) {
-    FOut += "</" + FOpen.back() + ">";
-    FOpen.pop_back();
-  }
+  CloseAll(FOut, FOpen);
   FOpen.swap(outer);
   FOut += "</w:p>";
+  for (const TInline& item : paragraph.Items()) {
+    if (item.Kind == TInlineKind::Mark && StartsWith(item.Xml, kBlockAfter)) {
+      Balanced(std::string_view(item.Xml).substr(std::strlen(kBlockAfter)), FBlockOpen);
+    }
+  }
 }
 
 void TWriter::ParagraphProps(const TParagraph& paragraph) {
@@ -213,14 +243,14 @@ void TWriter::Text(const std::string& text, const TCharFormat& format) {
   FOut += "</w:r>";
 }
 
-void TWriter::Mark(const std::string& xml) {
+void TWriter::Balanced(std::string_view xml, std::vector<std::string>& open) {
   TTagBalance balance = TagBalance(xml);
-  if (balance.Closes.size() > FOpen.size() ||
-      !std::equal(balance.Closes.begin(), balance.Closes.end(), FOpen.rbegin())) {
-    return;  // the end of a container whose start went with deleted text
+  if (balance.Closes.size() > open.size() ||
+      !std::equal(balance.Closes.begin(), balance.Closes.end(), open.rbegin())) {
+    return;
   }
-  FOpen.resize(FOpen.size() - balance.Closes.size());
-  FOpen.insert(FOpen.end(), balance.Opens.begin(), balance.Opens.end());
+  open.resize(open.size() - balance.Closes.size());
+  open.insert(open.end(), balance.Opens.begin(), balance.Opens.end());
   FOut += xml;
 }
 

@@ -4,6 +4,7 @@
 
 #include "DocxTestSupport.h"
 #include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/RunProps.h"
@@ -184,6 +185,12 @@ TEST(DocxRead, VmlTextBoxBlockControlsAndMarksBetweenBlocks) {
       << xml;
   EXPECT_EQ(CountElements(xml, "w:bookmarkEnd"), 1u);
   EXPECT_NE(xml.find("<v:textbox><w:txbxContent><w:p><w:r><w:t>old box</w:t>"), std::string::npos);
+  // The block-level content control encloses its paragraph again.
+  EXPECT_NE(xml.find("</w:tbl><w:sdt><w:sdtPr><w:alias w:val=\"Block\"/></w:sdtPr><w:sdtContent>"
+                     "<w:p><w:bookmarkEnd w:id=\"1\"/><w:r><w:t>in control</w:t></w:r></w:p>"
+                     "</w:sdtContent></w:sdt><w:p>"),
+            std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos);
   EXPECT_EQ(StoryTexts(*Read(MakeDocx({{"word/document.xml", xml}}))), StoryTexts(*document));
 }
@@ -222,11 +229,16 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
   TParagraph& opened = document.Main().AppendParagraph();
   opened.AppendMark("<w:hyperlink r:id=\"rId9\">");
   opened.AppendRun("link", {});
+  opened.AppendMark(std::string(kBlockBefore) + "<w:sdt><w:sdtContent>");
   TParagraph& closed = document.Main().AppendParagraph();
   closed.AppendRun("text", {});
   closed.AppendMark("</w:hyperlink>");
   closed.AppendMark("<w:bookmarkEnd w:id=\"3\"/>");
+  closed.AppendMark(std::string(kBlockAfter) + "</w:customXml>");
   const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:body><w:sdt><w:sdtContent><w:p>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</w:p></w:sdtContent></w:sdt><w:sectPr>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("merivo"), std::string::npos) << xml;
   EXPECT_NE(
       xml.find("<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>"),
       std::string::npos)
