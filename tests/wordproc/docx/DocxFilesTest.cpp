@@ -114,6 +114,10 @@ TEST_F(DocxFiles, SavesEachFormatByName) {
   EXPECT_EQ(DetectFormat(ReadWholeFile(Path("a.doc"))), TFileFormat::Docx);
   EXPECT_EQ(ReadWholeFile(Path("a.pdf")).substr(0, 5), "%PDF-");
   EXPECT_EQ(DetectFormat(ReadWholeFile(Path("a.odt"))), TFileFormat::Odt);
+  // The .odt comes back through LibreOffice with the text of the template.
+  const std::string text = Open(Path("a.odt")).Get("Content").Get("Text").AsString();
+  EXPECT_EQ(text.substr(0, 16), "Report <#Title>\r");
+  EXPECT_NE(text.find("Dear <#Customer.Name>"), std::string::npos);
 }
 
 TEST_F(DocxFiles, FailedSaveLeavesTheOldFile) {
