@@ -59,6 +59,10 @@ void CopyInContainer(const TBlock& first, size_t a, size_t b, TFragment& fragmen
   size_t s = 0;
   for (const TBlock* block = &first; block && s < b; block = block->Next()) {
     const size_t e = s + block->Length();
+    if (e <= a) {
+      s = e;
+      continue;
+    }
     const size_t from = std::max(a, s) - s;
     const size_t to = std::min(b, e) - s;
     if (const TParagraph* paragraph = block->AsParagraph()) {

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "WordTestSupport.h"
+
+namespace merivo::wordproc::testing {
+namespace {
+
+// Recomputes what the tree caches and checks its shape: lengths from the characters,
+// containers ending with a paragraph, parents pointing up, shapes in their list.
+size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes);
+
+size_t CheckContainer(const TBlockContainer& container, std::vector<const TShape*>& shapes) {
+  size_t length = 0;
+  EXPECT_FALSE(container.Blocks().empty());
+  if (!container.Blocks().empty()) {
+    EXPECT_TRUE(container.Blocks().back()->AsParagraph());
+  }
+  for (const auto& block : container.Blocks()) {
+    EXPECT_EQ(block->Parent(), &container);
+    length += CheckNode(*block, shapes);
+  }
+  return length;
+}
+
+size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
+  size_t length = 0;
+  if (const auto* paragraph = dynamic_cast<const TParagraph*>(&node)) {
+    for (const auto& item : paragraph->Items()) {
+      length += item.Text.size();
+      EXPECT_TRUE(item.Kind == TInlineKind::Text || item.Text.empty());
+      EXPECT_EQ(item.Text.find_first_of("\r\a"), std::string::npos);
+      if (item.Shape) {
+        EXPECT_EQ(item.Shape->Paragraph(), paragraph);
+        shapes.push_back(item.Shape.get());
+      }
+    }
+    EXPECT_EQ(paragraph->Text().size(), length);
+    length += 1;
+  } else if (const auto* table = dynamic_cast<const TTable*>(&node)) {
+    EXPECT_FALSE(table->Rows().empty());
+    for (const auto& row : table->Rows()) {
+      EXPECT_EQ(row->Parent(), table);
+      EXPECT_FALSE(row->Cells().empty());
+      size_t rowLength = 1;
+      for (const auto& cell : row->Cells()) {
+        EXPECT_EQ(cell->Parent(), row.get());
+        const size_t cellLength = CheckContainer(*cell, shapes);
+        EXPECT_EQ(cell->Length(), cellLength);
+        rowLength += cellLength;
+      }
+      EXPECT_EQ(row->Length(), rowLength);
+      length += rowLength;
+    }
+  }
+  EXPECT_EQ(node.Length(), length);
+  return length;
+}
+
+void CheckDocument(const TDocument& model, const TModelWord& word) {
+  std::vector<const TShape*> shapes;
+  const size_t length = CheckContainer(model.Main(), shapes);
+  EXPECT_EQ(model.Main().Length(), length);
+  const std::vector<TShape*>& listed = model.Shapes();
+  EXPECT_EQ(std::vector<const TShape*>(listed.begin(), listed.end()), shapes);
+  const std::string text = word.Text();
+  EXPECT_EQ(text.size(), length);
+  EXPECT_EQ(word.Doc.Get("Content").Get("End").AsInteger(), static_cast<int64_t>(length));
+}
+
+// Long runs of random edits through the members leave a consistent document, and every
+// call either works or fails with an EOleException.
+TEST(EditSequence, RandomEditsKeepTheDocumentConsistent) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto model = std::make_shared<TDocument>();
+    AddParagraph(model->Main(), "start <#A> text");
+    AddTable(model->Main(), {{"a", "b"}, {"c", "<#A>"}});
+    TParagraph& withShape = AddParagraph(model->Main(), "shape here");
+    AddParagraph(withShape.AppendShape("<box/>", true).Story(), "in <#A> box");
+    model->Normalize();
+    TModelWord word(model);
+    OleVariant selection = word.Selection();
+    const char* texts[] = {"x", "yz", "", "\r", "a\rb", "<#A>", "tab\tline\x0b"};
+    for (int step = 0; step < 300; ++step) {
+      const int64_t length = word.Doc.Get("Content").Get("End").AsInteger();
+      std::uniform_int_distribution<int64_t> position(0, length);
+      int64_t a = position(random);
+      int64_t b = position(random);
+      if (a > b)
+        std::swap(a, b);
+      const std::string text = texts[random() % std::size(texts)];
+      const int op = static_cast<int>(random() % 18);
+      const std::string before = word.Text();
+      try {
+        word.Doc.Get("Content").Call("Select");
+        word.Select(a, b);
+        switch (op) {
+          case 0:
+            selection.Put("Text", text);
+            break;
+          case 1:
+            selection.Call("TypeText", {text});
+            break;
+          case 2:
+            selection.Call("Delete", {1, 1});
+            break;
+          case 3:
+            selection.Call("Copy");
+            word.Select(b, b);
+            selection.Call("Paste");
+            break;
+          case 4:
+            word.Doc.Get("Tables").Call(
+                "Add", {selection.Get("Range"), 1, static_cast<int64_t>(1 + random() % 3)});
+            break;
+          case 5:
+            selection.Call("MoveRight", {12, 1, 0});
+            break;
+          case 6:
+            selection.Call("InsertRows", {1});
+            break;
+          case 7:
+            selection.Get("Cells").Call("Delete", {2});
+            break;
+          case 8:
+            selection.Get("Font").Put("Bold", static_cast<int>(random() % 2));
+            break;
+          case 9:
+            word.App.Put("Selection", "");
+            break;
+          case 10:
+            selection.Get("Find").Call(
+                "Execute", {"<#a>", false, false, false, false, false, true, 1, false, text, 2});
+            break;
+          case 11: {
+            const int64_t count = word.Doc.Get("Tables").Get("Count").AsInteger();
+            if (count > 0)
+              word.Doc.Get("Tables")
+                  .Call("Item", {static_cast<int64_t>(1 + random() % count)})
+                  .Call("Select");
+            selection.Call("Delete");
+            break;
+          }
+          case 12: {
+            const int64_t count = word.Doc.Get("Shapes").Get("Count").AsInteger();
+            if (count > 0) {
+              word.Doc.Get("Shapes").Call("Item", {1}).Call("Select");
+              selection.Call("TypeText", {text});
+            }
+            break;
+          }
+          case 13:
+            selection.Call("MoveRight", {1, static_cast<int64_t>(1 + random() % 3), true});
+            selection.Call("MoveLeft", {1, 1, false});
+            selection.Call("HomeKey", {5});
+            selection.Get("Information", {13});
+            break;
+          case 14:
+          case 15: {
+            // A cell or a row of a table, then its text replaced or deleted.
+            const int64_t count = word.Doc.Get("Tables").Get("Count").AsInteger();
+            if (count == 0)
+              break;
+            OleVariant rows = word.Doc.Get("Tables")
+                                  .Call("Item", {static_cast<int64_t>(1 + random() % count)})
+                                  .Get("Rows");
+            OleVariant row = rows.Call(
+                "Item", {static_cast<int64_t>(1 + random() % rows.Get("Count").AsInteger())});
+            if (op == 14) {
+              OleVariant cells = row.Get("Cells");
+              cells
+                  .Call("Item",
+                        {static_cast<int64_t>(1 + random() % cells.Get("Count").AsInteger())})
+                  .Call("Select");
+              selection.Put("Text", text);
+            } else {
+              row.Call("Select");
+              selection.Call(random() % 2 ? "Delete" : "Copy");
+            }
+            break;
+          }
+          case 16:
+            selection.Call("WholeStory");
+            selection.Call("Copy");
+            word.Select(a, a);
+            selection.Call("Paste");
+            break;
+          case 17: {
+            const int64_t count = word.Doc.Get("Shapes").Get("Count").AsInteger();
+            if (count == 0)
+              break;
+            word.Doc.Get("Shapes").Call("Item", {1}).Call("Select");
+            selection.Call("MoveLeft", {1, 1, false});
+            word.Doc.Get("Tables").Call("Add", {selection.Get("Range"), 1, 2});
+            selection.Call("TypeText", {text});
+            selection.Call("MoveRight", {12, 2, 0});
+            break;
+          }
+        }
+      } catch (const EOleException&) {
+        // Not in a table, nothing selected: refused without harm.
+      }
+      CheckDocument(*model, word);
+      if (::testing::Test::HasFailure()) {
+        FAIL() << "seed " << seed << " step " << step << " op " << op << " at " << a << "-" << b
+               << " text '" << text << "' in '" << before << "'";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace merivo::wordproc::testing
