@@ -1,0 +1,159 @@
+// Whole report runs through Parse and SaveDoc over 100,000 SQLite rows of 5 columns: a
+// template table filled row by row, and a free-standing marker turned into a new table.
+// Besides the time, each run reports the process's peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "datasets/SQLiteConnection.h"
+#include "datasets/SQLiteQuery.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/host/ComObj.h"
+#include "wordproc/WordApplication.h"
+#include "wordproc/docx/DocxFiles.h"
+
+namespace merivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 100000;
+const char* const kFields[] = {"ID", "NAME", "CITY", "AMOUNT:#,##0.00", "NOTE"};
+
+// The peak resident memory of the process so far, in megabytes.
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The database, the two templates and the query over the rows, made once.
+class TBenchData {
+ public:
+  TBenchData() {
+    fs::create_directories(FFolder);
+    wordproc::RegisterDocxWordApplication();
+
+    FConnection.SetDatabaseName(FFolder + "/rows.db");
+    FConnection.ExecSQL(
+        "CREATE TABLE ROWS (ID INTEGER, NAME VARCHAR(20), CITY VARCHAR(20), AMOUNT CURRENCY, "
+        "NOTE TEXT);"
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 100000) "
+        "INSERT INTO ROWS SELECT I, 'Name ' || I, 'City ' || (I % 97), I * 1.25, "
+        "'note ' || (I % 13) FROM N;");
+    FQuery.SetConnection(&FConnection);
+    FQuery.SQL().SetText("SELECT * FROM ROWS ORDER BY ID");
+    FQuery.Open();
+
+    WriteTemplateTable(TemplateTablePath());
+    WriteMarker(MarkerPath());
+  }
+  ~TBenchData() {
+    FQuery.Close();
+    FConnection.Close();
+    fs::remove_all(FFolder);
+  }
+
+  TDataSet* Rows() { return &FQuery; }
+  std::string TemplateTablePath() const { return FFolder + "/template-table.docx"; }
+  std::string MarkerPath() const { return FFolder + "/marker.docx"; }
+  std::string OutputPath() const { return FFolder + "/report.docx"; }
+
+ private:
+  static void Save(const OleVariant& doc, const std::string& fileName) {
+    doc.Call("SaveAs", {OleVariant::ByRef(fileName), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
+  }
+
+  // A heading row, the marker row, the template row of the five fields and a totals row.
+  static void WriteTemplateTable(const std::string& fileName) {
+    OleVariant app = CreateOleObject(wordproc::kWordProgId);
+    OleVariant doc = app.Get("Documents").Call("Add");
+    OleVariant table = doc.Get("Tables").Call("Add", {app.Get("Selection").Get("Range"), 4, 5});
+    auto put = [&](int row, int column, const std::string& text) {
+      table.Get("Rows").Call("Item", {row}).Get("Cells").Call("Item", {column}).Call("Select");
+      app.Get("Selection").Put("Text", text);
+    };
+    for (int c = 1; c <= 5; ++c) {
+      put(1, c, "Column " + std::to_string(c));
+      put(3, c, kFields[c - 1]);
+    }
+    put(2, 1, "<#table:ROWS>");
+    put(4, 1, "Total");
+    Save(doc, fileName);
+    app.Call("Quit", {0, 0, 0});
+  }
+
+  static void WriteMarker(const std::string& fileName) {
+    OleVariant app = CreateOleObject(wordproc::kWordProgId);
+    OleVariant doc = app.Get("Documents").Call("Add");
+    app.Get("Selection").Call("TypeText", {"<#table:ROWS>"});
+    Save(doc, fileName);
+    app.Call("Quit", {0, 0, 0});
+  }
+
+  std::string FFolder = (fs::temp_directory_path() / "merivo-tables-bench").string();
+  TSQLiteConnection FConnection{nullptr};
+  TSQLiteQuery FQuery{nullptr};
+};
+
+TBenchData& Data() {
+  static TBenchData data;
+  return data;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Each iteration: Parse and SaveDoc of a new component; ending the run and freeing the
+// document are left out of the time. The counters split the time between the two calls.
+void RunReport(benchmark::State& state, const std::string& templatePath) {
+  TBenchData& data = Data();
+  double parseMs = 0;
+  double saveMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(data.OutputPath());
+    auto report = std::make_unique<TMerivo>(nullptr);
+    report->SetFilename(templatePath);
+    auto* item = static_cast<TWRDSItem*>(report->DataSetList().Add());
+    item->SetDsName("ROWS");
+    item->Dataset = data.Rows();
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    report->Parse();
+    parseMs += MillisecondsSince(start);
+    const auto saved = std::chrono::steady_clock::now();
+    report->SaveDoc(data.OutputPath());
+    saveMs += MillisecondsSince(saved);
+
+    state.PauseTiming();
+    report.reset();
+    state.ResumeTiming();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = parseMs / runs;
+  state.counters["save_ms"] = saveMs / runs;
+  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["rows"] = kRows;
+}
+
+void BM_TemplateTableReport(benchmark::State& state) {
+  RunReport(state, Data().TemplateTablePath());
+}
+BENCHMARK(BM_TemplateTableReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MarkerTableReport(benchmark::State& state) {
+  RunReport(state, Data().MarkerPath());
+}
+BENCHMARK(BM_MarkerTableReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace merivo
