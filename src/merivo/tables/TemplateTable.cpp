@@ -25,7 +25,7 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& spec) {
     if (field->IsNull())
       return "";
     return FormatFloat(spec.Format, field->AsFloat());
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     return spec.Name;
   }
 }
