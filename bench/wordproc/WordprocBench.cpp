@@ -92,6 +92,42 @@ void BM_FillTemplateTable(benchmark::State& state) {
 }
 BENCHMARK(BM_FillTemplateTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A marker in every row of an N-row table worked through from top to bottom as the
+// conditional blocks do: find it, remove it, read the selection's Start.
+void BM_MarkersThroughATable(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    OleVariant app = NewApplication();
+    OleVariant doc = app.Get("Documents").Call("Add");
+    doc.Get("Tables").Call("Add", {app.Get("Selection").Get("Range"), 1, 2});
+    for (int r = 0; r < records; ++r) {
+      app.Get("Selection").Call("TypeText", {"value " + std::to_string(r)});
+      app.Get("Selection").Call("MoveRight", {12, 1, 0});
+      app.Get("Selection").Call("TypeText", {"%X" + std::to_string(r)});
+      if (r + 1 < records)
+        app.Get("Selection").Call("MoveRight", {12, 1, 0});
+    }
+    app.Get("Selection").Call("HomeKey", {6});
+    state.ResumeTiming();
+    int64_t sum = 0;
+    while (app.Get("Selection")
+               .Get("Find")
+               .Call("Execute", {"%X", false, false, false, false, false, true, 2, false, "", 0})
+               .AsBoolean()) {
+      app.Get("Selection").Put("Text", "");
+      sum += app.Get("Selection").Get("Start").AsInteger();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.PauseTiming();
+    doc = OleVariant();
+    app = OleVariant();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_MarkersThroughATable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // A body of about 1 MB: 10,000 paragraphs of some 100 characters, each holding the tag
 // <#NAME> and a tag of its own.
 OleVariant BodyOfOneMegabyte(const OleVariant& app) {

@@ -58,7 +58,27 @@ size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
   return length;
 }
 
+// Positions computed through the indexes agree with counting every leaf from the start.
+void CheckPositions(const TStory& story) {
+  size_t position = 0;
+  for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
+    const TAnchor start = StartOf(*leaf);
+    EXPECT_EQ(AbsolutePosition(start), position);
+    EXPECT_EQ(AnchorWithin(story, position), start);
+    if (leaf->Kind() == TNodeKind::RowEnd) {
+      const TRow& row = *static_cast<const TRowEnd&>(*leaf).Row();
+      size_t index = 0;
+      for (const TRow* prev = row.Prev(); prev; prev = prev->Prev())
+        ++index;
+      EXPECT_EQ(row.Table()->LocateRow(row).first, index);
+    }
+    position += leaf->Length();
+  }
+  EXPECT_EQ(position, story.Length());
+}
+
 void CheckDocument(const TDocument& model, const TModelWord& word) {
+  CheckPositions(model.Main());
   std::vector<const TShape*> shapes;
   const size_t length = CheckContainer(model.Main(), shapes);
   EXPECT_EQ(model.Main().Length(), length);

@@ -178,10 +178,8 @@ TRow* RowOf(const TNode& leaf) {
 }
 
 size_t RowNumber(const TRow& row) {
-  size_t number = 1;
-  for (const TRow* prev = row.Prev(); prev; prev = prev->Prev())
-    ++number;
-  return number;
+  const TTable* table = row.Table();
+  return table ? table->LocateRow(row).first + 1 : 1;
 }
 
 size_t ColumnCount(const TTable& table) {

@@ -4,12 +4,44 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace merivo::wordproc {
 
 class TStory;
 class TParagraph;
 class TTable;
+class TNode;
+
+// Where the children of a node stand: their order and the sum of the lengths before each,
+// known for a prefix of the children and extended on demand. Edits shorten the known
+// prefix, so positions read while working through a long story or a large table from top
+// to bottom cost little.
+class TChildIndex {
+ public:
+  using TNext = const TNode* (*)(const TNode&);
+
+  // The 0-based index of a child and the sum of the lengths of the children before it.
+  std::pair<size_t, size_t> Locate(const TNode& child, const TNode* first, TNext next) const;
+  // The child holding a position (relative to the parent's start) and that child's start;
+  // null when the position is at or past the end.
+  std::pair<const TNode*, size_t> ChildAt(size_t position, const TNode* first, TNext next) const;
+
+  // A child's length changed: the starts after it are no longer known.
+  void LengthChanged(const TNode& child);
+  // A child is about to be inserted in front of `before` (null: at the end), or `before`
+  // is about to be removed.
+  void OrderChanged(const TNode* before);
+
+ private:
+  bool Known(const TNode& child) const;
+  void ExtendOrder(const TNode* upTo, const TNode* first, TNext next) const;
+  void ExtendStarts(size_t upTo) const;
+
+  mutable std::vector<const TNode*> FOrder;
+  mutable std::vector<size_t> FStarts;
+  mutable size_t FStartsKnown = 0;
+};
 
 enum class TNodeKind { Story, Paragraph, Table, Row, Cell, RowEnd };
 
@@ -41,15 +73,19 @@ class TNode : public std::enable_shared_from_this<TNode> {
   // Adds delta to the length of this node and of every ancestor.
   void ChangeLength(std::ptrdiff_t delta);
   void SetParent(TNode* parent) { FParent = parent; }
+  // Called when the length of a child has changed.
+  virtual void ChildLengthChanged(const TNode&) {}
 
  private:
   friend class TBlockContainer;
   friend class TTable;
   friend class TRow;
+  friend class TChildIndex;
 
   TNodeKind FKind;
   TNode* FParent = nullptr;
   size_t FLength;
+  mutable size_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
 };
 
 // A block of a story or of a cell: a paragraph or a table.
@@ -102,13 +138,20 @@ class TBlockContainer : public TNode {
   // Counts the blocks added and removed, so that lists of them can be cached.
   uint64_t Version() const { return FVersion; }
 
+  // The start of a block of this container relative to the container's start; the block
+  // holding a relative position (null at the end) and its start.
+  size_t BlockStart(const TBlock& block) const;
+  std::pair<const TBlock*, size_t> BlockAt(size_t position) const;
+
  protected:
   explicit TBlockContainer(TNodeKind kind) : TNode(kind, 0) {}
   ~TBlockContainer() override;
+  void ChildLengthChanged(const TNode& child) override { FIndex.LengthChanged(child); }
 
  private:
   TBlock::TList FBlocks;
   uint64_t FVersion = 0;
+  TChildIndex FIndex;
 };
 
 }  // namespace merivo::wordproc

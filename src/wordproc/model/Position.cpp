@@ -84,14 +84,45 @@ const TNode* LastChild(const TNode& node) {
 
 // Sum of the lengths of the siblings before a node.
 size_t PrecedingLength(const TNode& node) {
-  if (node.Kind() == TNodeKind::RowEnd) {
-    return node.Parent() ? node.Parent()->Length() - 1 : 0;
+  const TNode* parent = node.Parent();
+  if (!parent)
+    return 0;
+  switch (node.Kind()) {
+    case TNodeKind::Paragraph:
+    case TNodeKind::Table:
+      return static_cast<const TBlockContainer&>(*parent).BlockStart(
+          static_cast<const TBlock&>(node));
+    case TNodeKind::Row:
+      return static_cast<const TTable&>(*parent).LocateRow(static_cast<const TRow&>(node)).second;
+    case TNodeKind::RowEnd:
+      return parent->Length() - 1;
+    default: {
+      size_t sum = 0;
+      for (const TNode* prev = PrevSibling(node); prev; prev = PrevSibling(*prev))
+        sum += prev->Length();
+      return sum;
+    }
   }
-  size_t sum = 0;
-  for (const TNode* prev = PrevSibling(node); prev; prev = PrevSibling(*prev)) {
-    sum += prev->Length();
+}
+
+// The child of a node holding a position relative to the node's start, and its start.
+std::pair<const TNode*, size_t> ChildHolding(const TNode& node, size_t position) {
+  switch (node.Kind()) {
+    case TNodeKind::Story:
+    case TNodeKind::Cell:
+      return static_cast<const TBlockContainer&>(node).BlockAt(position);
+    case TNodeKind::Table:
+      return static_cast<const TTable&>(node).RowAt(position);
+    default: {
+      size_t start = 0;
+      for (const TNode* child = FirstChild(node); child; child = NextSibling(*child)) {
+        if (position < start + child->Length())
+          return {child, start};
+        start += child->Length();
+      }
+      return {nullptr, 0};
+    }
   }
-  return sum;
 }
 
 }  // namespace
@@ -181,13 +212,10 @@ TAnchor AnchorWithin(const TNode& node, size_t position) {
     return EndOf(node);
   const TNode* current = &node;
   while (!IsLeaf(*current)) {
-    const TNode* child = FirstChild(*current);
-    while (child && position >= child->Length()) {
-      position -= child->Length();
-      child = NextSibling(*child);
-    }
+    const auto [child, start] = ChildHolding(*current, position);
     if (!child)
       return EndOf(node);
+    position -= start;
     current = child;
   }
   return TAnchor{const_cast<TNode*>(current)->shared_from_this(), position};

@@ -102,7 +102,25 @@ TRow& TTable::AppendRow() {
   return InsertRow(nullptr, std::make_shared<TRow>());
 }
 
+namespace {
+
+const TNode* NextRow(const TNode& node) {
+  return static_cast<const TRow&>(node).Next();
+}
+
+}  // namespace
+
+std::pair<size_t, size_t> TTable::LocateRow(const TRow& row) const {
+  return FIndex.Locate(row, FirstRow(), &NextRow);
+}
+
+std::pair<const TRow*, size_t> TTable::RowAt(size_t position) const {
+  const auto [child, start] = FIndex.ChildAt(position, FirstRow(), &NextRow);
+  return {static_cast<const TRow*>(child), start};
+}
+
 TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
+  FIndex.OrderChanged(before);
   TRow& added = *row;
   const auto pos = before ? before->FSelf : FRows.end();
   added.FSelf = FRows.insert(pos, std::move(row));
@@ -112,6 +130,7 @@ TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
 }
 
 std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
+  FIndex.OrderChanged(&row);
   std::shared_ptr<TRow> removed = *row.FSelf;
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
   FRows.erase(row.FSelf);

@@ -133,12 +133,21 @@ class TTable : public TBlock {
   TRow& InsertRow(TRow* before, std::shared_ptr<TRow> row);
   std::shared_ptr<TRow> RemoveRow(TRow& row);
 
+  // The 0-based index of a row of this table and its start relative to the table's start;
+  // the row holding a relative position (null at the end) and its start.
+  std::pair<size_t, size_t> LocateRow(const TRow& row) const;
+  std::pair<const TRow*, size_t> RowAt(size_t position) const;
+
   std::shared_ptr<TBlock> Clone() const override;
+
+ protected:
+  void ChildLengthChanged(const TNode& child) override { FIndex.LengthChanged(child); }
 
  private:
   std::string FPropsXml;
   std::vector<int64_t> FGridTwips;
   TRow::TList FRows;
+  TChildIndex FIndex;
 };
 
 }  // namespace merivo::wordproc
