@@ -100,6 +100,10 @@ TEST_F(DocxFiles, OpensByContentWhateverTheName) {
   EXPECT_NE(message.find("LibreOffice is needed for .rtf files"), std::string::npos) << message;
   EXPECT_NE(message.find(Path("letter.doc")), std::string::npos) << message;
 
+  std::ofstream(Path("empty.doc")).close();
+  message = FailureOf([&] { Open(Path("empty.doc")); });
+  EXPECT_NE(message.find(Path("empty.doc") + ": the file is empty"), std::string::npos) << message;
+
   OfficeSettings() = FSettings;
   OleVariant rtf = Open(Path("letter.doc"));
   EXPECT_EQ(rtf.Get("Content").Get("Text").AsString(), "Hello from RTF.\r");
@@ -118,6 +122,18 @@ TEST_F(DocxFiles, SavesEachFormatByName) {
   const std::string text = Open(Path("a.odt")).Get("Content").Get("Text").AsString();
   EXPECT_EQ(text.substr(0, 16), "Report <#Title>\r");
   EXPECT_NE(text.find("Dear <#Customer.Name>"), std::string::npos);
+}
+
+TEST_F(DocxFiles, NewDocumentWithATableIsReadByLibreOffice) {
+  OleVariant document = FWord.Get("Documents").Call("Add");
+  Selection().Call("TypeText", {"Caption"});
+  document.Get("Tables").Call("Add", {Selection().Get("Range"), 1, 2});
+  Selection().Call("TypeText", {"left"});
+  Selection().Call("MoveRight", {12, 1, 0});
+  Selection().Put("Text", "right & <more>");
+  SaveAs(document, Path("new.odt"));
+  const std::string text = Open(Path("new.odt")).Get("Content").Get("Text").AsString();
+  EXPECT_EQ(text, "Caption\rleft\x07right & <more>\x07\x07\r");
 }
 
 TEST_F(DocxFiles, FailedSaveLeavesTheOldFile) {
