@@ -31,14 +31,17 @@ void TNode::ChangeLength(std::ptrdiff_t delta) {
 }
 
 bool TChildIndex::Known(const TNode& child) const {
-  return child.FIndex < FOrder.size() && FOrder[child.FIndex] == &child;
+  return FData && child.FIndex < FData->Order.size() && FData->Order[child.FIndex] == &child;
 }
 
 void TChildIndex::ExtendOrder(const TNode* upTo, const TNode* first, TNext next) const {
-  const TNode* node = FOrder.empty() ? first : next(*FOrder.back());
+  if (!FData)
+    FData = std::make_unique<TData>();
+  auto& order = FData->Order;
+  const TNode* node = order.empty() ? first : next(*order.back());
   while (node) {
-    node->FIndex = FOrder.size();
-    FOrder.push_back(node);
+    node->FIndex = order.size();
+    order.push_back(node);
     if (node == upTo)
       break;
     node = next(*node);
@@ -46,44 +49,69 @@ void TChildIndex::ExtendOrder(const TNode* upTo, const TNode* first, TNext next)
 }
 
 void TChildIndex::ExtendStarts(size_t upTo) const {
-  FStarts.resize(FOrder.size());
-  for (size_t i = FStartsKnown; i <= upTo && i < FOrder.size(); ++i) {
-    FStarts[i] = i == 0 ? 0 : FStarts[i - 1] + FOrder[i - 1]->Length();
-    FStartsKnown = i + 1;
+  auto& data = *FData;
+  data.Starts.resize(data.Order.size());
+  for (size_t i = data.StartsKnown; i <= upTo && i < data.Order.size(); ++i) {
+    data.Starts[i] = i == 0 ? 0 : data.Starts[i - 1] + data.Order[i - 1]->Length();
+    data.StartsKnown = i + 1;
   }
 }
 
 std::pair<size_t, size_t> TChildIndex::Locate(const TNode& child, const TNode* first,
                                               TNext next) const {
+  if (&child == first)
+    return {0, 0};
   if (!Known(child))
     ExtendOrder(&child, first, next);
   ExtendStarts(child.FIndex);
-  return {child.FIndex, FStarts[child.FIndex]};
+  return {child.FIndex, FData->Starts[child.FIndex]};
 }
 
 std::pair<const TNode*, size_t> TChildIndex::ChildAt(size_t position, const TNode* first,
                                                      TNext next) const {
   ExtendOrder(nullptr, first, next);
-  if (FOrder.empty())
+  const auto& data = *FData;
+  if (data.Order.empty())
     return {nullptr, 0};
-  ExtendStarts(FOrder.size() - 1);
-  const auto after = std::upper_bound(FStarts.begin(), FStarts.end(), position);
-  const size_t index = static_cast<size_t>(after - FStarts.begin()) - 1;
-  const TNode* child = FOrder[index];
-  if (position >= FStarts[index] + child->Length())
+  ExtendStarts(data.Order.size() - 1);
+  const auto after = std::upper_bound(data.Starts.begin(), data.Starts.end(), position);
+  const size_t index = static_cast<size_t>(after - data.Starts.begin()) - 1;
+  const TNode* child = data.Order[index];
+  if (position >= data.Starts[index] + child->Length())
     return {nullptr, 0};
-  return {child, FStarts[index]};
+  return {child, data.Starts[index]};
+}
+
+std::pair<size_t, size_t> TChildIndex::Walk(const TNode& child, const TNode* first, TNext next) {
+  size_t index = 0;
+  size_t start = 0;
+  for (const TNode* node = first; node && node != &child; node = next(*node)) {
+    ++index;
+    start += node->Length();
+  }
+  return {index, start};
+}
+
+std::pair<const TNode*, size_t> TChildIndex::WalkTo(size_t position, const TNode* first,
+                                                    TNext next) {
+  size_t start = 0;
+  for (const TNode* node = first; node; node = next(*node)) {
+    if (position < start + node->Length())
+      return {node, start};
+    start += node->Length();
+  }
+  return {nullptr, 0};
 }
 
 void TChildIndex::LengthChanged(const TNode& child) {
   if (Known(child))
-    FStartsKnown = std::min(FStartsKnown, child.FIndex + 1);
+    FData->StartsKnown = std::min(FData->StartsKnown, child.FIndex + 1);
 }
 
 void TChildIndex::OrderChanged(const TNode* before) {
   if (before && Known(*before)) {
-    FOrder.resize(before->FIndex);
-    FStartsKnown = std::min(FStartsKnown, before->FIndex);
+    FData->Order.resize(before->FIndex);
+    FData->StartsKnown = std::min(FData->StartsKnown, before->FIndex);
   }
 }
 
@@ -147,11 +175,15 @@ const TNode* NextBlock(const TNode& node) {
 }  // namespace
 
 size_t TBlockContainer::BlockStart(const TBlock& block) const {
+  if (FBlocks.size() <= TChildIndex::kFew)
+    return TChildIndex::Walk(block, First(), &NextBlock).second;
   return FIndex.Locate(block, First(), &NextBlock).second;
 }
 
 std::pair<const TBlock*, size_t> TBlockContainer::BlockAt(size_t position) const {
-  const auto [child, start] = FIndex.ChildAt(position, First(), &NextBlock);
+  const auto [child, start] = FBlocks.size() <= TChildIndex::kFew
+                                  ? TChildIndex::WalkTo(position, First(), &NextBlock)
+                                  : FIndex.ChildAt(position, First(), &NextBlock);
   return {static_cast<const TBlock*>(child), start};
 }
 

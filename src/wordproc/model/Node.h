@@ -16,16 +16,20 @@ class TNode;
 // Where the children of a node stand: their order and the sum of the lengths before each,
 // known for a prefix of the children and extended on demand. Edits shorten the known
 // prefix, so positions read while working through a long story or a large table from top
-// to bottom cost little.
+// to bottom cost little. Parents with few children walk them instead (Few).
 class TChildIndex {
  public:
   using TNext = const TNode* (*)(const TNode&);
+  static constexpr size_t kFew = 8;
 
   // The 0-based index of a child and the sum of the lengths of the children before it.
   std::pair<size_t, size_t> Locate(const TNode& child, const TNode* first, TNext next) const;
   // The child holding a position (relative to the parent's start) and that child's start;
   // null when the position is at or past the end.
   std::pair<const TNode*, size_t> ChildAt(size_t position, const TNode* first, TNext next) const;
+  // The same by walking the children from the first.
+  static std::pair<size_t, size_t> Walk(const TNode& child, const TNode* first, TNext next);
+  static std::pair<const TNode*, size_t> WalkTo(size_t position, const TNode* first, TNext next);
 
   // A child's length changed: the starts after it are no longer known.
   void LengthChanged(const TNode& child);
@@ -34,13 +38,16 @@ class TChildIndex {
   void OrderChanged(const TNode* before);
 
  private:
+  struct TData {
+    std::vector<const TNode*> Order;
+    std::vector<size_t> Starts;
+    size_t StartsKnown = 0;
+  };
   bool Known(const TNode& child) const;
   void ExtendOrder(const TNode* upTo, const TNode* first, TNext next) const;
   void ExtendStarts(size_t upTo) const;
 
-  mutable std::vector<const TNode*> FOrder;
-  mutable std::vector<size_t> FStarts;
-  mutable size_t FStartsKnown = 0;
+  mutable std::unique_ptr<TData> FData;
 };
 
 enum class TNodeKind { Story, Paragraph, Table, Row, Cell, RowEnd };

@@ -111,11 +111,15 @@ const TNode* NextRow(const TNode& node) {
 }  // namespace
 
 std::pair<size_t, size_t> TTable::LocateRow(const TRow& row) const {
+  if (FRows.size() <= TChildIndex::kFew)
+    return TChildIndex::Walk(row, FirstRow(), &NextRow);
   return FIndex.Locate(row, FirstRow(), &NextRow);
 }
 
 std::pair<const TRow*, size_t> TTable::RowAt(size_t position) const {
-  const auto [child, start] = FIndex.ChildAt(position, FirstRow(), &NextRow);
+  const auto [child, start] = FRows.size() <= TChildIndex::kFew
+                                  ? TChildIndex::WalkTo(position, FirstRow(), &NextRow)
+                                  : FIndex.ChildAt(position, FirstRow(), &NextRow);
   return {static_cast<const TRow*>(child), start};
 }
 
