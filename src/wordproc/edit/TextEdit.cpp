@@ -379,7 +379,6 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   };
 
   std::vector<TInline> out;
-  out.reserve(items.size() + 2);
   size_t first = 0;  // the first span that can still touch the current item
   for (size_t i = 0; i < items.size(); ++i) {
     const TInline& item = items[i];

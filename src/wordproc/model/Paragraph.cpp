@@ -17,7 +17,7 @@ TParagraph::~TParagraph() {
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(text.size());
   FItems.push_back(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
-  FTextValid = FUpperValid = false;
+  TextChanged();
   ChangeLength(added);
 }
 
@@ -61,7 +61,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   const auto delta =
       static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
   FItems = std::move(items);
-  FTextValid = FUpperValid = false;
+  TextChanged();
   ChangeLength(delta);
   if (oldShapes != newShapes) {
     if (TStory* story = Story()) {
@@ -71,23 +71,47 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
 }
 
+TParagraph::TTextCache& TParagraph::Cache() const {
+  if (!FCache)
+    FCache = std::make_unique<TTextCache>();
+  return *FCache;
+}
+
+void TParagraph::TextChanged() {
+  if (FCache)
+    FCache->TextValid = FCache->UpperValid = false;
+}
+
 const std::string& TParagraph::Text() const {
-  if (!FTextValid) {
-    FText.clear();
-    FText.reserve(TextLength());
-    for (const auto& item : FItems)
-      FText += item.Text;
-    FTextValid = true;
+  // A paragraph whose text stands in one run needs no copy of it.
+  const TInline* only = nullptr;
+  size_t runs = 0;
+  for (const auto& item : FItems) {
+    if (item.Text.empty())
+      continue;
+    only = &item;
+    ++runs;
   }
-  return FText;
+  if (runs == 1)
+    return only->Text;
+  TTextCache& cache = Cache();
+  if (!cache.TextValid) {
+    cache.Text.clear();
+    cache.Text.reserve(TextLength());
+    for (const auto& item : FItems)
+      cache.Text += item.Text;
+    cache.TextValid = true;
+  }
+  return cache.Text;
 }
 
 const std::string& TParagraph::UpperText() const {
-  if (!FUpperValid) {
-    FUpperText = UpperCase(Text());
-    FUpperValid = true;
+  TTextCache& cache = Cache();
+  if (!cache.UpperValid) {
+    cache.Upper = UpperCase(Text());
+    cache.UpperValid = true;
   }
-  return FUpperText;
+  return cache.Upper;
 }
 
 bool TParagraph::EndsCell() const {
@@ -106,7 +130,6 @@ std::shared_ptr<TBlock> TParagraph::Clone() const {
       item.Shape->FParagraph = copy.get();
     }
   }
-  copy->FTextValid = copy->FUpperValid = false;
   copy->ChangeLength(static_cast<std::ptrdiff_t>(TextLength()));
   return copy;
 }

@@ -87,10 +87,16 @@ class TParagraph : public TBlock {
   TCharFormat FMarkFormat;
   std::string FSectionPropsXml;
   std::vector<TInline> FItems;
-  mutable std::string FText;
-  mutable std::string FUpperText;
-  mutable bool FTextValid = true;
-  mutable bool FUpperValid = true;
+  // The flattened text, made on demand; most paragraphs are never searched.
+  struct TTextCache {
+    std::string Text;
+    std::string Upper;
+    bool TextValid = false;
+    bool UpperValid = false;
+  };
+  TTextCache& Cache() const;
+  void TextChanged();
+  mutable std::unique_ptr<TTextCache> FCache;
 };
 
 }  // namespace merivo::wordproc
