@@ -16,7 +16,7 @@ namespace {
 
 const char* const kShellFoldersKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const int kTmpNameAttempts = 1000;
+const int kTmpNameAttempts = 100;
 const char* const kRecentDocsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
 
 // A string value of the open key; empty when it cannot be read.
@@ -37,12 +37,17 @@ void TMerivo::OpenTemplate() {
 
   Screen().SetCursor(crHourGlass);
   try {
-    FTmpFileName = GetTmpFileName();
     // Another run may have taken this name in the same millisecond: its copy is never
     // taken over, the next millisecond gives a name of our own.
-    for (int attempt = 0; attempt < kTmpNameAttempts && !CopyFile(FFilename, FTmpFileName, true) &&
-                          FileExists(FTmpFileName);
+    const std::string firstName = GetTmpFileName();
+    FTmpFileName = firstName;
+    for (int attempt = 0; !CopyFile(FFilename, FTmpFileName, true) && FileExists(FTmpFileName);
          ++attempt) {
+      FTmpFileName.clear();
+      if (attempt == kTmpNameAttempts) {
+        throw Exception("No free name for the temporary copy of " + FFilename + ": " + firstName +
+                        " and the names after it are taken");
+      }
       Sleep(1);
       FTmpFileName = GetTmpFileName();
     }

@@ -66,6 +66,44 @@ TEST_F(TemplateFilesTest, WithoutRecentDocsNoKeyIsDeleted) {
   EXPECT_TRUE(registry.KeyExists("\\Software\\Other\\b"));
 }
 
+// Another run's copy under the name this millisecond gives stays that run's own.
+TEST_F(TemplateFilesTest, ATakenTemporaryNameIsNeverTakenOver) {
+  test::TScratchFolder folder;
+  const char* oldTmpDir = std::getenv("TMPDIR");
+  const std::string previousTmpDir = oldTmpDir ? oldTmpDir : "";
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  const std::string others = folder.File("wordrpt_42.doc");
+  std::ofstream(others) << "another run's copy";
+
+  uint32_t tick = 42;
+  SetTickCountSource([&tick] { return tick; });
+  try {
+    Report.Parse();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(others + " and the names after it are taken"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(Report.WordStarted());
+
+  SetTickCountSource([&tick] { return tick++; });
+  Report.Parse();
+  EXPECT_EQ(Report.TmpFileName(), folder.File("wordrpt_43.doc"));
+  Report.Reset();
+  SetTickCountSource(nullptr);
+  if (oldTmpDir) {
+    setenv("TMPDIR", previousTmpDir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+
+  std::ifstream in(others);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "another run's copy");
+}
+
 TEST_F(TemplateFilesTest, MainVersionFromTheVersionText) {
   // An application object that reports a given version text.
   class TVersionOnly : public TAutoObject {
