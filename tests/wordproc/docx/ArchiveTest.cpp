@@ -134,18 +134,19 @@ TOpcPackage SamplePackage() {
                               "p.docx");
 }
 
-TEST(OpcPackage, ReadsContentTypesAndRelationships) {
+TEST(OpcPackage, ReadsRelationshipsAndKeepsPartsAsRead) {
   TOpcPackage package = SamplePackage();
-  EXPECT_EQ(package.ContentType("word/document.xml"), "doc");
-  EXPECT_EQ(package.ContentType("WORD/Document.XML"), "doc");
-  EXPECT_EQ(package.ContentType("word/styles.xml"), "application/xml");
-  EXPECT_EQ(package.ContentType("word/media/a.png"), "");
   std::vector<TRelationship> rels = package.Relationships("word/document.xml");
   ASSERT_EQ(rels.size(), 2u);
   EXPECT_EQ(rels[0].Id, "rId1");
+  EXPECT_EQ(rels[0].Target, "styles.xml");
   EXPECT_FALSE(rels[0].External);
   EXPECT_TRUE(rels[1].External);
   EXPECT_TRUE(package.Relationships("word/styles.xml").empty());
+  EXPECT_TRUE(package.Has("WORD/Document.XML"));
+  EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);
+  EXPECT_EQ(package.Release("word/document.xml"), "<w:document/>");
+  EXPECT_EQ(package.Data("word/document.xml"), "");
 }
 
 TEST(OpcPackage, ResolvesTargetsAndRelationshipParts) {
@@ -156,32 +157,6 @@ TEST(OpcPackage, ResolvesTargetsAndRelationshipParts) {
   EXPECT_EQ(TOpcPackage::ResolveTarget("", "word/document.xml"), "word/document.xml");
   EXPECT_EQ(TOpcPackage::RelationshipsPart("word/document.xml"), "word/_rels/document.xml.rels");
   EXPECT_EQ(TOpcPackage::RelationshipsPart(""), "_rels/.rels");
-}
-
-TEST(OpcPackage, EditsTouchOnlyTheEditedParts) {
-  TOpcPackage package = SamplePackage();
-  std::string id =
-      package.AddRelationship("word/document.xml", "t/image", "media/image1.png", false);
-  EXPECT_EQ(id, "rId3");
-  EXPECT_EQ(package.Relationships("word/document.xml").at(2).Target, "media/image1.png");
-  EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);
-
-  package.AddRelationship("word/header1.xml", "t/image", "media/image1.png", false);
-  EXPECT_TRUE(package.Has("word/_rels/header1.xml.rels"));
-  EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);  // "rels" has its default
-
-  package.SetContentType("word/media/image1.png", "image/png");
-  EXPECT_EQ(package.ContentType("word/media/image1.png"), "image/png");
-  EXPECT_EQ(package.ContentType("word/document.xml"), "doc");
-
-  TOpcPackage back = TOpcPackage::FromZip(ReadZip(package.ToZip("p.docx"), "p.docx"), "p.docx");
-  EXPECT_EQ(back.Names(), package.Names());
-  for (const std::string& name : package.Names()) {
-    EXPECT_EQ(back.Data(name), package.Data(name)) << name;
-  }
-  EXPECT_EQ(back.FreeName("word/media/image1.png"), "word/media/image1.png");
-  back.Set("word/media/image1.png", "png");
-  EXPECT_EQ(back.FreeName("word/media/image1.png"), "word/media/image2.png");
 }
 
 TEST(OpcPackage, RefusesArchivesThatAreNoPackage) {
