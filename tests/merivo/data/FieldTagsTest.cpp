@@ -5,7 +5,7 @@
 
 #include "merivo/core/Merivo.h"
 #include "merivo/data/SQLiteDatabase.h"
-#include "merivo/support/CallRecorder.h"
+#include "merivo/support/ComponentFixture.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
 
@@ -23,26 +23,11 @@ const char* const kCustomers =
     "INSERT INTO CUST VALUES (2, 'Bo', 'Ek', 'second');"
     "INSERT INTO CUST VALUES (3, '  Carla ' || char(13, 10), char(9) || 'Dahl', '');";
 
-class FieldTagsTest : public ::testing::Test {
+class FieldTagsTest : public test::TComponentFixture {
  protected:
-  void Load(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    TMerivoTestAccess::Attach(FMerivo, FWord.App(), FDoc);
-  }
-
-  void LoadRecorded(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    TMerivoTestAccess::Attach(FMerivo, FRecorder.Wrap(FWord.App(), "Word"),
-                              FRecorder.Wrap(FDoc, "Doc"));
-  }
-
   TDataSet* Customers() { return FDatabase.Open("SELECT * FROM CUST ORDER BY ID"); }
 
   TSQLiteDatabase FDatabase{kCustomers};
-  test::TTestWord FWord;
-  test::TCallRecorder FRecorder;
-  TMerivo FMerivo{nullptr};
-  OleVariant FDoc;
 };
 
 TEST_F(FieldTagsTest, FieldListPutsLongerNamesFirst) {

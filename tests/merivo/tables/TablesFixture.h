@@ -9,7 +9,7 @@
 
 #include "datasets/MemDataSet.h"
 #include "merivo/core/Merivo.h"
-#include "merivo/support/CallRecorder.h"
+#include "merivo/support/ComponentFixture.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
 
@@ -26,30 +26,14 @@ inline TFieldValue Text(const char* value) {
 }
 
 // A component with a document of its own word processor under it, and datasets in memory.
-class TablesFixture : public ::testing::Test {
+class TablesFixture : public TComponentFixture {
  protected:
-  void Load(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    TMerivoTestAccess::Attach(FMerivo, FWord.App(), FDoc);
-  }
-
-  // As Load, with every call of the component recorded.
-  void LoadRecorded(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    AttachRecorded();
-  }
-
   // A .docx file opened in the word processor, with every call of the component recorded.
   void LoadFileRecorded(const std::string& fileName) {
     FDoc = FWord.App()
                .Get("Documents")
                .Call("Open", {OleVariant::ByRef(fileName), false, true, false});
     AttachRecorded();
-  }
-
-  void AttachRecorded() {
-    TMerivoTestAccess::Attach(FMerivo, FRecorder.Wrap(FWord.App(), "Word"),
-                              FRecorder.Wrap(FDoc, "Doc"));
   }
 
   void Select(int64_t start, int64_t end) {
@@ -101,10 +85,6 @@ class TablesFixture : public ::testing::Test {
     EXPECT_EQ(dataSet.DisableCount(), 0);
   }
 
-  TTestWord FWord;
-  TCallRecorder FRecorder;
-  TMerivo FMerivo{nullptr};
-  OleVariant FDoc;
   std::vector<std::unique_ptr<TMemDataSet>> FDataSets;
 };
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "merivo/core/Merivo.h"
-#include "merivo/support/CallRecorder.h"
+#include "merivo/support/ComponentFixture.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
 
@@ -16,27 +16,10 @@ using test::SelectionState;
 using test::ShapeText;
 using test::TTestDocument;
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public test::TComponentFixture {
  protected:
-  void Load(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    TMerivoTestAccess::Attach(FMerivo, FWord.App(), FDoc);
-  }
-
-  // Loads the document with the component's calls going through the recorder.
-  void LoadRecorded(const TTestDocument& document) {
-    FDoc = FWord.Open(document);
-    TMerivoTestAccess::Attach(FMerivo, FRecorder.Wrap(FWord.App(), "Word"),
-                              FRecorder.Wrap(FDoc, "Doc"));
-  }
-
   // Replaces the current selection, to show which story and span it covers.
   void MarkSelection() { FWord.App().Get("Selection").Put("Text", "#"); }
-
-  test::TTestWord FWord;
-  test::TCallRecorder FRecorder;
-  TMerivo FMerivo{nullptr};
-  OleVariant FDoc;
 };
 
 TEST_F(SearchTest, ScanForFindsTextOnlyInATextBoxAndLeavesItSelected) {
