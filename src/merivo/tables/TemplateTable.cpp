@@ -15,18 +15,18 @@ const size_t kLiteralLimit = 1000;
 
 // The text a cell shows for the current record. A field that cannot be found or read,
 // or a pattern that cannot be applied, shows the name as written.
-std::string CellValue(TDataSet& dataSet, const TCellSpec& spec) {
-  if (spec.Format == kLiteral)
-    return spec.Name;
+std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
+  if (cell.Format == kLiteral)
+    return cell.Name;
   try {
-    TField* field = dataSet.FieldByName(spec.Name);
-    if (spec.Format.empty())
+    TField* field = dataSet.FieldByName(cell.Name);
+    if (cell.Format.empty())
       return field->AsString();
     if (field->IsNull())
       return "";
-    return FormatFloat(spec.Format, field->AsFloat());
+    return FormatFloat(cell.Format, field->AsFloat());
   } catch (const std::exception&) {
-    return spec.Name;
+    return cell.Name;
   }
 }
 

@@ -14,9 +14,9 @@ struct SplitCase {
 class SplitCellTextTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCellTextTest, ReadsNameAndFormat) {
-  const TCellSpec spec = SplitCellText(GetParam().Text);
-  EXPECT_EQ(spec.Name, GetParam().Name);
-  EXPECT_EQ(spec.Format, GetParam().Format);
+  const TCellSpec cell = SplitCellText(GetParam().Text);
+  EXPECT_EQ(cell.Name, GetParam().Name);
+  EXPECT_EQ(cell.Format, GetParam().Format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
