@@ -108,15 +108,17 @@ void ResetPeak() {
 // story into a new document, close it, save the new document.
 void OpenCopySave(benchmark::State& state) {
   const TTemplate& file = Template();
-  ResetPeak();
-  const double before = PeakMiB();
   double open = 0, copy = 0, save = 0;
+  double openPeak = 0, copyPeak = 0, savePeak = 0;
   for (auto _ : state) {
     OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
+    ResetPeak();
     auto start = std::chrono::steady_clock::now();
     OleVariant source =
         word.Get("Documents").Call("Open", {OleVariant::ByRef(file.Path()), false, true, false});
     open += Seconds(start);
+    openPeak = std::max(openPeak, PeakMiB());
+    ResetPeak();
     start = std::chrono::steady_clock::now();
     word.Get("Selection").Call("WholeStory");
     word.Get("Selection").Call("Copy");
@@ -124,18 +126,22 @@ void OpenCopySave(benchmark::State& state) {
     OleVariant target = word.Get("Documents").Call("Add");
     word.Get("Selection").Call("Paste");
     copy += Seconds(start);
+    copyPeak = std::max(copyPeak, PeakMiB());
+    ResetPeak();
     start = std::chrono::steady_clock::now();
     target.Call("SaveAs", {OleVariant::ByRef(file.Output()), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
     save += Seconds(start);
+    savePeak = std::max(savePeak, PeakMiB());
     word.Call("Quit", {0, 0, 0});
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["open_s"] = open / n;
   state.counters["copy_s"] = copy / n;
   state.counters["save_s"] = save / n;
+  state.counters["open_peak_MiB"] = openPeak;
+  state.counters["copy_peak_MiB"] = copyPeak;
+  state.counters["save_peak_MiB"] = savePeak;
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(file.Path())) / (1 << 20);
-  state.counters["peak_MiB"] = PeakMiB();
-  state.counters["start_MiB"] = before;
 }
 BENCHMARK(OpenCopySave)->Unit(benchmark::kMillisecond)->Iterations(3);
 

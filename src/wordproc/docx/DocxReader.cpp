@@ -79,7 +79,7 @@ class TReader {
  public:
   explicit TReader(const std::string& fileName) : FFileName(fileName) {}
 
-  void ReadBlocks(const pugi::xml_node& parent, TBlockContainer& container);
+  void ReadBlocks(pugi::xml_node parent, TBlockContainer& container);
   // Range marks still waiting at the end of a story or cell go into its last paragraph.
   void PlaceLeftoverMarks(TBlockContainer& container);
 
@@ -95,7 +95,7 @@ class TReader {
   void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
   void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
   void ReadTable(const pugi::xml_node& tbl, TTable& table);
-  void ReadRows(const pugi::xml_node& parent, TTable& table);
+  void ReadRows(pugi::xml_node parent, TTable& table);
   void ReadCells(const pugi::xml_node& parent, TRow& row);
   void ReadDrawing(const pugi::xml_node& node, const std::string& runProps, TParagraph& paragraph);
 
@@ -128,9 +128,12 @@ class TReader {
   std::vector<std::string> FPendingMarks;
 };
 
-void TReader::ReadBlocks(const pugi::xml_node& parent, TBlockContainer& container) {
+// Blocks and rows leave the parsed XML once they are in the model, so that a long body
+// is not held twice.
+void TReader::ReadBlocks(pugi::xml_node parent, TBlockContainer& container) {
   TLevel level(*this);
-  for (pugi::xml_node node : parent.children()) {
+  for (pugi::xml_node node = parent.first_child(), next; node; node = next) {
+    next = node.next_sibling();
     if (node.type() != pugi::node_element) {
       continue;
     }
@@ -140,12 +143,12 @@ void TReader::ReadBlocks(const pugi::xml_node& parent, TBlockContainer& containe
       ReadTable(node, container.AppendTable());
     } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
       ReadBlockWrapper(node, container);
-    } else if (Is(node, "w:sectPr") || Is(node, "w:sdtPr") || Is(node, "w:sdtEndPr") ||
-               Is(node, "w:customXmlPr")) {
-      continue;
     } else if (IsRangeMark(node)) {
       KeepMark(node);
+    } else {
+      continue;
     }
+    parent.remove_child(node);
   }
 }
 
@@ -350,9 +353,10 @@ void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
   ReadRows(tbl, table);
 }
 
-void TReader::ReadRows(const pugi::xml_node& parent, TTable& table) {
+void TReader::ReadRows(pugi::xml_node parent, TTable& table) {
   TLevel level(*this);
-  for (pugi::xml_node node : parent.children()) {
+  for (pugi::xml_node node = parent.first_child(), next; node; node = next) {
+    next = node.next_sibling();
     if (node.type() != pugi::node_element || IsAnyOf(node, {"w:tblPr", "w:tblGrid"})) {
       continue;
     }
@@ -371,6 +375,7 @@ void TReader::ReadRows(const pugi::xml_node& parent, TTable& table) {
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     }
+    parent.remove_child(node);
   }
 }
 
