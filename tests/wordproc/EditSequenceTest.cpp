@@ -96,10 +96,12 @@ TEST(EditSequence, RandomEditsKeepTheDocumentConsistent) {
     std::mt19937 random(seed);
     auto model = std::make_shared<TDocument>();
     // More blocks and rows than are walked without an index.
-    for (int i = 0; i < 10; ++i) AddParagraph(model->Main(), "p" + std::to_string(i) + " <#A>");
+    for (int i = 0; i < 10; ++i)
+      AddParagraph(model->Main(), "p" + std::to_string(i) + " <#A>");
     AddTable(model->Main(), {{"a", "b"}, {"c", "<#A>"}});
     std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < 12; ++i) rows.push_back({"r" + std::to_string(i), "<#A>"});
+    for (int i = 0; i < 12; ++i)
+      rows.push_back({"r" + std::to_string(i), "<#A>"});
     AddTable(model->Main(), rows);
     TParagraph& withShape = AddParagraph(model->Main(), "shape here");
     AddParagraph(withShape.AppendShape("<box/>", true).Story(), "in <#A> box");
