@@ -95,6 +95,30 @@ TEST(DocxRead, TemplateOfLibreOffice) {
   EXPECT_EQ(document->TextWidthTwips(), 11906 - 2 * 1134);
 }
 
+TEST(DocxRead, TextBoxesAndAFloatingPictureAreTheShapes) {
+  auto document = Read(ReadWholeFile(Fixture("Shapes.docx")));
+  EXPECT_EQ(
+      StoryTexts(*document),
+      (std::vector<std::string>{"First paragraph.\rFloating picture: here.\rcell \x07other\x07\x07"
+                                "End.\r",
+                                "Box one <#A>\rsecond line\r", "\r", "Box two <#B>\r"}));
+  ASSERT_EQ(document->Shapes().size(), 3u);
+  EXPECT_TRUE(document->Shapes()[0]->HasText());
+  EXPECT_FALSE(document->Shapes()[1]->HasText());
+  EXPECT_TRUE(document->Shapes()[2]->HasText());
+
+  // An edit of the box in the table reaches both of its forms.
+  TParagraph& line = *document->Shapes()[2]->Story().First()->AsParagraph();
+  line.AppendRun(" changed", {true, ""});
+  const std::string saved = WriteDocx(*document, "out.docx");
+  const std::string xml = Parts(saved)["word/document.xml"];
+  size_t first = xml.find("<w:t xml:space=\"preserve\"> changed</w:t>");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> changed</w:t>", first + 1), std::string::npos);
+  EXPECT_EQ(StoryTexts(*Read(saved))[3], "Box two <#B> changed\r");
+  EXPECT_EQ(CountElements(xml, "wp:anchor"), 3u);
+}
+
 TEST(DocxWrite, RoundTripKeepsTextStructureAndEveryOtherPart) {
   const std::string original = ReadWholeFile(Fixture("Template.docx"));
   auto document = Read(original);
