@@ -6,7 +6,7 @@
 namespace merivo::wordproc {
 
 DispatchPtr CreateWordApplication(std::shared_ptr<IDocumentFiles> files) {
-  return NewApplicationObject(std::make_shared<TWordSession>(std::move(files)));
+  return NewApplicationObject(std::make_shared<TWordInstance>(std::move(files)));
 }
 
 void RegisterWordApplication(std::shared_ptr<IDocumentFiles> files) {

@@ -14,8 +14,8 @@ constexpr const char* kVersion = "16.0";
 
 class TOptionsObject : public TWordObject {
  public:
-  explicit TOptionsObject(std::shared_ptr<TWordSession> session)
-      : TWordObject(Class(), std::move(session)) {}
+  explicit TOptionsObject(std::shared_ptr<TWordInstance> instance)
+      : TWordObject(Class(), std::move(instance)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -30,22 +30,22 @@ class TOptionsObject : public TWordObject {
     return members;
   }
 
-  OleVariant GetQuotes(const TAutoArgs&) { return FSession->ReplaceQuotes; }
+  OleVariant GetQuotes(const TAutoArgs&) { return FInstance->ReplaceQuotes; }
   OleVariant PutQuotes(const TAutoArgs& args) {
-    FSession->ReplaceQuotes = args.Bool(0);
+    FInstance->ReplaceQuotes = args.Bool(0);
     return {};
   }
-  OleVariant GetPrintBackground(const TAutoArgs&) { return FSession->PrintBackground; }
+  OleVariant GetPrintBackground(const TAutoArgs&) { return FInstance->PrintBackground; }
   OleVariant PutPrintBackground(const TAutoArgs& args) {
-    FSession->PrintBackground = args.Bool(0);
+    FInstance->PrintBackground = args.Bool(0);
     return {};
   }
 };
 
 class TDocumentsObject : public TWordObject {
  public:
-  explicit TDocumentsObject(std::shared_ptr<TWordSession> session)
-      : TWordObject(Class(), std::move(session)) {}
+  explicit TDocumentsObject(std::shared_ptr<TWordInstance> instance)
+      : TWordObject(Class(), std::move(instance)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -66,26 +66,26 @@ class TDocumentsObject : public TWordObject {
     args.BoolOr(1, false);
     args.BoolOr(2, false);
     args.BoolOr(3, false);
-    IDocumentFiles& files = FSession->Files(ObjectName(), "Open");
-    const std::string path = FSession->ResolvePath(name);
+    IDocumentFiles& files = FInstance->Files(ObjectName(), "Open");
+    const std::string path = FInstance->ResolvePath(name);
     std::shared_ptr<TDocument> model = files.Open(path);
     if (!model)
       args.Fail("no document was read from " + path);
-    return NewDocumentObject(FSession, FSession->AddDocument(std::move(model), path));
+    return NewDocumentObject(FInstance, FInstance->AddDocument(std::move(model), path));
   }
 
   OleVariant Add(const TAutoArgs&) {
-    return NewDocumentObject(
-        FSession, FSession->AddDocument(TWordSession::NewModel(), FSession->NextDocumentName()));
+    return NewDocumentObject(FInstance, FInstance->AddDocument(TWordInstance::NewModel(),
+                                                               FInstance->NextDocumentName()));
   }
 
-  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FSession->Documents().size()); }
+  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FInstance->Documents().size()); }
 };
 
 class TApplicationObject : public TWordObject {
  public:
-  explicit TApplicationObject(std::shared_ptr<TWordSession> session)
-      : TWordObject(Class(), std::move(session)) {}
+  explicit TApplicationObject(std::shared_ptr<TWordInstance> instance)
+      : TWordObject(Class(), std::move(instance)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -111,49 +111,49 @@ class TApplicationObject : public TWordObject {
   }
 
   std::shared_ptr<TOpenDocument> ActiveDocument(const TAutoArgs& args) const {
-    const std::shared_ptr<TOpenDocument>& active = FSession->Active();
+    const std::shared_ptr<TOpenDocument>& active = FInstance->Active();
     if (!active)
       args.Fail("no document is open");
     return active;
   }
 
-  OleVariant Documents(const TAutoArgs&) { return NewDocumentsObject(FSession); }
+  OleVariant Documents(const TAutoArgs&) { return NewDocumentsObject(FInstance); }
 
   OleVariant GetSelection(const TAutoArgs& args) {
-    return SelectionObjectOf(FSession, ActiveDocument(args));
+    return SelectionObjectOf(FInstance, ActiveDocument(args));
   }
 
   // Putting text (usually "") to the selection replaces the selected text.
   OleVariant PutSelection(const TAutoArgs& args) {
-    OleVariant(SelectionObjectOf(FSession, ActiveDocument(args))).Put("Text", args.Str(0));
+    OleVariant(SelectionObjectOf(FInstance, ActiveDocument(args))).Put("Text", args.Str(0));
     return {};
   }
 
   OleVariant Options(const TAutoArgs&) {
-    return DispatchPtr(std::make_shared<TOptionsObject>(FSession));
+    return DispatchPtr(std::make_shared<TOptionsObject>(FInstance));
   }
-  OleVariant Application(const TAutoArgs&) { return NewApplicationObject(FSession); }
+  OleVariant Application(const TAutoArgs&) { return NewApplicationObject(FInstance); }
   OleVariant Version(const TAutoArgs&) { return kVersion; }
-  OleVariant GetVisible(const TAutoArgs&) { return FSession->Visible; }
+  OleVariant GetVisible(const TAutoArgs&) { return FInstance->Visible; }
 
   // Becoming visible hands every open document to the user.
   OleVariant PutVisible(const TAutoArgs& args) {
     const bool visible = args.Bool(0);
-    if (visible && !FSession->Visible) {
-      IDocumentFiles& files = FSession->Files(ObjectName(), "Visible");
-      for (const auto& document : FSession->Documents())
+    if (visible && !FInstance->Visible) {
+      IDocumentFiles& files = FInstance->Files(ObjectName(), "Visible");
+      for (const auto& document : FInstance->Documents())
         files.Show(document->Model());
     }
-    FSession->Visible = visible;
+    FInstance->Visible = visible;
     return {};
   }
 
-  OleVariant GetWindowState(const TAutoArgs&) { return FSession->WindowState; }
+  OleVariant GetWindowState(const TAutoArgs&) { return FInstance->WindowState; }
   OleVariant PutWindowState(const TAutoArgs& args) {
     const int64_t state = args.Int(0);
     if (state < 0 || state > 2)
       args.Unsupported(0);
-    FSession->WindowState = state;
+    FInstance->WindowState = state;
     return {};
   }
 
@@ -163,14 +163,14 @@ class TApplicationObject : public TWordObject {
   OleVariant ChangeFileOpenDirectory(const TAutoArgs& args) {
     const std::string folder = args.Str(0);
     if (folder.empty()) {
-      FSession->SetFileOpenDirectory({});
+      FInstance->SetFileOpenDirectory({});
       return {};
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
       args.Fail("the folder " + folder + " does not exist");
     }
-    FSession->SetFileOpenDirectory(std::filesystem::absolute(folder, error).string());
+    FInstance->SetFileOpenDirectory(std::filesystem::absolute(folder, error).string());
     return {};
   }
 
@@ -178,23 +178,23 @@ class TApplicationObject : public TWordObject {
   OleVariant Quit(const TAutoArgs& args) {
     if (args.IntOr(0, wdDoNotSaveChanges) != wdDoNotSaveChanges)
       args.Unsupported(0);
-    FSession->Quit();
+    FInstance->Quit();
     return {};
   }
 };
 
 }  // namespace
 
-DispatchPtr NewApplicationObject(std::shared_ptr<TWordSession> session) {
-  return std::make_shared<TApplicationObject>(std::move(session));
+DispatchPtr NewApplicationObject(std::shared_ptr<TWordInstance> instance) {
+  return std::make_shared<TApplicationObject>(std::move(instance));
 }
 
-DispatchPtr NewDocumentsObject(std::shared_ptr<TWordSession> session) {
-  return std::make_shared<TDocumentsObject>(std::move(session));
+DispatchPtr NewDocumentsObject(std::shared_ptr<TWordInstance> instance) {
+  return std::make_shared<TDocumentsObject>(std::move(instance));
 }
 
-DispatchPtr NewOptionsObject(std::shared_ptr<TWordSession> session) {
-  return std::make_shared<TOptionsObject>(std::move(session));
+DispatchPtr NewOptionsObject(std::shared_ptr<TWordInstance> instance) {
+  return std::make_shared<TOptionsObject>(std::move(instance));
 }
 
 }  // namespace merivo::wordproc

@@ -17,8 +17,8 @@ void CheckWindowState(const TAutoArgs& args, size_t index) {
 
 class TPaneObject : public TWordObject {
  public:
-  TPaneObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TPaneObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -54,8 +54,8 @@ class TPaneObject : public TWordObject {
 
 class TWindowObject : public TWordObject {
  public:
-  TWindowObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TWindowObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -76,14 +76,14 @@ class TWindowObject : public TWordObject {
     return {};
   }
   OleVariant ActivePane(const TAutoArgs&) {
-    return DispatchPtr(std::make_shared<TPaneObject>(FSession, FDocument));
+    return DispatchPtr(std::make_shared<TPaneObject>(FInstance, FDocument));
   }
 };
 
 class TDocumentObject : public TWordObject {
  public:
-  TDocumentObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TDocumentObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -106,12 +106,12 @@ class TDocumentObject : public TWordObject {
   }
 
   OleVariant Content(const TAutoArgs&) {
-    return DispatchPtr(std::make_shared<TRangeObject>(FSession, FDocument));
+    return DispatchPtr(std::make_shared<TRangeObject>(FInstance, FDocument));
   }
-  OleVariant Shapes(const TAutoArgs&) { return NewShapesObject(FSession, FDocument); }
-  OleVariant Tables(const TAutoArgs&) { return NewTablesObject(FSession, FDocument); }
-  OleVariant ActiveWindow(const TAutoArgs&) { return NewWindowObject(FSession, FDocument); }
-  OleVariant Application(const TAutoArgs&) { return NewApplicationObject(FSession); }
+  OleVariant Shapes(const TAutoArgs&) { return NewShapesObject(FInstance, FDocument); }
+  OleVariant Tables(const TAutoArgs&) { return NewTablesObject(FInstance, FDocument); }
+  OleVariant ActiveWindow(const TAutoArgs&) { return NewWindowObject(FInstance, FDocument); }
+  OleVariant Application(const TAutoArgs&) { return NewApplicationObject(FInstance); }
   OleVariant Name(const TAutoArgs&) { return FDocument->Name(); }
   OleVariant GetSaved(const TAutoArgs&) { return FDocument->Saved(); }
   OleVariant PutSaved(const TAutoArgs& args) {
@@ -123,12 +123,12 @@ class TDocumentObject : public TWordObject {
   OleVariant Close(const TAutoArgs& args) {
     if (args.IntOr(0, wdDoNotSaveChanges) != wdDoNotSaveChanges)
       args.Unsupported(0);
-    FSession->Close(*FDocument);
+    FInstance->Close(*FDocument);
     return {};
   }
 
   OleVariant PrintOut(const TAutoArgs&) {
-    FSession->Files(ObjectName(), "PrintOut").Print(FDocument->Model());
+    FInstance->Files(ObjectName(), "PrintOut").Print(FDocument->Model());
     return {};
   }
 
@@ -144,8 +144,8 @@ class TDocumentObject : public TWordObject {
       args.Unsupported(5);
     if (name.empty())
       args.Fail("the file name is empty");
-    IDocumentFiles& files = FSession->Files(ObjectName(), "SaveAs");
-    const std::string path = FSession->ResolvePath(name);
+    IDocumentFiles& files = FInstance->Files(ObjectName(), "SaveAs");
+    const std::string path = FInstance->ResolvePath(name);
     files.Save(FDocument->Model(), path, static_cast<int>(format));
     FDocument->SetName(path);
     FDocument->SetSaved(true);
@@ -155,14 +155,14 @@ class TDocumentObject : public TWordObject {
 
 }  // namespace
 
-DispatchPtr NewDocumentObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewDocumentObject(std::shared_ptr<TWordInstance> instance,
                               std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TDocumentObject>(std::move(session), std::move(document));
+  return std::make_shared<TDocumentObject>(std::move(instance), std::move(document));
 }
 
-DispatchPtr NewWindowObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewWindowObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TWindowObject>(std::move(session), std::move(document));
+  return std::make_shared<TWindowObject>(std::move(instance), std::move(document));
 }
 
 }  // namespace merivo::wordproc

@@ -30,8 +30,8 @@ enum TExecuteArg : size_t {
 
 class TFindObject : public TWordObject {
  public:
-  TFindObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TFindObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -112,9 +112,9 @@ class TFindObject : public TWordObject {
 
 }  // namespace
 
-DispatchPtr NewFindObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewFindObject(std::shared_ptr<TWordInstance> instance,
                           std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TFindObject>(std::move(session), std::move(document));
+  return std::make_shared<TFindObject>(std::move(instance), std::move(document));
 }
 
 }  // namespace merivo::wordproc

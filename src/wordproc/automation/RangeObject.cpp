@@ -12,14 +12,14 @@ bool InStory(const TAnchor& anchor, const TStory& story) {
 
 }  // namespace
 
-TRangeObject::TRangeObject(std::shared_ptr<TWordSession> session,
+TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document)
-    : TWordObject(Class(), std::move(session), std::move(document)), FWholeStory(true) {}
+    : TWordObject(Class(), std::move(instance), std::move(document)), FWholeStory(true) {}
 
-TRangeObject::TRangeObject(std::shared_ptr<TWordSession> session,
+TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story,
                            TAnchor start, TAnchor end)
-    : TWordObject(Class(), std::move(session), std::move(document)),
+    : TWordObject(Class(), std::move(instance), std::move(document)),
       FWholeStory(false),
       FStory(std::move(story)),
       FStart(std::move(start)),

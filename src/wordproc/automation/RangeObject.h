@@ -9,9 +9,9 @@ namespace merivo::wordproc {
 class TRangeObject : public TWordObject {
  public:
   // The document's whole main story.
-  TRangeObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document);
+  TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document);
   // A span of a story.
-  TRangeObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::shared_ptr<TStory> story, TAnchor start, TAnchor end);
 
   const std::shared_ptr<TOpenDocument>& Document() const { return FDocument; }

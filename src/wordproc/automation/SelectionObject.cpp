@@ -82,8 +82,8 @@ int64_t CountArgument(const TAutoArgs& args, size_t index) {
 
 class TSelectionObject : public TWordObject {
  public:
-  TSelectionObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TSelectionObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -119,13 +119,13 @@ class TSelectionObject : public TWordObject {
     return FDocument->Selection();
   }
 
-  OleVariant GetFind(const TAutoArgs&) { return NewFindObject(FSession, FDocument); }
-  OleVariant GetFont(const TAutoArgs&) { return NewFontObject(FSession, FDocument); }
+  OleVariant GetFind(const TAutoArgs&) { return NewFindObject(FInstance, FDocument); }
+  OleVariant GetFont(const TAutoArgs&) { return NewFontObject(FInstance, FDocument); }
 
   OleVariant GetRange(const TAutoArgs&) {
     const TSelectionState& state = State();
     return DispatchPtr(
-        std::make_shared<TRangeObject>(FSession, FDocument, state.Story, state.Start, state.End));
+        std::make_shared<TRangeObject>(FInstance, FDocument, state.Story, state.Start, state.End));
   }
 
   OleVariant GetCells(const TAutoArgs& args) {
@@ -158,7 +158,7 @@ class TSelectionObject : public TWordObject {
         cell = nextRow ? nextRow->FirstCell() : nullptr;
       }
     }
-    return NewCellsObject(FSession, FDocument, std::move(cells));
+    return NewCellsObject(FInstance, FDocument, std::move(cells));
   }
 
   OleVariant GetText(const TAutoArgs&) {
@@ -243,7 +243,7 @@ class TSelectionObject : public TWordObject {
 
   OleVariant TypeText(const TAutoArgs& args) {
     std::string text = args.Str(0);
-    if (FSession->ReplaceQuotes && text.find_first_of("\"'") != std::string::npos) {
+    if (FInstance->ReplaceQuotes && text.find_first_of("\"'") != std::string::npos) {
       const TAnchor point = InsertionPoint(State().Start);
       const TParagraph& paragraph = *point.Paragraph();
       text =
@@ -385,8 +385,8 @@ class TSelectionObject : public TWordObject {
 
 class TFontObject : public TWordObject {
  public:
-  TFontObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TFontObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -433,18 +433,18 @@ class TFontObject : public TWordObject {
 
 }  // namespace
 
-DispatchPtr SelectionObjectOf(std::shared_ptr<TWordSession> session,
+DispatchPtr SelectionObjectOf(std::shared_ptr<TWordInstance> instance,
                               std::shared_ptr<TOpenDocument> document) {
   if (DispatchPtr existing = document->SelectionObject.lock())
     return existing;
-  auto created = std::make_shared<TSelectionObject>(std::move(session), document);
+  auto created = std::make_shared<TSelectionObject>(std::move(instance), document);
   document->SelectionObject = created;
   return created;
 }
 
-DispatchPtr NewFontObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewFontObject(std::shared_ptr<TWordInstance> instance,
                           std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TFontObject>(std::move(session), std::move(document));
+  return std::make_shared<TFontObject>(std::move(instance), std::move(document));
 }
 
 }  // namespace merivo::wordproc

@@ -7,9 +7,9 @@ namespace {
 
 class TShapeObject : public TWordObject {
  public:
-  TShapeObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TShapeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::shared_ptr<TShape> shape)
-      : TWordObject(Class(), std::move(session), std::move(document)), FShape(std::move(shape)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -36,8 +36,8 @@ class TShapeObject : public TWordObject {
 
 class TShapesObject : public TWordObject {
  public:
-  TShapesObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TShapesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -61,15 +61,15 @@ class TShapesObject : public TWordObject {
       args.Fail("the collection has no item " + std::to_string(index));
     }
     return DispatchPtr(std::make_shared<TShapeObject>(
-        FSession, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
+        FInstance, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
   }
 };
 
 }  // namespace
 
-DispatchPtr NewShapesObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TShapesObject>(std::move(session), std::move(document));
+  return std::make_shared<TShapesObject>(std::move(instance), std::move(document));
 }
 
 }  // namespace merivo::wordproc

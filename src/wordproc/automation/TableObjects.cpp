@@ -40,9 +40,9 @@ std::shared_ptr<T> SharedOf(T& node) {
 
 class TCellObject : public TWordObject {
  public:
-  TCellObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TCellObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
               std::shared_ptr<TCell> cell)
-      : TWordObject(Class(), std::move(session), std::move(document)), FCell(std::move(cell)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FCell(std::move(cell)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -65,9 +65,9 @@ class TCellObject : public TWordObject {
 
 class TCellsObject : public TWordObject {
  public:
-  TCellsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TCellsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::vector<std::shared_ptr<TCell>> cells)
-      : TWordObject(Class(), std::move(session), std::move(document)), FCells(std::move(cells)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FCells(std::move(cells)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -84,8 +84,8 @@ class TCellsObject : public TWordObject {
   OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FCells.size()); }
 
   OleVariant Item(const TAutoArgs& args) {
-    return DispatchPtr(
-        std::make_shared<TCellObject>(FSession, FDocument, FCells[ItemIndex(args, FCells.size())]));
+    return DispatchPtr(std::make_shared<TCellObject>(FInstance, FDocument,
+                                                     FCells[ItemIndex(args, FCells.size())]));
   }
 
   // Deletes the rows of the cells; the insertion point goes to the row that takes the
@@ -110,9 +110,9 @@ class TCellsObject : public TWordObject {
 
 class TRowObject : public TWordObject {
  public:
-  TRowObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TRowObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
              std::shared_ptr<TRow> row)
-      : TWordObject(Class(), std::move(session), std::move(document)), FRow(std::move(row)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FRow(std::move(row)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -128,7 +128,7 @@ class TRowObject : public TWordObject {
   OleVariant Cells(const TAutoArgs& args) {
     CheckNode(args, *FRow, *FDocument, "row");
     std::vector<std::shared_ptr<TCell>> cells(FRow->Cells().begin(), FRow->Cells().end());
-    return NewCellsObject(FSession, FDocument, std::move(cells));
+    return NewCellsObject(FInstance, FDocument, std::move(cells));
   }
 
   OleVariant Select(const TAutoArgs& args) {
@@ -142,9 +142,9 @@ class TRowObject : public TWordObject {
 
 class TRowsObject : public TWordObject {
  public:
-  TRowsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TRowsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
               std::shared_ptr<TTable> table)
-      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -174,7 +174,7 @@ class TRowsObject : public TWordObject {
       it = rows.end();
       std::advance(it, -static_cast<std::ptrdiff_t>(rows.size() - index));
     }
-    return DispatchPtr(std::make_shared<TRowObject>(FSession, FDocument, *it));
+    return DispatchPtr(std::make_shared<TRowObject>(FInstance, FDocument, *it));
   }
 
   std::shared_ptr<TTable> FTable;
@@ -182,9 +182,9 @@ class TRowsObject : public TWordObject {
 
 class TColumnObject : public TWordObject {
  public:
-  TColumnObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TColumnObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                 std::shared_ptr<TTable> table, size_t index)
-      : TWordObject(Class(), std::move(session), std::move(document)),
+      : TWordObject(Class(), std::move(instance), std::move(document)),
         FTable(std::move(table)),
         FIndex(index) {}
 
@@ -223,9 +223,9 @@ class TColumnObject : public TWordObject {
 
 class TColumnsObject : public TWordObject {
  public:
-  TColumnsObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TColumnsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                  std::shared_ptr<TTable> table)
-      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -247,7 +247,7 @@ class TColumnsObject : public TWordObject {
   OleVariant Item(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
     const size_t index = ItemIndex(args, ColumnCount(*FTable));
-    return DispatchPtr(std::make_shared<TColumnObject>(FSession, FDocument, FTable, index));
+    return DispatchPtr(std::make_shared<TColumnObject>(FInstance, FDocument, FTable, index));
   }
 
   // The common width of the columns in points; wdUndefined when they differ.
@@ -268,9 +268,9 @@ class TColumnsObject : public TWordObject {
 
 class TTableObject : public TWordObject {
  public:
-  TTableObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document,
+  TTableObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::shared_ptr<TTable> table)
-      : TWordObject(Class(), std::move(session), std::move(document)), FTable(std::move(table)) {}
+      : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -286,12 +286,12 @@ class TTableObject : public TWordObject {
 
   OleVariant Columns(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
-    return DispatchPtr(std::make_shared<TColumnsObject>(FSession, FDocument, FTable));
+    return DispatchPtr(std::make_shared<TColumnsObject>(FInstance, FDocument, FTable));
   }
 
   OleVariant Rows(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
-    return DispatchPtr(std::make_shared<TRowsObject>(FSession, FDocument, FTable));
+    return DispatchPtr(std::make_shared<TRowsObject>(FInstance, FDocument, FTable));
   }
 
   OleVariant Select(const TAutoArgs& args) {
@@ -305,8 +305,8 @@ class TTableObject : public TWordObject {
 
 class TTablesObject : public TWordObject {
  public:
-  TTablesObject(std::shared_ptr<TWordSession> session, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(session), std::move(document)) {}
+  TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
+      : TWordObject(Class(), std::move(instance), std::move(document)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -325,7 +325,7 @@ class TTablesObject : public TWordObject {
   OleVariant Item(const TAutoArgs& args) {
     const auto& tables = FDocument->Tables();
     TTable* table = tables[ItemIndex(args, tables.size())];
-    return NewTableObject(FSession, FDocument, SharedOf(*table));
+    return NewTableObject(FInstance, FDocument, SharedOf(*table));
   }
 
   // A table of rows x columns at the range (its text is replaced); the insertion point
@@ -347,26 +347,26 @@ class TTablesObject : public TWordObject {
     TTable& table = AddTable(at, static_cast<size_t>(rows), static_cast<size_t>(columns));
     FDocument->Changed();
     FDocument->Select(span.Story, StartOf(table), StartOf(table));
-    return NewTableObject(FSession, FDocument, SharedOf(table));
+    return NewTableObject(FInstance, FDocument, SharedOf(table));
   }
 };
 
 }  // namespace
 
-DispatchPtr NewTablesObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TTablesObject>(std::move(session), std::move(document));
+  return std::make_shared<TTablesObject>(std::move(instance), std::move(document));
 }
 
-DispatchPtr NewTableObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table) {
-  return std::make_shared<TTableObject>(std::move(session), std::move(document), std::move(table));
+  return std::make_shared<TTableObject>(std::move(instance), std::move(document), std::move(table));
 }
 
-DispatchPtr NewCellsObject(std::shared_ptr<TWordSession> session,
+DispatchPtr NewCellsObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document,
                            std::vector<std::shared_ptr<TCell>> cells) {
-  return std::make_shared<TCellsObject>(std::move(session), std::move(document), std::move(cells));
+  return std::make_shared<TCellsObject>(std::move(instance), std::move(document), std::move(cells));
 }
 
 }  // namespace merivo::wordproc

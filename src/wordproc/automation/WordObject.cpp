@@ -3,7 +3,7 @@
 namespace merivo::wordproc {
 
 void TWordObject::CheckUsable(const std::string& member) const {
-  if (FSession->HasQuit()) {
+  if (FInstance->HasQuit()) {
     throw EOleException(ObjectName() + "." + member + ": the application has quit");
   }
   if (FDocument && FDocument->Closed()) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "merivo/host/AutoObject.h"
-#include "wordproc/automation/Session.h"
+#include "wordproc/automation/Instance.h"
 
 namespace merivo::wordproc {
 
@@ -12,13 +12,13 @@ namespace merivo::wordproc {
 // application has quit, and, for an object of a document, once the document is closed.
 class TWordObject : public TAutoObject {
  protected:
-  TWordObject(const TAutoClass& memberClass, std::shared_ptr<TWordSession> session,
+  TWordObject(const TAutoClass& memberClass, std::shared_ptr<TWordInstance> instance,
               std::shared_ptr<TOpenDocument> document = nullptr)
-      : TAutoObject(memberClass), FSession(std::move(session)), FDocument(std::move(document)) {}
+      : TAutoObject(memberClass), FInstance(std::move(instance)), FDocument(std::move(document)) {}
 
   void CheckUsable(const std::string& member) const override;
 
-  std::shared_ptr<TWordSession> FSession;
+  std::shared_ptr<TWordInstance> FInstance;
   std::shared_ptr<TOpenDocument> FDocument;
 };
 

@@ -72,9 +72,9 @@ class TOpenDocument {
 };
 
 // One instance of the word processor: its documents, options and state.
-class TWordSession {
+class TWordInstance {
  public:
-  explicit TWordSession(std::shared_ptr<IDocumentFiles> files) : FFiles(std::move(files)) {}
+  explicit TWordInstance(std::shared_ptr<IDocumentFiles> files) : FFiles(std::move(files)) {}
 
   // File support; EOleException "<object>.<member>: no file support is installed" without.
   IDocumentFiles& Files(const std::string& objectName, const std::string& member) const;

@@ -1,4 +1,4 @@
-#include "wordproc/automation/Session.h"
+#include "wordproc/automation/Instance.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,16 +59,16 @@ const std::vector<TTable*>& TOpenDocument::Tables() {
   return FTables;
 }
 
-IDocumentFiles& TWordSession::Files(const std::string& objectName,
-                                    const std::string& member) const {
+IDocumentFiles& TWordInstance::Files(const std::string& objectName,
+                                     const std::string& member) const {
   if (!FFiles) {
     throw EOleException(objectName + "." + member + ": no file support is installed");
   }
   return *FFiles;
 }
 
-std::shared_ptr<TOpenDocument> TWordSession::AddDocument(std::shared_ptr<TDocument> model,
-                                                         std::string name) {
+std::shared_ptr<TOpenDocument> TWordInstance::AddDocument(std::shared_ptr<TDocument> model,
+                                                          std::string name) {
   model->Normalize();
   auto document = std::make_shared<TOpenDocument>(std::move(model), std::move(name));
   FDocuments.push_back(document);
@@ -76,27 +76,27 @@ std::shared_ptr<TOpenDocument> TWordSession::AddDocument(std::shared_ptr<TDocume
   return document;
 }
 
-std::shared_ptr<TDocument> TWordSession::NewModel() {
+std::shared_ptr<TDocument> TWordInstance::NewModel() {
   auto model = std::make_shared<TDocument>();
   model->SetSectionPropsXml(kNewSectionPropsXml);
   model->Normalize();
   return model;
 }
 
-void TWordSession::Close(TOpenDocument& document) {
+void TWordInstance::Close(TOpenDocument& document) {
   document.MarkClosed();
   std::erase_if(FDocuments, [&](const auto& each) { return each.get() == &document; });
   if (FActive.get() == &document)
     FActive = FDocuments.empty() ? nullptr : FDocuments.back();
 }
 
-void TWordSession::Quit() {
+void TWordInstance::Quit() {
   while (!FDocuments.empty())
     Close(*FDocuments.back());
   FQuit = true;
 }
 
-std::string TWordSession::ResolvePath(const std::string& path) const {
+std::string TWordInstance::ResolvePath(const std::string& path) const {
   std::filesystem::path result(path);
   if (result.is_relative()) {
     const std::filesystem::path base = FFileOpenDirectory.empty()
