@@ -160,6 +160,16 @@ TEST_F(DocxFiles, PrintsThroughThePrintCommand) {
   OfficeSettings().PrintCommand = "echo out of paper >&2; exit 2";
   std::string message = FailureOf([&] { document.Call("PrintOut"); });
   EXPECT_NE(message.find("out of paper"), std::string::npos) << message;
+
+  // Without a print command and without a printing system there is nothing to print on;
+  // LibreOffice would say nothing, so the layer says so.
+  OfficeSettings().PrintCommand.clear();
+  const std::string path = getenv("PATH");
+  fs::create_directory(Path("empty"));
+  setenv("PATH", Path("empty").c_str(), 1);
+  message = FailureOf([&] { document.Call("PrintOut"); });
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_NE(message.find("no printing system is installed"), std::string::npos) << message;
 }
 
 TEST_F(DocxFiles, VisibleHandsTheDocumentToTheViewer) {
