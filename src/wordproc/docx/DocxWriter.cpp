@@ -68,9 +68,13 @@ std::string InsertInto(const std::string& element, const std::string& name, cons
   return result;
 }
 
-// Removes every element of the given name (self-closed or with content) from a fragment.
+// Removes the elements of the given name (self-closed or with content) from a cell's
+// properties, leaving those of a recorded change (w:tcPrChange) as they were.
 void RemoveElement(std::string& xml, const std::string& name) {
   for (size_t at = FindElement(xml, name); at != std::string::npos; at = FindElement(xml, name)) {
+    if (at > FindElement(xml, "w:tcPrChange")) {
+      return;
+    }
     size_t end = xml.find('>', at);
     if (end == std::string::npos) {
       return;

@@ -303,7 +303,8 @@ TEST(DocxWrite, CellMergeAndWidthReplaceThoseOfTheFile) {
   const std::string body =
       "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>"
       "<w:tc><w:tcPr><w:cnfStyle w:val=\"1\"/><w:tcW w:w=\"1000\" w:type=\"dxa\"/>"
-      "<w:vMerge w:val=\"restart\"/><w:shd w:fill=\"FF0000\"/></w:tcPr><w:p/></w:tc>"
+      "<w:vMerge w:val=\"restart\"/><w:shd w:fill=\"FF0000\"/><w:tcPrChange w:id=\"1\">"
+      "<w:tcPr><w:vMerge/></w:tcPr></w:tcPrChange></w:tcPr><w:p/></w:tc>"
       "<w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>";
   auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(body)}}));
   TRow& row = *FirstTable(*document).FirstRow();
@@ -312,7 +313,8 @@ TEST(DocxWrite, CellMergeAndWidthReplaceThoseOfTheFile) {
   row.LastCell()->SetMerge({1, TVMerge::Continue});
   const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
   EXPECT_NE(xml.find("<w:tc><w:tcPr><w:cnfStyle w:val=\"1\"/><w:tcW w:w=\"2000\" w:type=\"dxa\"/>"
-                     "<w:gridSpan w:val=\"2\"/><w:shd w:fill=\"FF0000\"/></w:tcPr>"),
+                     "<w:gridSpan w:val=\"2\"/><w:shd w:fill=\"FF0000\"/><w:tcPrChange w:id=\"1\">"
+                     "<w:tcPr><w:vMerge/></w:tcPr></w:tcPrChange></w:tcPr>"),
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p></w:p></w:tc>"), std::string::npos)
