@@ -7,7 +7,8 @@ namespace merivo::cli {
 namespace {
 
 int CountOf(const std::string& text, const std::string& pattern) {
-  if (pattern.empty()) return 0;
+  if (pattern.empty())
+    return 0;
   const std::string upperText = UpperCase(text);
   const std::string upperPattern = UpperCase(pattern);
   int count = 0;

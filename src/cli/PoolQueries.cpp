@@ -7,7 +7,8 @@ std::string TPoolQueries::EntryName(int index) {
     std::string rest = FForm.Report().PoolText();
     std::string name;
     std::string query;
-    while (FForm.Report().ExtractOneDataSet(rest, name, query)) FEntryNames.push_back(name);
+    while (FForm.Report().ExtractOneDataSet(rest, name, query))
+      FEntryNames.push_back(name);
     FEntryNamesRead = true;
   }
   return index < static_cast<int>(FEntryNames.size()) ? FEntryNames[static_cast<size_t>(index)]
@@ -16,13 +17,15 @@ std::string TPoolQueries::EntryName(int index) {
 
 void TPoolQueries::Handle(TObject*, std::string sql, TDataSet*& resultDataset) {
   const std::string entry = "pool entry \"" + EntryName(FCalls++) + "\"";
-  if (!FConnection) throw Exception(entry + ": no database to run it on (give --db FILE)");
+  if (!FConnection)
+    throw Exception(entry + ": no database to run it on (give --db FILE)");
   try {
     const TSQLiteStatement statement = FConnection->Prepare(sql);
     if (statement.MoreStatements()) {
       throw Exception("refused: only one statement may be run, in " + sql);
     }
-    if (!statement.ReadOnly()) throw Exception("refused: the query would change the database: " + sql);
+    if (!statement.ReadOnly())
+      throw Exception("refused: the query would change the database: " + sql);
   } catch (const std::exception& e) {
     throw Exception(entry + ": " + e.what());
   }

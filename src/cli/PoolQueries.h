@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/ReportForm.h"
 #include "datasets/SQLiteConnection.h"
 #include "datasets/SQLiteQuery.h"
-#include "cli/ReportForm.h"
 
 namespace merivo::cli {
 

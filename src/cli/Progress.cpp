@@ -25,17 +25,21 @@ const char* PhaseOf(int cursor) {
 
 TProgress::TProgress(bool enabled) : FEnabled(enabled && isatty(STDERR_FILENO)) {}
 
-TProgress::~TProgress() { Stop(); }
+TProgress::~TProgress() {
+  Stop();
+}
 
 void TProgress::Start() {
   FStarted = std::chrono::steady_clock::now();
-  if (!FEnabled) return;
+  if (!FEnabled)
+    return;
   Screen().SetOnCursorChange([this](int cursor) { FCursor = cursor; });
   FThread = std::thread([this] { Spin(); });
 }
 
 void TProgress::Stop() {
-  if (!FThread.joinable()) return;
+  if (!FThread.joinable())
+    return;
   {
     std::lock_guard<std::mutex> guard(FLock);
     FStopping = true;

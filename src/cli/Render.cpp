@@ -9,9 +9,9 @@
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
-#include "wordproc/docx/DocxFiles.h"
 #include "framework/Dialogs.h"
 #include "framework/SystemCalls.h"
+#include "wordproc/docx/DocxFiles.h"
 
 namespace merivo::cli {
 
@@ -40,14 +40,15 @@ class THandlerScope {
 class TOverwriteQuestion {
  public:
   explicit TOverwriteQuestion(bool force) {
-    SetMessageDlgHandler([this, force](const std::string& message, TMsgDlgType type,
-                                       TMsgDlgButtons buttons) {
-      if (force) return mrYes;
-      SetMessageDlgHandler(nullptr);
-      const TModalResult answer = MessageDlg(message, type, buttons, 0);
-      FRefused = answer == mrNo;
-      return answer;
-    });
+    SetMessageDlgHandler(
+        [this, force](const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons) {
+          if (force)
+            return mrYes;
+          SetMessageDlgHandler(nullptr);
+          const TModalResult answer = MessageDlg(message, type, buttons, 0);
+          FRefused = answer == mrNo;
+          return answer;
+        });
   }
   ~TOverwriteQuestion() { SetMessageDlgHandler(nullptr); }
   bool Refused() const { return FRefused; }
@@ -61,7 +62,8 @@ std::string Plural(int count, const std::string& word) {
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
-  if (report.Filename().empty()) throw EUsageError("no template given");
+  if (report.Filename().empty())
+    throw EUsageError("no template given");
   if (options.SaveFormFile.empty() && options.OutputFile.empty() && !options.PrintReport &&
       !options.ShowReport) {
     throw EUsageError("no output given: use -o FILE, --print or --show");
@@ -75,15 +77,17 @@ int RunRender(const TRenderOptions& options) {
   TPoolQueries pool(form);
   TUnfilledTags unfilled(options.Unfilled);
   THandlerScope handlers(pool, unfilled);
-  if (!options.FormFile.empty()) form.Load(options.FormFile);
+  if (!options.FormFile.empty())
+    form.Load(options.FormFile);
   TMerivo& report = form.Report();
   form.Apply(options);
   CheckUsage(options, report);
 
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
-    if (!options.Quiet) std::fprintf(stderr, "merivo: report definition written to %s\n",
-                                     options.SaveFormFile.c_str());
+    if (!options.Quiet)
+      std::fprintf(stderr, "merivo: report definition written to %s\n",
+                   options.SaveFormFile.c_str());
     return 0;
   }
 
@@ -91,8 +95,10 @@ int RunRender(const TRenderOptions& options) {
   if (!out.empty() && FileExists(out) && !options.Force && !isatty(STDIN_FILENO)) {
     throw Exception(out + " already exists; use --force to replace it");
   }
-  if (!FileExists(report.Filename())) throw Exception("Template " + report.Filename() + " not found!");
-  if (TSQLiteConnection* database = form.Database()) database->Open();
+  if (!FileExists(report.Filename()))
+    throw Exception("Template " + report.Filename() + " not found!");
+  if (TSQLiteConnection* database = form.Database())
+    database->Open();
   pool.SetConnection(form.Database());
   form.OpenDatasets();
   wordproc::RegisterDocxWordApplication();
@@ -101,16 +107,19 @@ int RunRender(const TRenderOptions& options) {
   TProgress progress(!options.Quiet);
   progress.Start();
   report.PreParse();
-  const TDocumentStats before = ReadDocumentStats(report.WordApp(), report.WordDoc(),
-                                                  report.Marks().Prefix);
+  const TDocumentStats before =
+      ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   report.xParse();
-  const TDocumentStats after = ReadDocumentStats(report.WordApp(), report.WordDoc(),
-                                                 report.Marks().Prefix);
-  if (options.PrintReport) report.Print();
-  if (options.ShowReport) report.ShowWord();
+  const TDocumentStats after =
+      ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
+  if (options.PrintReport)
+    report.Print();
+  if (options.ShowReport)
+    report.ShowWord();
   if (!out.empty()) {
     report.SaveDoc(out);
-    if (question.Refused()) throw Exception(out + " already exists and was not replaced");
+    if (question.Refused())
+      throw Exception(out + " already exists and was not replaced");
   }
   report.Reset();
   progress.Stop();

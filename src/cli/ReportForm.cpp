@@ -16,7 +16,7 @@ struct TStepName {
 };
 
 constexpr TStepName kStepNames[] = {
-    {"values", rs10_CustTagValues}, {"datasets", rs20_DatasetList}, {"tables", rs30_FillTables},
+    {"values", rs10_CustTagValues}, {"datasets", rs20_DatasetList},  {"tables", rs30_FillTables},
     {"pool", rs40_DataPool},        {"conditions", rs50_Conditions}, {"numbers", rs60_Numerators},
     {"tags", rs70_OnTag},
 };
@@ -24,12 +24,15 @@ constexpr TStepName kStepNames[] = {
 // The NAME=VALUE lines of a values file; blank lines are skipped.
 std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   std::ifstream in(fileName);
-  if (!in) throw Exception("cannot read the values file " + fileName);
+  if (!in)
+    throw Exception("cannot read the values file " + fileName);
   std::vector<std::string> lines;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (Trim(line).empty()) continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (Trim(line).empty())
+      continue;
     if (line.find('=') == std::string::npos) {
       throw Exception(fileName + ":" + std::to_string(number) + ": expected NAME=VALUE, got \"" +
                       line + "\"");
@@ -58,7 +61,8 @@ TWRSteps ParseSteps(const std::string& list) {
     const size_t comma = std::min(list.find(',', start), list.size());
     const std::string name = Trim(list.substr(start, comma - start));
     start = comma + 1;
-    if (name.empty()) continue;
+    if (name.empty())
+      continue;
     bool known = false;
     for (const TStepName& step : kStepNames) {
       if (SameText(name, step.Name)) {
@@ -67,8 +71,9 @@ TWRSteps ParseSteps(const std::string& list) {
       }
     }
     if (!known) {
-      throw EUsageError("unknown step \"" + name +
-                        "\" in --steps (known: values,datasets,tables,pool,conditions,numbers,tags)");
+      throw EUsageError(
+          "unknown step \"" + name +
+          "\" in --steps (known: values,datasets,tables,pool,conditions,numbers,tags)");
     }
   }
   return steps;
@@ -93,13 +98,18 @@ void TReportForm::Load(const std::string& fileName) {
 void TReportForm::FindComponents(const std::string& fileName) {
   for (int i = 0; i < FRoot->ComponentCount(); ++i) {
     TComponent* component = FRoot->Components(i);
-    if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport) FReport = report;
-    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase) FDatabase = db;
+    if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport)
+      FReport = report;
+    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase)
+      FDatabase = db;
   }
-  if (!FReport) throw Exception(fileName + ": the form holds no TMerivo component");
+  if (!FReport)
+    throw Exception(fileName + ": the form holds no TMerivo component");
 }
 
-void TReportForm::Save(const std::string& fileName) { WriteComponentFile(fileName, *FRoot); }
+void TReportForm::Save(const std::string& fileName) {
+  WriteComponentFile(fileName, *FRoot);
+}
 
 TSQLiteConnection& TReportForm::EnsureDatabase() {
   if (!FDatabase) {
@@ -110,11 +120,13 @@ TSQLiteConnection& TReportForm::EnsureDatabase() {
 }
 
 void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
-  if (!FDatabase) throw EUsageError("--dataset " + name + " needs a database: give --db FILE");
+  if (!FDatabase)
+    throw EUsageError("--dataset " + name + " needs a database: give --db FILE");
   TWRDatasets& list = FReport->DataSetList();
   TWRDSItem* item = nullptr;
   for (int i = 0; i < list.Count() && !item; ++i) {
-    if (list.GetDsItem(i)->DSName() == UpperCase(name)) item = list.GetDsItem(i);
+    if (list.GetDsItem(i)->DSName() == UpperCase(name))
+      item = list.GetDsItem(i);
   }
   if (!item) {
     item = static_cast<TWRDSItem*>(list.Add());
@@ -138,25 +150,35 @@ void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
 
 void TReportForm::Apply(const TRenderOptions& options) {
   TMerivo& report = *FReport;
-  if (!options.TemplateFile.empty()) report.SetFilename(options.TemplateFile);
-  if (!options.DatabaseFile.empty()) EnsureDatabase().SetDatabaseName(options.DatabaseFile);
-  if (FDatabase) FDatabase->SetReadOnly(true);
-  for (const auto& [name, sql] : options.Datasets) BindDataset(name, sql);
+  if (!options.TemplateFile.empty())
+    report.SetFilename(options.TemplateFile);
+  if (!options.DatabaseFile.empty())
+    EnsureDatabase().SetDatabaseName(options.DatabaseFile);
+  if (FDatabase)
+    FDatabase->SetReadOnly(true);
+  for (const auto& [name, sql] : options.Datasets)
+    BindDataset(name, sql);
 
   // Values given now come before those of the definition, so they win (the first line
   // carrying a name gives its value).
   std::vector<std::string> lines;
-  if (!options.ValuesFile.empty()) lines = ReadValuesFile(options.ValuesFile);
+  if (!options.ValuesFile.empty())
+    lines = ReadValuesFile(options.ValuesFile);
   lines.insert(lines.end(), options.Values.begin(), options.Values.end());
   for (size_t i = 0; i < lines.size(); ++i) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
 
-  if (options.Prefix) report.Marks().Prefix = *options.Prefix;
-  if (options.Postfix) report.Marks().Postfix = *options.Postfix;
-  if (options.Steps) report.SetSteps(ParseSteps(*options.Steps));
-  if (options.NoAutoTables) report.SetAutoTables(false);
-  if (options.PlainCaptions) report.SetTableCaptionsBold(false);
+  if (options.Prefix)
+    report.Marks().Prefix = *options.Prefix;
+  if (options.Postfix)
+    report.Marks().Postfix = *options.Postfix;
+  if (options.Steps)
+    report.SetSteps(ParseSteps(*options.Steps));
+  if (options.NoAutoTables)
+    report.SetAutoTables(false);
+  if (options.PlainCaptions)
+    report.SetTableCaptionsBold(false);
   report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
   report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
 }
@@ -165,7 +187,8 @@ void TReportForm::OpenDatasets() {
   const TWRDatasets& list = FReport->DataSetList();
   for (int i = 0; i < list.Count(); ++i) {
     TWRDSItem* item = list.GetDsItem(i);
-    if (!item->Dataset || item->Dataset->Active()) continue;
+    if (!item->Dataset || item->Dataset->Active())
+      continue;
     try {
       item->Dataset->Open();
     } catch (const std::exception& e) {

@@ -25,38 +25,54 @@ struct TRawRenderArgs {
 };
 
 void DefineRender(CLI::App& render, TRenderOptions& o, TRawRenderArgs& raw) {
-  render.add_option("TEMPLATE", o.TemplateFile, "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
-  render.add_option("-o,--output", o.OutputFile, "save the report (.docx; .pdf and .odt through LibreOffice)")
+  render.add_option("TEMPLATE", o.TemplateFile,
+                    "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
+  render
+      .add_option("-o,--output", o.OutputFile,
+                  "save the report (.docx; .pdf and .odt through LibreOffice)")
       ->type_name("FILE");
-  render.add_option("--db", o.DatabaseFile,
-                    "SQLite database for --dataset and for the template's data pool (opened read-only)")
+  render
+      .add_option(
+          "--db", o.DatabaseFile,
+          "SQLite database for --dataset and for the template's data pool (opened read-only)")
       ->type_name("FILE");
-  render.add_option("--dataset", raw.Datasets, "bind the rows of SQL under NAME (repeatable, order kept)")
+  render
+      .add_option("--dataset", raw.Datasets,
+                  "bind the rows of SQL under NAME (repeatable, order kept)")
       ->type_name("NAME=SQL");
-  render.add_option("--set", raw.Values, "a custom value (repeatable, order kept)")->type_name("NAME=VALUE");
-  render.add_option("--values", o.ValuesFile,
-                    "custom values, one NAME=VALUE line each, taken before the --set ones")
+  render.add_option("--set", raw.Values, "a custom value (repeatable, order kept)")
+      ->type_name("NAME=VALUE");
+  render
+      .add_option("--values", o.ValuesFile,
+                  "custom values, one NAME=VALUE line each, taken before the --set ones")
       ->type_name("FILE");
-  render.add_option("--prefix", raw.Prefix, "the mark that opens a tag (default \"<#\")")->type_name("TEXT");
-  render.add_option("--postfix", raw.Postfix, "the mark that closes a tag (default \">\")")->type_name("TEXT");
-  render.add_option("--steps", raw.Steps,
-                    "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
+  render.add_option("--prefix", raw.Prefix, "the mark that opens a tag (default \"<#\")")
+      ->type_name("TEXT");
+  render.add_option("--postfix", raw.Postfix, "the mark that closes a tag (default \">\")")
+      ->type_name("TEXT");
+  render
+      .add_option(
+          "--steps", raw.Steps,
+          "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
       ->type_name("LIST");
   render.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
   render.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
-  render.add_option("--unfilled", raw.Unfilled,
-                    "what becomes of tags no step filled: keep (as written, the default) or blank")
+  render
+      .add_option("--unfilled", raw.Unfilled,
+                  "what becomes of tags no step filled: keep (as written, the default) or blank")
       ->check(CLI::IsMember({"keep", "blank"}));
   render.add_flag("--strict", o.Strict, "exit with status 3 when any tag was left unfilled");
   render.add_flag("--force", o.Force, "replace OUT without asking");
   render.add_flag("--print", o.PrintReport, "print the report");
   render.add_flag("--show", o.ShowReport, "open the report in the viewer");
-  render.add_option("--form", o.FormFile,
-                    "load the report definition (connection, datasets, TMerivo) from a form file; "
-                    "options given on the command line override it")
+  render
+      .add_option("--form", o.FormFile,
+                  "load the report definition (connection, datasets, TMerivo) from a form file; "
+                  "options given on the command line override it")
       ->type_name("FILE");
-  render.add_option("--save-form", o.SaveFormFile,
-                    "write the definition given by the options to a form file and exit")
+  render
+      .add_option("--save-form", o.SaveFormFile,
+                  "write the definition given by the options to a form file and exit")
       ->type_name("FILE");
   render.add_flag("-q,--quiet", o.Quiet, "no progress or summary on standard error");
 }
@@ -69,9 +85,12 @@ void Complete(const CLI::App& render, TRenderOptions& o, const TRawRenderArgs& r
     merivo::cli::SplitAssignment("--set", text);
     o.Values.push_back(text);
   }
-  if (render.count("--prefix")) o.Prefix = raw.Prefix;
-  if (render.count("--postfix")) o.Postfix = raw.Postfix;
-  if (render.count("--steps")) o.Steps = raw.Steps;
+  if (render.count("--prefix"))
+    o.Prefix = raw.Prefix;
+  if (render.count("--postfix"))
+    o.Postfix = raw.Postfix;
+  if (render.count("--steps"))
+    o.Steps = raw.Steps;
   o.Unfilled = raw.Unfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
 }
 
@@ -80,7 +99,8 @@ int RunPackages(const char* self, const std::vector<std::string>& files) {
   const std::string loader =
       (std::filesystem::path(self).parent_path() / "merivo-packages").string();
   std::vector<char*> args{const_cast<char*>(loader.c_str())};
-  for (const std::string& file : files) args.push_back(const_cast<char*>(file.c_str()));
+  for (const std::string& file : files)
+    args.push_back(const_cast<char*>(file.c_str()));
   args.push_back(nullptr);
   execv(loader.c_str(), args.data());
   std::fprintf(stderr, "merivo: cannot start the package loader %s\n", loader.c_str());
@@ -121,7 +141,8 @@ int main(int argc, char** argv) {
     return UsageError(e.what(), render->parsed() ? "render " : "");
   }
 
-  if (packages->parsed()) return RunPackages(argv[0], packageFiles);
+  if (packages->parsed())
+    return RunPackages(argv[0], packageFiles);
   try {
     Complete(*render, options, raw);
     return merivo::cli::RunRender(options);

@@ -49,7 +49,8 @@ void TClipboard::BeginCopy() {
 void TClipboard::EndCopy() {
   {
     std::lock_guard<std::mutex> guard(FLock);
-    if (FCopiesInFlight > 0) --FCopiesInFlight;
+    if (FCopiesInFlight > 0)
+      --FCopiesInFlight;
   }
   FSettled.notify_all();
 }

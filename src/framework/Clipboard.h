@@ -17,7 +17,8 @@ class TClipboard {
   void SetAsText(const std::string& text);
 
   // Puts an object of the given format on the clipboard, with its plain-text form.
-  void SetData(const std::string& format, std::shared_ptr<const void> data, const std::string& text);
+  void SetData(const std::string& format, std::shared_ptr<const void> data,
+               const std::string& text);
   bool HasFormat(const std::string& format) const;
   // The object of that format, or null when the clipboard holds none.
   std::shared_ptr<const void> GetData(const std::string& format) const;

@@ -15,7 +15,9 @@ class TScreen {
   int Cursor() const { return FCursor; }
   void SetCursor(int cursor);
   // Called each time the cursor is set, with the shape set.
-  void SetOnCursorChange(std::function<void(int)> observer) { FOnCursorChange = std::move(observer); }
+  void SetOnCursorChange(std::function<void(int)> observer) {
+    FOnCursorChange = std::move(observer);
+  }
 
  private:
   int FCursor = crDefault;

@@ -73,12 +73,15 @@ locale_t UnicodeLocale() {
 
 char32_t MapCase(char32_t cp, bool upper) {
   if (cp < 0x80) {
-    if (upper && cp >= 'a' && cp <= 'z') return cp - 32;
-    if (!upper && cp >= 'A' && cp <= 'Z') return cp + 32;
+    if (upper && cp >= 'a' && cp <= 'z')
+      return cp - 32;
+    if (!upper && cp >= 'A' && cp <= 'Z')
+      return cp + 32;
     return cp;
   }
   const locale_t locale = UnicodeLocale();
-  if (!IsMappedScript(cp) || locale == static_cast<locale_t>(0)) return cp;
+  if (!IsMappedScript(cp) || locale == static_cast<locale_t>(0))
+    return cp;
   const auto mapped = static_cast<char32_t>(upper ? towupper_l(static_cast<wint_t>(cp), locale)
                                                   : towlower_l(static_cast<wint_t>(cp), locale));
   return EncodedLength(mapped) == EncodedLength(cp) ? mapped : cp;
@@ -111,25 +114,33 @@ size_t CharLengthAt(const std::string& s, size_t i) {
 
 std::string Trim(const std::string& s) {
   size_t first = 0;
-  while (first < s.size() && static_cast<unsigned char>(s[first]) <= 32) ++first;
+  while (first < s.size() && static_cast<unsigned char>(s[first]) <= 32)
+    ++first;
   size_t last = s.size();
-  while (last > first && static_cast<unsigned char>(s[last - 1]) <= 32) --last;
+  while (last > first && static_cast<unsigned char>(s[last - 1]) <= 32)
+    --last;
   return s.substr(first, last - first);
 }
 
-std::string UpperCase(const std::string& s) { return MapString(s, true); }
+std::string UpperCase(const std::string& s) {
+  return MapString(s, true);
+}
 
-std::string LowerCase(const std::string& s) { return MapString(s, false); }
+std::string LowerCase(const std::string& s) {
+  return MapString(s, false);
+}
 
 size_t Utf8Length(const std::string& s) {
   size_t count = 0;
-  for (size_t i = 0; i < s.size(); i += CharLengthAt(s, i)) ++count;
+  for (size_t i = 0; i < s.size(); i += CharLengthAt(s, i))
+    ++count;
   return count;
 }
 
 std::string Utf8Left(const std::string& s, size_t count) {
   size_t i = 0;
-  for (size_t n = 0; n < count && i < s.size(); ++n) i += CharLengthAt(s, i);
+  for (size_t n = 0; n < count && i < s.size(); ++n)
+    i += CharLengthAt(s, i);
   return s.substr(0, i);
 }
 

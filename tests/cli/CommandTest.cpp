@@ -24,7 +24,8 @@ std::string ReadFile(const std::string& fileName) {
 
 std::string Quote(const std::string& arg) {
   std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : arg)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
 
@@ -36,7 +37,8 @@ struct TRun {
 // Runs the merivo command without a terminal on standard input.
 TRun Merivo(const std::vector<std::string>& args, const test::TScratchFolder& folder) {
   std::string command = Quote(MERIVO_COMMAND);
-  for (const std::string& arg : args) command += " " + Quote(arg);
+  for (const std::string& arg : args)
+    command += " " + Quote(arg);
   const std::string errFile = folder.File("stderr.txt");
   command += " </dev/null >/dev/null 2>" + Quote(errFile);
   const int status = std::system(command.c_str());
@@ -49,11 +51,13 @@ std::string MakeShopDatabase(const test::TScratchFolder& folder) {
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
   char* error = nullptr;
-  const int rc = sqlite3_exec(db, ReadFile(kRoot + "/examples/shop.sql").c_str(), nullptr, nullptr, &error);
+  const int rc =
+      sqlite3_exec(db, ReadFile(kRoot + "/examples/shop.sql").c_str(), nullptr, nullptr, &error);
   std::string message = error ? error : "";
   sqlite3_free(error);
   sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error("shop.sql: " + message);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("shop.sql: " + message);
   return fileName;
 }
 
@@ -75,11 +79,14 @@ std::vector<std::string> Stories(const std::string& fileName) {
       word.App().Get("Documents").Call("Open", {OleVariant::ByRef(fileName), false, true, false});
   std::vector<std::string> stories{test::BodyText(document)};
   const int64_t shapes = document.Get("Shapes").Get("Count").AsInteger();
-  for (int i = 1; i <= shapes; ++i) stories.push_back(test::ShapeText(document, i));
+  for (int i = 1; i <= shapes; ++i)
+    stories.push_back(test::ShapeText(document, i));
   return stories;
 }
 
-std::string Fixture(const std::string& name) { return kRoot + "/tests/cli/fixtures/" + name; }
+std::string Fixture(const std::string& name) {
+  return kRoot + "/tests/cli/fixtures/" + name;
+}
 
 class CommandTest : public ::testing::Test {
  protected:
@@ -87,11 +94,19 @@ class CommandTest : public ::testing::Test {
   std::string Database = MakeShopDatabase(Folder);
 
   std::vector<std::string> ExampleArgs(const std::string& out) const {
-    return {"render", kRoot + "/examples/invoice/invoice.docx", "-o", out, "--db", Database,
-            "--values", kRoot + "/examples/invoice/invoice.values",
-            "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
-            "--dataset", "ITEMS=SELECT description, qty, price, qty * price AS amount "
-                         "FROM items WHERE invoice_id = 1001 ORDER BY position"};
+    return {"render",
+            kRoot + "/examples/invoice/invoice.docx",
+            "-o",
+            out,
+            "--db",
+            Database,
+            "--values",
+            kRoot + "/examples/invoice/invoice.values",
+            "--dataset",
+            "CUSTOMER=SELECT * FROM customers WHERE id = 1",
+            "--dataset",
+            "ITEMS=SELECT description, qty, price, qty * price AS amount "
+            "FROM items WHERE invoice_id = 1001 ORDER BY position"};
   }
 };
 
@@ -134,21 +149,40 @@ TEST_F(CommandTest, ExitStatusTellsWhatHappened) {
     bool Written;
   } cases[] = {
       {{"render", Fixture("letter.docx"), "-o", out, "--set", "Name=Ada", "--set", "Reference=7"},
-       0, "1 unfilled", true},
-      {{"render", Fixture("letter.docx"), "-o", out, "--strict", "--force"}, 3, "unfilled tag <#Name>", true},
-      {{"render", Fixture("missing.docx"), "-o", out, "--force"}, 1,
-       "merivo: Template " + Fixture("missing.docx") + " not found!", false},
+       0,
+       "1 unfilled",
+       true},
+      {{"render", Fixture("letter.docx"), "-o", out, "--strict", "--force"},
+       3,
+       "unfilled tag <#Name>",
+       true},
+      {{"render", Fixture("missing.docx"), "-o", out, "--force"},
+       1,
+       "merivo: Template " + Fixture("missing.docx") + " not found!",
+       false},
       {{"render", Fixture("letter.docx"), "-o", out, "--bogus"}, 2, "merivo render --help", false},
       {{"render", Fixture("letter.docx")}, 2, "no output given", false},
-      {{"render", Fixture("letter.docx"), "-o", out, "--set", "Name"}, 2, "--set expects NAME=VALUE", false},
-      {{"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset", "CUST"}, 2,
-       "--dataset expects NAME=VALUE", false},
-      {{"render", Fixture("letter.docx"), "-o", out, "--steps", "values,colours"}, 2,
-       "unknown step \"colours\"", false},
-      {{"render", Fixture("letter.docx"), "-o", out, "--db", Folder.File("none.db")}, 1, "none.db", false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--set", "Name"},
+       2,
+       "--set expects NAME=VALUE",
+       false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset", "CUST"},
+       2,
+       "--dataset expects NAME=VALUE",
+       false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--steps", "values,colours"},
+       2,
+       "unknown step \"colours\"",
+       false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--db", Folder.File("none.db")},
+       1,
+       "none.db",
+       false},
       {{"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset",
         "CUST=SELECT * FROM nowhere"},
-       1, "dataset CUST: ", false},
+       1,
+       "dataset CUST: ",
+       false},
       {{}, 2, "merivo --help", false},
   };
   for (const Case& c : cases) {
@@ -196,9 +230,9 @@ TEST_F(CommandTest, ExistingOutputIsReplacedOnlyWithForce) {
 
 TEST_F(CommandTest, StepsLimitWhatIsFilled) {
   const std::string out = Folder.File("letter.docx");
-  const TRun run = Merivo({"render", Fixture("letter.docx"), "-o", out, "--db", Database, "--dataset",
-                           "CUST=SELECT id FROM customers WHERE id = 2", "--set", "Name=Ada",
-                           "--steps", "datasets", "--unfilled", "blank"},
+  const TRun run = Merivo({"render", Fixture("letter.docx"), "-o", out, "--db", Database,
+                           "--dataset", "CUST=SELECT id FROM customers WHERE id = 2", "--set",
+                           "Name=Ada", "--steps", "datasets", "--unfilled", "blank"},
                           Folder);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::string body = Stories(out)[0];

@@ -16,12 +16,12 @@ TEST(SysUtils, UpperCaseMapsLettersAndKeepsByteLength) {
     std::string in, out;
   } cases[] = {
       {"abc xyz 09", "ABC XYZ 09"},
-      {"äöü ß ÿ", "ÄÖÜ ß Ÿ"},           // ß has no single upper-case letter
-      {"straße ćđž", "STRAßE ĆĐŽ"},      // Latin Extended-A
-      {"αβγ ς", "ΑΒΓ Σ"},                 // Greek, final sigma
-      {"привет ёж", "ПРИВЕТ ЁЖ"},        // Cyrillic
-      {"ı ſ", "ı ſ"},                     // mappings that would change the length stay
-      {"日本 \xff x", "日本 \xff X"},     // other scripts and stray bytes pass through
+      {"äöü ß ÿ", "ÄÖÜ ß Ÿ"},          // ß has no single upper-case letter
+      {"straße ćđž", "STRAßE ĆĐŽ"},    // Latin Extended-A
+      {"αβγ ς", "ΑΒΓ Σ"},              // Greek, final sigma
+      {"привет ёж", "ПРИВЕТ ЁЖ"},      // Cyrillic
+      {"ı ſ", "ı ſ"},                  // mappings that would change the length stay
+      {"日本 \xff x", "日本 \xff X"},  // other scripts and stray bytes pass through
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UpperCase(c.in), c.out) << c.in;

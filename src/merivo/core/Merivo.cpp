@@ -15,9 +15,10 @@ void TWRMarks::Assign(const TPersistent& source) {
 
 void TWRMarks::DefineProperties(TPropertyList& props) {
   TPersistent::DefineProperties(props);
-  props.AddString("Prefix", [this] { return Prefix; }, [this](const std::string& v) { Prefix = v; });
-  props.AddString("Postfix", [this] { return Postfix; },
-                  [this](const std::string& v) { Postfix = v; });
+  props.AddString(
+      "Prefix", [this] { return Prefix; }, [this](const std::string& v) { Prefix = v; });
+  props.AddString(
+      "Postfix", [this] { return Postfix; }, [this](const std::string& v) { Postfix = v; });
 }
 
 TWRDSItem::TWRDSItem(TCollection* collection) : TCollectionItem(collection) {
@@ -35,13 +36,14 @@ void TWRDSItem::Assign(const TPersistent& source) {
 
 void TWRDSItem::DefineProperties(TPropertyList& props) {
   TCollectionItem::DefineProperties(props);
-  props.AddString("DSName", [this] { return FDSName; },
-                  [this](const std::string& v) { SetDsName(v); });
+  props.AddString(
+      "DSName", [this] { return FDSName; }, [this](const std::string& v) { SetDsName(v); });
   props.AddComponent("Dataset", Dataset);
 }
 
 void TWRDSItem::SetDsName(const std::string& value) {
-  if (Trim(value).empty()) throw Exception("DsName value can not be empty!");
+  if (Trim(value).empty())
+    throw Exception("DsName value can not be empty!");
   FDSName = UpperCase(value);
 }
 
@@ -87,12 +89,13 @@ TMerivo::~TMerivo() {
 
 void TMerivo::DefineProperties(TPropertyList& props) {
   TComponent::DefineProperties(props);
-  props.AddBoolean("TableCaptionsBold", [this] { return FTableCaptionsBold; },
-                   [this](bool v) { FTableCaptionsBold = v; });
-  props.AddString("Filename", [this] { return FFilename; },
-                  [this](const std::string& v) { FFilename = v; });
-  props.AddBoolean("SavePrompt", [this] { return FSavePrompt; },
-                   [this](bool v) { FSavePrompt = v; });
+  props.AddBoolean(
+      "TableCaptionsBold", [this] { return FTableCaptionsBold; },
+      [this](bool v) { FTableCaptionsBold = v; });
+  props.AddString(
+      "Filename", [this] { return FFilename; }, [this](const std::string& v) { FFilename = v; });
+  props.AddBoolean(
+      "SavePrompt", [this] { return FSavePrompt; }, [this](bool v) { FSavePrompt = v; });
   props.AddObject("Marks", [this] { return FMarks; });
   props.AddSet(
       "Steps",
@@ -104,28 +107,33 @@ void TMerivo::DefineProperties(TPropertyList& props) {
   props.AddEvent("OnTag", FOnTag);
   props.AddEvent("OnNeedSQL", FOnNeedSQL);
   props.AddObject("DataSetList", [this] { return FDataSetList; });
-  props.AddBoolean("AutoTables", [this] { return FAutoTables; },
-                   [this](bool v) { FAutoTables = v; });
+  props.AddBoolean(
+      "AutoTables", [this] { return FAutoTables; }, [this](bool v) { FAutoTables = v; });
 }
 
 void TMerivo::SetMarks(const TWRMarks* value) {
-  if (value) FMarks->Assign(*value);
+  if (value)
+    FMarks->Assign(*value);
 }
 
 void TMerivo::SetCustTagValues(const TStrings* value) {
-  if (value) FCustTagValues->Assign(*value);
+  if (value)
+    FCustTagValues->Assign(*value);
 }
 
 void TMerivo::SetDSList(const TWRDatasets* value) {
-  if (value) FDataSetList->Assign(*value);
+  if (value)
+    FDataSetList->Assign(*value);
 }
 
 void TMerivo::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (dynamic_cast<TDataSet*>(component) == nullptr || FDataSetList == nullptr) return;
+  if (dynamic_cast<TDataSet*>(component) == nullptr || FDataSetList == nullptr)
+    return;
   for (int i = 0; i < FDataSetList->Count(); ++i) {
     TWRDSItem* item = FDataSetList->GetDsItem(i);
-    if (item->Dataset == component) item->Dataset = nullptr;
+    if (item->Dataset == component)
+      item->Dataset = nullptr;
   }
 }
 

@@ -73,7 +73,8 @@ class TWRSteps {
  public:
   constexpr TWRSteps() = default;
   constexpr TWRSteps(std::initializer_list<TWRStepItem> items) {
-    for (TWRStepItem item : items) FBits |= static_cast<uint8_t>(1u << item);
+    for (TWRStepItem item : items)
+      FBits |= static_cast<uint8_t>(1u << item);
   }
   static constexpr TWRSteps FromBits(uint8_t bits) {
     TWRSteps steps;

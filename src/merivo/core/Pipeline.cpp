@@ -64,15 +64,20 @@ void TMerivo::xParse() {
       }
     }
 
-    if (FSteps.Contains(rs30_FillTables)) FillTablesFromList();
+    if (FSteps.Contains(rs30_FillTables))
+      FillTablesFromList();
 
-    if (FSteps.Contains(rs40_DataPool)) ProcessPoolQueries();
+    if (FSteps.Contains(rs40_DataPool))
+      ProcessPoolQueries();
 
-    if (FSteps.Contains(rs50_Conditions)) ParseConditions();
+    if (FSteps.Contains(rs50_Conditions))
+      ParseConditions();
 
-    if (FSteps.Contains(rs60_Numerators)) ParseEnumerators();
+    if (FSteps.Contains(rs60_Numerators))
+      ParseEnumerators();
 
-    if (FSteps.Contains(rs70_OnTag)) ParseFoundTags();
+    if (FSteps.Contains(rs70_OnTag))
+      ParseFoundTags();
 
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {
@@ -88,7 +93,8 @@ void TMerivo::xParse() {
 
 std::string TMerivo::GetPoolText() {
   std::string result;
-  if (ScanFor(kPoolStart)) GetSelectedText(result, kPoolStart, kPoolEnd);
+  if (ScanFor(kPoolStart))
+    GetSelectedText(result, kPoolStart, kPoolEnd);
   return result;
 }
 

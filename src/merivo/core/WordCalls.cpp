@@ -6,8 +6,8 @@ bool FindExecute(const OleVariant& wordApp, const std::string& findText, int wra
                  const std::string& replaceWith, int replace) {
   return wordApp.Get("Selection")
       .Get("Find")
-      .Call("Execute", {findText, false, false, false, false, false, true, wrap, false,
-                        replaceWith, replace})
+      .Call("Execute",
+            {findText, false, false, false, false, false, true, wrap, false, replaceWith, replace})
       .AsBoolean();
 }
 

@@ -40,10 +40,10 @@ void TMerivo::Preview() {
 }
 
 void TMerivo::SaveDoc(const std::string& fileName) {
-  if (!FWordStarted) return;
-  if (FileExists(fileName) &&
-      MessageDlg("File " + fileName + " already exists. Overwrite?", TMsgDlgType::mtConfirmation,
-                 mbYes | mbNo, 0) == mrNo) {
+  if (!FWordStarted)
+    return;
+  if (FileExists(fileName) && MessageDlg("File " + fileName + " already exists. Overwrite?",
+                                         TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrNo) {
     return;
   }
   Screen().SetCursor(crHourGlass);
@@ -53,7 +53,8 @@ void TMerivo::SaveDoc(const std::string& fileName) {
     const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
     const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
     FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
-    FWordDoc.Call("SaveAs", {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
+    FWordDoc.Call("SaveAs",
+                  {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
   } catch (...) {
     Screen().SetCursor(crDefault);
     throw;

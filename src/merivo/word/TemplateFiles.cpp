@@ -17,7 +17,8 @@ namespace {
 const char* const kShellFoldersKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const int kTmpNameAttempts = 100;
-const char* const kRecentDocsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
+const char* const kRecentDocsKey =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
 
 // A string value of the open key; empty when it cannot be read.
 std::string ReadStringOrEmpty(const TRegistry& registry, const std::string& name) {
@@ -33,7 +34,8 @@ std::string ReadStringOrEmpty(const TRegistry& registry, const std::string& name
 void TMerivo::OpenTemplate() {
   CloseWord();
   Reset();
-  if (!FileExists(FFilename)) throw Exception("Template " + FFilename + " not found!");
+  if (!FileExists(FFilename))
+    throw Exception("Template " + FFilename + " not found!");
 
   Screen().SetCursor(crHourGlass);
   try {
@@ -52,8 +54,8 @@ void TMerivo::OpenTemplate() {
       FTmpFileName = GetTmpFileName();
     }
     FWordApp = CreateOleObject("Word.Application");
-    FWordDoc = FWordApp.Get("Documents").Call(
-        "Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+    FWordDoc = FWordApp.Get("Documents")
+                   .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
     MakeAsNewDoc();
     FWordApp.Put("Visible", false);
     FWordStarted = true;
@@ -66,7 +68,8 @@ void TMerivo::OpenTemplate() {
 
 std::string TMerivo::GetTmpFileName() {
   std::string folder = GetTempPath();
-  if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+  if (folder.empty() || folder.back() != PathDelim)
+    folder += PathDelim;
   return folder + "wordrpt_" + TickCountText(GetTickCount()) + ".doc";
 }
 
@@ -111,18 +114,22 @@ void TMerivo::ClearRecent() {
   if (!folder.empty()) {
     folder = IncludeTrailingBackslash(folder);
     const std::string name = ExtractFileName(FTmpFileName);
-    if (!DeleteFile(folder + ChangeFileExt(name, ".LNK"))) DeleteFile(folder + name + ".LNK");
+    if (!DeleteFile(folder + ChangeFileExt(name, ".LNK")))
+      DeleteFile(folder + name + ".LNK");
   }
   if (registry.OpenKey(kRecentDocsKey, false)) {
     const std::string mruList = ReadStringOrEmpty(registry, "MRUList");
-    if (!mruList.empty()) registry.DeleteKey(Utf8Left(mruList, 1));
+    if (!mruList.empty())
+      registry.DeleteKey(Utf8Left(mruList, 1));
   }
   registry.CloseKey();
 }
 
 void TMerivo::DeleteTmpFile() {
-  if (FTmpFileName.empty()) return;
-  if (FileExists(FTmpFileName)) DeleteFile(FTmpFileName);
+  if (FTmpFileName.empty())
+    return;
+  if (FileExists(FTmpFileName))
+    DeleteFile(FTmpFileName);
   FTmpFileName.clear();
 }
 
@@ -146,17 +153,20 @@ void TMerivo::Reset() {
 int TMerivo::GetWordMainVer() {
   const std::string version = FWordApp.Get("Version").AsString();
   const size_t dot = version.find('.');
-  if (dot == std::string::npos) return -1;
+  if (dot == std::string::npos)
+    return -1;
   int result = 0;
   const char* first = version.data();
   const char* last = version.data() + dot;
   const auto [ptr, ec] = std::from_chars(first, last, result);
-  if (ec != std::errc() || ptr != last || first == last) return -1;
+  if (ec != std::errc() || ptr != last || first == last)
+    return -1;
   return result;
 }
 
 void TMerivo::ChangeFileOpenDir(const std::string& path) {
-  if (Utf8Length(Trim(path)) > 1) FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(path)});
+  if (Utf8Length(Trim(path)) > 1)
+    FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(path)});
 }
 
 }  // namespace merivo

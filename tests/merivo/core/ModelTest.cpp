@@ -10,7 +10,9 @@
 namespace merivo {
 namespace {
 
-TWRDSItem& AddItem(TMerivo& report) { return *static_cast<TWRDSItem*>(report.DataSetList().Add()); }
+TWRDSItem& AddItem(TMerivo& report) {
+  return *static_cast<TWRDSItem*>(report.DataSetList().Add());
+}
 
 TEST(ModelTest, NewComponentHasItsDefaults) {
   TMerivo report(nullptr);
@@ -34,7 +36,8 @@ TEST(ModelTest, NewComponentHasItsDefaults) {
 
 TEST(ModelTest, ItemsAreNamedByTheirCountAndNotMadeUnique) {
   TMerivo report(nullptr);
-  for (int i = 0; i < 3; ++i) AddItem(report);
+  for (int i = 0; i < 3; ++i)
+    AddItem(report);
   EXPECT_EQ(report.DataSetList().GetDsItem(2)->DSName(), "DS3");
   report.DataSetList().Delete(0);
   EXPECT_EQ(AddItem(report).DSName(), "DS3");
@@ -112,7 +115,8 @@ TEST(ModelTest, EveryPublishedPropertySurvivesAFormFile) {
   Handlers().Register<void(TObject*, std::string&)>(
       "ReportTag", [&calls](TObject*, std::string& tag) { calls.push_back("tag " + tag); });
   Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-      "ReportSQL", [&calls](TObject*, std::string sql, TDataSet*&) { calls.push_back("sql " + sql); });
+      "ReportSQL",
+      [&calls](TObject*, std::string sql, TDataSet*&) { calls.push_back("sql " + sql); });
 
   test::TScratchFolder folder;
   const std::string fileName = folder.File("report.json");

@@ -63,8 +63,12 @@ TEST_F(Automation, DispatchErrorsNameTheMember) {
     std::string expected;
   } cases[] = {
       {[&] { counter.Call("Multiply", {2}); }, "Counter.Multiply: unknown member"},
-      {[&] { counter.Call("Add"); }, "Counter.Add: wrong number of arguments (0 given, 1 to 2 expected)"},
-      {[&] { counter.Call("Add", {1, 2, 3}); }, "Counter.Add: wrong number of arguments"},
+      {[&] { counter.Call("Add"); },
+       "Counter.Add: wrong number of arguments (0 given, 1 to 2 expected)"},
+      {[&] {
+         counter.Call("Add", {1, 2, 3});
+       },
+       "Counter.Add: wrong number of arguments"},
       {[&] { counter.Call("Add", {std::string("many")}); }, "Counter.Add: argument 1:"},
       {[&] { counter.Put("WasByRef", 1); }, "Counter.WasByRef: property is read-only"},
   };

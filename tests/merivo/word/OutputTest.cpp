@@ -72,7 +72,8 @@ TEST_F(OutputTest, SaveDocAnsweredNoChangesNothing) {
   Screen().SetOnCursorChange([&cursors](int cursor) { cursors.push_back(cursor); });
   Report.SaveDoc(out);
   Screen().SetOnCursorChange(nullptr);
-  EXPECT_EQ(no.Questions(), (std::vector<std::string>{"File " + out + " already exists. Overwrite?"}));
+  EXPECT_EQ(no.Questions(),
+            (std::vector<std::string>{"File " + out + " already exists. Overwrite?"}));
   EXPECT_EQ(ReadFile(out), "old content");
   EXPECT_TRUE(Recorder.Lines().empty());
   EXPECT_TRUE(cursors.empty());
@@ -97,10 +98,10 @@ TEST_F(OutputTest, SaveDocToANewNameAsksNothingAndHandsTheFolderOver) {
   TAnswer yes(mrYes);
   Report.SaveDoc(out);
   EXPECT_TRUE(yes.Questions().empty());
-  EXPECT_EQ(Recorder.Lines(),
-            (std::vector<std::string>{
-                "Word.ChangeFileOpenDirectory(&\"" + Folder.Path() + "/\")",
-                "Doc.SaveAs(&\"new.docx\", 0, 0, \"\", 1, \"\", 0, 0, 0, 0, 0)"}));
+  EXPECT_EQ(
+      Recorder.Lines(),
+      (std::vector<std::string>{"Word.ChangeFileOpenDirectory(&\"" + Folder.Path() + "/\")",
+                                "Doc.SaveAs(&\"new.docx\", 0, 0, \"\", 1, \"\", 0, 0, 0, 0, 0)"}));
   EXPECT_EQ(ReadFile(out).substr(0, 2), "PK");
 }
 

@@ -22,7 +22,8 @@ using test::FixturePath;
 
 const char* const kShellFolders =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char* const kRecentDocs = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
+const char* const kRecentDocs =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs";
 
 class TemplateFilesTest : public ::testing::Test {
  protected:
@@ -144,7 +145,8 @@ class TFailingMember : public IDispatch {
       : FTarget(std::move(target)), FMember(std::move(member)) {}
   OleVariant Invoke(const std::string& member, TInvokeKind kind,
                     const std::vector<OleVariant>& args) override {
-    if (SameText(member, FMember)) throw EOleException("Selection." + member + ": clipboard is locked");
+    if (SameText(member, FMember))
+      throw EOleException("Selection." + member + ": clipboard is locked");
     OleVariant result = FTarget->Invoke(member, kind, args);
     if (result.VarType() == OleVariant::TVarType::Dispatch && SameText(member, "Selection")) {
       return OleVariant(std::make_shared<TFailingMember>(result.AsDispatch(), FMember));
