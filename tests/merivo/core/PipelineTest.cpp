@@ -7,6 +7,7 @@
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
+#include "wordproc/docx/Office.h"
 
 namespace merivo {
 namespace {
@@ -52,6 +53,13 @@ TEST_F(PipelineTest, CustomValuesFillBodyTextBoxAndPool) {
   EXPECT_EQ(Report.PoolText(), "<DS:Orders>SELECT * FROM orders\rWHERE city = 'Oslo'</DS>");
   EXPECT_TRUE(Report.WordStarted());
   EXPECT_EQ(Clipboard().AsText(), "");
+
+  // The saved report is a document LibreOffice reads.
+  test::TScratchFolder folder;
+  Report.SaveDoc(folder.File("letter.docx"));
+  EXPECT_NO_THROW(wordproc::ConvertWithOffice(folder.File("letter.docx"), "pdf", folder.Path(),
+                                              ".pdf files", folder.File("letter.docx")));
+  EXPECT_TRUE(FileExists(folder.File("letter.pdf")));
 }
 
 TEST_F(PipelineTest, WithoutStepsOnlyThePoolBlockGoes) {

@@ -96,8 +96,12 @@ TEST_F(OutputTest, SaveDocToANewNameAsksNothingAndHandsTheFolderOver) {
   Report.Parse();
   Record();
   TAnswer yes(mrYes);
+  std::vector<int> cursors;
+  Screen().SetOnCursorChange([&cursors](int cursor) { cursors.push_back(cursor); });
   Report.SaveDoc(out);
+  Screen().SetOnCursorChange(nullptr);
   EXPECT_TRUE(yes.Questions().empty());
+  EXPECT_EQ(cursors, (std::vector<int>{crHourGlass, crDefault}));
   EXPECT_EQ(
       Recorder.Lines(),
       (std::vector<std::string>{"Word.ChangeFileOpenDirectory(&\"" + Folder.Path() + "/\")",
