@@ -19,6 +19,7 @@ namespace merivo::wordproc {
 namespace {
 
 constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kStrictWordNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
 bool Is(const pugi::xml_node& node, const char* name) {
   return std::strcmp(node.name(), name) == 0;
@@ -459,6 +460,12 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
   pugi::xml_document xml;
   LoadXmlInPlace(xml, mainBytes, fileName, mainPart);
   pugi::xml_node root = xml.document_element();
+  if (Is(root, "w:document") &&
+      std::strcmp(root.attribute("xmlns:w").value(), kStrictWordNs) == 0) {
+    FailRead(fileName,
+             "it is saved as Strict Open XML, which is not supported (save it as a "
+             "Word Document)");
+  }
   if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
     FailRead(fileName, mainPart + " is not a WordprocessingML document");
   }

@@ -368,6 +368,10 @@ TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
        "malformed XML in word/document.xml"},
       {MakeDocx({{"word/document.xml", "<!DOCTYPE x [<!ENTITY e \"boom\">]>" + good}}), "DOCTYPE"},
       {MakeDocx({{"word/document.xml", "<html/>"}}), "not a WordprocessingML document"},
+      {MakeDocx({{"word/document.xml",
+                  "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
+                  "<w:body/></w:document>"}}),
+       "Strict Open XML"},
       {MakeDocx({{"word/document.xml", good}, {"word/big.xml", std::string(1 << 21, 'x')}}),
        "zip bomb"},
       {MakeDocx({{"word/document.xml", good}}).substr(0, 300), "truncated"},
