@@ -13,6 +13,8 @@ template <class... Ts>
 struct TOverloaded : Ts... {
   using Ts::operator()...;
 };
+template <class... Ts>
+TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
