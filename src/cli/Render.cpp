@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 
 #include "cli/DocumentStats.h"
 #include "cli/PoolQueries.h"
@@ -11,6 +12,7 @@
 #include "cli/UnfilledTags.h"
 #include "framework/Dialogs.h"
 #include "framework/SystemCalls.h"
+#include "framework/TerminalDialog.h"
 #include "wordproc/docx/DocxFiles.h"
 
 namespace merivo::cli {
@@ -44,8 +46,7 @@ class TOverwriteQuestion {
         [this, force](const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons) {
           if (force)
             return mrYes;
-          SetMessageDlgHandler(nullptr);
-          const TModalResult answer = MessageDlg(message, type, buttons, 0);
+          const TModalResult answer = AskOnTerminal(std::cin, std::cerr, message, type, buttons);
           FRefused = answer == mrNo;
           return answer;
         });

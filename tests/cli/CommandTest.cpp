@@ -228,6 +228,32 @@ TEST_F(CommandTest, ExistingOutputIsReplacedOnlyWithForce) {
   EXPECT_EQ(run.Err, "");  // --quiet
 }
 
+// On a terminal the command asks before it replaces OUT (script(1) gives it one).
+TEST_F(CommandTest, ExistingOutputIsReplacedWhenTheTerminalSaysYes) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no script(1)";
+  const std::string out = Folder.File("letter.docx");
+  for (const char* answer : {"n", "y"}) {
+    std::ofstream(out) << "keep me";
+    const std::string command = std::string("echo ") + answer + " | script -qec " +
+                                Quote(Quote(MERIVO_COMMAND) + " render " +
+                                      Quote(Fixture("letter.docx")) + " -o " + Quote(out) + " -q") +
+                                " /dev/null >" + Quote(Folder.File("terminal.txt"));
+    const int status = std::system(command.c_str());
+    const std::string screen = ReadFile(Folder.File("terminal.txt"));
+    EXPECT_NE(screen.find("File " + out + " already exists. Overwrite? [Yes/No]"),
+              std::string::npos)
+        << screen;
+    if (*answer == 'n') {
+      EXPECT_EQ(WEXITSTATUS(status), 1) << screen;
+      EXPECT_EQ(ReadFile(out), "keep me");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+      EXPECT_EQ(ReadFile(out).substr(0, 2), "PK");
+    }
+  }
+}
+
 TEST_F(CommandTest, StepsLimitWhatIsFilled) {
   const std::string out = Folder.File("letter.docx");
   const TRun run = Merivo({"render", Fixture("letter.docx"), "-o", out, "--db", Database,
