@@ -26,7 +26,8 @@ TMessageDlgHandler& Handler() {
 }  // namespace
 
 TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
-  const TMessageDlgHandler& handler = Handler();
+  // A copy, so that a handler may install another one while it runs.
+  const TMessageDlgHandler handler = Handler();
   return handler ? handler(message, type, buttons) : DefaultMessageDlg(message, type, buttons);
 }
 
