@@ -165,16 +165,19 @@ class TRowsObject : public TWordObject {
   // Walks from the nearer end of the table, so a row near either end is found at once.
   OleVariant Item(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
-    const auto& rows = FTable->Rows();
-    const size_t index = ItemIndex(args, rows.size());
-    auto it = rows.begin();
-    if (index <= rows.size() / 2) {
-      std::advance(it, static_cast<std::ptrdiff_t>(index));
+    const size_t count = FTable->Rows().size();
+    const size_t index = ItemIndex(args, count);
+    TRow* row = nullptr;
+    if (index <= count / 2) {
+      row = FTable->FirstRow();
+      for (size_t i = 0; i < index; ++i)
+        row = row->Next();
     } else {
-      it = rows.end();
-      std::advance(it, -static_cast<std::ptrdiff_t>(rows.size() - index));
+      row = FTable->LastRow();
+      for (size_t i = count - 1; i > index; --i)
+        row = row->Prev();
     }
-    return DispatchPtr(std::make_shared<TRowObject>(FInstance, FDocument, *it));
+    return DispatchPtr(std::make_shared<TRowObject>(FInstance, FDocument, SharedOf(*row)));
   }
 
   std::shared_ptr<TTable> FTable;

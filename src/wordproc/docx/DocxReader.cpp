@@ -298,7 +298,7 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
       ReadDrawing(child, format.PropsXml, paragraph);
     } else {
       flush();
-      AddMark(paragraph, "<w:r>" + format.PropsXml + NodeXml(child) + "</w:r>");
+      AddMark(paragraph, "<w:r>" + format.PropsXml.Str() + NodeXml(child) + "</w:r>");
     }
   }
   flush();

@@ -43,7 +43,7 @@ std::shared_ptr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   if (a == 0 && b >= table.Length())
     return std::static_pointer_cast<TTable>(table.Clone());
   auto copy = std::make_shared<TTable>();
-  copy->SetPropsXml(table.PropsXml());
+  copy->SetPropsXml(table.SharedPropsXml());
   copy->SetGridTwips(table.GridTwips());
   size_t s = 0;
   for (const auto& row : table.Rows()) {
@@ -165,7 +165,7 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
   } else {
     TBlock* firstPasted = head.Next();
     if (TParagraph* paragraph = firstPasted->AsParagraph()) {
-      head.SetPropsXml(paragraph->PropsXml());
+      head.SetPropsXml(paragraph->SharedPropsXml());
       JoinNextParagraph(head);
     } else if (k == 0 && IsEmptyParagraph(head)) {
       container.Remove(head);
@@ -176,9 +176,9 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
       const size_t length = last->TextLength();
       std::vector<TInline> items = last->Items();
       items.insert(items.end(), tail.Items().begin(), tail.Items().end());
-      last->SetPropsXml(tail.PropsXml());
+      last->SetPropsXml(tail.SharedPropsXml());
       last->SetMarkFormat(tail.MarkFormat());
-      last->SetSectionPropsXml(tail.SectionPropsXml());
+      last->SetSectionPropsXml(tail.SharedSectionPropsXml());
       tail.SetItems({});
       container.Remove(tail);
       last->SetItems(std::move(items));

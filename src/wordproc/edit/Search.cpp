@@ -14,6 +14,27 @@ TAnchor At(const TNode& leaf, size_t offset) {
   return TAnchor{const_cast<TNode&>(leaf).shared_from_this(), offset};
 }
 
+// The paragraph's text in upper case, made in scratch: a search reuses one buffer from
+// paragraph to paragraph and leaves no copies behind. ASCII text, by far the most common,
+// is folded here without the general routine's decoding.
+const std::string& UpperTextOf(const TParagraph& paragraph, std::string& scratch) {
+  scratch.clear();
+  bool ascii = true;
+  for (const auto& item : paragraph.Items()) {
+    for (char c : item.Text) {
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      scratch += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  if (!ascii) {
+    scratch.clear();
+    for (const auto& item : paragraph.Items())
+      scratch += item.Text;
+    scratch = UpperCase(scratch);
+  }
+  return scratch;
+}
+
 std::vector<std::string> SplitOnMarks(const std::string& upper) {
   std::vector<std::string> parts(1);
   for (char c : upper) {
@@ -32,7 +53,8 @@ std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
                                      const std::vector<std::string>& parts,
                                      std::vector<const TNode*>& covered) {
   const std::string& head = parts.front();
-  const std::string& upper = paragraph.UpperText();
+  std::string scratch;
+  const std::string& upper = UpperTextOf(paragraph, scratch);
   if (paragraph.EndsCell() || head.size() > upper.size())
     return std::nullopt;
   const size_t start = upper.size() - head.size();
@@ -48,7 +70,7 @@ std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
     const TParagraph* nextParagraph = next ? next->AsParagraph() : nullptr;
     if (!nextParagraph)
       return std::nullopt;
-    const std::string& text = nextParagraph->UpperText();
+    const std::string& text = UpperTextOf(*nextParagraph, scratch);
     if (lastPart) {
       if (text.compare(0, parts[i].size(), parts[i]) != 0)
         return std::nullopt;
@@ -91,6 +113,7 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
   const std::vector<std::string> parts =
       acrossMarks ? SplitOnMarks(upper) : std::vector<std::string>{};
   std::vector<const TNode*> covered;
+  std::string scratch;
 
   for (const TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
     const bool atLimit = limit && leaf == limit->Leaf.get();
@@ -100,7 +123,7 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
       if (!acrossMarks) {
         const size_t end =
             atLimit ? std::min(limit->Offset, paragraph.TextLength()) : paragraph.TextLength();
-        const size_t at = paragraph.UpperText().find(upper, start);
+        const size_t at = UpperTextOf(paragraph, scratch).find(upper, start);
         if (at != std::string::npos && at + upper.size() <= end) {
           return THit{At(paragraph, at), At(paragraph, at + upper.size())};
         }
@@ -134,10 +157,11 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
     return hits;
   }
   size_t leafStart = 0;
+  std::string scratch;
   for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
     if (leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& paragraph = static_cast<const TParagraph&>(*leaf);
-      const std::string& haystack = paragraph.UpperText();
+      const std::string& haystack = UpperTextOf(paragraph, scratch);
       for (size_t at = haystack.find(upper); at != std::string::npos;
            at = haystack.find(upper, at + upper.size())) {
         hits.push_back(THit{At(paragraph, at), At(paragraph, at + upper.size()), leafStart + at});

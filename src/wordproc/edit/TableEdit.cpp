@@ -94,7 +94,7 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
       TCell& cell = row.AppendCell();
       cell.SetWidthTwips(columnWidth);
       TParagraph& cellParagraph = cell.AppendParagraph();
-      cellParagraph.SetPropsXml(paragraph.PropsXml());
+      cellParagraph.SetPropsXml(paragraph.SharedPropsXml());
       cellParagraph.SetMarkFormat(format);
     }
   }
@@ -105,17 +105,17 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
 
 std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
   auto copy = std::make_shared<TRow>();
-  copy->SetPropsXml(row.PropsXml());
+  copy->SetPropsXml(row.SharedPropsXml());
   for (const auto& cell : row.Cells()) {
     auto cellCopy = std::make_shared<TCell>();
-    cellCopy->SetPropsXml(cell->PropsXml());
+    cellCopy->SetPropsXml(cell->SharedPropsXml());
     cellCopy->SetMerge(cell->Merge());
     cellCopy->SetWidthTwips(cell->WidthTwips());
     TParagraph& paragraph = cellCopy->AppendParagraph();
     const TNode* leaf = FirstLeaf(*cell);
     if (leaf && leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& source = static_cast<const TParagraph&>(*leaf);
-      paragraph.SetPropsXml(source.PropsXml());
+      paragraph.SetPropsXml(source.SharedPropsXml());
       paragraph.SetMarkFormat(source.MarkFormat());
       // An empty run keeps the character formatting for the text put in later.
       if (source.TextLength() > 0)

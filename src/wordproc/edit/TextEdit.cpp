@@ -454,9 +454,9 @@ TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
     pos = end;
   }
   auto added = std::make_shared<TParagraph>();
-  added->SetPropsXml(paragraph.PropsXml());
+  added->SetPropsXml(paragraph.SharedPropsXml());
   added->SetMarkFormat(paragraph.MarkFormat());
-  added->SetSectionPropsXml(paragraph.SectionPropsXml());
+  added->SetSectionPropsXml(paragraph.SharedSectionPropsXml());
   paragraph.SetSectionPropsXml({});
   TParagraph& tail =
       static_cast<TParagraph&>(paragraph.Container()->Insert(paragraph.Next(), added));
@@ -470,7 +470,7 @@ void JoinNextParagraph(TParagraph& paragraph) {
   std::vector<TInline> items = paragraph.Items();
   items.insert(items.end(), next.Items().begin(), next.Items().end());
   paragraph.SetMarkFormat(next.MarkFormat());
-  paragraph.SetSectionPropsXml(next.SectionPropsXml());
+  paragraph.SetSectionPropsXml(next.SharedSectionPropsXml());
   next.SetItems({});
   paragraph.Container()->Remove(next);
   paragraph.SetItems(std::move(items));
@@ -508,7 +508,7 @@ TAnchor InsertText(const TAnchor& at, const std::string& text,
   TParagraph& tail = SplitParagraph(paragraph, k + lines.front().size());
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     auto middle = std::make_shared<TParagraph>();
-    middle->SetPropsXml(paragraph.PropsXml());
+    middle->SetPropsXml(paragraph.SharedPropsXml());
     middle->SetMarkFormat(paragraph.MarkFormat());
     if (!lines[i].empty())
       middle->AppendRun(lines[i], effective);

@@ -75,8 +75,9 @@ void CollectShapes(const TBlockContainer& container, std::vector<TShape*>& shape
 }
 
 void NormalizeContainer(TBlockContainer& container) {
-  for (auto it = container.Blocks().begin(); it != container.Blocks().end();) {
-    TBlock& block = **it++;
+  for (TBlock* next = container.First(); next;) {
+    TBlock& block = *next;
+    next = block.Next();
     if (TParagraph* paragraph = block.AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
         if (item.Shape)
@@ -85,8 +86,9 @@ void NormalizeContainer(TBlockContainer& container) {
       continue;
     }
     TTable& table = *block.AsTable();
-    for (auto rowIt = table.Rows().begin(); rowIt != table.Rows().end();) {
-      TRow& row = **rowIt++;
+    for (TRow* nextRow = table.FirstRow(); nextRow;) {
+      TRow& row = *nextRow;
+      nextRow = row.Next();
       for (const auto& cell : row.Cells())
         NormalizeContainer(*cell);
       if (row.Cells().empty())

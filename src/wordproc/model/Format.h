@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "wordproc/model/SharedXml.h"
 
 namespace merivo::wordproc {
 
@@ -10,7 +10,7 @@ namespace merivo::wordproc {
 // sets or removes w:b (and w:bCs) in PropsXml to match it.
 struct TCharFormat {
   bool Bold = false;
-  std::string PropsXml;
+  TSharedXml PropsXml;
 
   bool operator==(const TCharFormat&) const = default;
 };

@@ -40,7 +40,7 @@ void TChildIndex::ExtendOrder(const TNode* upTo, const TNode* first, TNext next)
   auto& order = FData->Order;
   const TNode* node = order.empty() ? first : next(*order.back());
   while (node) {
-    node->FIndex = order.size();
+    node->FIndex = static_cast<uint32_t>(order.size());
     order.push_back(node);
     if (node == upTo)
       break;
@@ -105,13 +105,13 @@ std::pair<const TNode*, size_t> TChildIndex::WalkTo(size_t position, const TNode
 
 void TChildIndex::LengthChanged(const TNode& child) {
   if (Known(child))
-    FData->StartsKnown = std::min(FData->StartsKnown, child.FIndex + 1);
+    FData->StartsKnown = std::min<size_t>(FData->StartsKnown, child.FIndex + 1);
 }
 
 void TChildIndex::OrderChanged(const TNode* before) {
   if (before && Known(*before)) {
     FData->Order.resize(before->FIndex);
-    FData->StartsKnown = std::min(FData->StartsKnown, before->FIndex);
+    FData->StartsKnown = std::min<size_t>(FData->StartsKnown, before->FIndex);
   }
 }
 
@@ -133,24 +133,6 @@ const TTable* TBlock::AsTable() const {
 
 TBlockContainer* TBlock::Container() const {
   return static_cast<TBlockContainer*>(Parent());
-}
-
-TBlock* TBlock::Next() const {
-  TBlockContainer* container = Container();
-  if (!container)
-    return nullptr;
-  auto it = FSelf;
-  ++it;
-  return it == container->Blocks().end() ? nullptr : it->get();
-}
-
-TBlock* TBlock::Prev() const {
-  TBlockContainer* container = Container();
-  if (!container || FSelf == container->Blocks().begin())
-    return nullptr;
-  auto it = FSelf;
-  --it;
-  return it->get();
 }
 
 TBlockContainer::~TBlockContainer() {
@@ -189,9 +171,7 @@ std::pair<const TBlock*, size_t> TBlockContainer::BlockAt(size_t position) const
 
 TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   FIndex.OrderChanged(before);
-  TBlock& added = *block;
-  const auto pos = before ? before->FSelf : FBlocks.end();
-  added.FSelf = FBlocks.insert(pos, std::move(block));
+  TBlock& added = FBlocks.Insert(before, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
   ++FVersion;
@@ -200,9 +180,8 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
 
 std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
   FIndex.OrderChanged(&block);
-  std::shared_ptr<TBlock> removed = *block.FSelf;
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
-  FBlocks.erase(block.FSelf);
+  std::shared_ptr<TBlock> removed = FBlocks.Remove(block);
   block.SetParent(nullptr);
   ++FVersion;
   return removed;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -50,7 +50,112 @@ class TChildIndex {
   mutable std::unique_ptr<TData> FData;
 };
 
-enum class TNodeKind { Story, Paragraph, Table, Row, Cell, RowEnd };
+enum class TNodeKind : uint8_t { Story, Paragraph, Table, Row, Cell, RowEnd };
+
+// The children of a node in order, linked through the children themselves: each child
+// holds the one after it and points back to the one before, so that a child costs no
+// list node of its own. The list owns its children; a child removed from it is returned
+// detached. T has the fields FNextSibling (std::shared_ptr<T>) and FPrevSibling (T*).
+template <class T>
+class TChildList {
+ public:
+  // Iterates over the owning pointers, so that `for (const auto& child : list)` sees a
+  // std::shared_ptr<T> as it would in a standard container.
+  class TIterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::shared_ptr<T>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::shared_ptr<T>*;
+    using reference = const std::shared_ptr<T>&;
+
+    TIterator() = default;
+    explicit TIterator(const std::shared_ptr<T>* slot) : FSlot(slot) {}
+    reference operator*() const { return *FSlot; }
+    pointer operator->() const { return FSlot; }
+    TIterator& operator++() {
+      FSlot = &(*FSlot)->FNextSibling;
+      return *this;
+    }
+    TIterator operator++(int) {
+      TIterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const TIterator& other) const { return FSlot->get() == other.FSlot->get(); }
+
+   private:
+    const std::shared_ptr<T>* FSlot = &NoChild();
+  };
+
+  TChildList() = default;
+  TChildList(const TChildList&) = delete;
+  TChildList& operator=(const TChildList&) = delete;
+  // Releases the children one after the other, so that a long list never recurses.
+  ~TChildList() {
+    std::shared_ptr<T> child = std::move(FFirst);
+    while (child) {
+      std::shared_ptr<T> next = std::move(child->FNextSibling);
+      child->FPrevSibling = nullptr;
+      child = std::move(next);
+    }
+  }
+
+  TIterator begin() const { return TIterator(&FFirst); }
+  TIterator end() const { return TIterator(&NoChild()); }
+  bool empty() const { return !FFirst; }
+  size_t size() const { return FSize; }
+  const std::shared_ptr<T>& front() const { return FFirst; }
+  const std::shared_ptr<T>& back() const { return FLast ? SlotOf(*FLast) : FFirst; }
+
+  T* First() const { return FFirst.get(); }
+  T* Last() const { return FLast; }
+
+  // Links a detached child in front of `before` (at the end when null).
+  T& Insert(T* before, std::shared_ptr<T> child) {
+    T& added = *child;
+    T* prev = before ? before->FPrevSibling : FLast;
+    std::shared_ptr<T>& slot = prev ? prev->FNextSibling : FFirst;
+    added.FNextSibling = std::move(slot);
+    added.FPrevSibling = prev;
+    slot = std::move(child);
+    if (before)
+      before->FPrevSibling = &added;
+    else
+      FLast = &added;
+    ++FSize;
+    return added;
+  }
+
+  // Unlinks a child of this list and returns it detached.
+  std::shared_ptr<T> Remove(T& child) {
+    T* prev = child.FPrevSibling;
+    T* next = child.FNextSibling.get();
+    std::shared_ptr<T>& slot = prev ? prev->FNextSibling : FFirst;
+    std::shared_ptr<T> removed = std::move(slot);
+    slot = std::move(child.FNextSibling);
+    if (next)
+      next->FPrevSibling = prev;
+    else
+      FLast = prev;
+    child.FPrevSibling = nullptr;
+    --FSize;
+    return removed;
+  }
+
+ private:
+  static const std::shared_ptr<T>& NoChild() {
+    static const std::shared_ptr<T> none;
+    return none;
+  }
+  const std::shared_ptr<T>& SlotOf(const T& child) const {
+    return child.FPrevSibling ? child.FPrevSibling->FNextSibling : FFirst;
+  }
+
+  std::shared_ptr<T> FFirst;
+  T* FLast = nullptr;
+  size_t FSize = 0;
+};
 
 // A node of a story's tree. Every node knows its parent and caches the number of
 // characters it occupies in the story's character sequence:
@@ -75,7 +180,7 @@ class TNode : public std::enable_shared_from_this<TNode> {
   bool IsAttached() const;
 
  protected:
-  TNode(TNodeKind kind, size_t length) : FKind(kind), FLength(length) {}
+  TNode(TNodeKind kind, size_t length) : FLength(length), FKind(kind) {}
 
   // Adds delta to the length of this node and of every ancestor.
   void ChangeLength(std::ptrdiff_t delta);
@@ -89,16 +194,16 @@ class TNode : public std::enable_shared_from_this<TNode> {
   friend class TRow;
   friend class TChildIndex;
 
-  TNodeKind FKind;
   TNode* FParent = nullptr;
   size_t FLength;
-  mutable size_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
+  mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
+  TNodeKind FKind;
 };
 
 // A block of a story or of a cell: a paragraph or a table.
 class TBlock : public TNode {
  public:
-  using TList = std::list<std::shared_ptr<TBlock>>;
+  using TList = TChildList<TBlock>;
 
   TParagraph* AsParagraph();
   const TParagraph* AsParagraph() const;
@@ -108,8 +213,8 @@ class TBlock : public TNode {
   // The container (story or cell) holding the block; null when detached.
   class TBlockContainer* Container() const;
   // The next and previous block of the same container, or null.
-  TBlock* Next() const;
-  TBlock* Prev() const;
+  TBlock* Next() const { return FNextSibling.get(); }
+  TBlock* Prev() const { return FPrevSibling; }
 
   // A deep copy, detached.
   virtual std::shared_ptr<TBlock> Clone() const = 0;
@@ -118,8 +223,9 @@ class TBlock : public TNode {
   using TNode::TNode;
 
  private:
-  friend class TBlockContainer;
-  TList::iterator FSelf;
+  friend class TChildList<TBlock>;
+  std::shared_ptr<TBlock> FNextSibling;
+  TBlock* FPrevSibling = nullptr;
 };
 
 // What holds blocks: a story or a table cell. It always ends with a paragraph once
@@ -127,8 +233,8 @@ class TBlock : public TNode {
 class TBlockContainer : public TNode {
  public:
   const TBlock::TList& Blocks() const { return FBlocks; }
-  TBlock* First() const { return FBlocks.empty() ? nullptr : FBlocks.front().get(); }
-  TBlock* Last() const { return FBlocks.empty() ? nullptr : FBlocks.back().get(); }
+  TBlock* First() const { return FBlocks.First(); }
+  TBlock* Last() const { return FBlocks.Last(); }
 
   // Construction: appends a new, empty paragraph or table and returns it.
   TParagraph& AppendParagraph();

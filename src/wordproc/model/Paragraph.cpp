@@ -1,6 +1,5 @@
 #include "wordproc/model/Paragraph.h"
 
-#include "framework/SysUtils.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
@@ -21,11 +20,11 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
   ChangeLength(added);
 }
 
-void TParagraph::AppendMark(std::string xml) {
+void TParagraph::AppendMark(TSharedXml xml) {
   FItems.push_back(TInline{TInlineKind::Mark, {}, {}, std::move(xml), nullptr});
 }
 
-void TParagraph::AppendObject(std::string xml) {
+void TParagraph::AppendObject(TSharedXml xml) {
   FItems.push_back(TInline{TInlineKind::Object, {}, {}, std::move(xml), nullptr});
 }
 
@@ -71,19 +70,8 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
 }
 
-TParagraph::TTextCache& TParagraph::Cache() const {
-  if (!FCache)
-    FCache = std::make_unique<TTextCache>();
-  return *FCache;
-}
-
-void TParagraph::TextChanged() {
-  if (FCache)
-    FCache->TextValid = FCache->UpperValid = false;
-}
-
 const std::string& TParagraph::Text() const {
-  // A paragraph whose text stands in one run needs no copy of it.
+  // A paragraph whose text stands in one run (or in none) needs no copy of it.
   const TInline* only = nullptr;
   size_t runs = 0;
   for (const auto& item : FItems) {
@@ -94,24 +82,17 @@ const std::string& TParagraph::Text() const {
   }
   if (runs == 1)
     return only->Text;
-  TTextCache& cache = Cache();
-  if (!cache.TextValid) {
-    cache.Text.clear();
-    cache.Text.reserve(TextLength());
+  if (runs == 0) {
+    static const std::string none;
+    return none;
+  }
+  if (!FText) {
+    FText = std::make_unique<std::string>();
+    FText->reserve(TextLength());
     for (const auto& item : FItems)
-      cache.Text += item.Text;
-    cache.TextValid = true;
+      *FText += item.Text;
   }
-  return cache.Text;
-}
-
-const std::string& TParagraph::UpperText() const {
-  TTextCache& cache = Cache();
-  if (!cache.UpperValid) {
-    cache.Upper = UpperCase(Text());
-    cache.UpperValid = true;
-  }
-  return cache.Upper;
+  return *FText;
 }
 
 bool TParagraph::EndsCell() const {

@@ -32,7 +32,7 @@ struct TInline {
   TInlineKind Kind = TInlineKind::Text;
   std::string Text;               // Text: the characters
   TCharFormat Format;             // Text: their formatting
-  std::string Xml;                // Mark, Object: the item's XML as the file had it
+  TSharedXml Xml;                 // Mark, Object: the item's XML as the file had it
   std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
 };
 
@@ -45,7 +45,8 @@ class TParagraph : public TBlock {
   // The w:pPr element without its w:rPr and w:sectPr children (those are
   // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
   const std::string& PropsXml() const { return FPropsXml; }
-  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
+  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
 
   // The formatting of the paragraph mark (w:pPr/w:rPr); text typed into an empty
   // paragraph takes it.
@@ -56,14 +57,15 @@ class TParagraph : public TBlock {
   // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
   const std::string& SectionPropsXml() const { return FSectionPropsXml; }
-  void SetSectionPropsXml(std::string xml) { FSectionPropsXml = std::move(xml); }
+  const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
+  void SetSectionPropsXml(TSharedXml xml) { FSectionPropsXml = std::move(xml); }
 
   const std::vector<TInline>& Items() const { return FItems; }
 
   // Construction, in file order.
   void AppendRun(std::string text, TCharFormat format);
-  void AppendMark(std::string xml);
-  void AppendObject(std::string xml);
+  void AppendMark(TSharedXml xml);
+  void AppendObject(TSharedXml xml);
   // Appends a shape item owning a new shape and returns the shape. hasText: a text box
   // (its story is searched and edited); otherwise the shape's story stays empty.
   TShape& AppendShape(std::string anchorXml, bool hasText);
@@ -72,10 +74,9 @@ class TParagraph : public TBlock {
   // longer among the items leave the paragraph.
   void SetItems(std::vector<TInline> items);
 
-  // The characters of the paragraph without its mark, and the same in upper case
-  // (UpperCase of the framework: same byte length). Both are cached until an edit.
+  // The characters of the paragraph without its mark; for text in more than one run, a
+  // copy made on demand and kept until an edit.
   const std::string& Text() const;
-  const std::string& UpperText() const;
   size_t TextLength() const { return Length() - 1; }
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
   bool EndsCell() const;
@@ -83,20 +84,13 @@ class TParagraph : public TBlock {
   std::shared_ptr<TBlock> Clone() const override;
 
  private:
-  std::string FPropsXml;
+  TSharedXml FPropsXml;
   TCharFormat FMarkFormat;
-  std::string FSectionPropsXml;
+  TSharedXml FSectionPropsXml;
   std::vector<TInline> FItems;
-  // The flattened text, made on demand; most paragraphs are never searched.
-  struct TTextCache {
-    std::string Text;
-    std::string Upper;
-    bool TextValid = false;
-    bool UpperValid = false;
-  };
-  TTextCache& Cache() const;
-  void TextChanged();
-  mutable std::unique_ptr<TTextCache> FCache;
+  // The flattened text of several runs, made on demand.
+  void TextChanged() { FText.reset(); }
+  mutable std::unique_ptr<std::string> FText;
 };
 
 }  // namespace merivo::wordproc

@@ -10,24 +10,6 @@ TRow* TCell::Row() const {
   return static_cast<TRow*>(Parent());
 }
 
-TCell* TCell::Next() const {
-  TRow* row = Row();
-  if (!row)
-    return nullptr;
-  auto it = FSelf;
-  ++it;
-  return it == row->Cells().end() ? nullptr : it->get();
-}
-
-TCell* TCell::Prev() const {
-  TRow* row = Row();
-  if (!row || FSelf == row->Cells().begin())
-    return nullptr;
-  auto it = FSelf;
-  --it;
-  return it->get();
-}
-
 std::shared_ptr<TCell> TCell::Clone() const {
   auto copy = std::make_shared<TCell>();
   copy->FPropsXml = FPropsXml;
@@ -53,9 +35,7 @@ TCell& TRow::AppendCell() {
 }
 
 TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
-  TCell& added = *cell;
-  const auto pos = before ? before->FSelf : FCells.end();
-  added.FSelf = FCells.insert(pos, std::move(cell));
+  TCell& added = FCells.Insert(before, std::move(cell));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
   return added;
@@ -63,24 +43,6 @@ TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
 
 TTable* TRow::Table() const {
   return static_cast<TTable*>(Parent());
-}
-
-TRow* TRow::Next() const {
-  TTable* table = Table();
-  if (!table)
-    return nullptr;
-  auto it = FSelf;
-  ++it;
-  return it == table->Rows().end() ? nullptr : it->get();
-}
-
-TRow* TRow::Prev() const {
-  TTable* table = Table();
-  if (!table || FSelf == table->Rows().begin())
-    return nullptr;
-  auto it = FSelf;
-  --it;
-  return it->get();
 }
 
 std::shared_ptr<TRow> TRow::Clone() const {
@@ -125,9 +87,7 @@ std::pair<const TRow*, size_t> TTable::RowAt(size_t position) const {
 
 TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
   FIndex.OrderChanged(before);
-  TRow& added = *row;
-  const auto pos = before ? before->FSelf : FRows.end();
-  added.FSelf = FRows.insert(pos, std::move(row));
+  TRow& added = FRows.Insert(before, std::move(row));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
   return added;
@@ -135,9 +95,8 @@ TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
 
 std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
   FIndex.OrderChanged(&row);
-  std::shared_ptr<TRow> removed = *row.FSelf;
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
-  FRows.erase(row.FSelf);
+  std::shared_ptr<TRow> removed = FRows.Remove(row);
   row.SetParent(nullptr);
   return removed;
 }

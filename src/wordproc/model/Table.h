@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "wordproc/model/Node.h"
+#include "wordproc/model/SharedXml.h"
 
 namespace merivo::wordproc {
 
@@ -40,13 +40,14 @@ struct TCellMerge {
 // A table cell: blocks (paragraphs and nested tables), ending with a paragraph.
 class TCell : public TBlockContainer {
  public:
-  using TList = std::list<std::shared_ptr<TCell>>;
+  using TList = TChildList<TCell>;
 
   TCell() : TBlockContainer(TNodeKind::Cell) {}
 
   // The w:tcPr element (empty when none).
   const std::string& PropsXml() const { return FPropsXml; }
-  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
+  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
 
   const TCellMerge& Merge() const { return FMerge; }
   void SetMerge(TCellMerge merge) { FMerge = merge; }
@@ -57,35 +58,37 @@ class TCell : public TBlockContainer {
   void SetWidthTwips(std::optional<int64_t> twips) { FWidthTwips = twips; }
 
   TRow* Row() const;
-  TCell* Next() const;
-  TCell* Prev() const;
+  TCell* Next() const { return FNextSibling.get(); }
+  TCell* Prev() const { return FPrevSibling; }
 
   // A deep copy, detached.
   std::shared_ptr<TCell> Clone() const;
 
  private:
-  friend class TRow;
-  std::string FPropsXml;
+  friend class TChildList<TCell>;
+  TSharedXml FPropsXml;
   TCellMerge FMerge;
   std::optional<int64_t> FWidthTwips;
-  TList::iterator FSelf;
+  std::shared_ptr<TCell> FNextSibling;
+  TCell* FPrevSibling = nullptr;
 };
 
 // A table row: its cells, then its row-end mark.
 class TRow : public TNode {
  public:
-  using TList = std::list<std::shared_ptr<TRow>>;
+  using TList = TChildList<TRow>;
 
   TRow();
   ~TRow() override;
 
   // The w:trPr element (empty when none); also any w:tblPrEx of the row, kept verbatim.
   const std::string& PropsXml() const { return FPropsXml; }
-  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
+  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
 
   const TCell::TList& Cells() const { return FCells; }
-  TCell* FirstCell() const { return FCells.empty() ? nullptr : FCells.front().get(); }
-  TCell* LastCell() const { return FCells.empty() ? nullptr : FCells.back().get(); }
+  TCell* FirstCell() const { return FCells.First(); }
+  TCell* LastCell() const { return FCells.Last(); }
   // Construction: appends a new cell holding no blocks yet.
   TCell& AppendCell();
   // Inserts a detached cell before `before` (at the end when null).
@@ -95,18 +98,19 @@ class TRow : public TNode {
   const std::shared_ptr<TRowEnd>& EndPtr() const { return FEnd; }
 
   TTable* Table() const;
-  TRow* Next() const;
-  TRow* Prev() const;
+  TRow* Next() const { return FNextSibling.get(); }
+  TRow* Prev() const { return FPrevSibling; }
 
   // A deep copy, detached.
   std::shared_ptr<TRow> Clone() const;
 
  private:
-  friend class TTable;
-  std::string FPropsXml;
+  friend class TChildList<TRow>;
+  TSharedXml FPropsXml;
   TCell::TList FCells;
   std::shared_ptr<TRowEnd> FEnd;
-  TList::iterator FSelf;
+  std::shared_ptr<TRow> FNextSibling;
+  TRow* FPrevSibling = nullptr;
 };
 
 // A table: its properties, its grid and its rows.
@@ -117,7 +121,8 @@ class TTable : public TBlock {
 
   // The w:tblPr element (empty when none).
   const std::string& PropsXml() const { return FPropsXml; }
-  void SetPropsXml(std::string xml) { FPropsXml = std::move(xml); }
+  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
+  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
 
   // The widths of the grid columns (w:tblGrid/w:gridCol) in twips; the writer writes
   // w:tblGrid from it.
@@ -125,8 +130,8 @@ class TTable : public TBlock {
   void SetGridTwips(std::vector<int64_t> twips) { FGridTwips = std::move(twips); }
 
   const TRow::TList& Rows() const { return FRows; }
-  TRow* FirstRow() const { return FRows.empty() ? nullptr : FRows.front().get(); }
-  TRow* LastRow() const { return FRows.empty() ? nullptr : FRows.back().get(); }
+  TRow* FirstRow() const { return FRows.First(); }
+  TRow* LastRow() const { return FRows.Last(); }
   // Construction: appends a new row holding no cells yet.
   TRow& AppendRow();
   // Inserts a detached row before `before` (at the end when null); removes a row.
@@ -144,7 +149,7 @@ class TTable : public TBlock {
   void ChildLengthChanged(const TNode& child) override { FIndex.LengthChanged(child); }
 
  private:
-  std::string FPropsXml;
+  TSharedXml FPropsXml;
   std::vector<int64_t> FGridTwips;
   TRow::TList FRows;
   TChildIndex FIndex;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "WordTestSupport.h"
+#include "wordproc/edit/TableEdit.h"
+
+namespace merivo::wordproc::testing {
+namespace {
+
+// Children are linked through each other; freeing a long story or a large table must not
+// recurse once per child.
+TEST(Model, LongStoriesAndLargeTablesAreFreedWithoutRecursion) {
+  constexpr size_t kCount = 500000;
+  auto model = std::make_shared<TDocument>();
+  for (size_t i = 0; i < kCount; ++i)
+    model->Main().AppendParagraph();
+  TTable& table = model->Main().AppendTable();
+  for (size_t i = 0; i < kCount; ++i)
+    table.AppendRow().AppendCell().AppendParagraph();
+  EXPECT_EQ(model->Main().Blocks().size(), kCount + 1);
+  EXPECT_EQ(table.Rows().size(), kCount);
+  model.reset();
+}
+
+std::shared_ptr<TParagraph> Detached(const std::string& text) {
+  auto paragraph = std::make_shared<TParagraph>();
+  paragraph->AppendRun(text, {});
+  return paragraph;
+}
+
+TEST(Model, BlocksInsertedAndRemovedAnywhereKeepTheirOrder) {
+  auto model = std::make_shared<TDocument>();
+  TStory& story = model->Main();
+  TBlock& b = story.Insert(nullptr, Detached("b"));
+  TBlock& d = story.Insert(nullptr, Detached("d"));
+  TBlock& a = story.Insert(&b, Detached("a"));
+  TBlock& c = story.Insert(&d, Detached("c"));
+  EXPECT_EQ(TextOfStory(story), "a\rb\rc\rd\r");
+
+  const std::shared_ptr<TBlock> removed = story.Remove(b);
+  EXPECT_EQ(removed->Next(), nullptr);
+  EXPECT_EQ(removed->Prev(), nullptr);
+  EXPECT_EQ(a.Next(), &c);
+  EXPECT_EQ(c.Prev(), &a);
+  story.Remove(d);
+  EXPECT_EQ(story.Last(), &c);
+  EXPECT_EQ(story.Blocks().back().get(), &c);
+  story.Remove(a);
+  EXPECT_EQ(story.First(), &c);
+  EXPECT_EQ(story.Blocks().size(), 1u);
+  EXPECT_EQ(TextOfStory(story), "c\r");
+}
+
+// Rows copied from a template row share the property XML of its row, cells, paragraphs
+// and runs instead of holding copies, so that large filled tables stay small.
+TEST(Model, RowsInsertedFromATemplateRowShareItsProperties) {
+  auto model = std::make_shared<TDocument>();
+  TTable& table = model->Main().AppendTable();
+  TRow& row = table.AppendRow();
+  row.SetPropsXml("<w:trPr><w:cantSplit/></w:trPr>");
+  TCell& cell = row.AppendCell();
+  cell.SetPropsXml("<w:tcPr><w:shd w:fill=\"FFFF00\"/></w:tcPr>");
+  TParagraph& paragraph = cell.AppendParagraph();
+  paragraph.SetPropsXml("<w:pPr><w:jc w:val=\"right\"/></w:pPr>");
+  paragraph.AppendRun("x", TCharFormat{false, "<w:rPr><w:i/></w:rPr>"});
+  model->Normalize();
+
+  TRow& copy = InsertRowsAbove(row, 1);
+  const TCell& copiedCell = *copy.FirstCell();
+  const TParagraph& copiedParagraph = *copiedCell.First()->AsParagraph();
+  EXPECT_EQ(&copy.PropsXml(), &row.PropsXml());
+  EXPECT_EQ(&copiedCell.PropsXml(), &cell.PropsXml());
+  EXPECT_EQ(&copiedParagraph.PropsXml(), &paragraph.PropsXml());
+  ASSERT_EQ(copiedParagraph.Items().size(), 1u);
+  EXPECT_EQ(&copiedParagraph.Items()[0].Format.PropsXml.Str(),
+            &paragraph.Items()[0].Format.PropsXml.Str());
+}
+
+}  // namespace
+}  // namespace merivo::wordproc::testing
