@@ -67,7 +67,7 @@ class TOpenDocument {
   bool FSaved = true;
   TSelectionState FSelection;
   std::vector<TTable*> FTables;
-  uint64_t FTablesVersion = 0;
+  uint32_t FTablesVersion = 0;
   bool FTablesValid = false;
 };
 

@@ -174,7 +174,6 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   TBlock& added = FBlocks.Insert(before, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
-  ++FVersion;
   return added;
 }
 
@@ -183,7 +182,6 @@ std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
   std::shared_ptr<TBlock> removed = FBlocks.Remove(block);
   block.SetParent(nullptr);
-  ++FVersion;
   return removed;
 }
 

@@ -105,6 +105,8 @@ class TChildList {
   TIterator end() const { return TIterator(&NoChild()); }
   bool empty() const { return !FFirst; }
   size_t size() const { return FSize; }
+  // Counts the children added and removed, so that lists of them can be cached.
+  uint32_t Changes() const { return FChanges; }
   const std::shared_ptr<T>& front() const { return FFirst; }
   const std::shared_ptr<T>& back() const { return FLast ? SlotOf(*FLast) : FFirst; }
 
@@ -124,6 +126,7 @@ class TChildList {
     else
       FLast = &added;
     ++FSize;
+    ++FChanges;
     return added;
   }
 
@@ -140,6 +143,7 @@ class TChildList {
       FLast = prev;
     child.FPrevSibling = nullptr;
     --FSize;
+    ++FChanges;
     return removed;
   }
 
@@ -154,7 +158,8 @@ class TChildList {
 
   std::shared_ptr<T> FFirst;
   T* FLast = nullptr;
-  size_t FSize = 0;
+  uint32_t FSize = 0;
+  uint32_t FChanges = 0;
 };
 
 // A node of a story's tree. Every node knows its parent and caches the number of
@@ -249,7 +254,7 @@ class TBlockContainer : public TNode {
   void EnsureTrailingParagraph();
 
   // Counts the blocks added and removed, so that lists of them can be cached.
-  uint64_t Version() const { return FVersion; }
+  uint32_t Version() const { return FBlocks.Changes(); }
 
   // The start of a block of this container relative to the container's start; the block
   // holding a relative position (null at the end) and its start.
@@ -263,7 +268,6 @@ class TBlockContainer : public TNode {
 
  private:
   TBlock::TList FBlocks;
-  uint64_t FVersion = 0;
   TChildIndex FIndex;
 };
 

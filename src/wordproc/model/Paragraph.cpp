@@ -16,7 +16,6 @@ TParagraph::~TParagraph() {
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(text.size());
   FItems.push_back(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
-  TextChanged();
   ChangeLength(added);
 }
 
@@ -60,7 +59,6 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   const auto delta =
       static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
   FItems = std::move(items);
-  TextChanged();
   ChangeLength(delta);
   if (oldShapes != newShapes) {
     if (TStory* story = Story()) {
@@ -70,29 +68,12 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
 }
 
-const std::string& TParagraph::Text() const {
-  // A paragraph whose text stands in one run (or in none) needs no copy of it.
-  const TInline* only = nullptr;
-  size_t runs = 0;
-  for (const auto& item : FItems) {
-    if (item.Text.empty())
-      continue;
-    only = &item;
-    ++runs;
-  }
-  if (runs == 1)
-    return only->Text;
-  if (runs == 0) {
-    static const std::string none;
-    return none;
-  }
-  if (!FText) {
-    FText = std::make_unique<std::string>();
-    FText->reserve(TextLength());
-    for (const auto& item : FItems)
-      *FText += item.Text;
-  }
-  return *FText;
+std::string TParagraph::Text() const {
+  std::string text;
+  text.reserve(TextLength());
+  for (const auto& item : FItems)
+    text += item.Text;
+  return text;
 }
 
 bool TParagraph::EndsCell() const {

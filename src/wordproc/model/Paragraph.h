@@ -74,9 +74,8 @@ class TParagraph : public TBlock {
   // longer among the items leave the paragraph.
   void SetItems(std::vector<TInline> items);
 
-  // The characters of the paragraph without its mark; for text in more than one run, a
-  // copy made on demand and kept until an edit.
-  const std::string& Text() const;
+  // The characters of the paragraph without its mark.
+  std::string Text() const;
   size_t TextLength() const { return Length() - 1; }
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
   bool EndsCell() const;
@@ -88,9 +87,6 @@ class TParagraph : public TBlock {
   TCharFormat FMarkFormat;
   TSharedXml FSectionPropsXml;
   std::vector<TInline> FItems;
-  // The flattened text of several runs, made on demand.
-  void TextChanged() { FText.reset(); }
-  mutable std::unique_ptr<std::string> FText;
 };
 
 }  // namespace merivo::wordproc
