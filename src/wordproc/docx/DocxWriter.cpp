@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "wordproc/docx/BlockMarks.h"
+#include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/Package.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
@@ -122,9 +123,14 @@ TCellMerge MergeOf(const std::string& cellProps) {
   return merge;
 }
 
+// How much written XML the main part's writer holds before it is compressed.
+constexpr size_t kWrittenChunk = size_t(1) << 20;
+
 class TWriter {
  public:
-  TWriter(std::string& out, int64_t textWidth) : FOut(out), FTextWidth(textWidth) {}
+  // deflater: where the output goes in pieces as it grows; without one it stays in out.
+  TWriter(std::string& out, int64_t textWidth, TDeflater* deflater = nullptr)
+      : FOut(out), FTextWidth(textWidth), FDeflater(deflater) {}
 
   void Blocks(const TBlockContainer& container, int64_t width);
 
@@ -140,9 +146,12 @@ class TWriter {
   void Shape(const TShape& shape);
   void Table(const TTable& table, int64_t width);
   void CellProps(const TCell& cell);
+  // Hands the output written so far to the deflater once it has grown to a chunk.
+  void Flush();
 
   std::string& FOut;
   int64_t FTextWidth;
+  TDeflater* FDeflater;
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
 };
@@ -156,9 +165,17 @@ void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
     } else {
       Table(*block->AsTable(), width);
     }
+    Flush();
   }
   CloseAll(FOut, FBlockOpen);
   FBlockOpen.swap(outer);
+}
+
+void TWriter::Flush() {
+  if (FDeflater && FOut.size() >= kWrittenChunk) {
+    FDeflater->Add(FOut);
+    FOut.clear();
+  }
 }
 
 void TWriter::CloseAll(std::string& out, std::vector<std::string>& open) {
@@ -319,6 +336,7 @@ void TWriter::Table(const TTable& table, int64_t width) {
       FOut += "</w:tc>";
     }
     FOut += "</w:tr>";
+    Flush();
   }
   FOut += "</w:tbl>";
 }
@@ -369,13 +387,17 @@ void TWriter::CellProps(const TCell& cell) {
 std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   std::shared_ptr<TPackage> package =
       document.Package() ? document.Package() : NewDocumentPackage();
-  TZipEntry main{package->MainPart(), package->DocumentHead()};
-  main.Data.reserve(main.Data.size() + document.Main().Length() * 40 + 4096);
-  TWriter writer(main.Data, document.TextWidthTwips());
+  // The main part is compressed as it is written, so that a large document's XML is
+  // never held whole.
+  TDeflater deflater(fileName);
+  std::string xml = package->DocumentHead();
+  xml.reserve(kWrittenChunk + (kWrittenChunk >> 2));
+  TWriter writer(xml, document.TextWidthTwips(), &deflater);
   writer.Blocks(document.Main(), document.TextWidthTwips());
-  main.Data +=
-      document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
-  main.Data += package->DocumentTail();
+  xml += document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
+  xml += package->DocumentTail();
+  deflater.Add(xml);
+  const TZipEntry main = deflater.Finish(package->MainPart());
 
   std::vector<const TZipEntry*> entries;
   bool written = false;

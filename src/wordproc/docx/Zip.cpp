@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -65,6 +66,45 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat
     FailRead(fileName, "the entry " + name + " is truncated");
   }
   return data;
+}
+
+// A source handing libzip an entry that is already deflated, so that it is copied into
+// the archive without being compressed again.
+zip_int64_t DeflatedSource(void* userData, void* data, zip_uint64_t length,
+                           zip_source_cmd_t command) {
+  auto& source = *static_cast<std::pair<const TZipEntry*, size_t>*>(userData);
+  const TZipEntry& entry = *source.first;
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source.second = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const size_t count = std::min<size_t>(length, entry.Data.size() - source.second);
+      std::copy_n(entry.Data.data() + source.second, count, static_cast<char*>(data));
+      source.second += count;
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+      stat->size = entry.Deflated->Size;
+      stat->comp_size = entry.Data.size();
+      stat->comp_method = ZIP_CM_DEFLATE;
+      stat->crc = entry.Deflated->Crc;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return 2 * sizeof(int);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
 }
 
 }  // namespace
@@ -147,8 +187,17 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
     zip_discard(archive);
     FailWrite(fileName, text);
   };
+  // The read positions of the deflated entries, which their sources use until the close.
+  std::vector<std::pair<const TZipEntry*, size_t>> deflated;
+  deflated.reserve(entries.size());
   for (const TZipEntry* entry : entries) {
-    zip_source_t* part = zip_source_buffer(archive, entry->Data.data(), entry->Data.size(), 0);
+    zip_source_t* part = nullptr;
+    if (entry->Deflated) {
+      deflated.emplace_back(entry, 0);
+      part = zip_source_function(archive, DeflatedSource, &deflated.back());
+    } else {
+      part = zip_source_buffer(archive, entry->Data.data(), entry->Data.size(), 0);
+    }
     if (!part) {
       fail(entry->Name);
     }

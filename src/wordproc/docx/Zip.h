@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@ namespace merivo::wordproc {
 struct TZipEntry {
   std::string Name;
   std::string Data;
+  // Set when Data holds the entry already compressed (raw deflate, see TDeflater): the
+  // size and CRC-32 of what it expands to. The archive then takes it as it is.
+  struct TDeflated {
+    uint64_t Size;
+    uint32_t Crc;
+  };
+  std::optional<TDeflated> Deflated = std::nullopt;
 };
 
 // What an entry may expand to; anything beyond is refused as a zip bomb.
