@@ -58,96 +58,90 @@ void TAutoArgs::Unsupported(size_t index) const {
 }
 
 void TAutoObject::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn) {
-  FGetters[UpperCase(name)] = TEntry{minArgs, maxArgs, std::move(fn)};
+  FOwnClass->DefineGet(
+      name, minArgs, maxArgs,
+      [fn = std::move(fn)](TAutoObject&, const TAutoArgs& args) { return fn(args); });
 }
 
 void TAutoObject::DefinePut(const std::string& name, size_t indexArgs, TMember fn) {
-  FSetters[UpperCase(name)] = TEntry{indexArgs + 1, indexArgs + 1, std::move(fn)};
+  FOwnClass->DefinePut(name, indexArgs, [fn = std::move(fn)](TAutoObject&, const TAutoArgs& args) {
+    return fn(args);
+  });
 }
 
 void TAutoObject::CheckUsable(const std::string&) const {}
 
+TAutoClass::TEntry& TAutoClass::EntryFor(const std::string& name) {
+  const std::string key = UpperCase(name);
+  for (TEntry& entry : FEntries) {
+    if (entry.Name == key)
+      return entry;
+  }
+  return FEntries.emplace_back(TEntry{key, {}, {}});
+}
+
 TAutoClass& TAutoClass::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs,
                                   TMember fn) {
-  FGetters[UpperCase(name)] = TEntry{minArgs, maxArgs, std::move(fn)};
+  EntryFor(name).Get = THandler{minArgs, maxArgs, std::move(fn)};
   return *this;
 }
 
 TAutoClass& TAutoClass::DefinePut(const std::string& name, size_t indexArgs, TMember fn) {
-  FSetters[UpperCase(name)] = TEntry{indexArgs + 1, indexArgs + 1, std::move(fn)};
+  EntryFor(name).Put = THandler{indexArgs + 1, indexArgs + 1, std::move(fn)};
   return *this;
 }
 
 namespace {
 
-// The lookup key of a member name: its upper case. Member names are nearly always
-// ASCII, which is folded here without the general routine's decoding.
-std::string MemberKey(const std::string& member) {
-  for (unsigned char c : member) {
+// Whether a member name called matches a defined name (in upper case). Member names are
+// nearly always ASCII, which is folded here without the general routine's decoding.
+bool SameMember(const std::string& upperName, const std::string& member) {
+  for (size_t i = 0; i < member.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(member[i]);
     if (c >= 0x80)
-      return UpperCase(member);
+      return UpperCase(member) == upperName;
+    const char folded = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : member[i];
+    if (folded != upperName[i])
+      return false;
   }
-  std::string key = member;
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-template <class TTable>
-const typename TTable::mapped_type* FindEntry(const TTable& table, const std::string& key) {
-  const auto it = table.find(key);
-  return it == table.end() ? nullptr : &it->second;
+  return true;
 }
 
 }  // namespace
 
+const TAutoClass::TEntry* TAutoClass::Find(const std::string& member) const {
+  for (const TEntry& entry : FEntries) {
+    if (entry.Name.size() == member.size() && SameMember(entry.Name, member))
+      return &entry;
+  }
+  return nullptr;
+}
+
 OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
                                const std::vector<OleVariant>& args) {
   const bool put = kind == TInvokeKind::PropertyPut;
-  const std::string key = MemberKey(member);
-  size_t minArgs = 0;
-  size_t maxArgs = 0;
-  bool found = false;
-  bool other = false;
-  const TAutoClass::TEntry* classEntry = nullptr;
-  const TEntry* ownEntry = nullptr;
-  if (FClass) {
-    classEntry = FindEntry(put ? FClass->FSetters : FClass->FGetters, key);
-    found = classEntry != nullptr;
-    if (found) {
-      minArgs = classEntry->MinArgs;
-      maxArgs = classEntry->MaxArgs;
-    } else {
-      other = FindEntry(put ? FClass->FGetters : FClass->FSetters, key) != nullptr;
-    }
-  } else {
-    ownEntry = FindEntry(put ? FSetters : FGetters, key);
-    found = ownEntry != nullptr;
-    if (found) {
-      minArgs = ownEntry->MinArgs;
-      maxArgs = ownEntry->MaxArgs;
-    } else {
-      other = FindEntry(put ? FGetters : FSetters, key) != nullptr;
-    }
-  }
-  if (!found) {
-    throw EOleException(FObjectName + "." + member +
+  const TAutoClass::TEntry* entry = FClass->Find(member);
+  const TAutoClass::THandler* handler = nullptr;
+  if (entry)
+    handler = put ? &entry->Put : &entry->Get;
+  if (!handler || !handler->Fn) {
+    const bool other = entry && (put ? entry->Get.Fn : entry->Put.Fn);
+    throw EOleException(ObjectName() + "." + member +
                         (other ? (put ? ": property is read-only" : ": property is write-only")
                                : ": unknown member"));
   }
   CheckUsable(member);
+  const size_t minArgs = handler->MinArgs;
+  const size_t maxArgs = handler->MaxArgs;
   if (args.size() < minArgs || args.size() > maxArgs) {
-    throw EOleException(FObjectName + "." + member + ": wrong number of arguments (" +
+    throw EOleException(ObjectName() + "." + member + ": wrong number of arguments (" +
                         std::to_string(args.size()) + " given, " +
                         (minArgs == maxArgs
                              ? std::to_string(minArgs)
                              : std::to_string(minArgs) + " to " + std::to_string(maxArgs)) +
                         " expected)");
   }
-  const TAutoArgs autoArgs(FObjectName, member, args);
-  return classEntry ? classEntry->Fn(*this, autoArgs) : ownEntry->Fn(autoArgs);
+  return handler->Fn(*this, TAutoArgs(ObjectName(), member, args));
 }
 
 }  // namespace merivo

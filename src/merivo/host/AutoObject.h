@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,14 +61,24 @@ class TAutoClass {
 
  private:
   friend class TAutoObject;
-  struct TEntry {
-    size_t MinArgs;
-    size_t MaxArgs;
+  struct THandler {
+    size_t MinArgs = 0;
+    size_t MaxArgs = 0;
     TMember Fn;
   };
+  // A member by its name in upper case, with what a get (or method call) and a put do.
+  struct TEntry {
+    std::string Name;
+    THandler Get;
+    THandler Put;
+  };
+  TEntry& EntryFor(const std::string& name);
+  // The member called by that name (letter case aside), or null. Looked up in a short
+  // list by length and letters, which costs no key to be made for each call.
+  const TEntry* Find(const std::string& member) const;
+
   std::string FObjectName;
-  std::map<std::string, TEntry> FGetters;
-  std::map<std::string, TEntry> FSetters;
+  std::vector<TEntry> FEntries;
 };
 
 // Base of in-process automation objects: members are defined by name with the
@@ -80,13 +90,14 @@ class TAutoObject : public IDispatch {
 
   OleVariant Invoke(const std::string& member, TInvokeKind kind,
                     const std::vector<OleVariant>& args) final;
-  const std::string& ObjectName() const { return FObjectName; }
+  const std::string& ObjectName() const { return FClass->FObjectName; }
 
  protected:
-  explicit TAutoObject(std::string objectName) : FObjectName(std::move(objectName)) {}
+  // An object that defines its own members (DefineGet, DefinePut).
+  explicit TAutoObject(std::string objectName)
+      : FOwnClass(std::make_unique<TAutoClass>(std::move(objectName))), FClass(FOwnClass.get()) {}
   // An object whose members are those of a shared class table (which must outlive it).
-  explicit TAutoObject(const TAutoClass& memberClass)
-      : FObjectName(memberClass.FObjectName), FClass(&memberClass) {}
+  explicit TAutoObject(const TAutoClass& memberClass) : FClass(&memberClass) {}
 
   // A method or readable property taking between minArgs and maxArgs arguments.
   void DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
@@ -98,15 +109,8 @@ class TAutoObject : public IDispatch {
   virtual void CheckUsable(const std::string& member) const;
 
  private:
-  struct TEntry {
-    size_t MinArgs;
-    size_t MaxArgs;
-    TMember Fn;
-  };
-  std::string FObjectName;
-  const TAutoClass* FClass = nullptr;
-  std::map<std::string, TEntry> FGetters;
-  std::map<std::string, TEntry> FSetters;
+  std::unique_ptr<TAutoClass> FOwnClass;
+  const TAutoClass* FClass;
 };
 
 }  // namespace merivo

@@ -63,11 +63,15 @@ class TCellObject : public TWordObject {
   std::shared_ptr<TCell> FCell;
 };
 
+// Cells of a row (read from the row when called) or of the selection (as they were).
 class TCellsObject : public TWordObject {
  public:
   TCellsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::vector<std::shared_ptr<TCell>> cells)
       : TWordObject(Class(), std::move(instance), std::move(document)), FCells(std::move(cells)) {}
+  TCellsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+               std::shared_ptr<TRow> row)
+      : TWordObject(Class(), std::move(instance), std::move(document)), FRow(std::move(row)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -81,11 +85,18 @@ class TCellsObject : public TWordObject {
     return members;
   }
 
-  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FCells.size()); }
+  size_t Size() const { return FRow ? FRow->Cells().size() : FCells.size(); }
+
+  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(Size()); }
 
   OleVariant Item(const TAutoArgs& args) {
-    return DispatchPtr(std::make_shared<TCellObject>(FInstance, FDocument,
-                                                     FCells[ItemIndex(args, FCells.size())]));
+    const size_t index = ItemIndex(args, Size());
+    if (!FRow)
+      return DispatchPtr(std::make_shared<TCellObject>(FInstance, FDocument, FCells[index]));
+    TCell* cell = FRow->FirstCell();
+    for (size_t i = 0; i < index; ++i)
+      cell = cell->Next();
+    return DispatchPtr(std::make_shared<TCellObject>(FInstance, FDocument, SharedOf(*cell)));
   }
 
   // Deletes the rows of the cells; the insertion point goes to the row that takes the
@@ -93,18 +104,25 @@ class TCellsObject : public TWordObject {
   OleVariant Delete(const TAutoArgs& args) {
     if (args.Int(0) != wdDeleteCellsEntireRow)
       args.Unsupported(0);
-    if (FCells.empty())
+    if (Size() == 0)
       args.Fail("there are no cells to delete");
-    for (const auto& cell : FCells)
-      CheckNode(args, *cell, *FDocument, "cell");
-    TRow& first = *FCells.front()->Row();
-    TRow& last = *FCells.back()->Row();
-    const TAnchor at = DeleteRows(first, last);
+    TRow* first = FRow.get();
+    TRow* last = FRow.get();
+    if (FRow) {
+      CheckNode(args, *FRow, *FDocument, "row");
+    } else {
+      for (const auto& cell : FCells)
+        CheckNode(args, *cell, *FDocument, "cell");
+      first = FCells.front()->Row();
+      last = FCells.back()->Row();
+    }
+    const TAnchor at = DeleteRows(*first, *last);
     FDocument->Changed();
     FDocument->Collapse(at);
     return {};
   }
 
+  std::shared_ptr<TRow> FRow;
   std::vector<std::shared_ptr<TCell>> FCells;
 };
 
@@ -127,8 +145,7 @@ class TRowObject : public TWordObject {
 
   OleVariant Cells(const TAutoArgs& args) {
     CheckNode(args, *FRow, *FDocument, "row");
-    std::vector<std::shared_ptr<TCell>> cells(FRow->Cells().begin(), FRow->Cells().end());
-    return NewCellsObject(FInstance, FDocument, std::move(cells));
+    return DispatchPtr(std::make_shared<TCellsObject>(FInstance, FDocument, FRow));
   }
 
   OleVariant Select(const TAutoArgs& args) {

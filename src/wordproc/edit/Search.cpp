@@ -19,18 +19,15 @@ TAnchor At(const TNode& leaf, size_t offset) {
 // is folded here without the general routine's decoding.
 const std::string& UpperTextOf(const TParagraph& paragraph, std::string& scratch) {
   scratch.clear();
-  bool ascii = true;
-  for (const auto& item : paragraph.Items()) {
-    for (char c : item.Text) {
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      scratch += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (const auto& item : paragraph.Items())
+    scratch += item.Text;
+  for (char& c : scratch) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      scratch = UpperCase(scratch);
+      break;
     }
-  }
-  if (!ascii) {
-    scratch.clear();
-    for (const auto& item : paragraph.Items())
-      scratch += item.Text;
-    scratch = UpperCase(scratch);
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   }
   return scratch;
 }

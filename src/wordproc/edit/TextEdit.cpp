@@ -364,6 +364,15 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
                         const std::string& text, const std::optional<TCharFormat>& format,
                         std::optional<bool> bold) {
   const std::vector<TInline>& items = paragraph.Items();
+  // The text of a paragraph that is one run, replaced whole: as filling a table cell does.
+  if (items.size() == 1 && IsText(items[0]) && spans.size() == 1 && spans[0].From == 0 &&
+      spans[0].To == items[0].Text.size() && !text.empty()) {
+    TCharFormat result = format ? *format : items[0].Format;
+    if (bold)
+      result.Bold = *bold;
+    paragraph.SetRun(0, text, std::move(result));
+    return;
+  }
   std::vector<size_t> starts(items.size());
   size_t pos = 0;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -68,6 +68,15 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
 }
 
+void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
+  TInline& item = FItems[index];
+  const auto delta =
+      static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(item.Text.size());
+  item.Text = std::move(text);
+  item.Format = std::move(format);
+  ChangeLength(delta);
+}
+
 std::string TParagraph::Text() const {
   std::string text;
   text.reserve(TextLength());

@@ -73,6 +73,8 @@ class TParagraph : public TBlock {
   // Editing: replaces every item at once. The length follows the new text; shapes no
   // longer among the items leave the paragraph.
   void SetItems(std::vector<TInline> items);
+  // Editing: gives the text item at index new text and formatting.
+  void SetRun(size_t index, std::string text, TCharFormat format);
 
   // The characters of the paragraph without its mark.
   std::string Text() const;
