@@ -1,38 +1,56 @@
 #pragma once
 
-#include <memory>
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace merivo::wordproc {
 
 // An XML fragment that the model carries without reading it (the properties of runs,
 // paragraphs, cells, rows and tables; marks and objects). It never changes once made, so
 // copies share one string: the rows copied from a template row, and the runs split from
-// one run, cost no copies of their properties.
+// one run, cost no copies of their properties. One pointer wide, as every run, paragraph
+// and cell holds some.
 class TSharedXml {
  public:
   TSharedXml() = default;
-  TSharedXml(std::string xml)
-      : FXml(xml.empty() ? nullptr : std::make_shared<const std::string>(std::move(xml))) {}
+  TSharedXml(std::string xml) : FData(xml.empty() ? nullptr : new TData{{1}, std::move(xml)}) {}
   TSharedXml(const char* xml) : TSharedXml(std::string(xml)) {}
+  TSharedXml(const TSharedXml& other) : FData(other.FData) {
+    if (FData)
+      FData->References.fetch_add(1, std::memory_order_relaxed);
+  }
+  TSharedXml(TSharedXml&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
+  TSharedXml& operator=(TSharedXml other) noexcept {
+    std::swap(FData, other.FData);
+    return *this;
+  }
+  ~TSharedXml() {
+    if (FData && FData->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete FData;
+  }
 
-  const std::string& Str() const { return FXml ? *FXml : NoXml(); }
+  const std::string& Str() const { return FData ? FData->Xml : NoXml(); }
   operator const std::string&() const { return Str(); }
   operator std::string_view() const { return Str(); }
-  bool IsEmpty() const { return !FXml; }
+  bool IsEmpty() const { return !FData; }
 
   bool operator==(const TSharedXml& other) const {
-    return FXml == other.FXml || Str() == other.Str();
+    return FData == other.FData || Str() == other.Str();
   }
 
  private:
+  struct TData {
+    std::atomic<long> References;
+    std::string Xml;
+  };
   static const std::string& NoXml() {
     static const std::string none;
     return none;
   }
 
-  std::shared_ptr<const std::string> FXml;
+  TData* FData = nullptr;
 };
 
 }  // namespace merivo::wordproc
