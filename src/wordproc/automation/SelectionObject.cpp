@@ -36,7 +36,7 @@ TAnchor StepBack(const TAnchor& anchor) {
   if (at.Offset > 0) {
     --at.Offset;
   } else if (TNode* prev = PrevLeaf(*at.Leaf)) {
-    at = TAnchor{prev->shared_from_this(), prev->Length() - 1};
+    at = TAnchor{prev->Shared(), prev->Length() - 1};
   }
   return at;
 }
@@ -148,7 +148,7 @@ class TSelectionObject : public TWordObject {
       last = first;
     std::vector<std::shared_ptr<TCell>> cells;
     for (TCell* cell = first; cell;) {
-      cells.push_back(std::static_pointer_cast<TCell>(cell->shared_from_this()));
+      cells.push_back(std::static_pointer_cast<TCell>(cell->Shared()));
       if (cell == last)
         break;
       if (TCell* next = cell->Next()) {

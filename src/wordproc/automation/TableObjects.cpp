@@ -35,7 +35,7 @@ void CheckNode(const TAutoArgs& args, const TNode& node, const TOpenDocument& do
 
 template <class T>
 std::shared_ptr<T> SharedOf(T& node) {
-  return std::static_pointer_cast<T>(node.shared_from_this());
+  return std::static_pointer_cast<T>(node.Shared());
 }
 
 class TCellObject : public TWordObject {

@@ -161,7 +161,7 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
     container.Remove(pasted);
     head.SetItems(std::move(items));
     JoinNextParagraph(head);
-    end = TAnchor{head.shared_from_this(), k + length};
+    end = TAnchor{head.Shared(), k + length};
   } else {
     TBlock* firstPasted = head.Next();
     if (TParagraph* paragraph = firstPasted->AsParagraph()) {
@@ -182,10 +182,10 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
       tail.SetItems({});
       container.Remove(tail);
       last->SetItems(std::move(items));
-      end = TAnchor{last->shared_from_this(), length};
+      end = TAnchor{last->Shared(), length};
     } else if (fragment.EndsWithMark && last && emptyTarget && !tail.Next()) {
       container.Remove(tail);
-      end = TAnchor{last->shared_from_this(), last->TextLength()};
+      end = TAnchor{last->Shared(), last->TextLength()};
     } else {
       end = StartOf(tail);
     }

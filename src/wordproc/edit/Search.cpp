@@ -11,7 +11,7 @@ namespace merivo::wordproc {
 namespace {
 
 TAnchor At(const TNode& leaf, size_t offset) {
-  return TAnchor{const_cast<TNode&>(leaf).shared_from_this(), offset};
+  return TAnchor{leaf.Shared(), offset};
 }
 
 // The paragraph's text in upper case, made in scratch: a search reuses one buffer from

@@ -120,7 +120,7 @@ void AddItemsAtStart(TParagraph& paragraph, const std::vector<TInline>& added) {
 }
 
 TAnchor At(TNode& leaf, size_t offset) {
-  return TAnchor{leaf.shared_from_this(), offset};
+  return TAnchor{leaf.Shared(), offset};
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

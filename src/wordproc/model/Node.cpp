@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/SysUtils.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/Table.h"
@@ -20,6 +21,33 @@ TStory* TNode::Story() const {
 bool TNode::IsAttached() const {
   const TStory* story = Story();
   return story && story->IsAttachedStory();
+}
+
+std::shared_ptr<TNode> TNode::Shared() const {
+  switch (FKind) {
+    case TNodeKind::Story:
+      return const_cast<TStory&>(static_cast<const TStory&>(*this)).shared_from_this();
+    case TNodeKind::Paragraph:
+    case TNodeKind::Table:
+      if (FParent) {
+        return static_cast<const TBlockContainer&>(*FParent).Blocks().SlotOf(
+            static_cast<const TBlock&>(*this));
+      }
+      break;
+    case TNodeKind::Cell:
+      if (FParent)
+        return static_cast<const TRow&>(*FParent).Cells().SlotOf(static_cast<const TCell&>(*this));
+      break;
+    case TNodeKind::Row:
+      if (FParent)
+        return static_cast<const TTable&>(*FParent).Rows().SlotOf(static_cast<const TRow&>(*this));
+      break;
+    case TNodeKind::RowEnd:
+      if (FParent)
+        return static_cast<const TRow&>(*FParent).EndPtr();
+      break;
+  }
+  throw Exception("a node removed from its parent has no owner to share");
 }
 
 void TNode::ChangeLength(std::ptrdiff_t delta) {

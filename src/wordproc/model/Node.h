@@ -109,6 +109,10 @@ class TChildList {
   uint32_t Changes() const { return FChanges; }
   const std::shared_ptr<T>& front() const { return FFirst; }
   const std::shared_ptr<T>& back() const { return FLast ? SlotOf(*FLast) : FFirst; }
+  // The pointer owning a child of this list.
+  const std::shared_ptr<T>& SlotOf(const T& child) const {
+    return child.FPrevSibling ? child.FPrevSibling->FNextSibling : FFirst;
+  }
 
   T* First() const { return FFirst.get(); }
   T* Last() const { return FLast; }
@@ -152,10 +156,6 @@ class TChildList {
     static const std::shared_ptr<T> none;
     return none;
   }
-  const std::shared_ptr<T>& SlotOf(const T& child) const {
-    return child.FPrevSibling ? child.FPrevSibling->FNextSibling : FFirst;
-  }
-
   std::shared_ptr<T> FFirst;
   T* FLast = nullptr;
   uint32_t FSize = 0;
@@ -169,7 +169,7 @@ class TChildList {
 //   story: its blocks.
 // Nodes are held by std::shared_ptr so that positions and automation objects can keep
 // one alive; a node removed from its story is detached (IsAttached is false).
-class TNode : public std::enable_shared_from_this<TNode> {
+class TNode {
  public:
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
@@ -183,6 +183,12 @@ class TNode : public std::enable_shared_from_this<TNode> {
   TStory* Story() const;
   // Whether the node is part of a story that is itself part of a document.
   bool IsAttached() const;
+
+  // A pointer sharing the ownership of the node, taken from what owns it: its parent (or,
+  // for a story, its document or shape). A node removed from its parent has none: such a
+  // node is only ever reached through the pointer it was returned with. Taking it from the
+  // owner spares every node a pointer to itself.
+  std::shared_ptr<TNode> Shared() const;
 
  protected:
   TNode(TNodeKind kind, size_t length) : FLength(length), FKind(kind) {}

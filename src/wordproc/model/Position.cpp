@@ -172,12 +172,12 @@ TNode* PrevLeaf(const TNode& leaf) {
 
 TAnchor StartOf(const TNode& node) {
   TNode* leaf = FirstLeaf(node);
-  return TAnchor{leaf ? leaf->shared_from_this() : nullptr, 0};
+  return TAnchor{leaf ? leaf->Shared() : nullptr, 0};
 }
 
 TAnchor EndOf(const TNode& node) {
   TNode* leaf = LastLeaf(node);
-  return TAnchor{leaf ? leaf->shared_from_this() : nullptr, leaf ? leaf->Length() : 0};
+  return TAnchor{leaf ? leaf->Shared() : nullptr, leaf ? leaf->Length() : 0};
 }
 
 TAnchor Normalized(const TAnchor& anchor) {
@@ -186,7 +186,7 @@ TAnchor Normalized(const TAnchor& anchor) {
     TNode* next = NextLeaf(*result.Leaf);
     if (!next)
       break;
-    result = TAnchor{next->shared_from_this(), 0};
+    result = TAnchor{next->Shared(), 0};
   }
   return result;
 }
@@ -218,7 +218,7 @@ TAnchor AnchorWithin(const TNode& node, size_t position) {
     position -= start;
     current = child;
   }
-  return TAnchor{const_cast<TNode*>(current)->shared_from_this(), position};
+  return TAnchor{current->Shared(), position};
 }
 
 TCell* CellOf(const TNode& leaf) {

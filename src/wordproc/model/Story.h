@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "wordproc/model/Node.h"
 
 namespace merivo::wordproc {
@@ -9,7 +11,7 @@ class TShape;
 
 // A story: one character sequence with positions from 0. A document has its main
 // story and one story per shape.
-class TStory : public TBlockContainer {
+class TStory : public TBlockContainer, public std::enable_shared_from_this<TStory> {
  public:
   // The main story of a document, or the story of a shape.
   explicit TStory(TDocument* document) : TBlockContainer(TNodeKind::Story), FDocument(document) {}
