@@ -48,6 +48,11 @@ TDocxWordScope::TDocxWordScope() : FFolder(NewFolder()) {
 }
 
 TDocxWordScope::~TDocxWordScope() {
+  // The shown files stay for the viewer; this test's viewer is done with them.
+  for (const std::string& shown : Shown()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(shown).parent_path(), ignored);
+  }
   UnregisterOleServer(wordproc::kWordProgId);
   wordproc::OfficeSettings() = wordproc::TOfficeSettings();
   std::error_code ignored;

@@ -174,8 +174,9 @@ TEST_F(DocxFiles, PrintsThroughThePrintCommand) {
 
 TEST_F(DocxFiles, VisibleHandsTheDocumentToTheViewer) {
   MakeAsNewDoc(CopyOfFixture("t.docx"));
-  // The viewer gets a written document: it copies it where the test can see it.
-  std::ofstream(Path("viewer.sh")) << "#!/bin/sh\ncp \"$1\" '" << Path("shown.docx") << "'\n";
+  // The viewer gets a written document: it moves it where the test can see it.
+  std::ofstream(Path("viewer.sh"))
+      << "#!/bin/sh\nmv \"$1\" '" << Path("shown.docx") << "' && rmdir \"$(dirname \"$1\")\"\n";
   OfficeSettings().ViewerCommand = Path("viewer.sh");
   fs::permissions(Path("viewer.sh"), fs::perms::owner_all);
   FWord.Put("Visible", true);
@@ -187,8 +188,13 @@ TEST_F(DocxFiles, VisibleHandsTheDocumentToTheViewer) {
   MakeAsNewDoc(Path("t.docx"));
   OfficeSettings().ViewerCommand = "false";
   std::string message = FailureOf([&] { FWord.Put("Visible", true); });
-  EXPECT_NE(message.find("was saved as /"), std::string::npos) << message;
-  EXPECT_NE(message.find("Document.docx"), std::string::npos) << message;
+  const std::string savedAs = "was saved as ";
+  const size_t start = message.find(savedAs + "/");
+  const size_t name = message.find("Document.docx");
+  ASSERT_NE(start, std::string::npos) << message;
+  ASSERT_NE(name, std::string::npos) << message;
+  // The viewer that failed leaves the written file behind; the test takes it away.
+  fs::remove_all(fs::path(message.substr(start + savedAs.size(), name - start - savedAs.size())));
 }
 
 }  // namespace
