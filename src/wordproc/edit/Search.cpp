@@ -1,6 +1,7 @@
 #include "wordproc/edit/Search.h"
 
-#include <map>
+#include <algorithm>
+#include <string_view>
 
 #include "framework/SysUtils.h"
 #include "wordproc/edit/TextEdit.h"
@@ -14,22 +15,67 @@ TAnchor At(const TNode& leaf, size_t offset) {
   return TAnchor{leaf.Shared(), offset};
 }
 
-// The paragraph's text in upper case, made in scratch: a search reuses one buffer from
-// paragraph to paragraph and leaves no copies behind. ASCII text, by far the most common,
-// is folded here without the general routine's decoding.
-const std::string& UpperTextOf(const TParagraph& paragraph, std::string& scratch) {
-  scratch.clear();
-  for (const auto& item : paragraph.Items())
-    scratch += item.Text;
-  for (char& c : scratch) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      scratch = UpperCase(scratch);
-      break;
-    }
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
   }
+  return true;
+}
+
+char FoldAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text of a paragraph as a search compares it with the searched text in upper case.
+// For a searched text in ASCII that is the paragraph's own text, whose ASCII letters the
+// comparisons fold as they go: no other character folds to an ASCII one, so nothing is
+// copied or folded in advance. For any other searched text it is the text in upper case,
+// made in scratch. Either way the positions are those of the paragraph.
+std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch, std::string& scratch) {
+  const auto& items = paragraph.Items();
+  if (asciiSearch && items.size() == 1)
+    return items.front().Text;
+  scratch.clear();
+  for (const auto& item : items)
+    scratch += item.Text;
+  if (!asciiSearch)
+    scratch = UpperCase(scratch);
   return scratch;
+}
+
+// Whether text (folded as it is compared) equals upper.
+bool SameFolded(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size())
+    return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (FoldAscii(text[i]) != upper[i])
+      return false;
+  }
+  return true;
+}
+
+// The first position at or after from where upper stands in text (folded as it is
+// compared), or npos.
+size_t FindFolded(std::string_view text, std::string_view upper, size_t from) {
+  if (upper.size() > text.size())
+    return std::string_view::npos;
+  const size_t last = text.size() - upper.size();
+  const char first = upper.front();
+  const bool letter = first >= 'A' && first <= 'Z';
+  const char lower = letter ? static_cast<char>(first - 'A' + 'a') : first;
+  for (size_t at = from; at <= last;) {
+    // The next place where the first character stands, in either case.
+    size_t next = text.find(first, at);
+    if (letter)
+      next = std::min(next, text.find(lower, at));
+    if (next == std::string_view::npos || next > last)
+      return std::string_view::npos;
+    if (SameFolded(text.substr(next + 1, upper.size() - 1), upper.substr(1)))
+      return next;
+    at = next + 1;
+  }
+  return std::string_view::npos;
 }
 
 std::vector<std::string> SplitOnMarks(const std::string& upper) {
@@ -47,15 +93,15 @@ std::vector<std::string> SplitOnMarks(const std::string& upper) {
 // A hit of a text holding paragraph marks that starts in `paragraph` at or after `from`.
 // parts: the text split at its marks (at least two parts).
 std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
-                                     const std::vector<std::string>& parts,
+                                     const std::vector<std::string>& parts, bool asciiSearch,
                                      std::vector<const TNode*>& covered) {
   const std::string& head = parts.front();
   std::string scratch;
-  const std::string& upper = UpperTextOf(paragraph, scratch);
-  if (paragraph.EndsCell() || head.size() > upper.size())
+  const std::string_view text = SearchedText(paragraph, asciiSearch, scratch);
+  if (paragraph.EndsCell() || head.size() > text.size())
     return std::nullopt;
-  const size_t start = upper.size() - head.size();
-  if (start < from || upper.compare(start, head.size(), head) != 0)
+  const size_t start = text.size() - head.size();
+  if (start < from || !SameFolded(text.substr(start), head))
     return std::nullopt;
   covered.assign(1, &paragraph);
   const TParagraph* current = &paragraph;
@@ -67,13 +113,13 @@ std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
     const TParagraph* nextParagraph = next ? next->AsParagraph() : nullptr;
     if (!nextParagraph)
       return std::nullopt;
-    const std::string& text = UpperTextOf(*nextParagraph, scratch);
+    const std::string_view nextText = SearchedText(*nextParagraph, asciiSearch, scratch);
     if (lastPart) {
-      if (text.compare(0, parts[i].size(), parts[i]) != 0)
+      if (!SameFolded(nextText.substr(0, parts[i].size()), parts[i]))
         return std::nullopt;
       return THit{At(paragraph, start), At(*nextParagraph, parts[i].size())};
     }
-    if (text != parts[i] || nextParagraph->EndsCell())
+    if (!SameFolded(nextText, parts[i]) || nextParagraph->EndsCell())
       return std::nullopt;
     current = nextParagraph;
     covered.push_back(current);
@@ -109,6 +155,7 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
   const bool acrossMarks = upper.find('\r') != std::string::npos;
   const std::vector<std::string> parts =
       acrossMarks ? SplitOnMarks(upper) : std::vector<std::string>{};
+  const bool asciiSearch = IsAscii(upper);
   std::vector<const TNode*> covered;
   std::string scratch;
 
@@ -120,12 +167,12 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
       if (!acrossMarks) {
         const size_t end =
             atLimit ? std::min(limit->Offset, paragraph.TextLength()) : paragraph.TextLength();
-        const size_t at = UpperTextOf(paragraph, scratch).find(upper, start);
+        const size_t at = FindFolded(SearchedText(paragraph, asciiSearch, scratch), upper, start);
         if (at != std::string::npos && at + upper.size() <= end) {
           return THit{At(paragraph, at), At(paragraph, at + upper.size())};
         }
       } else if (start <= paragraph.TextLength()) {
-        if (auto hit = MatchAcrossMarks(paragraph, start, parts, covered)) {
+        if (auto hit = MatchAcrossMarks(paragraph, start, parts, asciiSearch, covered)) {
           if (WithinLimit(*hit, covered, limit))
             return hit;
         }
@@ -154,13 +201,14 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
     return hits;
   }
   size_t leafStart = 0;
+  const bool asciiSearch = IsAscii(upper);
   std::string scratch;
   for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
     if (leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& paragraph = static_cast<const TParagraph&>(*leaf);
-      const std::string& haystack = UpperTextOf(paragraph, scratch);
-      for (size_t at = haystack.find(upper); at != std::string::npos;
-           at = haystack.find(upper, at + upper.size())) {
+      const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
+      for (size_t at = FindFolded(haystack, upper, 0); at != std::string::npos;
+           at = FindFolded(haystack, upper, at + upper.size())) {
         hits.push_back(THit{At(paragraph, at), At(paragraph, at + upper.size()), leafStart + at});
       }
     }
