@@ -155,7 +155,7 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
     TParagraph& pasted = *head.Next()->AsParagraph();
     const size_t length = pasted.TextLength();
     head.SetMarkFormat(tail.MarkFormat());
-    std::vector<TInline> items = head.Items();
+    std::vector<TInline> items(head.Items().begin(), head.Items().end());
     items.insert(items.end(), pasted.Items().begin(), pasted.Items().end());
     pasted.SetItems({});
     container.Remove(pasted);
@@ -174,7 +174,7 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
     TParagraph* last = lastPasted ? lastPasted->AsParagraph() : nullptr;
     if (!fragment.EndsWithMark && last) {
       const size_t length = last->TextLength();
-      std::vector<TInline> items = last->Items();
+      std::vector<TInline> items(last->Items().begin(), last->Items().end());
       items.insert(items.end(), tail.Items().begin(), tail.Items().end());
       last->SetPropsXml(tail.SharedPropsXml());
       last->SetMarkFormat(tail.MarkFormat());

@@ -16,7 +16,7 @@ bool IsText(const TInline& item) {
 
 // Where inserted text of each span goes: the index of the hosting text item, or kNone
 // when the paragraph has no text item at all.
-std::vector<size_t> HostsOf(const std::vector<TInline>& items, const std::vector<size_t>& starts,
+std::vector<size_t> HostsOf(std::span<const TInline> items, const std::vector<size_t>& starts,
                             const std::vector<TTextSpan>& spans) {
   std::vector<size_t> hosts(spans.size(), kNone);
   size_t firstText = kNone;
@@ -106,7 +106,7 @@ void RemoveBlock(TBlockContainer& container, TBlock& block, std::vector<TInline>
 void AddItemsAtEnd(TParagraph& paragraph, const std::vector<TInline>& added) {
   if (added.empty())
     return;
-  std::vector<TInline> items = paragraph.Items();
+  std::vector<TInline> items(paragraph.Items().begin(), paragraph.Items().end());
   items.insert(items.end(), added.begin(), added.end());
   paragraph.SetItems(std::move(items));
 }
@@ -363,7 +363,7 @@ TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset) {
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format,
                         std::optional<bool> bold) {
-  const std::vector<TInline>& items = paragraph.Items();
+  const std::span<const TInline> items = paragraph.Items();
   // The text of a paragraph that is one run, replaced whole: as filling a table cell does.
   if (items.size() == 1 && IsText(items[0]) && spans.size() == 1 && spans[0].From == 0 &&
       spans[0].To == items[0].Text.size() && !text.empty()) {
@@ -476,7 +476,7 @@ TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
 
 void JoinNextParagraph(TParagraph& paragraph) {
   TParagraph& next = *paragraph.Next()->AsParagraph();
-  std::vector<TInline> items = paragraph.Items();
+  std::vector<TInline> items(paragraph.Items().begin(), paragraph.Items().end());
   items.insert(items.end(), next.Items().begin(), next.Items().end());
   paragraph.SetMarkFormat(next.MarkFormat());
   paragraph.SetSectionPropsXml(next.SharedSectionPropsXml());

@@ -7,30 +7,58 @@ namespace merivo::wordproc {
 TParagraph::TParagraph() : TBlock(TNodeKind::Paragraph, 1) {}
 
 TParagraph::~TParagraph() {
-  for (auto& item : FItems) {
+  for (const auto& item : Items()) {
     if (item.Shape && item.Shape->FParagraph == this)
       item.Shape->FParagraph = nullptr;
   }
 }
 
+std::span<TInline> TParagraph::MutableItems() {
+  if (auto* one = std::get_if<TInline>(&FItems))
+    return {one, 1};
+  if (auto* many = std::get_if<std::vector<TInline>>(&FItems))
+    return *many;
+  return {};
+}
+
+void TParagraph::Append(TInline item) {
+  if (std::holds_alternative<std::monostate>(FItems)) {
+    FItems.emplace<TInline>(std::move(item));
+  } else if (auto* one = std::get_if<TInline>(&FItems)) {
+    std::vector<TInline> items;
+    items.reserve(2);
+    items.push_back(std::move(*one));
+    items.push_back(std::move(item));
+    if (items.empty()) {
+      FItems = std::monostate();
+    } else if (items.size() == 1) {
+      FItems.emplace<TInline>(std::move(items.front()));
+    } else {
+      FItems = std::move(items);
+    }
+  } else {
+    std::get<std::vector<TInline>>(FItems).push_back(std::move(item));
+  }
+}
+
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(text.size());
-  FItems.push_back(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
+  Append(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
   ChangeLength(added);
 }
 
 void TParagraph::AppendMark(TSharedXml xml) {
-  FItems.push_back(TInline{TInlineKind::Mark, {}, {}, std::move(xml), nullptr});
+  Append(TInline{TInlineKind::Mark, {}, {}, std::move(xml), nullptr});
 }
 
 void TParagraph::AppendObject(TSharedXml xml) {
-  FItems.push_back(TInline{TInlineKind::Object, {}, {}, std::move(xml), nullptr});
+  Append(TInline{TInlineKind::Object, {}, {}, std::move(xml), nullptr});
 }
 
 TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
   auto shape = std::make_shared<TShape>(std::move(anchorXml), hasText);
   shape->FParagraph = this;
-  FItems.push_back(TInline{TInlineKind::Shape, {}, {}, {}, shape});
+  Append(TInline{TInlineKind::Shape, {}, {}, {}, shape});
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->ShapesChanged();
@@ -40,7 +68,7 @@ TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
 
 void TParagraph::SetItems(std::vector<TInline> items) {
   std::vector<TShape*> oldShapes;
-  for (const auto& item : FItems) {
+  for (const auto& item : Items()) {
     if (!item.Shape)
       continue;
     oldShapes.push_back(item.Shape.get());
@@ -58,7 +86,13 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
   const auto delta =
       static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
-  FItems = std::move(items);
+  if (items.empty()) {
+    FItems = std::monostate();
+  } else if (items.size() == 1) {
+    FItems.emplace<TInline>(std::move(items.front()));
+  } else {
+    FItems = std::move(items);
+  }
   ChangeLength(delta);
   if (oldShapes != newShapes) {
     if (TStory* story = Story()) {
@@ -69,7 +103,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
 }
 
 void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
-  TInline& item = FItems[index];
+  TInline& item = MutableItems()[index];
   const auto delta =
       static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(item.Text.size());
   item.Text = std::move(text);
@@ -80,7 +114,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 std::string TParagraph::Text() const {
   std::string text;
   text.reserve(TextLength());
-  for (const auto& item : FItems)
+  for (const auto& item : Items())
     text += item.Text;
   return text;
 }
@@ -95,7 +129,7 @@ std::shared_ptr<TBlock> TParagraph::Clone() const {
   copy->FMarkFormat = FMarkFormat;
   copy->FSectionPropsXml = FSectionPropsXml;
   copy->FItems = FItems;
-  for (auto& item : copy->FItems) {
+  for (TInline& item : copy->MutableItems()) {
     if (item.Shape) {
       item.Shape = item.Shape->Clone();
       item.Shape->FParagraph = copy.get();

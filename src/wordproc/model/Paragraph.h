@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "wordproc/model/Format.h"
@@ -60,7 +62,13 @@ class TParagraph : public TBlock {
   const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
   void SetSectionPropsXml(TSharedXml xml) { FSectionPropsXml = std::move(xml); }
 
-  const std::vector<TInline>& Items() const { return FItems; }
+  std::span<const TInline> Items() const {
+    if (const auto* one = std::get_if<TInline>(&FItems))
+      return {one, 1};
+    if (const auto* many = std::get_if<std::vector<TInline>>(&FItems))
+      return *many;
+    return {};
+  }
 
   // Construction, in file order.
   void AppendRun(std::string text, TCharFormat format);
@@ -88,7 +96,11 @@ class TParagraph : public TBlock {
   TSharedXml FPropsXml;
   TCharFormat FMarkFormat;
   TSharedXml FSectionPropsXml;
-  std::vector<TInline> FItems;
+  // The items: one in place (most paragraphs are one run), several in a vector.
+  std::variant<std::monostate, TInline, std::vector<TInline>> FItems;
+
+  std::span<TInline> MutableItems();
+  void Append(TInline item);
 };
 
 }  // namespace merivo::wordproc
