@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,10 @@ class TCell : public TBlockContainer {
 
   // The cell width in twips once this layer has set it (SetWidth of a column); the writer
   // then writes w:tcW as that many dxa in place of the one in PropsXml. Empty: as read.
-  const std::optional<int64_t>& WidthTwips() const { return FWidthTwips; }
-  void SetWidthTwips(std::optional<int64_t> twips) { FWidthTwips = twips; }
+  std::optional<int64_t> WidthTwips() const {
+    return FWidthTwips == kAsRead ? std::nullopt : std::optional<int64_t>(FWidthTwips);
+  }
+  void SetWidthTwips(std::optional<int64_t> twips) { FWidthTwips = twips.value_or(kAsRead); }
 
   TRow* Row() const;
   TCell* Next() const { return FNextSibling.get(); }
@@ -67,8 +70,10 @@ class TCell : public TBlockContainer {
  private:
   friend class TChildList<TCell>;
   TSharedXml FPropsXml;
+  // The width, or kAsRead: a plain integer, as every cell carries one.
+  static constexpr int64_t kAsRead = std::numeric_limits<int64_t>::min();
   TCellMerge FMerge;
-  std::optional<int64_t> FWidthTwips;
+  int64_t FWidthTwips = kAsRead;
   std::shared_ptr<TCell> FNextSibling;
   TCell* FPrevSibling = nullptr;
 };
