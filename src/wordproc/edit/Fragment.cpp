@@ -1,4 +1,5 @@
 #include "wordproc/edit/Fragment.h"
+#include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ std::shared_ptr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t fr
 std::shared_ptr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   if (a == 0 && b >= table.Length())
     return std::static_pointer_cast<TTable>(table.Clone());
-  auto copy = std::make_shared<TTable>();
+  auto copy = NewNode<TTable>();
   copy->SetPropsXml(table.SharedPropsXml());
   copy->SetGridTwips(table.GridTwips());
   size_t s = 0;

@@ -1,4 +1,5 @@
 #include "wordproc/edit/TableEdit.h"
+#include "wordproc/model/NodeMemory.h"
 
 #include <numeric>
 
@@ -85,7 +86,7 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
   const TCharFormat format = FormatForInsert(paragraph, point.Offset);
   const int64_t columnWidth = AvailableWidthTwips(point) / static_cast<int64_t>(columns);
 
-  auto table = std::make_shared<TTable>();
+  auto table = NewNode<TTable>();
   table->SetPropsXml(kNewTablePropsXml);
   table->SetGridTwips(std::vector<int64_t>(columns, columnWidth));
   for (size_t r = 0; r < rows; ++r) {
@@ -104,10 +105,10 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
 }
 
 std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
-  auto copy = std::make_shared<TRow>();
+  auto copy = NewNode<TRow>();
   copy->SetPropsXml(row.SharedPropsXml());
   for (const auto& cell : row.Cells()) {
-    auto cellCopy = std::make_shared<TCell>();
+    auto cellCopy = NewNode<TCell>();
     cellCopy->SetPropsXml(cell->SharedPropsXml());
     cellCopy->SetMerge(cell->Merge());
     cellCopy->SetWidthTwips(cell->WidthTwips());

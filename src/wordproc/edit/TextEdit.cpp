@@ -1,4 +1,5 @@
 #include "wordproc/edit/TextEdit.h"
+#include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
 
@@ -462,7 +463,7 @@ TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
     }
     pos = end;
   }
-  auto added = std::make_shared<TParagraph>();
+  auto added = NewNode<TParagraph>();
   added->SetPropsXml(paragraph.SharedPropsXml());
   added->SetMarkFormat(paragraph.MarkFormat());
   added->SetSectionPropsXml(paragraph.SharedSectionPropsXml());
@@ -516,7 +517,7 @@ TAnchor InsertText(const TAnchor& at, const std::string& text,
   ReplaceInParagraph(paragraph, {{k, k}}, lines.front(), effective);
   TParagraph& tail = SplitParagraph(paragraph, k + lines.front().size());
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
-    auto middle = std::make_shared<TParagraph>();
+    auto middle = NewNode<TParagraph>();
     middle->SetPropsXml(paragraph.SharedPropsXml());
     middle->SetMarkFormat(paragraph.MarkFormat());
     if (!lines[i].empty())

@@ -1,4 +1,5 @@
 #include "wordproc/model/Node.h"
+#include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
 
@@ -43,9 +44,7 @@ std::shared_ptr<TNode> TNode::Shared() const {
         return static_cast<const TTable&>(*FParent).Rows().SlotOf(static_cast<const TRow&>(*this));
       break;
     case TNodeKind::RowEnd:
-      if (FParent)
-        return static_cast<const TRow&>(*FParent).EndPtr();
-      break;
+      return std::shared_ptr<TNode>(FParent->Shared(), const_cast<TNode*>(this));
   }
   throw Exception("a node removed from its parent has no owner to share");
 }
@@ -169,11 +168,11 @@ TBlockContainer::~TBlockContainer() {
 }
 
 TParagraph& TBlockContainer::AppendParagraph() {
-  return static_cast<TParagraph&>(Insert(nullptr, std::make_shared<TParagraph>()));
+  return static_cast<TParagraph&>(Insert(nullptr, NewNode<TParagraph>()));
 }
 
 TTable& TBlockContainer::AppendTable() {
-  return static_cast<TTable&>(Insert(nullptr, std::make_shared<TTable>()));
+  return static_cast<TTable&>(Insert(nullptr, NewNode<TTable>()));
 }
 
 namespace {

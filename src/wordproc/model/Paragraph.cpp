@@ -1,4 +1,5 @@
 #include "wordproc/model/Paragraph.h"
+#include "wordproc/model/NodeMemory.h"
 
 #include "wordproc/model/Document.h"
 
@@ -124,7 +125,7 @@ bool TParagraph::EndsCell() const {
 }
 
 std::shared_ptr<TBlock> TParagraph::Clone() const {
-  auto copy = std::make_shared<TParagraph>();
+  auto copy = NewNode<TParagraph>();
   copy->FPropsXml = FPropsXml;
   copy->FMarkFormat = FMarkFormat;
   copy->FSectionPropsXml = FSectionPropsXml;

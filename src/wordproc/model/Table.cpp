@@ -1,4 +1,5 @@
 #include "wordproc/model/Table.h"
+#include "wordproc/model/NodeMemory.h"
 
 namespace merivo::wordproc {
 
@@ -11,7 +12,7 @@ TRow* TCell::Row() const {
 }
 
 std::shared_ptr<TCell> TCell::Clone() const {
-  auto copy = std::make_shared<TCell>();
+  auto copy = NewNode<TCell>();
   copy->FPropsXml = FPropsXml;
   copy->FMerge = FMerge;
   copy->FWidthTwips = FWidthTwips;
@@ -20,18 +21,17 @@ std::shared_ptr<TCell> TCell::Clone() const {
   return copy;
 }
 
-TRow::TRow() : TNode(TNodeKind::Row, 1), FEnd(std::make_shared<TRowEnd>()) {
-  FEnd->SetParent(this);
+TRow::TRow() : TNode(TNodeKind::Row, 1) {
+  FEnd.SetParent(this);
 }
 
 TRow::~TRow() {
   for (auto& cell : FCells)
     cell->SetParent(nullptr);
-  FEnd->SetParent(nullptr);
 }
 
 TCell& TRow::AppendCell() {
-  return InsertCell(nullptr, std::make_shared<TCell>());
+  return InsertCell(nullptr, NewNode<TCell>());
 }
 
 TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
@@ -46,7 +46,7 @@ TTable* TRow::Table() const {
 }
 
 std::shared_ptr<TRow> TRow::Clone() const {
-  auto copy = std::make_shared<TRow>();
+  auto copy = NewNode<TRow>();
   copy->FPropsXml = FPropsXml;
   for (const auto& cell : FCells)
     copy->InsertCell(nullptr, cell->Clone());
@@ -61,7 +61,7 @@ TTable::~TTable() {
 }
 
 TRow& TTable::AppendRow() {
-  return InsertRow(nullptr, std::make_shared<TRow>());
+  return InsertRow(nullptr, NewNode<TRow>());
 }
 
 namespace {
@@ -102,7 +102,7 @@ std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
 }
 
 std::shared_ptr<TBlock> TTable::Clone() const {
-  auto copy = std::make_shared<TTable>();
+  auto copy = NewNode<TTable>();
   copy->FPropsXml = FPropsXml;
   copy->FGridTwips = FGridTwips;
   for (const auto& row : FRows)

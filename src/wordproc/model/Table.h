@@ -99,8 +99,8 @@ class TRow : public TNode {
   // Inserts a detached cell before `before` (at the end when null).
   TCell& InsertCell(TCell* before, std::shared_ptr<TCell> cell);
 
-  TRowEnd& End() const { return *FEnd; }
-  const std::shared_ptr<TRowEnd>& EndPtr() const { return FEnd; }
+  // The row-end mark, part of the row: a pointer to it shares the row's ownership.
+  TRowEnd& End() const { return FEnd; }
 
   TTable* Table() const;
   TRow* Next() const { return FNextSibling.get(); }
@@ -113,7 +113,7 @@ class TRow : public TNode {
   friend class TChildList<TRow>;
   TSharedXml FPropsXml;
   TCell::TList FCells;
-  std::shared_ptr<TRowEnd> FEnd;
+  mutable TRowEnd FEnd;
   std::shared_ptr<TRow> FNextSibling;
   TRow* FPrevSibling = nullptr;
 };
