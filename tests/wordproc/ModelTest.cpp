@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "WordTestSupport.h"
 #include "wordproc/edit/TableEdit.h"
 
@@ -73,6 +75,32 @@ TEST(Model, RowsInsertedFromATemplateRowShareItsProperties) {
   ASSERT_EQ(copiedParagraph.Items().size(), 1u);
   EXPECT_EQ(&copiedParagraph.Items()[0].Format.PropsXml.Str(),
             &paragraph.Items()[0].Format.PropsXml.Str());
+}
+
+// Properties read from a file come one string per element; equal ones become one string,
+// which lives as long as something refers to it, whichever thread lets it go.
+TEST(Model, EqualPropertiesAreOneStringWhileInUse) {
+  const std::string xml = "<w:rPr><w:i/></w:rPr>";
+  auto first = std::make_unique<TSharedXml>(xml);
+  const TSharedXml second(xml);
+  EXPECT_EQ(&first->Str(), &second.Str());
+  EXPECT_TRUE(*first == second);
+  EXPECT_FALSE(second == TSharedXml("<w:rPr><w:b/></w:rPr>"));
+  first.reset();
+  EXPECT_EQ(second.Str(), xml);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 20000; ++i) {
+        const TSharedXml made("<w:shd w:fill=\"" + std::to_string((i + t) % 3) + "\"/>");
+        const TSharedXml copy = made;
+        EXPECT_EQ(copy.Str(), "<w:shd w:fill=\"" + std::to_string((i + t) % 3) + "\"/>");
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
 }
 
 }  // namespace
