@@ -71,13 +71,37 @@ void TAutoObject::DefinePut(const std::string& name, size_t indexArgs, TMember f
 
 void TAutoObject::CheckUsable(const std::string&) const {}
 
+namespace {
+
+// A hash of a name with its ASCII letters in upper case.
+uint64_t FoldedHash(const std::string& name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// The number a member name is looked up by: a hash of the name in upper case. Member
+// names are nearly always ASCII, which is folded without the general routine's decoding.
+uint64_t MemberKey(const std::string& member) {
+  for (const char c : member) {
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return FoldedHash(UpperCase(member));
+  }
+  return FoldedHash(member);
+}
+
+}  // namespace
+
 TAutoClass::TEntry& TAutoClass::EntryFor(const std::string& name) {
-  const std::string key = UpperCase(name);
+  const std::string upper = UpperCase(name);
   for (TEntry& entry : FEntries) {
-    if (entry.Name == key)
+    if (entry.Name == upper)
       return entry;
   }
-  return FEntries.emplace_back(TEntry{key, {}, {}});
+  return FEntries.emplace_back(TEntry{upper, MemberKey(upper), {}, {}});
 }
 
 TAutoClass& TAutoClass::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs,
@@ -110,8 +134,9 @@ bool SameMember(const std::string& upperName, const std::string& member) {
 }  // namespace
 
 const TAutoClass::TEntry* TAutoClass::Find(const std::string& member) const {
+  const uint64_t key = MemberKey(member);
   for (const TEntry& entry : FEntries) {
-    if (entry.Name.size() == member.size() && SameMember(entry.Name, member))
+    if (entry.Key == key && entry.Name.size() == member.size() && SameMember(entry.Name, member))
       return &entry;
   }
   return nullptr;

@@ -69,12 +69,13 @@ class TAutoClass {
   // A member by its name in upper case, with what a get (or method call) and a put do.
   struct TEntry {
     std::string Name;
+    uint64_t Key;
     THandler Get;
     THandler Put;
   };
   TEntry& EntryFor(const std::string& name);
   // The member called by that name (letter case aside), or null. Looked up in a short
-  // list by length and letters, which costs no key to be made for each call.
+  // list by a number made from the name in upper case, without making that name.
   const TEntry* Find(const std::string& member) const;
 
   std::string FObjectName;
