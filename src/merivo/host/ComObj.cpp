@@ -17,7 +17,9 @@ void RegisterOleServer(const std::string& progId, TOleServerFactory factory) {
   Servers()[UpperCase(progId)] = std::move(factory);
 }
 
-void UnregisterOleServer(const std::string& progId) { Servers().erase(UpperCase(progId)); }
+void UnregisterOleServer(const std::string& progId) {
+  Servers().erase(UpperCase(progId));
+}
 
 OleVariant CreateOleObject(const std::string& progId) {
   const auto it = Servers().find(UpperCase(progId));
@@ -26,7 +28,8 @@ OleVariant CreateOleObject(const std::string& progId) {
                         "\"");
   }
   DispatchPtr object = it->second();
-  if (!object) throw EOleException("The automation server \"" + progId + "\" created no object");
+  if (!object)
+    throw EOleException("The automation server \"" + progId + "\" created no object");
   return OleVariant(std::move(object));
 }
 

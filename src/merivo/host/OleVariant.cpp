@@ -17,16 +17,19 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const std::string t = Trim(text);
-  if (t.empty()) return false;
+  if (t.empty())
+    return false;
   const char* first = t.data();
-  if (*first == '+') ++first;
+  if (*first == '+')
+    ++first;
   const auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
   return ec == std::errc() && ptr == t.data() + t.size();
 }
 
 // Rounds half to even, as automation does; false when the value does not fit.
 bool RoundToInteger(double value, int64_t& out) {
-  if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return false;
+  if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+    return false;
   out = static_cast<int64_t>(std::nearbyint(value));
   return true;
 }
@@ -68,10 +71,13 @@ bool OleVariant::AsBoolean() const {
       return std::get<double>(FValue) != 0.0;
     case TVarType::String: {
       const std::string& s = std::get<std::string>(FValue);
-      if (SameText(Trim(s), "True")) return true;
-      if (SameText(Trim(s), "False")) return false;
+      if (SameText(Trim(s), "True"))
+        return true;
+      if (SameText(Trim(s), "False"))
+        return false;
       double d = 0;
-      if (ParseNumber(s, d)) return d != 0.0;
+      if (ParseNumber(s, d))
+        return d != 0.0;
       break;
     }
     case TVarType::Dispatch:
@@ -90,14 +96,17 @@ int64_t OleVariant::AsInteger() const {
       return std::get<int64_t>(FValue);
     case TVarType::Double: {
       int64_t i = 0;
-      if (RoundToInteger(std::get<double>(FValue), i)) return i;
+      if (RoundToInteger(std::get<double>(FValue), i))
+        return i;
       break;
     }
     case TVarType::String: {
       int64_t i = 0;
       double d = 0;
-      if (ParseNumber(std::get<std::string>(FValue), i)) return i;
-      if (ParseNumber(std::get<std::string>(FValue), d) && RoundToInteger(d, i)) return i;
+      if (ParseNumber(std::get<std::string>(FValue), i))
+        return i;
+      if (ParseNumber(std::get<std::string>(FValue), d) && RoundToInteger(d, i))
+        return i;
       break;
     }
     case TVarType::Dispatch:
@@ -118,7 +127,8 @@ double OleVariant::AsDouble() const {
       return std::get<double>(FValue);
     case TVarType::String: {
       double d = 0;
-      if (ParseNumber(std::get<std::string>(FValue), d)) return d;
+      if (ParseNumber(std::get<std::string>(FValue), d))
+        return d;
       break;
     }
     case TVarType::Dispatch:
