@@ -16,19 +16,6 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-  const std::string t = Trim(text);
-  const char* first = t.data();
-  const char* last = t.data() + t.size();
-  if (first != last && *first == '+')
-    ++first;
-  if (first == last)
-    return false;
-  const auto [ptr, ec] = std::from_chars(first, last, out);
-  return ec == std::errc() && ptr == last;
-}
-
 }  // namespace
 
 TFieldType FieldTypeOfDeclared(const std::string& declared) {
@@ -88,14 +75,14 @@ TFieldValue ToFieldType(const TFieldValue& stored, TFieldType type) {
   const auto* real = std::get_if<double>(&stored);
   switch (type) {
     case TFieldType::ftInteger:
-      if (int64_t i = 0; text && ParseNumber(*text, i))
+      if (int64_t i = 0; text && TryParseNumber(*text, i))
         return i;
       break;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
       if (integer)
         return static_cast<double>(*integer);
-      if (double d = 0; text && ParseNumber(*text, d) && std::isfinite(d))
+      if (double d = 0; text && TryParseNumber(*text, d) && std::isfinite(d))
         return d;
       break;
     case TFieldType::ftBoolean:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -31,5 +32,20 @@ std::string Utf8Left(const std::string& s, size_t count);
 
 // Compares without regard to letter case (UpperCase folding).
 bool SameText(const std::string& a, const std::string& b);
+
+// Reads the whole text as a number (blanks around it and a leading "+" allowed);
+// false when it is not one.
+template <class T>
+bool TryParseNumber(const std::string& text, T& out) {
+  const std::string t = Trim(text);
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (first != last && *first == '+')
+    ++first;
+  if (first == last)
+    return false;
+  const auto [ptr, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && ptr == last;
+}
 
 }  // namespace merivo

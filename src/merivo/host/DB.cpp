@@ -16,19 +16,6 @@ struct TOverloaded : Ts... {
 template <class... Ts>
 TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-  const std::string t = Trim(text);
-  const char* first = t.data();
-  const char* last = t.data() + t.size();
-  if (first != last && *first == '+')
-    ++first;
-  if (first == last)
-    return false;
-  const auto [ptr, ec] = std::from_chars(first, last, out);
-  return ec == std::errc() && ptr == last;
-}
-
 }  // namespace
 
 std::string FieldValueText(const TFieldValue& value) {
@@ -69,7 +56,7 @@ double TField::AsFloat() const {
                         [](std::monostate) { return 0.0; },
                         [&](const std::string& s) {
                           double d = 0;
-                          if (!ParseNumber(s, d) || !std::isfinite(d))
+                          if (!TryParseNumber(s, d) || !std::isfinite(d))
                             return fail(s);
                           return d;
                         },
@@ -90,7 +77,7 @@ int64_t TField::AsInteger() const {
                         [](std::monostate) { return int64_t{0}; },
                         [&](const std::string& s) {
                           int64_t i = 0;
-                          if (!ParseNumber(s, i))
+                          if (!TryParseNumber(s, i))
                             return fail(s);
                           return i;
                         },

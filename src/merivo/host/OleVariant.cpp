@@ -13,19 +13,6 @@ namespace {
                               ") into type (" + target + ")");
 }
 
-// Reads the whole text (blanks around it allowed, a leading "+" too) as a number.
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-  const std::string t = Trim(text);
-  if (t.empty())
-    return false;
-  const char* first = t.data();
-  if (*first == '+')
-    ++first;
-  const auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
-  return ec == std::errc() && ptr == t.data() + t.size();
-}
-
 // Rounds half to even, as automation does; false when the value does not fit.
 bool RoundToInteger(double value, int64_t& out) {
   if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
@@ -76,7 +63,7 @@ bool OleVariant::AsBoolean() const {
       if (SameText(Trim(s), "False"))
         return false;
       double d = 0;
-      if (ParseNumber(s, d))
+      if (TryParseNumber(s, d))
         return d != 0.0;
       break;
     }
@@ -103,9 +90,9 @@ int64_t OleVariant::AsInteger() const {
     case TVarType::String: {
       int64_t i = 0;
       double d = 0;
-      if (ParseNumber(std::get<std::string>(FValue), i))
+      if (TryParseNumber(std::get<std::string>(FValue), i))
         return i;
-      if (ParseNumber(std::get<std::string>(FValue), d) && RoundToInteger(d, i))
+      if (TryParseNumber(std::get<std::string>(FValue), d) && RoundToInteger(d, i))
         return i;
       break;
     }
@@ -127,7 +114,7 @@ double OleVariant::AsDouble() const {
       return std::get<double>(FValue);
     case TVarType::String: {
       double d = 0;
-      if (ParseNumber(std::get<std::string>(FValue), d))
+      if (TryParseNumber(std::get<std::string>(FValue), d))
         return d;
       break;
     }

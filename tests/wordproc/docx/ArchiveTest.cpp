@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DocxTestSupport.h"
 #include "merivo/host/OleVariant.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/FileFormat.h"
@@ -13,23 +14,14 @@
 namespace merivo::wordproc {
 namespace {
 
+using test::FailureOf;
+
 std::string Zip(const std::vector<TZipEntry>& entries) {
   std::vector<const TZipEntry*> pointers;
   for (const TZipEntry& e : entries) {
     pointers.push_back(&e);
   }
   return WriteZip(pointers, "test.zip");
-}
-
-// The message of the EOleException that f raises, or "" when it raises none.
-template <typename F>
-std::string FailureOf(F f) {
-  try {
-    f();
-  } catch (const EOleException& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(Zip, EntriesComeBackByteForByteInOrder) {

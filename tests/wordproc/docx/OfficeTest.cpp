@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DocxTestSupport.h"
 #include "merivo/host/OleVariant.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/FileFormat.h"
@@ -11,17 +12,9 @@
 namespace merivo::wordproc {
 namespace {
 
-namespace fs = std::filesystem;
+using test::FailureOf;
 
-template <typename F>
-std::string FailureOf(F f) {
-  try {
-    f();
-  } catch (const EOleException& e) {
-    return e.what();
-  }
-  return "";
-}
+namespace fs = std::filesystem;
 
 // Each test gets its own settings and folder, and gives the settings back.
 class Office : public ::testing::Test {
