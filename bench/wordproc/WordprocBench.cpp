@@ -22,6 +22,15 @@ std::string CellText(int record, int column) {
   return "record " + std::to_string(record) + " field " + std::to_string(column);
 }
 
+// Ends an iteration: the document and its application are freed outside the time
+// measured, which is not part of the work.
+void FreeUntimed(benchmark::State& state, OleVariant& doc, OleVariant& app) {
+  state.PauseTiming();
+  doc = OleVariant();
+  app = OleVariant();
+  state.ResumeTiming();
+}
+
 // A table of N records x 5 columns built at the insertion point: Tables.Add, then
 // TypeText into each cell and MoveRight(12, 1, 0) to the next, which appends a row
 // after the last cell.
@@ -42,10 +51,7 @@ void BM_BuildTable(benchmark::State& state) {
         app.Get("Selection").Call("MoveRight", {12, 1, 0});
     }
     benchmark::DoNotOptimize(doc.Get("Tables").Call("Item", {1}).Get("Rows").Get("Count"));
-    state.PauseTiming();  // freeing the document is not part of the work measured
-    doc = OleVariant();
-    app = OleVariant();
-    state.ResumeTiming();
+    FreeUntimed(state, doc, app);
   }
   state.SetItemsProcessed(state.iterations() * records);
 }
@@ -83,10 +89,7 @@ void BM_FillTemplateTable(benchmark::State& state) {
         app.Get("Selection").Call("InsertRows", {1});
     }
     benchmark::DoNotOptimize(doc.Get("Tables").Call("Item", {1}).Get("Rows").Get("Count"));
-    state.PauseTiming();  // freeing the document is not part of the work measured
-    doc = OleVariant();
-    app = OleVariant();
-    state.ResumeTiming();
+    FreeUntimed(state, doc, app);
   }
   state.SetItemsProcessed(state.iterations() * records);
 }
@@ -119,10 +122,7 @@ void BM_MarkersThroughATable(benchmark::State& state) {
       sum += app.Get("Selection").Get("Start").AsInteger();
     }
     benchmark::DoNotOptimize(sum);
-    state.PauseTiming();
-    doc = OleVariant();
-    app = OleVariant();
-    state.ResumeTiming();
+    FreeUntimed(state, doc, app);
   }
   state.SetItemsProcessed(state.iterations() * records);
 }

@@ -143,7 +143,7 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, s
 
 // Deletes [a, b) of a row, relative to the start of its child `first` (a cell or the
 // row end). Cells covered whole are cleared; the row-end mark stays.
-void DeleteInRow(TRow& row, TNode& first, size_t a, size_t b) {
+void DeleteInRow(TNode& first, size_t a, size_t b) {
   if (first.Kind() == TNodeKind::RowEnd)
     return;
   size_t s = 0;
@@ -160,7 +160,6 @@ void DeleteInRow(TRow& row, TNode& first, size_t a, size_t b) {
     s = e;
     cell = next;
   }
-  (void)row;
 }
 
 // Deletes [a, b) of a table, relative to the start of its row `first`; rows stay.
@@ -175,7 +174,7 @@ void DeleteInTable(TRow& first, size_t a, size_t b) {
       const size_t to = std::min(b, e) - s;
       TNode& child = row->FirstCell() ? static_cast<TNode&>(*row->FirstCell()) : row->End();
       if (to > from)
-        DeleteInRow(*row, child, from, to);
+        DeleteInRow(child, from, to);
     }
     s = e;
     row = next;
@@ -580,7 +579,7 @@ TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
     return Normalized(AnchorWithin(*first, a));
   }
   if (common->Kind() == TNodeKind::Row) {
-    DeleteInRow(static_cast<TRow&>(*common), *first, a, b);
+    DeleteInRow(*first, a, b);
     return Normalized(AnchorWithin(*first, a));
   }
   return Normalized(DeleteInContainer(static_cast<TBlockContainer&>(*common),
