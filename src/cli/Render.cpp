@@ -6,10 +6,10 @@
 #include <iostream>
 
 #include "cli/DocumentStats.h"
-#include "cli/PoolQueries.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
+#include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
 #include "framework/SystemCalls.h"
 #include "framework/TerminalDialog.h"
@@ -22,10 +22,10 @@ namespace {
 // Registers the command's event handlers for the lifetime of a run.
 class THandlerScope {
  public:
-  THandlerScope(TPoolQueries& pool, TUnfilledTags& unfilled) {
+  THandlerScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
     Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
         kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
-          pool.Handle(sender, std::move(sql), result);
+          pool(sender, std::move(sql), result);
         });
     Handlers().Register<void(TObject*, std::string&)>(
         kUnfilledTagHandler,
@@ -75,7 +75,8 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
 
 int RunRender(const TRenderOptions& options) {
   TReportForm form;
-  TPoolQueries pool(form);
+  // Set to the report's connection once the definition is complete.
+  TPoolQueryHandler pool(nullptr);
   TUnfilledTags unfilled(options.Unfilled);
   THandlerScope handlers(pool, unfilled);
   if (!options.FormFile.empty())
@@ -98,9 +99,10 @@ int RunRender(const TRenderOptions& options) {
   }
   if (!FileExists(report.Filename()))
     throw Exception("Template " + report.Filename() + " not found!");
-  if (TSQLiteConnection* database = form.Database())
+  if (TCustomConnection* database = form.Database())
     database->Open();
-  pool.SetConnection(form.Database());
+  pool = TPoolQueryHandler(form.Database());
+  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   form.OpenDatasets();
   wordproc::RegisterDocxWordApplication();
 

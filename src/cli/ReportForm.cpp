@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "datasets/DataSetClasses.h"
-#include "datasets/SQLiteQuery.h"
+#include "datasets/PgConnection.h"
+#include "datasets/Query.h"
+#include "datasets/SQLiteConnection.h"
 #include "framework/SystemCalls.h"
 
 namespace merivo::cli {
@@ -50,6 +52,11 @@ void RegisterFormClasses() {
     return true;
   }();
   (void)registered;
+}
+
+// Whether --db names a PostgreSQL database rather than a SQLite file.
+bool IsPostgresUri(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
 }  // namespace
@@ -100,7 +107,7 @@ void TReportForm::FindComponents(const std::string& fileName) {
     TComponent* component = FRoot->Components(i);
     if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport)
       FReport = report;
-    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase)
+    if (auto* db = dynamic_cast<TCustomConnection*>(component); db && !FDatabase)
       FDatabase = db;
   }
   if (!FReport)
@@ -111,12 +118,26 @@ void TReportForm::Save(const std::string& fileName) {
   WriteComponentFile(fileName, *FRoot);
 }
 
-TSQLiteConnection& TReportForm::EnsureDatabase() {
+void TReportForm::SetDatabase(const std::string& database) {
+  const bool postgres = IsPostgresUri(database);
+  auto* pg = dynamic_cast<TPgConnection*>(FDatabase);
+  auto* sqlite = dynamic_cast<TSQLiteConnection*>(FDatabase);
+  if (FDatabase && (postgres ? !pg : !sqlite)) {
+    throw EUsageError("--db gives a " + std::string(postgres ? "PostgreSQL" : "SQLite") +
+                      " database, but the form's connection " + FDatabase->Name() +
+                      " is of the other kind");
+  }
   if (!FDatabase) {
-    FDatabase = new TSQLiteConnection(FRoot.get());
+    if (postgres)
+      FDatabase = pg = new TPgConnection(FRoot.get());
+    else
+      FDatabase = sqlite = new TSQLiteConnection(FRoot.get());
     FDatabase->SetName("Database");
   }
-  return *FDatabase;
+  if (pg)
+    pg->SetConnectionString(database);
+  else
+    sqlite->SetDatabaseName(database);
 }
 
 void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
@@ -132,9 +153,9 @@ void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
     item = static_cast<TWRDSItem*>(list.Add());
     item->SetDsName(name);
   }
-  auto* query = dynamic_cast<TSQLiteQuery*>(item->Dataset);
+  auto* query = dynamic_cast<TCustomQuery*>(item->Dataset);
   if (!query) {
-    query = new TSQLiteQuery(FRoot.get());
+    query = FDatabase->NewQuery(FRoot.get());
     for (int n = 1;; ++n) {
       const std::string componentName = "Query" + std::to_string(n);
       if (!FRoot->FindComponent(componentName)) {
@@ -153,9 +174,11 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (!options.TemplateFile.empty())
     report.SetFilename(options.TemplateFile);
   if (!options.DatabaseFile.empty())
-    EnsureDatabase().SetDatabaseName(options.DatabaseFile);
-  if (FDatabase)
-    FDatabase->SetReadOnly(true);
+    SetDatabase(options.DatabaseFile);
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    if (auto* connection = dynamic_cast<TCustomConnection*>(FRoot->Components(i)))
+      connection->SetReadOnly(true);
+  }
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
@@ -181,6 +204,20 @@ void TReportForm::Apply(const TRenderOptions& options) {
     report.SetTableCaptionsBold(false);
   report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
   report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
+}
+
+std::string TReportForm::PoolEntryName(int index) {
+  if (!FPoolEntryNamesRead) {
+    std::string rest = FReport->PoolText();
+    std::string name;
+    std::string query;
+    while (FReport->ExtractOneDataSet(rest, name, query))
+      FPoolEntryNames.push_back(name);
+    FPoolEntryNamesRead = true;
+  }
+  return index < static_cast<int>(FPoolEntryNames.size())
+             ? FPoolEntryNames[static_cast<size_t>(index)]
+             : "#" + std::to_string(index + 1);
 }
 
 void TReportForm::OpenDatasets() {

@@ -32,10 +32,10 @@ void DefineRender(CLI::App& render, TRenderOptions& o, TRawRenderArgs& raw) {
                   "save the report (.docx; .pdf and .odt through LibreOffice)")
       ->type_name("FILE");
   render
-      .add_option(
-          "--db", o.DatabaseFile,
-          "SQLite database for --dataset and for the template's data pool (opened read-only)")
-      ->type_name("FILE");
+      .add_option("--db", o.DatabaseFile,
+                  "SQLite database file or PostgreSQL URI (postgresql://...) for --dataset and "
+                  "for the template's data pool (opened read-only)")
+      ->type_name("DB");
   render
       .add_option("--dataset", raw.Datasets,
                   "bind the rows of SQL under NAME (repeatable, order kept)")

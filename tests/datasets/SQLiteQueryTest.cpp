@@ -160,7 +160,7 @@ TEST_F(SQLiteQueryTest, FailuresCarrySQLitesMessageAndTheQuery) {
       {"SELECT * FROM missing", "no such table: missing"},
       {"SELEKT 1", "syntax error"},
       {"  ", "empty"},
-      {"DELETE FROM item", "no rows"},
+      {"DELETE FROM item", "read-only"},
   };
   for (const Case& c : cases) {
     FQuery->SQL().SetText(c.Sql);
@@ -174,7 +174,7 @@ TEST_F(SQLiteQueryTest, FailuresCarrySQLitesMessageAndTheQuery) {
     EXPECT_FALSE(FQuery->Active());
     EXPECT_EQ(FQuery->FieldCount(), 0);
   }
-  // The statement that returns no rows was not run.
+  // The statement that would write was not run.
   EXPECT_EQ(Run("SELECT count(*) FROM item").Fields(0)->AsString(), "3");
 }
 
