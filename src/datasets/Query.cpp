@@ -71,6 +71,8 @@ void TCustomQuery::Prepare() {
       FPreparedReadOnly == MustOnlyRead())
     return;
   Unprepare();
+  if (Trim(sql).empty())
+    throw Exception(Who() + "The query is empty" + InQuery(sql));
   FConnection->Open();
   std::vector<std::string> names;
   InternalPrepare(sql, names);
