@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CommandSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/TestWord.h"
@@ -15,19 +16,8 @@ namespace {
 
 const std::string kRoot = MERIVO_SOURCE_DIR;
 
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using test::Quote;
+using test::ReadFile;
 
 struct TRun {
   int Status = -1;

@@ -54,8 +54,13 @@ void TMerivo::OpenTemplate() {
       FTmpFileName = GetTmpFileName();
     }
     FWordApp = CreateOleObject("Word.Application");
-    FWordDoc = FWordApp.Get("Documents")
-                   .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+    try {
+      FWordDoc = FWordApp.Get("Documents")
+                     .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+    } catch (const EOleException& e) {
+      // The word processor knows only the copy; the user knows the template.
+      throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
+    }
     MakeAsNewDoc();
     FWordApp.Put("Visible", false);
     FWordStarted = true;
