@@ -42,7 +42,9 @@ std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
 
 }  // namespace
 
-TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TDataSet(owner) {}
+TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TDataSet(owner) {
+  ReceiveNotices<TSQLiteConnection>();
+}
 
 TSQLiteQuery::~TSQLiteQuery() {
   BeginDestroy();

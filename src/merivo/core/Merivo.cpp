@@ -73,6 +73,7 @@ TMerivo::TMerivo(TComponent* owner) : TComponent(owner) {
   FClipboardDelay = 500;
   FSteps = TWRSteps::All();
   FAutoTables = true;
+  ReceiveNotices<TDataSet>();
   Reset();
 }
 
