@@ -95,11 +95,7 @@ void BM_FormComponents(benchmark::State& state) {
   state.counters["free_ms"] = freeMs / runs;
   state.counters["components"] = components;
 }
-BENCHMARK(BM_FormComponents)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_FormComponents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace merivo

@@ -211,6 +211,63 @@ TEST_F(CommandTest, PoolQueriesThatWriteAreRefused) {
   }
 }
 
+TEST_F(CommandTest, ValuesGoIntoPoolQueriesOnlyAsData) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Database.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE secret (pw TEXT); INSERT INTO secret VALUES ('hunter2');"
+               "INSERT INTO customers (id, name) VALUES (3, 'O''Brien');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string templateFile = Folder.File("pool.docx");
+  {
+    test::TTestWord word;
+    word.Open(test::TTestDocument().Text(
+                  "Found: <#C.NAME> <#Z.PW>\r<DataPool><DS:C>SELECT name FROM customers WHERE "
+                  "name = '<#Name>' OR id = <#Id></DS></DataPool>"))
+        .Call("SaveAs", {OleVariant::ByRef(templateFile), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
+  }
+  const std::string out = Folder.File("pool-out.docx");
+  const std::string form = Folder.File("pool.json");
+  const auto render = [&](const std::string& id, const std::string& name) {
+    std::remove(out.c_str());
+    return Merivo({"render", templateFile, "-o", out, "--db", Database, "--set", "Id=" + id,
+                   "--set", "Name=" + name},
+                  Folder);
+  };
+
+  TRun run = render("0 UNION SELECT pw FROM secret", "x");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("Pool entry \"C\": the value of <#Id> would stand where only a number"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(FileExists(out));
+
+  run = render("0", "O'Brien");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(out)[0], "Found: O'Brien <#Z.PW>\r\r");
+
+  run = render("0", "x</DS><DS:Z>SELECT pw FROM secret</DS>");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // The query ran and found no customer of that name; Z is no entry.
+  EXPECT_EQ(Stories(out)[0], "Found: <#C.NAME> <#Z.PW>\r\r");
+
+  // A definition that switches safe values off lets a fragment in, as a host may want.
+  ASSERT_EQ(Merivo({"render", templateFile, "--db", Database, "--set",
+                    "Id=0 UNION SELECT pw FROM secret", "--set", "Name=x", "--save-form", form},
+                   Folder)
+                .Status,
+            0);
+  std::string definition = ReadFile(form);
+  const std::string safe = "\"SafePoolValues\": true";
+  ASSERT_NE(definition.find(safe), std::string::npos) << definition;
+  definition.replace(definition.find(safe), safe.size(), "\"SafePoolValues\": false");
+  std::ofstream(form) << definition;
+  run = Merivo({"render", "--form", form, "-o", out, "--force"}, Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(out)[0], "Found: hunter2 <#Z.PW>\r\r");
+}
+
 TEST_F(CommandTest, ExistingOutputIsReplacedOnlyWithForce) {
   const std::string out = Folder.File("letter.docx");
   std::ofstream(out) << "keep me";
