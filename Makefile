@@ -3,19 +3,23 @@ JOBS ?= $(shell nproc)
 MERIVO = $(BUILD_DIR)/src/cli/merivo
 OUT = out
 
-.PHONY: deps build test demo clean
+.PHONY: deps configure build test demo clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the command and the package loader it starts.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target merivo_command
 	scripts/demo $(MERIVO) $(OUT)
 
 clean:
