@@ -1,4 +1,4 @@
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -6,27 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "merivo/support/TestWord.h"
 
 namespace merivo::test {
-
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string Fixture(const std::string& name) {
   return std::string(MERIVO_SOURCE_DIR) + "/tests/cli/fixtures/" + name;

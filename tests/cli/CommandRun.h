@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandSupport.h"
 #include "merivo/support/DocxWord.h"
 
 namespace merivo::test {
@@ -13,9 +14,6 @@ struct TRun {
   std::string Err;
 };
 
-std::string ReadFile(const std::string& fileName);
-// The argument quoted for the shell.
-std::string Quote(const std::string& arg);
 // The path of a fixture of these tests.
 std::string Fixture(const std::string& name);
 

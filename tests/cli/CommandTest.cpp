@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 #include "framework/SystemCalls.h"
 
 namespace merivo {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 

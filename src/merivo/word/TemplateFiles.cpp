@@ -74,7 +74,7 @@ void TMerivo::OpenTemplate() {
       FWordDoc = FWordApp.Get("Documents")
                      .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
     } catch (const EOleException& e) {
-      // The user knows the template, not its copy.
+      // The word processor knows only the copy; the user knows the template.
       throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
     }
     MakeAsNewDoc();

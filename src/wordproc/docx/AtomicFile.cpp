@@ -211,4 +211,30 @@ std::string ReadWholeFile(const std::string& path) {
   return std::move(bytes).str();
 }
 
+int OpenRegularFile(const std::string& path, const std::string& fileName) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    FailRead(fileName, "the file cannot be opened: " + SystemError());
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    const bool folder = S_ISDIR(status.st_mode);
+    close(fd);
+    FailRead(fileName, folder ? "it is a folder, not a file" : "it is not a regular file");
+  }
+  return fd;
+}
+
+std::string ReadFileStart(const std::string& path, size_t size) {
+  const int fd = OpenRegularFile(path, path);
+  std::string bytes(size, '\0');
+  const ssize_t got = pread(fd, bytes.data(), size, 0);
+  close(fd);
+  if (got < 0) {
+    FailRead(path, "the file cannot be read: " + SystemError());
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 }  // namespace merivo::wordproc
