@@ -88,6 +88,7 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
 }  // namespace
 
 int RunRender(const TRenderOptions& options) {
+  InstallSignalCleanup();
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
@@ -114,7 +115,6 @@ int RunRender(const TRenderOptions& options) {
     if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
       throw Exception(out + " already exists; use --force to replace it");
   }
-  InstallSignalCleanup();
   wordproc::RegisterDocxWordApplication();
   TProgress progress(!options.Quiet);
   TOverwriteQuestion question(options.Force, progress);

@@ -14,7 +14,8 @@ const char* const kRenderFooter =
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
-  %IF n%THEN yes%ELSE no%ENDIF    the then-part when n is above 0
+  %IF n%THEN yes%ELSE no%ENDIF
+                          the then-part when n is above 0, else the else-part
   %N1S  %N1+  %N1         running numbers: start at 1, count up, repeat
 A --set value wins over the same name in --values, which wins over a --form's values;
 of two --set of one name the later wins.
