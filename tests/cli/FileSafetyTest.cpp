@@ -169,7 +169,7 @@ class SignalledRun : public FileSafety {
             "--dataset",
             "CUSTOMER=SELECT * FROM customers WHERE id = 1",
             "--dataset",
-            "ITEMS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "ITEMS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "SELECT 'item ' || i AS description, i AS qty, 1.5 AS price, i * 1.5 AS amount FROM n"};
   }
   pid_t Start() {
