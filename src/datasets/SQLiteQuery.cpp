@@ -66,7 +66,10 @@ void TSQLiteQuery::InternalOpen() {
   sqlite3_stmt* stmt = statement.Handle();
   const int columnCount = sqlite3_column_count(stmt);
   if (columnCount == 0) {
-    throw Exception(DisplayName() + ": The statement returns no rows (query: " + sql + ")");
+    throw Exception(DisplayName() +
+                    ": The statement returns no rows: a dataset must be a query that returns "
+                    "rows, such as a SELECT (query: " +
+                    sql + ")");
   }
 
   std::vector<TColumn> columns;
