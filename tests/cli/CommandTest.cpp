@@ -6,6 +6,7 @@
 
 #include "CommandRun.h"
 #include "framework/SystemCalls.h"
+#include "merivo/support/TestWord.h"
 
 namespace merivo {
 namespace {
