@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "cli/ErrorText.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/SQLiteQuery.h"
 #include "framework/SystemCalls.h"
@@ -192,7 +193,7 @@ void TReportForm::OpenDatasets() {
     try {
       item->Dataset->Open();
     } catch (const std::exception& e) {
-      throw Exception("dataset " + item->DSName() + ": " + e.what());
+      throw Exception("dataset " + item->DSName() + ": " + ErrorText(e, "reading its rows"));
     }
   }
 }

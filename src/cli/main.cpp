@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/ErrorText.h"
 #include "cli/Render.h"
 #include "cli/RenderOptions.h"
 
@@ -149,7 +150,9 @@ int main(int argc, char** argv) {
   } catch (const EUsageError& e) {
     return UsageError(e.what(), "render ");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "merivo: %s\n", e.what());
+    const std::string doing =
+        "making the report" + (options.TemplateFile.empty() ? "" : " from " + options.TemplateFile);
+    std::fprintf(stderr, "merivo: %s\n", merivo::cli::ErrorText(e, doing).c_str());
     return 1;
   }
 }
