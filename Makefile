@@ -4,19 +4,23 @@ MERIVO = $(BUILD_DIR)/src/cli/merivo
 OUT = out
 RELEASE_DIR ?= build-release
 
-.PHONY: deps build test demo bench-side clean
+.PHONY: deps configure build test demo bench-side clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the command and the package loader it starts.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target merivo_command
 	scripts/demo $(MERIVO) $(OUT)
 
 # Whole-process comparison with carbone (downloads carbone, takes minutes); CASES picks cases.
