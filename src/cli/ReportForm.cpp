@@ -1,7 +1,7 @@
 #include "cli/ReportForm.h"
 
-#include <fstream>
-
+#include "cli/ErrorText.h"
+#include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/PgConnection.h"
 #include "datasets/Query.h"
@@ -22,27 +22,6 @@ constexpr TStepName kStepNames[] = {
     {"pool", rs40_DataPool},        {"conditions", rs50_Conditions}, {"numbers", rs60_Numerators},
     {"tags", rs70_OnTag},
 };
-
-// The NAME=VALUE lines of a values file; blank lines are skipped.
-std::vector<std::string> ReadValuesFile(const std::string& fileName) {
-  std::ifstream in(fileName);
-  if (!in)
-    throw Exception("cannot read the values file " + fileName);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (Trim(line).empty())
-      continue;
-    if (line.find('=') == std::string::npos) {
-      throw Exception(fileName + ":" + std::to_string(number) + ": expected NAME=VALUE, got \"" +
-                      line + "\"");
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The classes a report definition's form file may name.
 void RegisterFormClasses() {
@@ -182,12 +161,13 @@ void TReportForm::Apply(const TRenderOptions& options) {
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
-  // Values given now come before those of the definition, so they win (the first line
-  // carrying a name gives its value).
-  std::vector<std::string> lines;
-  if (!options.ValuesFile.empty())
-    lines = ReadValuesFile(options.ValuesFile);
-  lines.insert(lines.end(), options.Values.begin(), options.Values.end());
+  // The first line carrying a name gives its value: the later --set before the
+  // earlier, every --set before the values file, and those before the definition's own.
+  std::vector<std::string> lines(options.Values.rbegin(), options.Values.rend());
+  if (!options.ValuesFile.empty()) {
+    const std::vector<std::string> fileLines = ReadValuesFile(options.ValuesFile);
+    lines.insert(lines.end(), fileLines.begin(), fileLines.end());
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
@@ -203,21 +183,17 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (options.PlainCaptions)
     report.SetTableCaptionsBold(false);
   report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
-  report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
+  // Tags kept as they are need no handler: without one the tag step leaves the
+  // document alone.
+  report.SetOnTag(options.Unfilled == TUnfilled::Blank
+                      ? Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler)
+                      : TWROnTagEvent());
 }
 
-std::string TReportForm::PoolEntryName(int index) {
-  if (!FPoolEntryNamesRead) {
-    std::string rest = FReport->PoolText();
-    std::string name;
-    std::string query;
-    while (FReport->ExtractOneDataSet(rest, name, query))
-      FPoolEntryNames.push_back(name);
-    FPoolEntryNamesRead = true;
-  }
-  return index < static_cast<int>(FPoolEntryNames.size())
-             ? FPoolEntryNames[static_cast<size_t>(index)]
-             : "#" + std::to_string(index + 1);
+std::string TReportForm::PoolEntryName(int index) const {
+  const TPoolEntries& pool = FReport->Pool();
+  return index < static_cast<int>(pool.Count()) ? pool.Entry(static_cast<size_t>(index)).Name
+                                                : "#" + std::to_string(index + 1);
 }
 
 void TReportForm::OpenDatasets() {
@@ -229,7 +205,7 @@ void TReportForm::OpenDatasets() {
     try {
       item->Dataset->Open();
     } catch (const std::exception& e) {
-      throw Exception("dataset " + item->DSName() + ": " + e.what());
+      throw Exception("dataset " + item->DSName() + ": " + ErrorText(e, "reading its rows"));
     }
   }
 }

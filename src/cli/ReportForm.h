@@ -34,8 +34,8 @@ class TReportForm {
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.
   TCustomConnection* Database() const { return FDatabase; }
-  // The name of the n-th complete entry of the report's pool text.
-  std::string PoolEntryName(int index);
+  // The name of the n-th entry of the report's pool.
+  std::string PoolEntryName(int index) const;
 
  private:
   void FindComponents(const std::string& fileName);
@@ -47,8 +47,6 @@ class TReportForm {
   std::unique_ptr<TDataModule> FRoot;
   TMerivo* FReport = nullptr;
   TCustomConnection* FDatabase = nullptr;
-  std::vector<std::string> FPoolEntryNames;
-  bool FPoolEntryNamesRead = false;
 };
 
 // Parses a comma-separated list of step names (values, datasets, tables, pool,

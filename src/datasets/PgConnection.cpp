@@ -48,6 +48,8 @@ void TPgConnection::TCloser::operator()(pg_conn* handle) const {
 TPgConnection::TPgConnection(TComponent* owner) : TCustomConnection(owner) {}
 
 TPgConnection::~TPgConnection() {
+  // Queries look at the removal of their connection by class.
+  BeginDestroy();
   Close();
 }
 

@@ -84,7 +84,7 @@ void TPgQuery::InternalPrepare(const std::string& sql, std::vector<std::string>&
   const int count = PQnfields(described.get());
   if (count == 0) {
     InternalUnprepare();
-    throw Exception(Who() + "The statement returns no rows" + InQuery(sql));
+    throw Exception(Who() + kReturnsNoRows + InQuery(sql));
   }
   FColumns.clear();
   FTypes.clear();

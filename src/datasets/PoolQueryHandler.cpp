@@ -1,5 +1,6 @@
 #include "datasets/PoolQueryHandler.h"
 
+#include <new>
 #include <vector>
 
 #include "datasets/Query.h"
@@ -49,6 +50,8 @@ void TPoolQueryHandler::operator()(TObject*, std::string sql, TDataSet*& resultD
   query->SQL().SetText(sql);
   try {
     query->Open();
+  } catch (const std::bad_alloc&) {
+    throw Exception(entry + ": out of memory while reading its rows");
   } catch (const std::exception& e) {
     throw Exception(entry + ": " + e.what());
   }

@@ -47,7 +47,9 @@ class TQueryResult {
 // parameter values costs no new preparation; changing the SQL prepares anew.
 class TCustomQuery : public TDataSet {
  public:
-  explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {}
+  explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {
+    ReceiveNotices<TCustomConnection>();
+  }
   // Derived queries call BeginDestroy and Unprepare first thing in their destructor.
   ~TCustomQuery() override;
 

@@ -6,6 +6,9 @@ namespace merivo {
 
 // The refusals that every kind of connection gives in the same words.
 inline constexpr const char* kOneStatementOnly = "refused: only one statement may be run";
+inline constexpr const char* kReturnsNoRows =
+    "The statement returns no rows: a dataset must be a query that returns rows, such as a "
+    "SELECT";
 inline constexpr const char* kReadOnlyRefusal =
     "refused: the query would change the database, and it may only read (read-only)";
 

@@ -94,6 +94,8 @@ bool StatementFollows(sqlite3* db, const char* text) {
 TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TCustomConnection(owner) {}
 
 TSQLiteConnection::~TSQLiteConnection() {
+  // Queries look at the removal of their connection by class.
+  BeginDestroy();
   Close();
 }
 
@@ -133,17 +135,20 @@ int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const
   }
   if (!connection.FOnlyRead && !connection.ReadOnly())
     return SQLITE_OK;
+  // Statements that would write are told by sqlite3_stmt_readonly once prepared; these
+  // change the connection instead, which that test does not see.
   switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_RECURSIVE:
-      return SQLITE_OK;
     case SQLITE_PRAGMA:
       if (Listed(kPragmasOfATable, arg1) || (!arg2 && Listed(kPragmasThatRead, arg1)))
         return SQLITE_OK;
       break;
-    default:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
       break;
+    default:
+      return SQLITE_OK;
   }
   connection.FRefusal = kReadOnlyRefusal;
   return SQLITE_DENY;
@@ -219,10 +224,7 @@ TSQLiteStatement TSQLiteConnection::Prepare(const std::string& sql, bool onlyRea
     throw Exception(ErrorText() + InQuery(sql));
   if (!stmt)
     throw Exception("The query is empty" + InQuery(sql));
-  TSQLiteStatement statement(stmt, StatementFollows(FHandle.get(), tail));
-  if (onlyRead && !statement.ReadOnly())
-    throw Exception(std::string(kReadOnlyRefusal) + InQuery(sql));
-  return statement;
+  return TSQLiteStatement(stmt, StatementFollows(FHandle.get(), tail));
 }
 
 void TSQLiteConnection::DefineProperties(TPropertyList& props) {

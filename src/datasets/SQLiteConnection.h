@@ -38,8 +38,9 @@ class TSQLiteConnection : public TCustomConnection {
   // with SQLite's message and the statements when one fails.
   void ExecSQL(const std::string& sql);
   // Prepares the first statement of sql, connecting first when needed; with onlyRead
-  // a statement that would change anything is refused. Exception with SQLite's
-  // message (or the refusal) and the query when it does not prepare or is empty.
+  // (as on a read-only connection) statements that change the connection, such as
+  // ATTACH or setting a pragma, are refused. Exception with SQLite's message (or the
+  // refusal) and the query when it does not prepare or is empty.
   TSQLiteStatement Prepare(const std::string& sql, bool onlyRead = false);
   // Why the authorizer refused the statement last prepared; empty when it did not.
   const std::string& Refusal() const { return FRefusal; }

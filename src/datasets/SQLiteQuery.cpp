@@ -74,8 +74,15 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
   if (statement.MoreStatements())
     throw Exception(Who() + kOneStatementOnly + InQuery(sql));
   sqlite3_stmt* stmt = statement.Handle();
+  // A query that was itself made read-only says first that it refuses to write; one on
+  // a read-only connection first that a dataset must return rows.
+  const bool writes = MustOnlyRead() && !statement.ReadOnly();
+  if (writes && ReadOnly())
+    throw Exception(Who() + kReadOnlyRefusal + InQuery(sql));
   if (sqlite3_column_count(stmt) == 0)
-    throw Exception(Who() + "The statement returns no rows" + InQuery(sql));
+    throw Exception(Who() + kReturnsNoRows + InQuery(sql));
+  if (writes)
+    throw Exception(Who() + kReadOnlyRefusal + InQuery(sql));
   const int count = sqlite3_bind_parameter_count(stmt);
   for (int i = 1; i <= count; ++i) {
     const char* name = sqlite3_bind_parameter_name(stmt, i);

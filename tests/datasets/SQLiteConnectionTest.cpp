@@ -62,7 +62,7 @@ TEST_F(SQLiteConnectionTest, ReadOnlyRefusesWrites) {
   connection.SetReadOnly(true);
   for (const char* sql : {"INSERT INTO t VALUES (2)", "DELETE FROM t", "CREATE TABLE u (v)"}) {
     const std::string message = MessageOf([&] { connection.ExecSQL(sql); });
-    EXPECT_THAT(message, HasSubstr("read-only"));
+    EXPECT_THAT(message, HasSubstr("readonly"));
     EXPECT_THAT(message, HasSubstr(sql));
   }
   // A writing statement that returns rows fails as it runs.
@@ -114,8 +114,8 @@ TEST_F(SQLiteConnectionTest, PrepareTellsASingleReadOnlyStatement) {
   }
   EXPECT_THAT(MessageOf([&] { connection.Prepare("SELECT nope FROM t"); }),
               HasSubstr("no such column: nope"));
-  // Asked for reading only, a statement that would write does not prepare.
-  EXPECT_THAT(MessageOf([&] { connection.Prepare("DELETE FROM t", true); }),
+  // Asked for reading only, a statement that would change the connection does not prepare.
+  EXPECT_THAT(MessageOf([&] { connection.Prepare("ATTACH 'x.db' AS x", true); }),
               HasSubstr("read-only"));
 }
 

@@ -160,7 +160,8 @@ TEST_F(SQLiteQueryTest, FailuresCarrySQLitesMessageAndTheQuery) {
       {"SELECT * FROM missing", "no such table: missing"},
       {"SELEKT 1", "syntax error"},
       {"  ", "empty"},
-      {"DELETE FROM item", "read-only"},
+      {"DELETE FROM item", "no rows"},
+      {"DELETE FROM item RETURNING id", "read-only"},
   };
   for (const Case& c : cases) {
     FQuery->SQL().SetText(c.Sql);

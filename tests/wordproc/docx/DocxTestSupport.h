@@ -31,6 +31,12 @@ std::string MakeDocx(std::map<std::string, std::string> parts);
 // A main document part with the usual namespaces around the given body content.
 std::string DocumentXml(const std::string& body);
 
+// The processes whose command line mentions text (LibreOffice names its profile there).
+std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder);
+
 // The message of the EOleException that f raises, or "" when it raises none.
 template <typename F>
 std::string FailureOf(F f) {
