@@ -88,9 +88,9 @@ class TShapesObject : public TWordObject {
       args.Fail("the collection has no item " + std::to_string(index));
     }
     const size_t at = static_cast<size_t>(index - 1);
-    return NewShapeObject(FInstance, FDocument,
-                          FFixed ? FShapes[at]
-                                 : FDocument->Model().Shapes()[at]->shared_from_this());
+    return NewShapeObject(
+        FInstance, FDocument,
+        FFixed ? FShapes[at] : FDocument->Model().Shapes()[at]->shared_from_this());
   }
 
   bool FFixed = false;
@@ -168,7 +168,8 @@ DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
   std::vector<std::shared_ptr<TShape>> owned;
   for (TShape* shape : shapes)
     owned.push_back(shape->shared_from_this());
-  return std::make_shared<TShapesObject>(std::move(instance), std::move(document), std::move(owned));
+  return std::make_shared<TShapesObject>(std::move(instance), std::move(document),
+                                         std::move(owned));
 }
 
 }  // namespace merivo::wordproc

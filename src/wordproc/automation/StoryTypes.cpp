@@ -130,8 +130,8 @@ TStoryRef RefOfStory(const TDocument& document, std::shared_ptr<TStory> story) {
   const bool footer = story->Kind() == TStoryKind::Footer;
   const auto sections = SectionPropsOf(document);
   for (size_t i = 0; i < sections.size(); ++i) {
-    for (THeaderFooterType type : {THeaderFooterType::Primary, THeaderFooterType::FirstPage,
-                                   THeaderFooterType::EvenPages}) {
+    for (THeaderFooterType type :
+         {THeaderFooterType::Primary, THeaderFooterType::FirstPage, THeaderFooterType::EvenPages}) {
       if (HeaderFooterOf(document, sections, i, footer, type) == story.get())
         return {std::move(story), HeaderFooterStoryType(footer, type), i};
     }

@@ -415,7 +415,8 @@ class TTablesObject : public TWordObject {
 }  // namespace
 
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
-                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story) {
+                            std::shared_ptr<TOpenDocument> document,
+                            std::shared_ptr<TStory> story) {
   if (story && story.get() == &document->Model().Main())
     story = nullptr;
   return std::make_shared<TTablesObject>(std::move(instance), std::move(document),

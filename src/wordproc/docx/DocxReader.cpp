@@ -11,8 +11,8 @@
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
-#include "wordproc/docx/Zip.h"
 #include "wordproc/docx/StoryParts.h"
+#include "wordproc/docx/Zip.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Notes.h"
 

@@ -10,9 +10,9 @@
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/XmlText.h"
 #include "wordproc/docx/Zip.h"
-#include "wordproc/docx/StoryParts.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Notes.h"
 
@@ -475,8 +475,7 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   deflater.Add(xml);
   const TZipEntry main = deflater.Finish(package->MainPart());
 
-  const std::vector<TZipEntry> changed =
-      ChangedOtherParts(document, package->Parts(), fileName);
+  const std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName);
   std::vector<const TZipEntry*> entries;
   bool written = false;
   for (const TZipEntry& part : package->Parts().Entries()) {
@@ -493,7 +492,6 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   }
   return WriteZip(entries, fileName);
 }
-
 
 std::string StoryXml(const TDocument& document, const TStory& story) {
   std::string xml;

@@ -52,7 +52,8 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, const char* localN
 // The prefix the root declares for a namespace, declaring one when it has none.
 std::string PrefixOf(pugi::xml_node root, const char* ns, const char* wanted) {
   for (pugi::xml_attribute attribute : root.attributes()) {
-    if (std::strncmp(attribute.name(), "xmlns:", 6) == 0 && std::strcmp(attribute.value(), ns) == 0) {
+    if (std::strncmp(attribute.name(), "xmlns:", 6) == 0 &&
+        std::strcmp(attribute.value(), ns) == 0) {
       return attribute.name() + 6;
     }
   }
@@ -114,7 +115,8 @@ void ReadProperties(const TOpcPackage& parts, const std::string& fileName,
       }
       const pugi::xml_node value = ValueOf(property);
       const std::string text = value.text().get();
-      properties.Custom.push_back({property.attribute("name").value(), text, IsTextValue(value), text});
+      properties.Custom.push_back(
+          {property.attribute("name").value(), text, IsTextValue(value), text});
     }
   }
 }
@@ -125,8 +127,9 @@ std::vector<TZipEntry> ChangedPropertyParts(const TDocumentProperties& propertie
   if (properties.BuiltInChanged()) {
     const std::string part = PackagePart(parts, kCoreType);
     if (part.empty()) {
-      FailWrite(fileName, "the document has no core properties part for its title, subject, "
-                          "keywords and comments");
+      FailWrite(fileName,
+                "the document has no core properties part for its title, subject, "
+                "keywords and comments");
     }
     pugi::xml_document core;
     LoadXml(core, parts.Data(part), fileName, part);
@@ -139,8 +142,8 @@ std::vector<TZipEntry> ChangedPropertyParts(const TDocumentProperties& propertie
       const TCoreElement& element = kCoreElements[i];
       pugi::xml_node node = ChildByLocalName(root, element.LocalName);
       if (!node) {
-        const std::string prefix =
-            PrefixOf(root, element.Namespace, std::strcmp(element.Namespace, kDcNs) == 0 ? "dc" : "cp");
+        const std::string prefix = PrefixOf(
+            root, element.Namespace, std::strcmp(element.Namespace, kDcNs) == 0 ? "dc" : "cp");
         node = root.append_child((prefix + ":" + element.LocalName).c_str());
       }
       node.text().set(XmlCharacters(property.Value).c_str());

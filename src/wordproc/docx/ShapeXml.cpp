@@ -176,8 +176,7 @@ TShapeParts FindShapeParts(const pugi::xml_node& drawing) {
     if (i < others.size()) {
       box.Contents.push_back(others[i]);
     }
-    box.TextWidthTwips =
-        parts.Group ? GroupItemWidth(primary, contents[i]) : TextWidth(primary);
+    box.TextWidthTwips = parts.Group ? GroupItemWidth(primary, contents[i]) : TextWidth(primary);
     parts.Boxes.push_back(std::move(box));
   }
   return parts;

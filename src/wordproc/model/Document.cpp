@@ -83,7 +83,9 @@ constexpr int64_t kDefaultMargin = 1417;
 
 }  // namespace
 
-TDocument::TDocument() : FMain(std::make_shared<TStory>(this)) {}
+TDocument::TDocument() : FMain(std::make_shared<TStory>(this)) {
+  FOthers.AttachTo(this);
+}
 
 TDocument::~TDocument() {
   FMain->FDocument = nullptr;
