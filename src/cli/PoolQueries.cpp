@@ -3,16 +3,9 @@
 namespace merivo::cli {
 
 std::string TPoolQueries::EntryName(int index) {
-  if (!FEntryNamesRead) {
-    std::string rest = FForm.Report().PoolText();
-    std::string name;
-    std::string query;
-    while (FForm.Report().ExtractOneDataSet(rest, name, query))
-      FEntryNames.push_back(name);
-    FEntryNamesRead = true;
-  }
-  return index < static_cast<int>(FEntryNames.size()) ? FEntryNames[static_cast<size_t>(index)]
-                                                      : "#" + std::to_string(index + 1);
+  const TPoolEntries& pool = FForm.Report().Pool();
+  return index < static_cast<int>(pool.Count()) ? pool.Entry(static_cast<size_t>(index)).Name
+                                                : "#" + std::to_string(index + 1);
 }
 
 void TPoolQueries::Handle(TObject*, std::string sql, TDataSet*& resultDataset) {

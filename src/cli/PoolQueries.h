@@ -23,13 +23,11 @@ class TPoolQueries {
   int QueryCount() const { return FCalls; }
 
  private:
-  // The name of the n-th complete entry of the report's pool text.
+  // The name of the n-th entry of the report's pool.
   std::string EntryName(int index);
 
   const TReportForm& FForm;
   TSQLiteConnection* FConnection = nullptr;
-  std::vector<std::string> FEntryNames;
-  bool FEntryNamesRead = false;
   int FCalls = 0;
   std::vector<std::unique_ptr<TSQLiteQuery>> FResults;
 };

@@ -1,7 +1,6 @@
 #include "cli/ReportForm.h"
 
-#include <fstream>
-
+#include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/SQLiteQuery.h"
 #include "framework/SystemCalls.h"
@@ -20,27 +19,6 @@ constexpr TStepName kStepNames[] = {
     {"pool", rs40_DataPool},        {"conditions", rs50_Conditions}, {"numbers", rs60_Numerators},
     {"tags", rs70_OnTag},
 };
-
-// The NAME=VALUE lines of a values file; blank lines are skipped.
-std::vector<std::string> ReadValuesFile(const std::string& fileName) {
-  std::ifstream in(fileName);
-  if (!in)
-    throw Exception("cannot read the values file " + fileName);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (Trim(line).empty())
-      continue;
-    if (line.find('=') == std::string::npos) {
-      throw Exception(fileName + ":" + std::to_string(number) + ": expected NAME=VALUE, got \"" +
-                      line + "\"");
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The classes a report definition's form file may name.
 void RegisterFormClasses() {
@@ -159,12 +137,13 @@ void TReportForm::Apply(const TRenderOptions& options) {
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
-  // Values given now come before those of the definition, so they win (the first line
-  // carrying a name gives its value).
-  std::vector<std::string> lines;
-  if (!options.ValuesFile.empty())
-    lines = ReadValuesFile(options.ValuesFile);
-  lines.insert(lines.end(), options.Values.begin(), options.Values.end());
+  // The first line carrying a name gives its value: the later --set before the
+  // earlier, every --set before the values file, and those before the definition's own.
+  std::vector<std::string> lines(options.Values.rbegin(), options.Values.rend());
+  if (!options.ValuesFile.empty()) {
+    const std::vector<std::string> fileLines = ReadValuesFile(options.ValuesFile);
+    lines.insert(lines.end(), fileLines.begin(), fileLines.end());
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
@@ -180,7 +159,11 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (options.PlainCaptions)
     report.SetTableCaptionsBold(false);
   report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
-  report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
+  // Tags kept as they are need no handler: without one the tag step leaves the
+  // document alone.
+  report.SetOnTag(options.Unfilled == TUnfilled::Blank
+                      ? Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler)
+                      : TWROnTagEvent());
 }
 
 void TReportForm::OpenDatasets() {

@@ -34,7 +34,10 @@ bool StatementFollows(sqlite3* db, const char* text) {
 
 TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TComponent(owner) {}
 
-TSQLiteConnection::~TSQLiteConnection() = default;
+TSQLiteConnection::~TSQLiteConnection() {
+  // Queries look at the removal of their connection by class.
+  BeginDestroy();
+}
 
 void TSQLiteConnection::TCloser::operator()(sqlite3* handle) const {
   sqlite3_close_v2(handle);

@@ -42,7 +42,9 @@ std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
 
 }  // namespace
 
-TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TDataSet(owner) {}
+TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TDataSet(owner) {
+  ReceiveNotices<TSQLiteConnection>();
+}
 
 TSQLiteQuery::~TSQLiteQuery() {
   BeginDestroy();
@@ -64,7 +66,10 @@ void TSQLiteQuery::InternalOpen() {
   sqlite3_stmt* stmt = statement.Handle();
   const int columnCount = sqlite3_column_count(stmt);
   if (columnCount == 0) {
-    throw Exception(DisplayName() + ": The statement returns no rows (query: " + sql + ")");
+    throw Exception(DisplayName() +
+                    ": The statement returns no rows: a dataset must be a query that returns "
+                    "rows, such as a SELECT (query: " +
+                    sql + ")");
   }
 
   std::vector<TColumn> columns;

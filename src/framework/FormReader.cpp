@@ -60,6 +60,8 @@ class TFormReader {
     const json* Properties = nullptr;
   };
 
+  static constexpr int kMaxDepth = 1000;
+
   [[noreturn]] void Fail(const std::string& where, const std::string& message) const {
     throw Exception(FFileName + ": " + (where.empty() ? "" : where + ": ") + message);
   }
@@ -77,11 +79,23 @@ class TFormReader {
     std::fclose(file);
     if (failed)
       Fail("", "the form file cannot be read");
+    // The checks below walk the values recursively: nesting no form file needs is refused
+    // while parsing.
+    bool tooDeep = false;
+    const auto depthGuard = [&tooDeep](int depth, json::parse_event_t, json&) {
+      tooDeep = tooDeep || depth > kMaxDepth;
+      return !tooDeep;
+    };
+    json form;
     try {
-      return json::parse(text);
+      form = json::parse(text, depthGuard);
     } catch (const json::parse_error& e) {
       Fail("", std::string("malformed JSON (") + e.what() + ")");
     }
+    if (tooDeep)
+      Fail("",
+           "the values are nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
+    return form;
   }
 
   // Fails unless object holds only the keys allowed.

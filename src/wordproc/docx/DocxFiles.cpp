@@ -25,30 +25,30 @@ std::string LowerExtension(const std::string& path) {
   return LowerCase(fs::path(path).extension().string());
 }
 
-// Converts bytes of another format to .docx through LibreOffice. The copy gets the
-// extension of its real format, whatever the original is called.
-std::string ConvertToDocx(const std::string& bytes, const std::string& path, TFileFormat format) {
+// Reads a document of another format, converted to .docx through LibreOffice. The copy
+// gets the extension of its real format, whatever the original is called.
+void ReadConverted(const std::string& path, TFileFormat format, TDocument& document) {
   const char* extension = format == TFileFormat::Doc   ? "doc"
                           : format == TFileFormat::Rtf ? "rtf"
                                                        : "odt";
   TTempFolder folder;
   const std::string copy = folder.Path() + "/document." + extension;
-  WriteFileAtomically(copy, bytes);
+  WriteFileAtomically(copy, ReadWholeFile(path));
   const std::string converted = ConvertWithOffice(copy, "docx", folder.Path() + "/out",
                                                   std::string(".") + extension + " files", path);
-  return ReadWholeFile(converted);
+  ReadDocxFile(converted, path, document);
 }
 
 }  // namespace
 
 std::shared_ptr<TDocument> TDocxFiles::Open(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  const TFileFormat format = DetectFormat(bytes);
+  // Enough of the file to tell its format.
+  const TFileFormat format = DetectFormat(ReadFileStart(path, 128));
   auto document = std::make_shared<TDocument>();
   if (format == TFileFormat::Doc || format == TFileFormat::Rtf || format == TFileFormat::Odt) {
-    ReadDocx(ConvertToDocx(bytes, path, format), path, *document);
+    ReadConverted(path, format, *document);
   } else {
-    ReadDocx(bytes, path, *document);
+    ReadDocxFile(path, path, *document);
   }
   return document;
 }

@@ -1,5 +1,6 @@
 #include "wordproc/docx/DocxReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -76,6 +77,17 @@ void AppendCharacters(std::string& out, const char* text) {
       out += *p;
     }
   }
+}
+
+// Widths and spans far beyond any page, which would overflow sums of them.
+constexpr int64_t kMaxTwips = int64_t(1) << 31;
+constexpr int64_t kMaxColumns = 1000;
+
+// A whole number of an attribute, held within [low, high] (low when it is no number).
+int64_t Clamped(const char* text, int64_t low, int64_t high) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  return end == text ? low : std::clamp<int64_t>(value, low, high);
 }
 
 class TReader {
@@ -356,7 +368,7 @@ void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
   }
   std::vector<int64_t> grid;
   for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol")) {
-    grid.push_back(std::atoll(col.attribute("w:w").value()));
+    grid.push_back(Clamped(col.attribute("w:w").value(), 0, kMaxTwips));
   }
   table.SetGridTwips(std::move(grid));
   ReadRows(tbl, table);
@@ -400,7 +412,8 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
         cell.SetPropsXml(NodeXml(tcPr));
         TCellMerge merge;
         if (pugi::xml_node span = tcPr.child("w:gridSpan")) {
-          merge.GridSpan = std::max(1, std::atoi(span.attribute("w:val").value()));
+          merge.GridSpan =
+              static_cast<int>(Clamped(span.attribute("w:val").value(), 1, kMaxColumns));
         }
         if (pugi::xml_node vMerge = tcPr.child("w:vMerge")) {
           merge.VMerge = std::strcmp(vMerge.attribute("w:val").value(), "restart") == 0
@@ -466,8 +479,11 @@ void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName)
   reader.PlaceLeftoverMarks(notes);
 }
 
-void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document) {
-  TOpcPackage parts = TOpcPackage::FromZip(ReadZip(bytes, fileName), fileName);
+namespace {
+
+void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document) {
+  const std::string& fileName = source->FileName();
+  TOpcPackage parts = TOpcPackage::Read(source);
   if (parts.Has(TOpcPackage::RelationshipsPart(""))) {
     pugi::xml_document rels;
     LoadXml(rels, parts.Data(TOpcPackage::RelationshipsPart("")), fileName, "_rels/.rels");
@@ -507,6 +523,16 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
   document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
   document.Normalize();
   NoteStoriesAsRead(document);
+}
+
+}  // namespace
+
+void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document) {
+  ReadPackage(TZipSource::FromBytes(bytes, fileName), document);
+}
+
+void ReadDocxFile(const std::string& path, const std::string& fileName, TDocument& document) {
+  ReadPackage(TZipSource::OpenFile(path, fileName), document);
 }
 
 }  // namespace merivo::wordproc

@@ -14,6 +14,10 @@ class TStory;
 // Bad input raises EOleException naming fileName and the fault.
 void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document);
 
+// The same for the .docx file at path, which stays open while the document's package lives:
+// parts the document only carries along are copied from it when the document is saved.
+void ReadDocxFile(const std::string& path, const std::string& fileName, TDocument& document);
+
 // Reads the blocks of an element (a header, a footer) into a container, with the marks
 // that stand after its last paragraph. What is read leaves the element.
 void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName);

@@ -230,6 +230,7 @@ void TWriter::Entries(const TBlockContainer& story, int64_t width) {
 
 void TWriter::Flush() {
   if (FDeflater && FOut.size() >= kWrittenChunk) {
+    KeepXmlChars(FOut);
     FDeflater->Add(FOut);
     FOut.clear();
   }
@@ -472,6 +473,7 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   writer.Blocks(document.Main(), document.TextWidthTwips());
   xml += document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
   xml += package->DocumentTail();
+  KeepXmlChars(xml);
   deflater.Add(xml);
   const TZipEntry main = deflater.Finish(package->MainPart());
 

@@ -5,6 +5,7 @@
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/StoryParts.h"
+#include "wordproc/docx/XmlText.h"
 
 namespace merivo::wordproc {
 
@@ -61,18 +62,6 @@ std::string PrefixOf(pugi::xml_node root, const char* ns, const char* wanted) {
   return wanted;
 }
 
-// The characters XML can hold: control characters other than tab and line ends go.
-std::string XmlCharacters(const std::string& value) {
-  std::string text;
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
-      text += c;
-    }
-  }
-  return text;
-}
-
 bool IsTextValue(const pugi::xml_node& value) {
   const char* name = LocalName(value);
   return std::strcmp(name, "lpwstr") == 0 || std::strcmp(name, "lpstr") == 0 ||
@@ -89,7 +78,9 @@ pugi::xml_node ValueOf(const pugi::xml_node& property) {
 }
 
 TZipEntry Written(const std::string& part, const pugi::xml_document& xml) {
-  return {part, DocumentXml(xml)};
+  std::string bytes = DocumentXml(xml);
+  KeepXmlChars(bytes);
+  return {part, std::move(bytes)};
 }
 
 }  // namespace
@@ -146,7 +137,7 @@ std::vector<TZipEntry> ChangedPropertyParts(const TDocumentProperties& propertie
             root, element.Namespace, std::strcmp(element.Namespace, kDcNs) == 0 ? "dc" : "cp");
         node = root.append_child((prefix + ":" + element.LocalName).c_str());
       }
-      node.text().set(XmlCharacters(property.Value).c_str());
+      node.text().set(property.Value.c_str());
     }
     changed.push_back(Written(part, core));
   }
@@ -157,7 +148,7 @@ std::vector<TZipEntry> ChangedPropertyParts(const TDocumentProperties& propertie
     for (pugi::xml_node node : custom.document_element().children()) {
       for (const TDocumentProperty& property : properties.Custom) {
         if (property.Changed() && property.Name == node.attribute("name").value()) {
-          ValueOf(node).text().set(XmlCharacters(property.Value).c_str());
+          ValueOf(node).text().set(property.Value.c_str());
         }
       }
     }

@@ -7,6 +7,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/PropertiesXml.h"
 #include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/XmlText.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
@@ -144,7 +145,11 @@ std::vector<TZipEntry> ChangedOtherParts(const TDocument& document, const TOpcPa
     }
     std::string xml = source.FrameXml;
     const size_t at = xml.rfind(marker);
+    if (at == std::string::npos) {
+      continue;
+    }
     xml.replace(at, marker.size(), content);
+    KeepXmlChars(xml);
     changed.push_back({source.Part, std::move(xml)});
   }
   for (TZipEntry& entry : ChangedPropertyParts(document.Others().Properties(), parts, fileName)) {

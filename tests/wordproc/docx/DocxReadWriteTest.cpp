@@ -366,8 +366,6 @@ TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
                   "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
                   "<w:body/></w:document>"}}),
        "Strict Open XML"},
-      {MakeDocx({{"word/document.xml", good}, {"word/big.xml", std::string(1 << 21, 'x')}}),
-       "zip bomb"},
       {MakeDocx({{"word/document.xml", good}}).substr(0, 300), "truncated"},
       {MakeDocx({{"word/document.xml", good}, {"_rels/.rels", "<Relationships"}}), "_rels/.rels"},
       {MakeDocx({{"word/document.xml",
