@@ -1,5 +1,7 @@
 #include "cli/PoolQueries.h"
 
+#include "cli/ErrorText.h"
+
 namespace merivo::cli {
 
 std::string TPoolQueries::EntryName(int index) {
@@ -28,7 +30,7 @@ void TPoolQueries::Handle(TObject*, std::string sql, TDataSet*& resultDataset) {
   try {
     query->Open();
   } catch (const std::exception& e) {
-    throw Exception(entry + ": " + e.what());
+    throw Exception(entry + ": " + ErrorText(e, "reading its rows"));
   }
   resultDataset = query.get();
   FResults.push_back(std::move(query));

@@ -1,5 +1,6 @@
 #include "cli/ReportForm.h"
 
+#include "cli/ErrorText.h"
 #include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/SQLiteQuery.h"
@@ -175,7 +176,7 @@ void TReportForm::OpenDatasets() {
     try {
       item->Dataset->Open();
     } catch (const std::exception& e) {
-      throw Exception("dataset " + item->DSName() + ": " + e.what());
+      throw Exception("dataset " + item->DSName() + ": " + ErrorText(e, "reading its rows"));
     }
   }
 }

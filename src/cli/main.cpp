@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/ErrorText.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     } catch (const EUsageError& e) {
       return UsageError(e.what(), std::string(entry.Name) + " ");
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "merivo: %s\n", e.what());
+      const std::string doing = std::string("running the ") + entry.Name + " command";
+      std::fprintf(stderr, "merivo: %s\n", merivo::cli::ErrorText(e, doing).c_str());
       return 1;
     }
   }

@@ -1,7 +1,6 @@
 // Templates, form files and values a hostile or unlucky user may hand the command: each is
 // refused with a message naming the file, or made safe, and nothing is left behind: no
 // output, no files in the temporary folder, no process.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -19,8 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using wordproc::TZipEntry;
 using wordproc::test::DocumentXml;
+using wordproc::test::Listing;
 using wordproc::test::MakeDocx;
 using wordproc::test::Parts;
+using wordproc::test::ProcessesMentioning;
 
 using test::Quote;
 using test::ReadFile;
@@ -30,23 +31,6 @@ std::string Repeat(const std::string& text, int times) {
   for (int i = 0; i < times; ++i)
     result += text;
   return result;
-}
-
-// The processes whose command line mentions text (LibreOffice runs with its profile in
-// the temporary folder).
-std::vector<std::string> ProcessesMentioning(const std::string& text) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::string line = ReadFile(entry.path().string() + "/cmdline");
-    for (char& c : line)
-      c = c == '\0' ? ' ' : c;
-    if (line.find(text) != std::string::npos)
-      found.push_back(name + ": " + line);
-  }
-  return found;
 }
 
 // A deflated entry of size bytes of zeros, made without compressing them: a block of
@@ -110,23 +94,16 @@ class HostileFiles : public ::testing::Test {
     return path;
   }
 
-  // Runs merivo with a temporary folder of the test's own and no terminal.
-  TRun Merivo(const std::vector<std::string>& args) const {
-    std::string command = "TMPDIR=" + Quote(Tmp()) + " " + Quote(MERIVO_COMMAND);
+  // Runs merivo with a temporary folder of the test's own and no terminal, after the shell
+  // commands of setup.
+  TRun Merivo(const std::vector<std::string>& args, const std::string& setup = "") const {
+    std::string command = setup + "TMPDIR=" + Quote(Tmp()) + " exec " + Quote(MERIVO_COMMAND);
     for (const std::string& arg : args)
       command += " " + Quote(arg);
     const std::string errFile = Folder.File("stderr.txt");
     command += " </dev/null >/dev/null 2>" + Quote(errFile);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
-  }
-
-  std::vector<std::string> Listing(const std::string& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   // After a run: the output folder holds exactly the given files, the temporary folder
@@ -139,15 +116,19 @@ class HostileFiles : public ::testing::Test {
 
   // Runs a template that must be refused: exit 1, the message names the template and
   // the fault, nothing is written.
-  void ExpectRefused(const std::string& templateFile, const std::string& fault,
-                     const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args{"render", templateFile, "-o", Out("report.docx")};
-    args.insert(args.end(), more.begin(), more.end());
-    const TRun run = Merivo(args);
+  void ExpectRefused(const std::string& templateFile, const std::string& fault) const {
+    const TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_NE(run.Err.find(templateFile), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(fault), std::string::npos) << run.Err;
     ExpectLeft({}, templateFile);
+  }
+
+  // The text of a PDF file.
+  std::string PdfText(const std::string& pdf) const {
+    const std::string text = Folder.File("pdf.txt");
+    EXPECT_EQ(std::system(("pdftotext " + Quote(pdf) + " " + Quote(text)).c_str()), 0);
+    return ReadFile(text);
   }
 
   test::TScratchFolder Folder;
@@ -248,6 +229,100 @@ TEST_F(HostileFiles, EntriesNamedOutsideTheDocumentAreDroppedWithAWarning) {
   ExpectRefused(
       Write("case.docx", DocxWith({{"word/media/a.png", "1"}, {"word/media/A.png", "2"}})),
       "word/media/a.png and word/media/A.png, whose names differ only in letter case");
+}
+
+TEST_F(HostileFiles, CharactersXmlDoesNotAllowAreLeftOutOfTheReport) {
+  // In the template: a text with U+FFFF and a control character given as references, and an
+  // attribute with U+FFFE; in the value: U+FFFE, U+FFFF, a control character and a lone
+  // surrogate.
+  const std::string templateFile =
+      Write("chars.docx",
+            MakeDocx({{"word/document.xml",
+                       DocumentXml("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a&#xFFFE;b\"/>"
+                                   "<w:r><w:t>Dear&#xFFFF;&#x1; &lt;#Name&gt;, welcome</w:t></w:r>"
+                                   "<w:bookmarkEnd w:id=\"0\"/></w:p>")}}));
+  const std::string value = "Ada\xEF\xBF\xBE\xEF\xBF\xBF\x02\xED\xA0\x80 Lovelace";
+  for (const char* name : {"report.docx", "report.pdf"}) {
+    const TRun run = Merivo({"render", templateFile, "-o", Out(name), "--set", "Name=" + value});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+  }
+  const std::string xml = Parts(ReadFile(Out("report.docx")))["word/document.xml"];
+  for (const char* banned :
+       {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x02", "\xED\xA0", "&#x", "&#1"}) {
+    EXPECT_EQ(xml.find(banned), std::string::npos) << xml;
+  }
+  EXPECT_NE(xml.find("Lovelace, welcome"), std::string::npos) << xml;
+  EXPECT_NE(PdfText(Out("report.pdf")).find("welcome"), std::string::npos);
+  ExpectLeft({"report.docx", "report.pdf"}, "characters");
+}
+
+TEST_F(HostileFiles, LinkedImagesAreNotFetchedIntoThePdf) {
+  // A 1x1 picture beside the template, linked from it by its path.
+  const std::string png(
+      "\211\120\116\107\015\012\032\012\000\000\000\015\111\110\104\122\000\000\000\001"
+      "\000\000\000\001\010\002\000\000\000\220\167\123\336\000\000\000\014\111\104\101"
+      "\124\170\234\143\370\317\300\000\000\003\001\001\000\311\376\222\357\000\000\000"
+      "\000\111\105\116\104\256\102\140\202",
+      69);
+  const std::string secret = Write("secret.png", png);
+  const std::string drawing =
+      "<w:p><w:r><w:t>Picture:</w:t></w:r><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" "
+      "cy=\"914400\"/><wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+      "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+      "<pic:cNvPr id=\"1\" name=\"secret.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+      "<a:blip r:link=\"rId9\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>"
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  const std::string link =
+      "<Relationship Id=\"rId9\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+      "Target=\"file://" +
+      secret + "\" TargetMode=\"External\"/>";
+  const std::string templateFile =
+      Write("linked.docx",
+            MakeDocx({{"word/document.xml", DocumentXml(drawing)},
+                      {"word/_rels/document.xml.rels",
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                       "relationships\">" +
+                           link + "</Relationships>"}}));
+  for (const char* name : {"report.docx", "report.pdf"}) {
+    const TRun run = Merivo({"render", templateFile, "-o", Out(name)});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+  }
+  EXPECT_NE(Parts(ReadFile(Out("report.docx")))["word/_rels/document.xml.rels"].find(link),
+            std::string::npos);
+  const std::string images = Folder.File("images.txt");
+  ASSERT_EQ(
+      std::system(("pdfimages -list " + Quote(Out("report.pdf")) + " >" + Quote(images)).c_str()),
+      0);
+  EXPECT_EQ(ReadFile(images).find(" image "), std::string::npos) << ReadFile(images);
+  EXPECT_NE(PdfText(Out("report.pdf")).find("Picture:"), std::string::npos);
+  ExpectLeft({"report.docx", "report.pdf"}, "linked");
+}
+
+TEST_F(HostileFiles, LibreOfficeFailureNamesTheTemplateWithoutItsNoise) {
+  const std::string templateFile = Write("broken.rtf", "{\\rtf1");
+  const TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Err, "merivo: Cannot convert " + templateFile +
+                         " to docx with LibreOffice: Error: source file could not be loaded\n");
+  ExpectLeft({}, "broken");
+}
+
+TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
+  const std::string database = Folder.File("rows.db");
+  ASSERT_EQ(std::system(("sqlite3 " + Quote(database) + " 'CREATE TABLE t(x)'").c_str()), 0);
+  const TRun run = Merivo(
+      {"render", Write("letter.docx", MakeDocx({{"word/document.xml", DocumentXml("<w:p/>")}})),
+       "-o", Out("report.docx"), "--db", database, "--dataset",
+       "ROWS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+       "SELECT 'the same text in every row' AS TEXT FROM n"},
+      "ulimit -v 400000; ");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Err, "merivo: dataset ROWS: out of memory while reading its rows\n");
+  ExpectLeft({}, "memory");
 }
 
 }  // namespace

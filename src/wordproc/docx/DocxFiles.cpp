@@ -10,6 +10,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/FileFormat.h"
+#include "wordproc/docx/LinkedFiles.h"
 #include "wordproc/docx/Office.h"
 #include "wordproc/model/Document.h"
 
@@ -58,7 +59,7 @@ void TDocxFiles::Save(const TDocument& document, const std::string& path, int fi
   if (extension == ".pdf" || extension == ".odt") {
     TTempFolder folder;
     const std::string source = folder.Path() + "/" + fs::path(path).stem().string() + ".docx";
-    WriteFileAtomically(source, WriteDocx(document, path));
+    WriteFileAtomically(source, ForOffice(WriteDocx(document, path), path));
     const std::string converted = ConvertWithOffice(
         source, extension.substr(1), folder.Path() + "/out", extension + " files", path);
     WriteFileAtomically(path, ReadWholeFile(converted));
@@ -74,7 +75,7 @@ void TDocxFiles::Save(const TDocument& document, const std::string& path, int fi
 void TDocxFiles::Print(const TDocument& document) {
   TTempFolder folder;
   const std::string file = folder.Path() + "/Document.docx";
-  WriteFileAtomically(file, WriteDocx(document, file));
+  WriteFileAtomically(file, ForOffice(WriteDocx(document, file), file));
   PrintWithOffice(file);
 }
 

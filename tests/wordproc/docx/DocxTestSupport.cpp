@@ -1,5 +1,10 @@
 #include "DocxTestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "wordproc/docx/DocxReader.h"
 
 namespace merivo::wordproc::test {
@@ -94,6 +99,34 @@ std::string DocumentXml(const std::string& body) {
          "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
          "mc:Ignorable=\"w14\"><w:body>" +
          body + "</w:body></w:document>";
+}
+
+std::vector<std::string> ProcessesMentioning(const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string line = content.str();
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find(text) != std::string::npos) {
+      found.push_back(name + ": " + line);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace merivo::wordproc::test

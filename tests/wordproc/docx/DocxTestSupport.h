@@ -34,6 +34,12 @@ std::string MakeDocx(std::map<std::string, std::string> parts);
 // A main document part with the usual namespaces around the given body content.
 std::string DocumentXml(const std::string& body);
 
+// The processes whose command line mentions text (LibreOffice names its profile there).
+std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder);
+
 // How often a text occurs in another.
 size_t CountOf(const std::string& text, const std::string& pattern);
 
