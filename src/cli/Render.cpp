@@ -16,7 +16,6 @@
 #include "framework/SystemCalls.h"
 #include "framework/TerminalDialog.h"
 #include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::cli {
 
@@ -90,7 +89,6 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
 
 int RunRender(const TRenderOptions& options) {
   InstallSignalCleanup();
-  AddSignalCleanup(wordproc::StopOfficeChildren);
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);

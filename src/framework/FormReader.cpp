@@ -1,5 +1,6 @@
 #include <errno.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,31 @@ std::string Quoted(const std::string& text) {
 
 std::string Member(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "." + name;
+}
+
+// How deeply the arrays and objects of JSON text nest, in one pass over the text (the
+// parser's callback would make reading large forms quadratic). Text that is no JSON is
+// the parser's to report.
+int NestingDepth(const std::string& text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
 }
 
 // Reads a form file in two passes: the first checks everything (structure, classes,
@@ -80,22 +106,15 @@ class TFormReader {
     if (failed)
       Fail("", "the form file cannot be read");
     // The checks below walk the values recursively: nesting no form file needs is refused
-    // while parsing.
-    bool tooDeep = false;
-    const auto depthGuard = [&tooDeep](int depth, json::parse_event_t, json&) {
-      tooDeep = tooDeep || depth > kMaxDepth;
-      return !tooDeep;
-    };
-    json form;
+    // before parsing.
+    if (NestingDepth(text) > kMaxDepth)
+      Fail("",
+           "the values are nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
     try {
-      form = json::parse(text, depthGuard);
+      return json::parse(text);
     } catch (const json::parse_error& e) {
       Fail("", std::string("malformed JSON (") + e.what() + ")");
     }
-    if (tooDeep)
-      Fail("",
-           "the values are nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
-    return form;
   }
 
   // Fails unless object holds only the keys allowed.
