@@ -2,12 +2,17 @@
 // refused with a message naming the file, or made safe, and nothing is left behind: no
 // output, no files in the temporary folder, no process.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
 
-#include "CommandSupport.h"
+#include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/DocxWord.h"
 #include "wordproc/docx/Zip.h"
@@ -73,11 +78,6 @@ std::string DocxWith(std::vector<TZipEntry> extra) {
   return wordproc::WriteZip(pointers, "test.docx");
 }
 
-struct TRun {
-  int Status = -1;
-  std::string Err;
-};
-
 class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,14 +96,8 @@ class HostileFiles : public ::testing::Test {
 
   // Runs merivo with a temporary folder of the test's own and no terminal, after the shell
   // commands of setup.
-  TRun Merivo(const std::vector<std::string>& args, const std::string& setup = "") const {
-    std::string command = setup + "TMPDIR=" + Quote(Tmp()) + " exec " + Quote(MERIVO_COMMAND);
-    for (const std::string& arg : args)
-      command += " " + Quote(arg);
-    const std::string errFile = Folder.File("stderr.txt");
-    command += " </dev/null >/dev/null 2>" + Quote(errFile);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
+  test::TRun Merivo(const std::vector<std::string>& args, const std::string& setup = "") const {
+    return test::Merivo(args, Folder, "/dev/null", setup + "TMPDIR=" + Quote(Tmp()));
   }
 
   // After a run: the output folder holds exactly the given files, the temporary folder
@@ -117,7 +111,7 @@ class HostileFiles : public ::testing::Test {
   // Runs a template that must be refused: exit 1, the message names the template and
   // the fault, nothing is written.
   void ExpectRefused(const std::string& templateFile, const std::string& fault) const {
-    const TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
+    const test::TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_NE(run.Err.find(templateFile), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(fault), std::string::npos) << run.Err;
@@ -158,7 +152,7 @@ TEST_F(HostileFiles, NestingDeeperThanTheReadersLimitIsRefused) {
   const std::string form =
       Write("deep.json", "{\"class\": \"TDataModule\", \"name\": \"Report\", \"properties\": " +
                              Repeat("{\"a\": ", 100000) + "1" + Repeat("}", 100000) + "}");
-  const TRun run = Merivo({"render", "--form", form, "-o", Out("report.docx")});
+  const test::TRun run = Merivo({"render", "--form", form, "-o", Out("report.docx")});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Err.find(form + ": the values are nested too deeply"), std::string::npos)
       << run.Err;
@@ -197,13 +191,13 @@ TEST_F(HostileFiles, ReportOfManyIdenticalRowsOpensAgain) {
       Write("rows.docx", MakeDocx({{"word/document.xml", DocumentXml(table)}}));
   const std::string database = Folder.File("rows.db");
   ASSERT_EQ(std::system(("sqlite3 " + Quote(database) + " 'CREATE TABLE t(x)'").c_str()), 0);
-  const TRun first = Merivo(
+  const test::TRun first = Merivo(
       {"render", templateFile, "-o", Out("first.docx"), "--db", database, "--dataset",
        "ROWS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
        "SELECT 'the same text in every row' AS TEXT FROM n"});
   ASSERT_EQ(first.Status, 0) << first.Err;
   const std::string report = ReadFile(Out("first.docx"));
-  const TRun again = Merivo({"render", Out("first.docx"), "-o", Out("again.docx")});
+  const test::TRun again = Merivo({"render", Out("first.docx"), "-o", Out("again.docx")});
   EXPECT_EQ(again.Status, 0) << again.Err;
   EXPECT_EQ(ReadFile(Out("first.docx")), report);
   ExpectLeft({"again.docx", "first.docx"}, "again");
@@ -212,7 +206,7 @@ TEST_F(HostileFiles, ReportOfManyIdenticalRowsOpensAgain) {
 TEST_F(HostileFiles, EntriesNamedOutsideTheDocumentAreDroppedWithAWarning) {
   const std::string templateFile =
       Write("names.docx", DocxWith({{"../../evil.sh", "echo owned"}, {"/etc/evil", "x"}}));
-  const TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
+  const test::TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Err.find("merivo: warning: "), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("../../evil.sh has a name that leads outside the document"),
@@ -243,7 +237,8 @@ TEST_F(HostileFiles, CharactersXmlDoesNotAllowAreLeftOutOfTheReport) {
                                    "<w:bookmarkEnd w:id=\"0\"/></w:p>")}}));
   const std::string value = "Ada\xEF\xBF\xBE\xEF\xBF\xBF\x02\xED\xA0\x80 Lovelace";
   for (const char* name : {"report.docx", "report.pdf"}) {
-    const TRun run = Merivo({"render", templateFile, "-o", Out(name), "--set", "Name=" + value});
+    const test::TRun run =
+        Merivo({"render", templateFile, "-o", Out(name), "--set", "Name=" + value});
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
   const std::string xml = Parts(ReadFile(Out("report.docx")))["word/document.xml"];
@@ -288,7 +283,7 @@ TEST_F(HostileFiles, LinkedImagesAreNotFetchedIntoThePdf) {
                        "relationships\">" +
                            link + "</Relationships>"}}));
   for (const char* name : {"report.docx", "report.pdf"}) {
-    const TRun run = Merivo({"render", templateFile, "-o", Out(name)});
+    const test::TRun run = Merivo({"render", templateFile, "-o", Out(name)});
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
   EXPECT_NE(Parts(ReadFile(Out("report.docx")))["word/_rels/document.xml.rels"].find(link),
@@ -304,7 +299,7 @@ TEST_F(HostileFiles, LinkedImagesAreNotFetchedIntoThePdf) {
 
 TEST_F(HostileFiles, LibreOfficeFailureNamesTheTemplateWithoutItsNoise) {
   const std::string templateFile = Write("broken.rtf", "{\\rtf1");
-  const TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
+  const test::TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(run.Err, "merivo: Cannot convert " + templateFile +
                          " to docx with LibreOffice: Error: source file could not be loaded\n");
@@ -314,7 +309,7 @@ TEST_F(HostileFiles, LibreOfficeFailureNamesTheTemplateWithoutItsNoise) {
 TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
   const std::string database = Folder.File("rows.db");
   ASSERT_EQ(std::system(("sqlite3 " + Quote(database) + " 'CREATE TABLE t(x)'").c_str()), 0);
-  const TRun run = Merivo(
+  const test::TRun run = Merivo(
       {"render", Write("letter.docx", MakeDocx({{"word/document.xml", DocumentXml("<w:p/>")}})),
        "-o", Out("report.docx"), "--db", database, "--dataset",
        "ROWS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
@@ -323,6 +318,33 @@ TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(run.Err, "merivo: dataset ROWS: out of memory while reading its rows\n");
   ExpectLeft({}, "memory");
+}
+
+TEST_F(HostileFiles, StoppedRunTakesLibreOfficeWithIt) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 400000; ++i)
+    rtf += i % 3 ? "alpha " : "beta ";
+  const std::string templateFile = Write("slow.rtf", rtf + "}");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::string command =
+        "TMPDIR=" + Quote(Tmp()) + " exec " +
+        test::MerivoCommandLine({"render", templateFile, "-o", Out("report.docx"), "-q"}) +
+        " </dev/null >/dev/null 2>/dev/null";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Until LibreOffice runs: its profile lies in the temporary folder.
+    for (int i = 0;
+         i < 3000 && ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty());
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    ExpectLeft({}, "signal");
+  }
 }
 
 }  // namespace

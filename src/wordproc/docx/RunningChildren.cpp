@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "framework/SignalCleanup.h"
+
 namespace merivo::wordproc {
 
 namespace {
@@ -64,6 +66,7 @@ void RemoveTreeAt(int parent, const char* name, int depth) {
 }  // namespace
 
 void AddChildGroup(pid_t group) {
+  AddSignalCleanup(StopChildren);
   for (TGroupSlot& slot : gGroups) {
     pid_t free = 0;
     if (slot.Group.compare_exchange_strong(free, group)) {
@@ -90,6 +93,7 @@ bool ChildGroupStopped(pid_t group) {
 }
 
 void AddTempFolder(const std::string& path) {
+  AddSignalCleanup(StopChildren);
   if (path.size() >= PATH_MAX) {
     return;
   }

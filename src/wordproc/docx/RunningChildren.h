@@ -19,7 +19,8 @@ void AddTempFolder(const std::string& path);
 void RemoveTempFolder(const std::string& path);
 
 // Kills every tracked process group and removes every tracked folder with what it holds.
-// Async-signal-safe.
+// Async-signal-safe; runs on a stopping signal once the host installs the signal cleanup
+// (framework/SignalCleanup.h).
 void StopChildren();
 
 }  // namespace merivo::wordproc
