@@ -1,5 +1,7 @@
 #include "framework/Graphics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +74,10 @@ bool ReadPng(TSource& source, TImageInfo& info, TFailure& failure) {
   png_uint_32 x = 0;
   png_uint_32 y = 0;
   int unit = 0;
-  if (png_get_pHYs(png, pngInfo, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x > 0 &&
-      y > 0) {
-    info.ResolutionX = x * 0.0254;
-    info.ResolutionY = y * 0.0254;
+  if (png_get_pHYs(png, pngInfo, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x > 0 && y > 0) {
+    // Pixels per metre are whole numbers: 144 dpi is stored as 5669, read back as 144.
+    info.ResolutionX = std::round(x * 0.0254);
+    info.ResolutionY = std::round(y * 0.0254);
   }
   png_destroy_read_struct(&png, &pngInfo, nullptr);
   return true;
