@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "merivo/core/Problems.h"
 #include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
 #include "merivo/host/OleVariant.h"
@@ -136,6 +138,9 @@ class TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // Called as each problem of a run is reported (not stored with the form).
+  const TWROnProblemEvent& OnProblem() const { return FOnProblem; }
+  void SetOnProblem(TWROnProblemEvent value) { FOnProblem = std::move(value); }
 
   // Report pipeline.
   void Parse();
@@ -199,6 +204,12 @@ class TMerivo : public TComponent {
   void ParseEnumerators();
   void ParseSelectionEnumerators();
 
+  // Problems of a run: faults of the template or of its data that leave text as written
+  // or mark it as wrong. ReportProblem records one in the story at work and calls
+  // OnProblem; the list is cleared when a run starts.
+  void ReportProblem(const std::string& problem, const std::string& text);
+  const std::vector<TWRProblem>& Problems() const { return FProblems; }
+
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
   bool WordShown() const { return FWordShown; }
@@ -228,6 +239,8 @@ class TMerivo : public TComponent {
   std::string FFilename;
   TWROnTagEvent FOnTag;
   TWROnNeedSLQEvent FOnNeedSQL;
+  TWROnProblemEvent FOnProblem;
+  std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
