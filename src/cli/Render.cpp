@@ -7,10 +7,10 @@
 
 #include "cli/DocumentStats.h"
 #include "cli/OutputFile.h"
-#include "cli/PoolQueries.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
+#include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
 #include "framework/SignalCleanup.h"
 #include "framework/SystemCalls.h"
@@ -24,10 +24,10 @@ namespace {
 // Registers the command's event handlers for the lifetime of a run.
 class THandlerScope {
  public:
-  THandlerScope(TPoolQueries& pool, TUnfilledTags& unfilled) {
+  THandlerScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
     Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
         kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
-          pool.Handle(sender, std::move(sql), result);
+          pool(sender, std::move(sql), result);
         });
     Handlers().Register<void(TObject*, std::string&)>(
         kUnfilledTagHandler,
@@ -93,7 +93,8 @@ int RunRender(const TRenderOptions& options) {
   if (!out.empty())
     CheckOutputName(out);
   TReportForm form;
-  TPoolQueries pool(form);
+  // Set to the report's connection once the definition is complete.
+  TPoolQueryHandler pool(nullptr);
   TUnfilledTags unfilled;
   THandlerScope handlers(pool, unfilled);
   if (!options.FormFile.empty())
@@ -120,9 +121,11 @@ int RunRender(const TRenderOptions& options) {
   TOverwriteQuestion question(options.Force, progress);
   progress.Start();
   report.PreParse();
-  if (TSQLiteConnection* database = form.Database())
+  if (TCustomConnection* database = form.Database())
     database->Open();
-  pool.SetConnection(form.Database());
+  pool = TPoolQueryHandler(form.Database());
+  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
+  pool.SetMaxCells(options.PoolMaxCells);
   form.OpenDatasets();
   const TDocumentStats before =
       ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);

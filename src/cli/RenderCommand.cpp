@@ -40,10 +40,10 @@ void TRenderCommand::Define(CLI::App& render) {
                   "save the report: .docx or .doc (Word), .pdf or .odt (through LibreOffice)")
       ->type_name("FILE");
   render
-      .add_option(
-          "--db", o.DatabaseFile,
-          "SQLite database for --dataset and for the template's data pool (opened read-only)")
-      ->type_name("FILE");
+      .add_option("--db", o.DatabaseFile,
+                  "SQLite database file or PostgreSQL URI (postgresql://...) for --dataset and "
+                  "for the template's data pool (opened read-only)")
+      ->type_name("DB");
   render
       .add_option("--dataset", FRaw.Datasets,
                   "bind the rows of SQL under NAME (repeatable, order kept)")
@@ -64,6 +64,12 @@ void TRenderCommand::Define(CLI::App& render) {
           "--steps", FRaw.Steps,
           "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
       ->type_name("LIST");
+  render
+      .add_option("--pool-max-cells", o.PoolMaxCells,
+                  "the most cells (rows times columns) a data pool query may return; one that "
+                  "returns more fails the run (default 10000000)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
   render.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
   render.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
   render

@@ -3,7 +3,9 @@
 #include "cli/ErrorText.h"
 #include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
-#include "datasets/SQLiteQuery.h"
+#include "datasets/PgConnection.h"
+#include "datasets/Query.h"
+#include "datasets/SQLiteConnection.h"
 #include "framework/SystemCalls.h"
 
 namespace merivo::cli {
@@ -29,6 +31,11 @@ void RegisterFormClasses() {
     return true;
   }();
   (void)registered;
+}
+
+// Whether --db names a PostgreSQL database rather than a SQLite file.
+bool IsPostgresUri(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ void TReportForm::FindComponents(const std::string& fileName) {
     TComponent* component = FRoot->Components(i);
     if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport)
       FReport = report;
-    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase)
+    if (auto* db = dynamic_cast<TCustomConnection*>(component); db && !FDatabase)
       FDatabase = db;
   }
   if (!FReport)
@@ -90,12 +97,26 @@ void TReportForm::Save(const std::string& fileName) {
   WriteComponentFile(fileName, *FRoot);
 }
 
-TSQLiteConnection& TReportForm::EnsureDatabase() {
+void TReportForm::SetDatabase(const std::string& database) {
+  const bool postgres = IsPostgresUri(database);
+  auto* pg = dynamic_cast<TPgConnection*>(FDatabase);
+  auto* sqlite = dynamic_cast<TSQLiteConnection*>(FDatabase);
+  if (FDatabase && (postgres ? !pg : !sqlite)) {
+    throw EUsageError("--db gives a " + std::string(postgres ? "PostgreSQL" : "SQLite") +
+                      " database, but the form's connection " + FDatabase->Name() +
+                      " is of the other kind");
+  }
   if (!FDatabase) {
-    FDatabase = new TSQLiteConnection(FRoot.get());
+    if (postgres)
+      FDatabase = pg = new TPgConnection(FRoot.get());
+    else
+      FDatabase = sqlite = new TSQLiteConnection(FRoot.get());
     FDatabase->SetName("Database");
   }
-  return *FDatabase;
+  if (pg)
+    pg->SetConnectionString(database);
+  else
+    sqlite->SetDatabaseName(database);
 }
 
 void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
@@ -111,9 +132,9 @@ void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
     item = static_cast<TWRDSItem*>(list.Add());
     item->SetDsName(name);
   }
-  auto* query = dynamic_cast<TSQLiteQuery*>(item->Dataset);
+  auto* query = dynamic_cast<TCustomQuery*>(item->Dataset);
   if (!query) {
-    query = new TSQLiteQuery(FRoot.get());
+    query = FDatabase->NewQuery(FRoot.get());
     for (int n = 1;; ++n) {
       const std::string componentName = "Query" + std::to_string(n);
       if (!FRoot->FindComponent(componentName)) {
@@ -132,9 +153,11 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (!options.TemplateFile.empty())
     report.SetFilename(options.TemplateFile);
   if (!options.DatabaseFile.empty())
-    EnsureDatabase().SetDatabaseName(options.DatabaseFile);
-  if (FDatabase)
-    FDatabase->SetReadOnly(true);
+    SetDatabase(options.DatabaseFile);
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    if (auto* connection = dynamic_cast<TCustomConnection*>(FRoot->Components(i)))
+      connection->SetReadOnly(true);
+  }
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
@@ -165,6 +188,12 @@ void TReportForm::Apply(const TRenderOptions& options) {
   report.SetOnTag(options.Unfilled == TUnfilled::Blank
                       ? Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler)
                       : TWROnTagEvent());
+}
+
+std::string TReportForm::PoolEntryName(int index) const {
+  const TPoolEntries& pool = FReport->Pool();
+  return index < static_cast<int>(pool.Count()) ? pool.Entry(static_cast<size_t>(index)).Name
+                                                : "#" + std::to_string(index + 1);
 }
 
 void TReportForm::OpenDatasets() {

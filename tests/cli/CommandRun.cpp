@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -52,6 +51,17 @@ std::string MakeShopDatabase(const TScratchFolder& folder) {
   return fileName;
 }
 
+std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
+                                     const std::string& items) {
+  const std::string root = MERIVO_SOURCE_DIR;
+  return {"render",    root + "/examples/invoice/invoice.docx",
+          "-o",        out,
+          "--db",      database,
+          "--values",  root + "/examples/invoice/invoice.values",
+          "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
+          "--dataset", "ITEMS=" + items};
+}
+
 std::vector<std::string> Stories(const std::string& fileName) {
   TTestWord word;
   const OleVariant document =
@@ -61,14 +71,6 @@ std::vector<std::string> Stories(const std::string& fileName) {
   for (int i = 1; i <= shapes; ++i)
     stories.push_back(ShapeText(document, i));
   return stories;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace merivo::test

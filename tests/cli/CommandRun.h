@@ -29,10 +29,12 @@ std::string MerivoCommandLine(const std::vector<std::string>& args);
 // A database made from the example's script.
 std::string MakeShopDatabase(const TScratchFolder& folder);
 
+// The arguments of `merivo render` for the example invoice into out, with its items
+// from the query items.
+std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
+                                     const std::string& items);
+
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName);
-
-// The names in a folder, sorted.
-std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace merivo::test

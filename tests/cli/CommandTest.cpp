@@ -37,19 +37,9 @@ class CommandTest : public ::testing::Test {
   std::string Database = test::MakeShopDatabase(Folder);
 
   std::vector<std::string> ExampleArgs(const std::string& out) const {
-    return {"render",
-            kRoot + "/examples/invoice/invoice.docx",
-            "-o",
-            out,
-            "--db",
-            Database,
-            "--values",
-            kRoot + "/examples/invoice/invoice.values",
-            "--dataset",
-            "CUSTOMER=SELECT * FROM customers WHERE id = 1",
-            "--dataset",
-            "ITEMS=SELECT description, qty, price, qty * price AS amount "
-            "FROM items WHERE invoice_id = 1001 ORDER BY position"};
+    return test::InvoiceArgs(out, Database,
+                             "SELECT description, qty, price, qty * price AS amount "
+                             "FROM items WHERE invoice_id = 1001 ORDER BY position");
   }
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CommandRun.h"
+#include "DocxTestSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 
@@ -20,10 +21,11 @@ namespace merivo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FolderNames;
 using test::Merivo;
 using test::ReadFile;
 using test::TRun;
+using wordproc::test::Listing;
+using wordproc::test::ProcessesMentioning;
 
 const std::string kRoot = MERIVO_SOURCE_DIR;
 
@@ -63,7 +65,7 @@ TEST_F(FileSafety, OutputThatIsNoRegularFileIsNeverReplaced) {
     std::string Kind;
   } cases[] = {
       {"pipe.docx", "a FIFO (named pipe)"}, {"null.docx", "a device"}, {"folder.docx", "a folder"}};
-  const std::vector<std::string> before = FolderNames(OutFolder);
+  const std::vector<std::string> before = Listing(OutFolder);
   for (const Case& c : cases) {
     for (const char* force : {"--quiet", "--force"}) {
       const TRun run = Run({Template, "-o", Out(c.Name), force});
@@ -76,8 +78,8 @@ TEST_F(FileSafety, OutputThatIsNoRegularFileIsNeverReplaced) {
   EXPECT_TRUE(S_ISFIFO(ModeOf(Out("pipe.docx"))));
   EXPECT_TRUE(S_ISLNK(ModeOf(Out("null.docx"))));
   EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
-  EXPECT_EQ(FolderNames(OutFolder), before);
-  EXPECT_TRUE(FolderNames(TmpFolder).empty());
+  EXPECT_EQ(Listing(OutFolder), before);
+  EXPECT_TRUE(Listing(TmpFolder).empty());
 }
 
 // A replaced report keeps the permission bits of the file it replaces; through a
@@ -104,11 +106,10 @@ TEST_F(FileSafety, ReplacingKeepsPermissionsAndLinks) {
     EXPECT_EQ(ModeOf(Out(c.Target)) & 07777, c.Mode) << c.Out;
     EXPECT_EQ(S_ISLNK(ModeOf(Out(c.Out))), c.Out != c.Target) << c.Out;
   }
-  EXPECT_EQ(FolderNames(OutFolder),
-            (std::vector<std::string>{"link.docx", "private.docx", "relative.docx", "shared.docx",
-                                      "sub"}));
-  EXPECT_EQ(FolderNames(Out("sub")), std::vector<std::string>{"deep.docx"});
-  EXPECT_TRUE(FolderNames(TmpFolder).empty());
+  EXPECT_EQ(Listing(OutFolder), (std::vector<std::string>{"link.docx", "private.docx",
+                                                          "relative.docx", "shared.docx", "sub"}));
+  EXPECT_EQ(Listing(Out("sub")), std::vector<std::string>{"deep.docx"});
+  EXPECT_TRUE(Listing(TmpFolder).empty());
 }
 
 TEST_F(FileSafety, TemplateThatIsNoFileIsNamedForWhatItIs) {
@@ -132,8 +133,8 @@ TEST_F(FileSafety, TemplateThatIsNoFileIsNamedForWhatItIs) {
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find("wordrpt_"), std::string::npos) << run.Err;
   }
-  EXPECT_TRUE(FolderNames(OutFolder).empty());
-  EXPECT_TRUE(FolderNames(TmpFolder).empty());
+  EXPECT_TRUE(Listing(OutFolder).empty());
+  EXPECT_TRUE(Listing(TmpFolder).empty());
 }
 
 // A file size limit makes writing the temporary copy fail as a full disk would.
@@ -147,33 +148,23 @@ TEST_F(FileSafety, FailingTemporaryCopyIsReportedAndLeavesNothing) {
             std::string::npos)
       << run.Err;
   EXPECT_NE(run.Err.find("File too large"), std::string::npos) << run.Err;
-  EXPECT_TRUE(FolderNames(OutFolder).empty());
-  EXPECT_TRUE(FolderNames(TmpFolder).empty());
+  EXPECT_TRUE(Listing(OutFolder).empty());
+  EXPECT_TRUE(Listing(TmpFolder).empty());
 }
 
 // A run of the example invoice with many rows, started in the background.
 class SignalledRun : public FileSafety {
  protected:
   std::vector<std::string> Args() const {
-    return {MERIVO_COMMAND,
-            "render",
-            kRoot + "/examples/invoice/invoice.docx",
-            "-o",
-            Out("invoice.docx"),
-            "--force",
-            "-q",
-            "--db",
-            Database,
-            "--values",
-            kRoot + "/examples/invoice/invoice.values",
-            "--dataset",
-            "CUSTOMER=SELECT * FROM customers WHERE id = 1",
-            "--dataset",
-            "ITEMS=WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "SELECT 'item ' || i AS description, i AS qty, 1.5 AS price, i * 1.5 AS amount FROM n"};
+    std::vector<std::string> args = test::InvoiceArgs(
+        Out("invoice.docx"), Database,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "SELECT 'item ' || i AS description, i AS qty, 1.5 AS price, i * 1.5 AS amount FROM n");
+    args.insert(args.begin(), MERIVO_COMMAND);
+    args.insert(args.end(), {"--force", "-q"});
+    return args;
   }
-  pid_t Start() {
-    std::vector<std::string> args = Args();
+  pid_t Start(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args)
       argv.push_back(arg.data());
@@ -201,7 +192,7 @@ class SignalledRun : public FileSafety {
   // Waits until the run's temporary copy of the template is there.
   bool CopyAppears() const {
     for (int i = 0; i < 20000; ++i) {
-      for (const std::string& name : FolderNames(TmpFolder)) {
+      for (const std::string& name : Listing(TmpFolder)) {
         if (name.rfind("wordrpt_", 0) == 0)
           return true;
       }
@@ -219,18 +210,45 @@ TEST_F(SignalledRun, InterruptedRunLeavesTheOldReportAndNothingElse) {
     int DelayMs;  // after the temporary copy is there
   } cases[] = {{SIGINT, 0}, {SIGTERM, 300}};
   for (const Case& c : cases) {
-    const pid_t pid = Start();
+    const pid_t pid = Start(Args());
     ASSERT_TRUE(CopyAppears());
     std::this_thread::sleep_for(std::chrono::milliseconds(c.DelayMs));
     kill(pid, c.Signal);
     const int status = Wait(pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal: " << status;
     EXPECT_EQ(WTERMSIG(status), c.Signal);
-    EXPECT_TRUE(FolderNames(TmpFolder).empty()) << FolderNames(TmpFolder)[0];
-    EXPECT_EQ(FolderNames(OutFolder), std::vector<std::string>{"invoice.docx"});
+    EXPECT_TRUE(Listing(TmpFolder).empty()) << Listing(TmpFolder)[0];
+    EXPECT_EQ(Listing(OutFolder), std::vector<std::string>{"invoice.docx"});
     EXPECT_EQ(ReadFile(Out("invoice.docx")), "old report");
     EXPECT_EQ(ModeOf(Out("invoice.docx")) & 07777, 0640u);
   }
+}
+
+// LibreOffice, converting a slow template, goes with the command and takes its folders.
+TEST_F(SignalledRun, InterruptedConversionLeavesNoProgramAndNoFolder) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 400000; ++i)
+    rtf += i % 3 ? "alpha " : "beta ";
+  std::ofstream(Folder.File("slow.rtf")) << rtf << "}";
+  const pid_t pid =
+      Start({MERIVO_COMMAND, "render", Folder.File("slow.rtf"), "-o", Out("slow.docx"), "-q"});
+  bool converting = false;
+  for (int i = 0; i < 600 && !converting; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    converting = !ProcessesMentioning(TmpFolder).empty();
+  }
+  ASSERT_TRUE(converting) << "LibreOffice did not start";
+  kill(pid, SIGTERM);
+  const int status = Wait(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  for (int i = 0; i < 100 && !ProcessesMentioning(TmpFolder).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::vector<std::string> left = ProcessesMentioning(TmpFolder);
+  EXPECT_EQ(left, std::vector<std::string>{});
+  EXPECT_EQ(Listing(TmpFolder), std::vector<std::string>{});
+  EXPECT_EQ(Listing(OutFolder), std::vector<std::string>{});
+  for (const std::string& process : left)  // "pid: command line"
+    kill(std::stoi(process), SIGKILL);
 }
 
 // A file size limit that the report passes kills the run while it writes the report
@@ -243,7 +261,7 @@ TEST_F(SignalledRun, RunKilledWhileWritingShowsNoHalfWrittenReport) {
     command += " " + test::Quote(arg);
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 128 + SIGXFSZ) << status;
-  EXPECT_EQ(FolderNames(OutFolder), std::vector<std::string>{"invoice.docx"});
+  EXPECT_EQ(Listing(OutFolder), std::vector<std::string>{"invoice.docx"});
   EXPECT_EQ(ReadFile(Out("invoice.docx")), "old report");
 }
 

@@ -12,8 +12,10 @@
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/Zip.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Notes.h"
 
 namespace merivo::wordproc {
 
@@ -95,6 +97,8 @@ class TReader {
   void ReadBlocks(pugi::xml_node parent, TBlockContainer& container);
   // Range marks still waiting at the end of a story or cell go into its last paragraph.
   void PlaceLeftoverMarks(TBlockContainer& container);
+  // A mark for the next paragraph begun.
+  void AddPendingMark(std::string xml) { FPendingMarks.push_back(std::move(xml)); }
 
  private:
   // Text collected for the current paragraph, appended as one run on a change of format.
@@ -320,17 +324,21 @@ void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProp
                           TParagraph& paragraph) {
   FlushText(paragraph);
   TShapeParts parts = FindShapeParts(node);
-  if (!parts.TextContent && !parts.Floating) {
+  if (parts.Boxes.empty() && !parts.Floating) {
     paragraph.AppendObject("<w:r>" + runProps + NodeXml(node) + "</w:r>");
     return;
   }
-  // The story is read before its XML is replaced by the markers of the anchor.
-  TShape& shape = paragraph.AppendShape({}, parts.TextContent);
-  if (parts.TextContent) {
-    ReadBlocks(parts.TextContent, shape.Story());
-    PlaceLeftoverMarks(shape.Story());
+  // The stories are read before their XML is replaced by the markers of the anchor.
+  TShape& shape = paragraph.AppendShape({}, !parts.Group && !parts.Boxes.empty());
+  if (parts.Group) {
+    shape.MakeGroup();
   }
-  shape.SetTextWidthTwips(parts.TextWidthTwips);
+  for (const TTextBoxParts& box : parts.Boxes) {
+    TShape& textBox = parts.Group ? shape.AddItem() : shape;
+    ReadBlocks(box.TextContent, textBox.Story());
+    PlaceLeftoverMarks(textBox.Story());
+    textBox.SetTextWidthTwips(box.TextWidthTwips);
+  }
   shape.SetAnchorXml("<w:r>" + runProps + AnchorXml(node, parts) + "</w:r>");
 }
 
@@ -424,9 +432,19 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
   }
 }
 
-// Namespace declarations made below the root: the reader writes paragraphs, runs, tables
-// and the body anew without them, so they move to the root, which keeps them for all.
-void HoistNamespaces(pugi::xml_node root, pugi::xml_node body) {
+// The main document part named by the package's relationships.
+std::string MainPartOf(const TOpcPackage& parts) {
+  for (const TRelationship& rel : parts.Relationships("")) {
+    if (IsOfType(rel, "/officeDocument")) {
+      return TOpcPackage::ResolveTarget("", rel.Target);
+    }
+  }
+  return kMainPart;
+}
+
+}  // namespace
+
+void HoistNamespaces(pugi::xml_node root, pugi::xml_node top) {
   struct TWalker : pugi::xml_tree_walker {
     pugi::xml_node Root;
     bool for_each(pugi::xml_node& node) override {
@@ -439,22 +457,29 @@ void HoistNamespaces(pugi::xml_node root, pugi::xml_node body) {
     }
   } walker;
   walker.Root = root;
-  pugi::xml_node top = body;
-  walker.for_each(top);
-  body.traverse(walker);
+  pugi::xml_node start = top;
+  walker.for_each(start);
+  top.traverse(walker);
 }
 
-// The main document part named by the package's relationships.
-std::string MainPartOf(const TOpcPackage& parts) {
-  for (const TRelationship& rel : parts.Relationships("")) {
-    const std::string suffix = "/officeDocument";
-    if (!rel.External && rel.Type.size() > suffix.size() &&
-        rel.Type.compare(rel.Type.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      return TOpcPackage::ResolveTarget("", rel.Target);
-    }
-  }
-  return kMainPart;
+void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName) {
+  TReader reader(fileName);
+  reader.ReadBlocks(parent, container);
+  reader.PlaceLeftoverMarks(container);
 }
+
+void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName) {
+  TReader reader(fileName);
+  const TBlock* before = notes.Last();
+  reader.AddPendingMark(kEntryStart + StartTag(entry));
+  reader.ReadBlocks(entry, notes);
+  if (notes.Last() == before) {
+    notes.AppendParagraph();
+  }
+  reader.PlaceLeftoverMarks(notes);
+}
+
+namespace {
 
 void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document) {
   const std::string& fileName = source->FileName();
@@ -494,8 +519,10 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   if (pugi::xml_node sectPr = body.child("w:sectPr")) {
     document.SetSectionPropsXml(NodeXml(sectPr));
   }
+  ReadOtherParts(parts, mainPart, fileName, document);
   document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
   document.Normalize();
+  NoteStoriesAsRead(document);
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ namespace {
 
 using namespace test;
 
-std::unique_ptr<TDocument> Read(const std::string& bytes) {
-  auto document = std::make_unique<TDocument>();
-  ReadDocx(bytes, "in.docx", *document);
-  return document;
-}
-
 // What a report run does with a template: its whole main story goes into a new document,
 // which takes the template's package and page setup along.
 std::unique_ptr<TDocument> CopyIntoNewDocument(const TDocument& source) {

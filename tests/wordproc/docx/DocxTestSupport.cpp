@@ -5,10 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "wordproc/docx/DocxReader.h"
+
 namespace merivo::wordproc::test {
 
 std::string Fixture(const std::string& name) {
   return std::string(MERIVO_DOCX_FIXTURES) + "/" + name;
+}
+
+std::unique_ptr<TDocument> Read(const std::string& bytes) {
+  auto document = std::make_unique<TDocument>();
+  ReadDocx(bytes, "in.docx", *document);
+  return document;
 }
 
 std::string StoryText(const TBlockContainer& container) {
@@ -69,6 +77,14 @@ std::string MakeDocx(std::map<std::string, std::string> parts) {
     pointers.push_back(&entry);
   }
   return WriteZip(pointers, "test.docx");
+}
+
+size_t CountOf(const std::string& text, const std::string& pattern) {
+  size_t count = 0;
+  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 std::string DocumentXml(const std::string& body) {
