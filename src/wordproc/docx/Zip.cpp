@@ -250,8 +250,8 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
       continue;
     }
     if (LeadsOutside(name)) {
-      Warn(fileName + ": the entry " + name +
-           " has a name that leads outside the document; it was left out");
+      // Not named after the file: a word processor opened by a report reads a copy of it.
+      Warn("the entry " + name + " has a name that leads outside the document; it was left out");
       continue;
     }
     const auto [at, added] = seen.emplace(LowerCase(name), name);
