@@ -133,6 +133,7 @@ int RunRender(const TRenderOptions& options) {
     database->Open();
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
+  pool.SetMaxCells(options.PoolMaxCells);
   form.OpenDatasets();
   const TDocumentStats before =
       ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);

@@ -67,6 +67,12 @@ void TRenderCommand::Define(CLI::App& render) {
           "--steps", FRaw.Steps,
           "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
       ->type_name("LIST");
+  render
+      .add_option("--pool-max-cells", o.PoolMaxCells,
+                  "the most cells (rows times columns) a data pool query may return; one that "
+                  "returns more fails the run (default 10000000)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
   render.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
   render.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
   render

@@ -39,8 +39,8 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
     const TRun run = Merivo(args, Folder);
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     const bool warned =
-        run.Err.find("merivo: warning: condition is not a whole number") != std::string::npos &&
-        run.Err.find(": \"x\"\n") != std::string::npos;
+        run.Err.find("merivo: warning: condition is not a whole number in body: \"x\"\n") !=
+        std::string::npos;
     EXPECT_EQ(warned, c.Told) << run.Err;
     EXPECT_EQ(run.Err.find("0 unfilled, 1 problem\n") != std::string::npos, c.Told) << run.Err;
     // The document is made as ever, with the error text in it.

@@ -71,13 +71,7 @@ std::string ConditionErrorText(const std::string& condition) {
 }
 
 void TMerivo::ParseConditions() {
-  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
-  for (int k = 1; k <= shapeCount; ++k) {
-    FWordDoc.Get("Shapes").Call("Item", {k}).Call("Select");
-    ParseSelectionConditions();
-  }
-  FWordDoc.Get("Content").Call("Select");
-  ParseSelectionConditions();
+  ForEachStory([&](const TReportStory&) { ParseSelectionConditions(); });
 }
 
 void TMerivo::ParseSelectionConditions() {

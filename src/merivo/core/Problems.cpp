@@ -23,7 +23,7 @@ std::string ProblemQuote(const std::string& text) {
 }
 
 void TMerivo::ReportProblem(const std::string& problem, const std::string& text) {
-  FProblems.push_back({problem, "", ProblemQuote(text)});
+  FProblems.push_back({problem, FStory ? FStory->Name() : "", ProblemQuote(text)});
   if (FOnProblem)
     FOnProblem(this, FProblems.back());
 }

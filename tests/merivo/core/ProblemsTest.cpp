@@ -41,7 +41,7 @@ class ProblemsTest : public ::testing::Test {
 
 TEST_F(ProblemsTest, EachIsReportedAsItComesAndTheListStartsAfreshWithEachRun) {
   Render(test::TTestDocument().Text("%IF x%THENyes%ELSEno%ENDIF %IF \r 2 %THENtwo%ELSE%ENDIF"));
-  const std::vector<TWRProblem> expected = {{kConditionNotNumber, "", "x"}};
+  const std::vector<TWRProblem> expected = {{kConditionNotNumber, "body", "x"}};
   EXPECT_EQ(Report.Problems(), expected);
   EXPECT_EQ(Reported, expected);
 
