@@ -12,10 +12,18 @@ namespace merivo {
 
 namespace {
 
-// The server's message of a failed result, without its severity and line ends.
+// The SQLSTATE of a write that a read-only transaction refused.
+constexpr const char* kReadOnlyTransaction = "25006";
+
+// The server's message of a failed result, without its severity and line ends; a write
+// refused in a read-only transaction is called refused, as on every connection.
 std::string ResultError(const PGresult* result, const TPgConnection& connection) {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  return primary ? connection.Hidden(primary) : connection.ErrorText();
+  if (!primary)
+    return connection.ErrorText();
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const bool refused = state && std::string(state) == kReadOnlyTransaction;
+  return (refused ? "refused: " : "") + connection.Hidden(primary);
 }
 
 // A parameter's value as PostgreSQL reads it; null stays null.

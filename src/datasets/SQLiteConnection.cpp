@@ -155,7 +155,7 @@ int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const
 }
 
 std::string TSQLiteConnection::ErrorText() const {
-  if (sqlite3_errcode(FHandle.get()) == SQLITE_AUTH && !FRefusal.empty())
+  if (!FRefusal.empty())
     return FRefusal;
   return sqlite3_errmsg(FHandle.get());
 }

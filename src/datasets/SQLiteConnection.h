@@ -54,7 +54,8 @@ class TSQLiteConnection : public TCustomConnection {
  private:
   static int Authorize(void* self, int action, const char* arg1, const char* arg2,
                        const char* database, const char* trigger);
-  // The message for a failed call on the handle: the refusal when the authorizer gave one.
+  // The message for a failed call on the handle: the refusal when the authorizer gave one
+  // (every call clears it first).
   std::string ErrorText() const;
 
   struct TCloser {

@@ -70,7 +70,13 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
     throw Exception(DisplayName() + ": the connection " + Connection()->Name() +
                     " is not a SQLite connection");
   }
-  TSQLiteStatement statement = connection->Prepare(sql, MustOnlyRead());
+  std::optional<TSQLiteStatement> prepared;
+  try {
+    prepared.emplace(connection->Prepare(sql, MustOnlyRead()));
+  } catch (const Exception& e) {
+    throw Exception(Who() + e.Message());
+  }
+  TSQLiteStatement statement = std::move(*prepared);
   if (statement.MoreStatements())
     throw Exception(Who() + kOneStatementOnly + InQuery(sql));
   sqlite3_stmt* stmt = statement.Handle();
