@@ -92,6 +92,7 @@ void TMerivo::ParseCurConditionInSelection() {
   const std::string condition = FWordApp.Get("Selection").Get("Text").AsString();
   const std::optional<int32_t> value = ConditionValue(condition);
   if (!value) {
+    ReportProblem(kConditionNotNumber, condition);
     FWordApp.Get("Selection").Put("Text", ConditionErrorText(condition));
     return;
   }

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "merivo/core/Problems.h"
 #include "merivo/core/Stories.h"
 #include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
@@ -138,6 +140,9 @@ class TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // Called as each problem of a run is reported (not stored with the form).
+  const TWROnProblemEvent& OnProblem() const { return FOnProblem; }
+  void SetOnProblem(TWROnProblemEvent value) { FOnProblem = std::move(value); }
 
   // Report pipeline.
   void Parse();
@@ -213,6 +218,12 @@ class TMerivo : public TComponent {
   void ParseEnumerators();
   void ParseSelectionEnumerators();
 
+  // Problems of a run: faults of the template or of its data that leave text as written
+  // or mark it as wrong. ReportProblem records one in the story at work and calls
+  // OnProblem; the list is cleared when a run starts.
+  void ReportProblem(const std::string& problem, const std::string& text);
+  const std::vector<TWRProblem>& Problems() const { return FProblems; }
+
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
   bool WordShown() const { return FWordShown; }
@@ -248,6 +259,8 @@ class TMerivo : public TComponent {
   std::string FFilename;
   TWROnTagEvent FOnTag;
   TWROnNeedSLQEvent FOnNeedSQL;
+  TWROnProblemEvent FOnProblem;
+  std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
