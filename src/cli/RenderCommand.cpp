@@ -11,6 +11,11 @@ const char* const kRenderFooter =
     R"(Tags (marks "<#" and ">" unless --prefix and --postfix change them):
   <#NAME>                 a custom value from --set or --values
   <#DATASET.FIELD>        a field of the current record of a --dataset
+  <#NAME:#,##0.00>  <#DATASET.FIELD:dd.mm.yyyy>
+                          the same through a number or a date pattern
+  <#image:NAME>           a picture: NAME (a value or DATASET.FIELD) gives a PNG, JPEG or
+                          GIF file from the template's folder, the current one or an
+                          --image-dir, or a BLOB; also as a picture's alternative text
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
@@ -73,6 +78,11 @@ void TRenderCommand::Define(CLI::App& render) {
                   "returns more fails the run (default 10000000)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  render
+      .add_option("--image-dir", o.ImageDirs,
+                  "a folder image files may also be read from (repeatable; the template's "
+                  "folder and the current one always may)")
+      ->type_name("DIR");
   render.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
   render.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
   render

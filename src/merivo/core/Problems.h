@@ -33,6 +33,7 @@ inline constexpr char kPoolEntryEmpty[] = "pool entry returned no record, its fi
 inline constexpr char kPoolWithoutEnd[] = "data pool without </DataPool>";
 inline constexpr char kPoolEntryWithoutEnd[] = "pool entry without its end";
 inline constexpr char kPoolEntryUsesLater[] = "pool entry uses a later entry";
+inline constexpr char kValueDoesNotFit[] = "value does not fit its pattern, shown as it is";
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
 // as blanks), at most 60 characters, "..." where it was cut.
