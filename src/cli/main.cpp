@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/ErrorText.h"
+#include "cli/InspectCommand.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   TCommandEntry commands[] = {
       {"render", "make a report from a template", kCommands,
        std::make_unique<merivo::cli::TRenderCommand>()},
+      {"inspect", "list what a template needs and what is wrong with it, without data", kCommands,
+       std::make_unique<merivo::cli::TInspectCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };
