@@ -2,6 +2,7 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "wordproc/model/Document.h"
 
@@ -381,14 +382,41 @@ void SetBoldInParagraph(TParagraph& paragraph, size_t from, size_t to, bool bold
 
 }  // namespace
 
-TInsertable::TInsertable(const std::string& text) : FText(&text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    if (bytes[i] < 0x80 && bytes[i] != 0x07) {
-      ++i;
-      continue;
+namespace {
+
+// Whether eight bytes hold a byte outside ASCII or a cell mark (0x07).
+bool NotPlain(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  const uint64_t marks = word ^ 0x0707070707070707ull;
+  const uint64_t markByte = (marks - 0x0101010101010101ull) & ~marks & 0x8080808080808080ull;
+  return ((word & 0x8080808080808080ull) | markByte) != 0;
+}
+
+// Whether text is ASCII without cell marks, looked at eight bytes at a time.
+bool IsPlain(std::string_view text) {
+  const size_t size = text.size();
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+      if (NotPlain(text.data() + i))
+        return false;
     }
-    const size_t length = bytes[i] == 0x07 ? 0 : Utf8SequenceLength(text, i);
+    return !NotPlain(text.data() + size - 8);
+  }
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\x07')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TInsertable::TInsertable(const std::string& text) : FText(&text) {
+  if (IsPlain(text))
+    return;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = text[i] == '\x07' ? 0 : Utf8SequenceLength(text, i);
     if (length == 0) {
       FCleaned = ValidUtf8(text);
       FCleaned.erase(std::remove(FCleaned.begin(), FCleaned.end(), '\x07'), FCleaned.end());
@@ -433,10 +461,19 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
 TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset) {
   size_t pos = 0;
   for (const auto& item : paragraph.Items()) {
+    if (item.Text.empty())
+      continue;
+    if (pos == offset) {
+      if (IsText(item))
+        return item.Format;
+      break;
+    }
     const size_t length = ItemLength(item);
-    if (IsText(item) && pos <= offset && offset < pos + length)
+    if (IsText(item) && offset < pos + length)
       return item.Format;
     pos += length;
+    if (pos > offset)
+      break;
   }
   return FormatForInsert(paragraph, offset);
 }
@@ -780,10 +817,13 @@ size_t CommonEnd(std::string_view a, std::string_view b) {
 // offset after the new text.
 size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const std::string& text,
                            std::optional<bool> bold, const TRemoval* removal) {
-  const size_t end = from + CharCount(text);
-  if (!HoldsCharacters(paragraph, from, to)) {
+  // The new text ends where the old one did, moved by the change of length.
+  const size_t before = paragraph.TextLength();
+  auto end = [&] { return to + paragraph.TextLength() - before; };
+  const auto items = paragraph.Items();
+  if ((items.size() == 1 && IsText(items[0])) || !HoldsCharacters(paragraph, from, to)) {
     ReplaceInParagraph(paragraph, {{from, to}}, text, {}, bold, removal);
-    return end;
+    return end();
   }
   const std::string characters = paragraph.Text();
   TUtf8Walker walker(characters);
@@ -794,7 +834,7 @@ size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const 
   if (const size_t at = added.find(old); at != std::string_view::npos) {
     ReplaceInParagraph(paragraph, {{to, to}}, std::string(added.substr(at + old.size())), {}, bold);
     ReplaceInParagraph(paragraph, {{from, from}}, std::string(added.substr(0, at)), {}, bold);
-    return end;
+    return end();
   }
   const size_t head = CommonStart(old, added);
   const std::string_view oldRest = old.substr(ByteOffset(old, head));
@@ -802,7 +842,7 @@ size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const 
   const size_t tail = CommonEnd(oldRest, addedRest);
   const std::string middle(addedRest.substr(0, ByteOffset(addedRest, CharCount(addedRest) - tail)));
   ReplaceInParagraph(paragraph, {{from + head, to - tail}}, middle, {}, bold, removal);
-  return end;
+  return end();
 }
 
 // Puts text over a range of several leaves piece by piece, when the text has the range's

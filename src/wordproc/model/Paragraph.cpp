@@ -43,7 +43,8 @@ void TParagraph::Append(TInline item) {
 }
 
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
-  text = ValidUtf8(std::move(text));
+  if (!text.empty())
+    text = ValidUtf8(std::move(text));
   const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
   Append(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
   ChangeLength(added);
