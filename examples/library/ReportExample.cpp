@@ -1,8 +1,10 @@
 // The component used from C++: a form with a SQLite connection, a query bound in
-// DataSetList, Parse and SaveDoc.
+// DataSetList, the template's data pool answered on the same connection, Parse and
+// SaveDoc.
 //   report_example DATABASE TEMPLATE OUTPUT
 #include <cstdio>
 
+#include "datasets/PoolQueryHandler.h"
 #include "datasets/SQLiteConnection.h"
 #include "datasets/SQLiteQuery.h"
 #include "framework/FormFiles.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     auto* item = static_cast<TWRDSItem*>(report->DataSetList().Add());
     item->SetDsName("CUSTOMER");
     item->Dataset = customer;
+    // The pool's queries run on the connection: one reading statement each.
+    report->SetOnNeedSQL(TPoolQueryHandler(database));
     report->Parse();
     report->SaveDoc(argv[3]);
     report->Reset();

@@ -21,16 +21,23 @@ int CountOf(const std::string& text, const std::string& pattern) {
 
 }  // namespace
 
-TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
-                                 const std::string& tagPrefix) {
-  TDocumentStats stats;
+std::vector<std::string> StoryTexts(const OleVariant& wordApp, const OleVariant& wordDoc) {
+  std::vector<std::string> stories;
   const OleVariant shapes = wordDoc.Get("Shapes");
   const int64_t shapeCount = shapes.Get("Count").AsInteger();
   for (int64_t i = 1; i <= shapeCount; ++i) {
     shapes.Call("Item", {i}).Call("Select");
-    stats.Tags += CountOf(wordApp.Get("Selection").Get("Text").AsString(), tagPrefix);
+    stories.push_back(wordApp.Get("Selection").Get("Text").AsString());
   }
-  stats.Tags += CountOf(wordDoc.Get("Content").Get("Text").AsString(), tagPrefix);
+  stories.push_back(wordDoc.Get("Content").Get("Text").AsString());
+  return stories;
+}
+
+TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
+                                 const std::string& tagPrefix) {
+  TDocumentStats stats;
+  for (const std::string& story : StoryTexts(wordApp, wordDoc))
+    stats.Tags += CountOf(story, tagPrefix);
   const OleVariant tables = wordDoc.Get("Tables");
   stats.Tables = static_cast<int>(tables.Get("Count").AsInteger());
   for (int i = 1; i <= stats.Tables; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "merivo/host/OleVariant.h"
 
@@ -12,6 +13,9 @@ struct TDocumentStats {
   int Tables = 0;  // tables of the body
   int Rows = 0;    // rows of those tables
 };
+
+// The text of each story the tag steps search: every text box, then the body.
+std::vector<std::string> StoryTexts(const OleVariant& wordApp, const OleVariant& wordDoc);
 
 TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
                                  const std::string& tagPrefix);

@@ -31,8 +31,13 @@ TProgress::~TProgress() {
 
 void TProgress::Start() {
   FStarted = std::chrono::steady_clock::now();
-  if (!FEnabled)
+  Resume();
+}
+
+void TProgress::Resume() {
+  if (!FEnabled || FThread.joinable())
     return;
+  FStopping = false;
   Screen().SetOnCursorChange([this](int cursor) { FCursor = cursor; });
   FThread = std::thread([this] { Spin(); });
 }

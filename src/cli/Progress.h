@@ -22,6 +22,8 @@ class TProgress {
   void Start();
   // Stops the spinner and clears its line.
   void Stop();
+  // Draws the spinner again after a Stop; the time goes on from the Start.
+  void Resume();
   double ElapsedSeconds() const;
 
  private:

@@ -6,11 +6,13 @@
 #include <iostream>
 
 #include "cli/DocumentStats.h"
-#include "cli/PoolQueries.h"
+#include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
+#include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
+#include "framework/SignalCleanup.h"
 #include "framework/SystemCalls.h"
 #include "framework/TerminalDialog.h"
 #include "wordproc/docx/DocxFiles.h"
@@ -22,10 +24,10 @@ namespace {
 // Registers the command's event handlers for the lifetime of a run.
 class THandlerScope {
  public:
-  THandlerScope(TPoolQueries& pool, TUnfilledTags& unfilled) {
+  THandlerScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
     Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
         kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
-          pool.Handle(sender, std::move(sql), result);
+          pool(sender, std::move(sql), result);
         });
     Handlers().Register<void(TObject*, std::string&)>(
         kUnfilledTagHandler,
@@ -38,18 +40,21 @@ class THandlerScope {
 };
 
 // Answers the question before an existing output is replaced: yes with --force,
-// otherwise the terminal's answer; remembers a refusal.
+// otherwise the terminal's answer, where the end of input means no; remembers a
+// refusal. The spinner makes way for the question.
 class TOverwriteQuestion {
  public:
-  explicit TOverwriteQuestion(bool force) {
-    SetMessageDlgHandler(
-        [this, force](const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons) {
-          if (force)
-            return mrYes;
-          const TModalResult answer = AskOnTerminal(std::cin, std::cerr, message, type, buttons);
-          FRefused = answer == mrNo;
-          return answer;
-        });
+  TOverwriteQuestion(bool force, TProgress& progress) {
+    SetMessageDlgHandler([this, force, &progress](const std::string& message, TMsgDlgType type,
+                                                  TMsgDlgButtons buttons) {
+      if (force)
+        return mrYes;
+      progress.Stop();
+      const TModalResult answer = AskOnTerminal(std::cin, std::cerr, message, type, buttons);
+      progress.Resume();
+      FRefused = answer != mrYes;
+      return FRefused ? mrNo : mrYes;
+    });
   }
   ~TOverwriteQuestion() { SetMessageDlgHandler(nullptr); }
   bool Refused() const { return FRefused; }
@@ -60,6 +65,15 @@ class TOverwriteQuestion {
 
 std::string Plural(int count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// A tag as one line of text: line and cell ends it spans show as blanks.
+std::string OnOneLine(std::string tag) {
+  for (char& c : tag) {
+    if (static_cast<unsigned char>(c) < ' ')
+      c = ' ';
+  }
+  return tag;
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
@@ -74,9 +88,14 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
 }  // namespace
 
 int RunRender(const TRenderOptions& options) {
+  InstallSignalCleanup();
+  const std::string& out = options.OutputFile;
+  if (!out.empty())
+    CheckOutputName(out);
   TReportForm form;
-  TPoolQueries pool(form);
-  TUnfilledTags unfilled(options.Unfilled);
+  // Set to the report's connection once the definition is complete.
+  TPoolQueryHandler pool(nullptr);
+  TUnfilledTags unfilled;
   THandlerScope handlers(pool, unfilled);
   if (!options.FormFile.empty())
     form.Load(options.FormFile);
@@ -92,27 +111,31 @@ int RunRender(const TRenderOptions& options) {
     return 0;
   }
 
-  const std::string& out = options.OutputFile;
-  if (!out.empty() && FileExists(out) && !options.Force && !isatty(STDIN_FILENO)) {
-    throw Exception(out + " already exists; use --force to replace it");
+  if (!out.empty()) {
+    CheckOutputPlace(out);
+    if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
+      throw Exception(out + " already exists; use --force to replace it");
   }
-  if (!FileExists(report.Filename()))
-    throw Exception("Template " + report.Filename() + " not found!");
-  if (TSQLiteConnection* database = form.Database())
-    database->Open();
-  pool.SetConnection(form.Database());
-  form.OpenDatasets();
   wordproc::RegisterDocxWordApplication();
-
-  TOverwriteQuestion question(options.Force);
   TProgress progress(!options.Quiet);
+  TOverwriteQuestion question(options.Force, progress);
   progress.Start();
   report.PreParse();
+  if (TCustomConnection* database = form.Database())
+    database->Open();
+  pool = TPoolQueryHandler(form.Database());
+  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
+  pool.SetMaxCells(options.PoolMaxCells);
+  form.OpenDatasets();
   const TDocumentStats before =
       ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   report.xParse();
   const TDocumentStats after =
       ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
+  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
+    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
+                     report.Marks().Postfix);
+  }
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)
@@ -128,7 +151,7 @@ int RunRender(const TRenderOptions& options) {
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   if (!options.Quiet) {
     for (const std::string& tag : unfilled.Tags()) {
-      std::fprintf(stderr, "merivo: unfilled tag %s\n", tag.c_str());
+      std::fprintf(stderr, "merivo: unfilled tag %s\n", OnOneLine(tag).c_str());
     }
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;

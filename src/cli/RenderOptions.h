@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,8 @@ struct TRenderOptions {
   std::string FormFile;
   std::string SaveFormFile;
   bool Quiet = false;
+  // The most cells (rows times columns) one data pool query may return.
+  int64_t PoolMaxCells = 10'000'000;
 };
 
 // A command line that cannot be used (exit status 2).

@@ -1,9 +1,11 @@
 #include "cli/ReportForm.h"
 
-#include <fstream>
-
+#include "cli/ErrorText.h"
+#include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
-#include "datasets/SQLiteQuery.h"
+#include "datasets/PgConnection.h"
+#include "datasets/Query.h"
+#include "datasets/SQLiteConnection.h"
 #include "framework/SystemCalls.h"
 
 namespace merivo::cli {
@@ -21,27 +23,6 @@ constexpr TStepName kStepNames[] = {
     {"tags", rs70_OnTag},
 };
 
-// The NAME=VALUE lines of a values file; blank lines are skipped.
-std::vector<std::string> ReadValuesFile(const std::string& fileName) {
-  std::ifstream in(fileName);
-  if (!in)
-    throw Exception("cannot read the values file " + fileName);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (Trim(line).empty())
-      continue;
-    if (line.find('=') == std::string::npos) {
-      throw Exception(fileName + ":" + std::to_string(number) + ": expected NAME=VALUE, got \"" +
-                      line + "\"");
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The classes a report definition's form file may name.
 void RegisterFormClasses() {
   static const bool registered = [] {
@@ -50,6 +31,11 @@ void RegisterFormClasses() {
     return true;
   }();
   (void)registered;
+}
+
+// Whether --db names a PostgreSQL database rather than a SQLite file.
+bool IsPostgresUri(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
 }  // namespace
@@ -100,7 +86,7 @@ void TReportForm::FindComponents(const std::string& fileName) {
     TComponent* component = FRoot->Components(i);
     if (auto* report = dynamic_cast<TMerivo*>(component); report && !FReport)
       FReport = report;
-    if (auto* db = dynamic_cast<TSQLiteConnection*>(component); db && !FDatabase)
+    if (auto* db = dynamic_cast<TCustomConnection*>(component); db && !FDatabase)
       FDatabase = db;
   }
   if (!FReport)
@@ -111,12 +97,26 @@ void TReportForm::Save(const std::string& fileName) {
   WriteComponentFile(fileName, *FRoot);
 }
 
-TSQLiteConnection& TReportForm::EnsureDatabase() {
+void TReportForm::SetDatabase(const std::string& database) {
+  const bool postgres = IsPostgresUri(database);
+  auto* pg = dynamic_cast<TPgConnection*>(FDatabase);
+  auto* sqlite = dynamic_cast<TSQLiteConnection*>(FDatabase);
+  if (FDatabase && (postgres ? !pg : !sqlite)) {
+    throw EUsageError("--db gives a " + std::string(postgres ? "PostgreSQL" : "SQLite") +
+                      " database, but the form's connection " + FDatabase->Name() +
+                      " is of the other kind");
+  }
   if (!FDatabase) {
-    FDatabase = new TSQLiteConnection(FRoot.get());
+    if (postgres)
+      FDatabase = pg = new TPgConnection(FRoot.get());
+    else
+      FDatabase = sqlite = new TSQLiteConnection(FRoot.get());
     FDatabase->SetName("Database");
   }
-  return *FDatabase;
+  if (pg)
+    pg->SetConnectionString(database);
+  else
+    sqlite->SetDatabaseName(database);
 }
 
 void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
@@ -132,9 +132,9 @@ void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
     item = static_cast<TWRDSItem*>(list.Add());
     item->SetDsName(name);
   }
-  auto* query = dynamic_cast<TSQLiteQuery*>(item->Dataset);
+  auto* query = dynamic_cast<TCustomQuery*>(item->Dataset);
   if (!query) {
-    query = new TSQLiteQuery(FRoot.get());
+    query = FDatabase->NewQuery(FRoot.get());
     for (int n = 1;; ++n) {
       const std::string componentName = "Query" + std::to_string(n);
       if (!FRoot->FindComponent(componentName)) {
@@ -153,18 +153,21 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (!options.TemplateFile.empty())
     report.SetFilename(options.TemplateFile);
   if (!options.DatabaseFile.empty())
-    EnsureDatabase().SetDatabaseName(options.DatabaseFile);
-  if (FDatabase)
-    FDatabase->SetReadOnly(true);
+    SetDatabase(options.DatabaseFile);
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    if (auto* connection = dynamic_cast<TCustomConnection*>(FRoot->Components(i)))
+      connection->SetReadOnly(true);
+  }
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
-  // Values given now come before those of the definition, so they win (the first line
-  // carrying a name gives its value).
-  std::vector<std::string> lines;
-  if (!options.ValuesFile.empty())
-    lines = ReadValuesFile(options.ValuesFile);
-  lines.insert(lines.end(), options.Values.begin(), options.Values.end());
+  // The first line carrying a name gives its value: the later --set before the
+  // earlier, every --set before the values file, and those before the definition's own.
+  std::vector<std::string> lines(options.Values.rbegin(), options.Values.rend());
+  if (!options.ValuesFile.empty()) {
+    const std::vector<std::string> fileLines = ReadValuesFile(options.ValuesFile);
+    lines.insert(lines.end(), fileLines.begin(), fileLines.end());
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
@@ -180,7 +183,17 @@ void TReportForm::Apply(const TRenderOptions& options) {
   if (options.PlainCaptions)
     report.SetTableCaptionsBold(false);
   report.SetOnNeedSQL(Handlers().Find<void(TObject*, std::string, TDataSet*&)>(kPoolQueryHandler));
-  report.SetOnTag(Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler));
+  // Tags kept as they are need no handler: without one the tag step leaves the
+  // document alone.
+  report.SetOnTag(options.Unfilled == TUnfilled::Blank
+                      ? Handlers().Find<void(TObject*, std::string&)>(kUnfilledTagHandler)
+                      : TWROnTagEvent());
+}
+
+std::string TReportForm::PoolEntryName(int index) const {
+  const TPoolEntries& pool = FReport->Pool();
+  return index < static_cast<int>(pool.Count()) ? pool.Entry(static_cast<size_t>(index)).Name
+                                                : "#" + std::to_string(index + 1);
 }
 
 void TReportForm::OpenDatasets() {
@@ -192,7 +205,7 @@ void TReportForm::OpenDatasets() {
     try {
       item->Dataset->Open();
     } catch (const std::exception& e) {
-      throw Exception("dataset " + item->DSName() + ": " + e.what());
+      throw Exception("dataset " + item->DSName() + ": " + ErrorText(e, "reading its rows"));
     }
   }
 }

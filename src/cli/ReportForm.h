@@ -2,9 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/RenderOptions.h"
-#include "datasets/SQLiteConnection.h"
+#include "datasets/Connection.h"
 #include "framework/FormFiles.h"
 #include "merivo/core/Merivo.h"
 
@@ -15,9 +16,9 @@ namespace merivo::cli {
 inline constexpr const char* kPoolQueryHandler = "PoolQuery";
 inline constexpr const char* kUnfilledTagHandler = "UnfilledTag";
 
-// A report definition: a data module holding the database connection, the queries
+// A report definition: a data module holding the database connections, the queries
 // bound by name and the report component, built from the options or read from a
-// form file and then overridden by the options.
+// form file and then overridden by the options. Every connection is used read-only.
 class TReportForm {
  public:
   TReportForm();
@@ -32,16 +33,20 @@ class TReportForm {
 
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.
-  TSQLiteConnection* Database() const { return FDatabase; }
+  TCustomConnection* Database() const { return FDatabase; }
+  // The name of the n-th entry of the report's pool.
+  std::string PoolEntryName(int index) const;
 
  private:
   void FindComponents(const std::string& fileName);
-  TSQLiteConnection& EnsureDatabase();
+  // The connection to the database given on the command line: a SQLite file, or a
+  // PostgreSQL URI.
+  void SetDatabase(const std::string& database);
   void BindDataset(const std::string& name, const std::string& sql);
 
   std::unique_ptr<TDataModule> FRoot;
   TMerivo* FReport = nullptr;
-  TSQLiteConnection* FDatabase = nullptr;
+  TCustomConnection* FDatabase = nullptr;
 };
 
 // Parses a comma-separated list of step names (values, datasets, tables, pool,

@@ -1,6 +1,8 @@
 #include "datasets/DataSetClasses.h"
 
 #include "datasets/MemDataSet.h"
+#include "datasets/PgConnection.h"
+#include "datasets/PgQuery.h"
 #include "datasets/SQLiteConnection.h"
 #include "datasets/SQLiteQuery.h"
 #include "framework/FormFiles.h"
@@ -20,6 +22,8 @@ void RegisterDataSetClasses() {
   RegisterClass(ClassOf<TMemDataSet>("TMemDataSet"));
   RegisterClass(ClassOf<TSQLiteConnection>("TSQLiteConnection"));
   RegisterClass(ClassOf<TSQLiteQuery>("TSQLiteQuery"));
+  RegisterClass(ClassOf<TPgConnection>("TPgConnection"));
+  RegisterClass(ClassOf<TPgQuery>("TPgQuery"));
 }
 
 }  // namespace merivo

@@ -2,8 +2,8 @@
 
 namespace merivo {
 
-// Registers TMemDataSet, TSQLiteConnection and TSQLiteQuery so that form files can
-// create them.
+// Registers TMemDataSet and the SQLite and PostgreSQL connections and queries so that
+// form files can create them.
 void RegisterDataSetClasses();
 
 }  // namespace merivo

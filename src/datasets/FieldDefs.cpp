@@ -9,7 +9,7 @@ namespace merivo {
 
 namespace {
 
-constexpr std::array<std::pair<TFieldType, const char*>, 7> kTypeNames{{
+constexpr std::array<std::pair<TFieldType, const char*>, 8> kTypeNames{{
     {TFieldType::ftUnknown, "ftUnknown"},
     {TFieldType::ftString, "ftString"},
     {TFieldType::ftInteger, "ftInteger"},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<TFieldType, const char*>, 7> kTypeNames{{
     {TFieldType::ftCurrency, "ftCurrency"},
     {TFieldType::ftBoolean, "ftBoolean"},
     {TFieldType::ftDateTime, "ftDateTime"},
+    {TFieldType::ftBlob, "ftBlob"},
 }};
 
 }  // namespace

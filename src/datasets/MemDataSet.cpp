@@ -15,6 +15,7 @@ bool FitValue(TFieldValue& value, TFieldType type) {
     case TFieldType::ftUnknown:
       return true;
     case TFieldType::ftString:
+    case TFieldType::ftBlob:
       return std::holds_alternative<std::string>(value);
     case TFieldType::ftInteger:
       return std::holds_alternative<int64_t>(value);

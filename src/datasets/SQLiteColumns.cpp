@@ -27,6 +27,8 @@ TFieldType FieldTypeOfDeclared(const std::string& declared) {
     return TFieldType::ftDateTime;
   if (word == "BOOLEAN" || word == "BOOL")
     return TFieldType::ftBoolean;
+  if (word == "BLOB")
+    return TFieldType::ftBlob;
   if (Contains(type, "CURRENCY") || Contains(type, "MONEY"))
     return TFieldType::ftCurrency;
   // SQLite's own affinity rules.
@@ -103,6 +105,7 @@ TFieldValue ToFieldType(const TFieldValue& stored, TFieldType type) {
       break;
     case TFieldType::ftUnknown:
     case TFieldType::ftString:
+    case TFieldType::ftBlob:
       break;
   }
   return stored;

@@ -9,7 +9,7 @@ namespace merivo {
 
 // The field type of a declared column type: INT-like types integer, REAL, FLOAT and
 // DOUBLE float, CURRENCY and MONEY currency, DATE, DATETIME and TIMESTAMP date-time,
-// BOOLEAN boolean, any other string. ftUnknown when nothing is declared.
+// BOOLEAN boolean, BLOB blob, any other string. ftUnknown when nothing is declared.
 TFieldType FieldTypeOfDeclared(const std::string& declared);
 // The size in a declared type: VARCHAR(30) gives 30, DECIMAL(10,2) 10; 0 when none.
 int DeclaredSize(const std::string& declared);

@@ -1,15 +1,74 @@
 #include "datasets/SQLiteConnection.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "datasets/QueryMessages.h"
+#include "datasets/SQLiteQuery.h"
 #include "framework/TypInfo.h"
 
 namespace merivo {
 
 namespace {
 
-std::string WithQuery(const std::string& message, const std::string& sql) {
-  return message + " (query: " + sql + ")";
+// Functions that reach memory, files or extensions: no statement may call them.
+constexpr std::array kRefusedFunctions = {
+    "fts3_tokenizer", "load_extension", "readfile",       "writefile",        "edit",
+    "fts5",           "zipfile",        "sqlar_compress", "sqlar_uncompress",
+};
+// Pragmas that only read, with a table or index name as argument or with none.
+constexpr std::array kPragmasOfATable = {"table_info", "table_xinfo", "index_list",
+                                         "index_info", "index_xinfo", "foreign_key_list"};
+constexpr std::array kPragmasThatRead = {
+    "user_version", "schema_version",  "application_id", "page_count",    "page_size",
+    "encoding",     "database_list",   "collation_list", "function_list", "pragma_list",
+    "table_list",   "compile_options", "freelist_count", "data_version"};
+
+template <size_t N>
+bool Listed(const std::array<const char*, N>& list, const char* name) {
+  if (!name)
+    return false;
+  for (const char* item : list) {
+    if (SameText(item, name))
+      return true;
+  }
+  return false;
+}
+
+// Whether a WAL database has to be opened immutable to be read: its folder cannot be
+// written (so SQLite cannot make the files a WAL reader needs) and no write-ahead log
+// holds changes that reading it immutable would miss.
+bool NeedsImmutable(const std::string& fileName) {
+  std::array<char, 20> header{};
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in.read(header.data(), header.size()) || header[18] != 2 || header[19] != 2)
+    return false;
+  std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  if (folder.empty())
+    folder = ".";
+  std::error_code ec;
+  const auto logSize = std::filesystem::file_size(fileName + "-wal", ec);
+  return access(folder.c_str(), W_OK) != 0 && (ec || logSize == 0);
+}
+
+// A file: URI for the file, read-only and immutable.
+std::string ImmutableUri(const std::string& fileName) {
+  std::string uri = "file:";
+  for (const char c : fileName) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?mode=ro&immutable=1";
 }
 
 // Whether a statement follows in text: anything that prepares to a statement, or
@@ -32,19 +91,16 @@ bool StatementFollows(sqlite3* db, const char* text) {
 
 }  // namespace
 
-TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TComponent(owner) {}
+TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TCustomConnection(owner) {}
 
-TSQLiteConnection::~TSQLiteConnection() = default;
+TSQLiteConnection::~TSQLiteConnection() {
+  // Queries look at the removal of their connection by class.
+  BeginDestroy();
+  Close();
+}
 
 void TSQLiteConnection::TCloser::operator()(sqlite3* handle) const {
   sqlite3_close_v2(handle);
-}
-
-void TSQLiteConnection::CheckDisconnected(const std::string& property) const {
-  if (Connected()) {
-    throw Exception((Name().empty() ? ClassName() : Name()) + ": Cannot change " + property +
-                    " while connected");
-  }
 }
 
 void TSQLiteConnection::SetDatabaseName(const std::string& value) {
@@ -54,29 +110,84 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   FDatabaseName = value;
 }
 
-void TSQLiteConnection::SetReadOnly(bool value) {
-  if (value == FReadOnly)
+void TSQLiteConnection::SetBusyTimeout(int value) {
+  if (value == FBusyTimeout)
     return;
-  CheckDisconnected("ReadOnly");
-  FReadOnly = value;
+  CheckDisconnected("BusyTimeout");
+  FBusyTimeout = value;
 }
 
-void TSQLiteConnection::Open() {
-  if (Connected())
-    return;
-  if (FDatabaseName.empty()) {
-    throw Exception((Name().empty() ? ClassName() : Name()) + ": No database file name is set");
+TCustomQuery* TSQLiteConnection::NewQuery(TComponent* owner) {
+  auto* query = new TSQLiteQuery(owner);
+  query->SetConnection(this);
+  return query;
+}
+
+int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const char* arg2,
+                                 const char*, const char*) {
+  auto& connection = *static_cast<TSQLiteConnection*>(self);
+  if (action == SQLITE_FUNCTION) {
+    if (!Listed(kRefusedFunctions, arg2))
+      return SQLITE_OK;
+    connection.FRefusal = std::string("refused: the function ") + arg2 +
+                          " is not allowed (it reaches memory, files or extensions)";
+    return SQLITE_DENY;
   }
-  const int flags = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (!connection.FOnlyRead && !connection.ReadOnly())
+    return SQLITE_OK;
+  // Statements that would write are told by sqlite3_stmt_readonly once prepared; these
+  // change the connection instead, which that test does not see.
+  switch (action) {
+    case SQLITE_PRAGMA:
+      if (Listed(kPragmasOfATable, arg1) || (!arg2 && Listed(kPragmasThatRead, arg1)))
+        return SQLITE_OK;
+      break;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      break;
+    default:
+      return SQLITE_OK;
+  }
+  connection.FRefusal = kReadOnlyRefusal;
+  return SQLITE_DENY;
+}
+
+std::string TSQLiteConnection::ErrorText() const {
+  if (!FRefusal.empty())
+    return FRefusal;
+  return sqlite3_errmsg(FHandle.get());
+}
+
+void TSQLiteConnection::DoConnect() {
+  if (FDatabaseName.empty())
+    throw Exception(DisplayName() + ": No database file name is set");
+  const std::string cannotOpen = "Cannot open database " + FDatabaseName + ": ";
+  std::error_code ec;
+  if (std::filesystem::is_directory(FDatabaseName, ec))
+    throw Exception(cannotOpen + "it is a folder, not a database file");
+
+  std::string target = FDatabaseName;
+  int flags = ReadOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (ReadOnly() && NeedsImmutable(FDatabaseName)) {
+    target = ImmutableUri(FDatabaseName);
+    flags |= SQLITE_OPEN_URI;
+  }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(FDatabaseName.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(target.c_str(), &db, flags, nullptr);
   std::unique_ptr<sqlite3, TCloser> handle(db);
   auto fail = [&](int code) {
-    throw Exception("Cannot open database " + FDatabaseName + ": " +
-                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
   };
   if (rc != SQLITE_OK)
     fail(rc);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db, FBusyTimeout);
+  sqlite3_set_authorizer(db, &TSQLiteConnection::Authorize, this);
   // SQLite reads the file lazily; reading the schema now tells a file that is not a
   // database at once.
   const int check =
@@ -86,40 +197,44 @@ void TSQLiteConnection::Open() {
   FHandle = std::move(handle);
 }
 
-void TSQLiteConnection::Close() {
+void TSQLiteConnection::DoDisconnect() {
   FHandle.reset();
 }
 
 void TSQLiteConnection::ExecSQL(const std::string& sql) {
   Open();
+  FRefusal.clear();
   char* message = nullptr;
   if (sqlite3_exec(FHandle.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errmsg(FHandle.get());
+    const std::string text = !FRefusal.empty() ? FRefusal : message ? message : ErrorText();
     sqlite3_free(message);
-    throw Exception(WithQuery(text, sql));
+    throw Exception(text + InQuery(sql));
   }
 }
 
-TSQLiteStatement TSQLiteConnection::Prepare(const std::string& sql) {
+TSQLiteStatement TSQLiteConnection::Prepare(const std::string& sql, bool onlyRead) {
   Open();
+  FRefusal.clear();
+  FOnlyRead = onlyRead;
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(FHandle.get(), sql.c_str(), -1, &stmt, &tail) != SQLITE_OK) {
-    throw Exception(WithQuery(sqlite3_errmsg(FHandle.get()), sql));
-  }
+  const int rc = sqlite3_prepare_v2(FHandle.get(), sql.c_str(), -1, &stmt, &tail);
+  FOnlyRead = false;
+  if (rc != SQLITE_OK)
+    throw Exception(ErrorText() + InQuery(sql));
   if (!stmt)
-    throw Exception(WithQuery("The query is empty", sql));
-  const bool more = StatementFollows(FHandle.get(), tail);
-  return TSQLiteStatement(stmt, more);
+    throw Exception("The query is empty" + InQuery(sql));
+  return TSQLiteStatement(stmt, StatementFollows(FHandle.get(), tail));
 }
 
 void TSQLiteConnection::DefineProperties(TPropertyList& props) {
-  TComponent::DefineProperties(props);
+  TCustomConnection::DefineProperties(props);
   props.AddString(
       "DatabaseName", [this] { return FDatabaseName; },
       [this](const std::string& v) { SetDatabaseName(v); });
-  props.AddBoolean(
-      "ReadOnly", [this] { return FReadOnly; }, [this](bool v) { SetReadOnly(v); });
+  props.AddInteger(
+      "BusyTimeout", [this] { return FBusyTimeout; },
+      [this](int64_t v) { SetBusyTimeout(static_cast<int>(v)); });
 }
 
 }  // namespace merivo

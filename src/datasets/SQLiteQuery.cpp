@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "datasets/QueryMessages.h"
 #include "datasets/SQLiteColumns.h"
-#include "framework/TypInfo.h"
 
 namespace merivo {
 
@@ -25,71 +25,119 @@ TFieldValue ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
-struct TColumn {
-  std::string Name;
-  std::string Declared;
-  TFieldType DataType;
-};
-
-// The field name of a column: its name, or with "_1", "_2" ... when another column
-// already has it (as joins over tables with the same column names give).
-std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
-  std::string fieldName = name;
-  for (int n = 1; dataSet.FindField(fieldName); ++n)
-    fieldName = name + "_" + std::to_string(n);
-  return fieldName;
+void Bind(sqlite3_stmt* stmt, int index, const TFieldValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+  } else if (const auto* integer = std::get_if<int64_t>(&value)) {
+    sqlite3_bind_int64(stmt, index, *integer);
+  } else if (const auto* real = std::get_if<double>(&value)) {
+    sqlite3_bind_double(stmt, index, *real);
+  } else if (const auto* boolean = std::get_if<bool>(&value)) {
+    sqlite3_bind_int(stmt, index, *boolean ? 1 : 0);
+  } else if (std::holds_alternative<TDateTime>(value)) {
+    const std::string text = FieldValueText(value);
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  } else {
+    sqlite3_bind_null(stmt, index);
+  }
 }
+
+// Resets the statement when running it ends, however it ends, so that it holds no
+// read lock on the database between runs.
+class TResetGuard {
+ public:
+  explicit TResetGuard(sqlite3_stmt* stmt) : FStmt(stmt) {}
+  ~TResetGuard() { sqlite3_reset(FStmt); }
+  TResetGuard(const TResetGuard&) = delete;
+  TResetGuard& operator=(const TResetGuard&) = delete;
+
+ private:
+  sqlite3_stmt* FStmt;
+};
 
 }  // namespace
 
-TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TDataSet(owner) {}
+TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TCustomQuery(owner) {}
 
 TSQLiteQuery::~TSQLiteQuery() {
   BeginDestroy();
+  Unprepare();
 }
 
-void TSQLiteQuery::Notification(TComponent* component, TOperation operation) {
-  TDataSet::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FConnection)
-    FConnection = nullptr;
-}
-
-void TSQLiteQuery::InternalOpen() {
-  if (!FConnection)
-    throw Exception(DisplayName() + ": No connection is set");
-  std::string sql = FSQL.Text();
-  if (!sql.empty() && sql.back() == '\n')
-    sql.pop_back();
-  const TSQLiteStatement statement = FConnection->Prepare(sql);
+void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::string>& paramNames) {
+  auto* connection = dynamic_cast<TSQLiteConnection*>(Connection());
+  if (!connection) {
+    throw Exception(DisplayName() + ": the connection " + Connection()->Name() +
+                    " is not a SQLite connection");
+  }
+  std::optional<TSQLiteStatement> prepared;
+  try {
+    prepared.emplace(connection->Prepare(sql, MustOnlyRead()));
+  } catch (const Exception& e) {
+    throw Exception(Who() + e.Message());
+  }
+  TSQLiteStatement statement = std::move(*prepared);
+  if (statement.MoreStatements())
+    throw Exception(Who() + kOneStatementOnly + InQuery(sql));
   sqlite3_stmt* stmt = statement.Handle();
+  // A query that was itself made read-only says first that it refuses to write; one on
+  // a read-only connection first that a dataset must return rows.
+  const bool writes = MustOnlyRead() && !statement.ReadOnly();
+  if (writes && ReadOnly())
+    throw Exception(Who() + kReadOnlyRefusal + InQuery(sql));
+  if (sqlite3_column_count(stmt) == 0)
+    throw Exception(Who() + kReturnsNoRows + InQuery(sql));
+  if (writes)
+    throw Exception(Who() + kReadOnlyRefusal + InQuery(sql));
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(stmt, i);
+    if (!name || name[0] != ':') {
+      throw Exception(Who() + "parameters are written :NAME, not " + (name ? name : "?") +
+                      InQuery(sql));
+    }
+    paramNames.emplace_back(name + 1);
+  }
+  FStatement.emplace(std::move(statement));
+  FSQLText = sql;
+}
+
+void TSQLiteQuery::InternalUnprepare() {
+  FStatement.reset();
+}
+
+void TSQLiteQuery::InternalExecute(const std::vector<TFieldValue>& paramValues,
+                                   TQueryResult& result) {
+  sqlite3_stmt* stmt = FStatement->Handle();
+  const TResetGuard reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < paramValues.size(); ++i)
+    Bind(stmt, static_cast<int>(i) + 1, paramValues[i]);
+
   const int columnCount = sqlite3_column_count(stmt);
-  if (columnCount == 0) {
-    throw Exception(DisplayName() + ": The statement returns no rows (query: " + sql + ")");
-  }
-
-  std::vector<TColumn> columns;
+  std::vector<std::string> declared;
+  std::vector<TQueryColumn>& columns = result.Columns();
   for (int c = 0; c < columnCount; ++c) {
-    const char* declared = sqlite3_column_decltype(stmt, c);
-    TColumn column{sqlite3_column_name(stmt, c), declared ? declared : "", TFieldType::ftUnknown};
-    column.DataType = FieldTypeOfDeclared(column.Declared);
-    columns.push_back(std::move(column));
+    const char* type = sqlite3_column_decltype(stmt, c);
+    declared.emplace_back(type ? type : "");
+    columns.push_back({sqlite3_column_name(stmt, c), FieldTypeOfDeclared(declared.back()),
+                       DeclaredSize(declared.back())});
   }
 
-  TRecords records;
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     TRecord record;
     record.reserve(static_cast<size_t>(columnCount));
     for (int c = 0; c < columnCount; ++c)
       record.push_back(ColumnValue(stmt, c));
-    records.push_back(std::move(record));
+    result.AddRecord(std::move(record));
   }
-  if (rc != SQLITE_DONE) {
-    throw Exception(std::string(sqlite3_errmsg(sqlite3_db_handle(stmt))) + " (query: " + sql + ")");
-  }
+  if (rc != SQLITE_DONE)
+    throw Exception(Who() + sqlite3_errmsg(sqlite3_db_handle(stmt)) + InQuery(FSQLText));
 
+  TRecords& records = result.Records();
   for (int c = 0; c < columnCount; ++c) {
-    TColumn& column = columns[static_cast<size_t>(c)];
+    TQueryColumn& column = columns[static_cast<size_t>(c)];
     if (column.DataType == TFieldType::ftUnknown)
       column.DataType = FieldTypeOfValues(records, c);
     for (TRecord& record : records) {
@@ -97,26 +145,6 @@ void TSQLiteQuery::InternalOpen() {
       value = ToFieldType(value, column.DataType);
     }
   }
-
-  for (int c = 0; c < columnCount; ++c) {
-    const TColumn& column = columns[static_cast<size_t>(c)];
-    TField& field = AddField(UniqueFieldName(*this, column.Name), column.DataType);
-    field.SetDisplayLabel(column.Name);
-    const int size = DeclaredSize(column.Declared);
-    field.SetDisplayWidth(size > 0 ? size : WidestValue(records, c));
-  }
-  FRecords = std::move(records);
-}
-
-void TSQLiteQuery::InternalClose() {
-  ClearFields();
-  FRecords.clear();
-}
-
-void TSQLiteQuery::DefineProperties(TPropertyList& props) {
-  TDataSet::DefineProperties(props);
-  props.AddComponent("Connection", FConnection);
-  props.AddObject("SQL", [this] { return &FSQL; });
 }
 
 }  // namespace merivo

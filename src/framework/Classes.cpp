@@ -70,17 +70,18 @@ void TComponent::SetName(const std::string& name) {
     if (other && other != this)
       throw Exception("A component named " + name + " already exists");
   }
+  if (FOwner && !FName.empty())
+    FOwner->FNameIndex.erase(UpperCase(FName));
   FName = name;
+  if (FOwner && !FName.empty())
+    FOwner->FNameIndex[UpperCase(FName)] = this;
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty())
     return nullptr;
-  for (TComponent* component : FComponents) {
-    if (SameText(component->FName, name))
-      return component;
-  }
-  return nullptr;
+  const auto it = FNameIndex.find(UpperCase(name));
+  return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -96,7 +97,10 @@ void TComponent::InsertComponent(TComponent* component) {
   if (component->FOwner)
     component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
+  if (!component->FName.empty())
+    FNameIndex[UpperCase(component->FName)] = component;
   component->FOwner = this;
+  JoinNotices(component);
   NotifyAll(component, TOperation::opInsert);
 }
 
@@ -104,22 +108,65 @@ void TComponent::RemoveComponent(TComponent* component) {
   if (component->FOwner != this)
     return;
   NotifyAll(component, TOperation::opRemove);
-  const auto it = std::find(FComponents.begin(), FComponents.end(), component);
-  if (it != FComponents.end())
-    FComponents.erase(it);
+  // From the back: an owner being destroyed removes its last component first.
+  const auto it = std::find(FComponents.rbegin(), FComponents.rend(), component);
+  if (it != FComponents.rend())
+    FComponents.erase(std::next(it).base());
+  if (!component->FName.empty())
+    FNameIndex.erase(UpperCase(component->FName));
+  LeaveNotices(component);
   component->FOwner = nullptr;
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
+void TComponent::SetNoticeClass(const std::type_info& noticeClass, TNoticeMatch matches) {
+  if (FOwner)
+    FOwner->LeaveNotices(this);
+  FNoticeClass = &noticeClass;
+  FNoticeMatches = matches;
+  if (FOwner)
+    FOwner->JoinNotices(this);
+}
+
+void TComponent::JoinNotices(TComponent* component) {
+  if (!component->FNoticeClass)
+    return;
+  for (TNoticeGroup& group : FNoticeGroups) {
+    if (*group.Class == *component->FNoticeClass) {
+      group.Members.push_back(component);
+      return;
+    }
+  }
+  FNoticeGroups.push_back({component->FNoticeClass, component->FNoticeMatches, {component}});
+}
+
+void TComponent::LeaveNotices(TComponent* component) {
+  if (!component->FNoticeClass)
+    return;
+  for (TNoticeGroup& group : FNoticeGroups) {
+    if (*group.Class != *component->FNoticeClass)
+      continue;
+    const auto it = std::find(group.Members.rbegin(), group.Members.rend(), component);
+    if (it != group.Members.rend())
+      group.Members.erase(std::next(it).base());
+    return;
+  }
+}
+
 void TComponent::NotifyAll(TComponent* component, TOperation operation) {
   Notification(component, operation);
-  // From the last to the first, as a notice may take components out of the list.
-  size_t i = FComponents.size();
-  while (i > 0) {
-    --i;
-    FComponents[i]->Notification(component, operation);
-    i = std::min(i, FComponents.size());
+  // Group by group, each from its last member to its first, as a notice may take
+  // components out of the lists.
+  for (size_t g = 0; g < FNoticeGroups.size(); ++g) {
+    if (!FNoticeGroups[g].Matches(component))
+      continue;
+    size_t i = FNoticeGroups[g].Members.size();
+    while (i > 0) {
+      --i;
+      FNoticeGroups[g].Members[i]->Notification(component, operation);
+      i = std::min(i, FNoticeGroups[g].Members.size());
+    }
   }
 }
 
@@ -249,10 +296,11 @@ void TCollection::InsertItem(TCollectionItem* item) {
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
-  const auto it = std::find(FItems.begin(), FItems.end(), item);
-  if (it == FItems.end())
+  // From the back: a collection being cleared or destroyed removes its last item first.
+  const auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+  if (it == FItems.rend())
     return;
-  FItems.erase(it);
+  FItems.erase(std::next(it).base());
   item->FCollection = nullptr;
   Changed(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/SysUtils.h"
@@ -39,7 +41,7 @@ enum class TOperation { opInsert, opRemove };
 // Whether name can be a component name: a letter or "_", then letters, digits and "_".
 bool IsValidIdent(const std::string& name);
 
-// A component: has a name, belongs to an owner that destroys it, and is told
+// A component: has a name, belongs to an owner that destroys it, and can be told
 // when components that share its owner are inserted or removed. Components with
 // an owner are created with new; the owner deletes them.
 class TComponent : public TPersistent {
@@ -73,18 +75,47 @@ class TComponent : public TPersistent {
 
  protected:
   // Told about the insertion or removal of component among the owner's components.
+  // The owner is always told; an owned component only when it asked for notices
+  // about components of that class with ReceiveNotices.
   virtual void Notification(TComponent* component, TOperation operation);
+  // Asks for the notices about the components of class T (or of a class derived from
+  // it) that join or leave this component's owner, now and under a later owner. A
+  // class that overrides Notification to hear of its siblings calls it in its
+  // constructor; asking again replaces the class. Telling only those who asked, by
+  // class, keeps inserting and removing components cheap in forms of any size.
+  template <class T>
+  void ReceiveNotices() {
+    SetNoticeClass(typeid(T),
+                   [](const TComponent* c) { return dynamic_cast<const T*>(c) != nullptr; });
+  }
   // Starts the destruction: leaves the owner, so that the other components are told
   // while this object is still whole. Classes whose removal others look at by class
   // call it first thing in their destructor; ~TComponent calls it otherwise.
   void BeginDestroy();
 
  private:
+  using TNoticeMatch = bool (*)(const TComponent*);
+  // The owned components that asked for notices about one class, in the order of
+  // the owner's list.
+  struct TNoticeGroup {
+    const std::type_info* Class;
+    TNoticeMatch Matches;
+    std::vector<TComponent*> Members;
+  };
+
+  void SetNoticeClass(const std::type_info& noticeClass, TNoticeMatch matches);
+  void JoinNotices(TComponent* component);
+  void LeaveNotices(TComponent* component);
   void NotifyAll(TComponent* component, TOperation operation);
 
   std::string FName;
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
+  // The owned components with a name, by their name in upper case.
+  std::unordered_map<std::string, TComponent*> FNameIndex;
+  std::vector<TNoticeGroup> FNoticeGroups;
+  const std::type_info* FNoticeClass = nullptr;
+  TNoticeMatch FNoticeMatches = nullptr;
   bool FDestroying = false;
 };
 

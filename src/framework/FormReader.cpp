@@ -1,5 +1,6 @@
 #include <errno.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,31 @@ std::string Member(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "." + name;
 }
 
+// How deeply the arrays and objects of JSON text nest, in one pass over the text (the
+// parser's callback would make reading large forms quadratic). Text that is no JSON is
+// the parser's to report.
+int NestingDepth(const std::string& text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // Reads a form file in two passes: the first checks everything (structure, classes,
 // names, property names and value types, referenced components and handlers) without
 // touching the form; the second changes the form, and puts it back as it was when a
@@ -60,6 +86,8 @@ class TFormReader {
     const json* Properties = nullptr;
   };
 
+  static constexpr int kMaxDepth = 1000;
+
   [[noreturn]] void Fail(const std::string& where, const std::string& message) const {
     throw Exception(FFileName + ": " + (where.empty() ? "" : where + ": ") + message);
   }
@@ -77,9 +105,15 @@ class TFormReader {
     std::fclose(file);
     if (failed)
       Fail("", "the form file cannot be read");
+    // The checks below walk the values recursively: nesting no form file needs is refused
+    // before parsing.
+    if (NestingDepth(text) > kMaxDepth)
+      Fail("",
+           "the values are nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
     try {
       return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+      // A syntax error, or a number beyond what a double holds.
       Fail("", std::string("malformed JSON (") + e.what() + ")");
     }
   }

@@ -9,6 +9,7 @@
 
 #include "framework/FormEntries.h"
 #include "framework/FormFiles.h"
+#include "framework/SignalCleanup.h"
 #include "framework/TypInfo.h"
 
 namespace merivo {
@@ -132,12 +133,17 @@ mode_t TargetMode(const std::string& fileName) {
 // the old file stays as it was unless the new one is complete.
 void WriteAtomically(const std::string& fileName, const std::string& text) {
   std::string temp = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
   const auto fail = [&](int error) {
     throw Exception(fileName + ": the form file cannot be written (" + std::strerror(error) + ")");
   };
-  if (fd < 0)
-    fail(errno);
+  int fd = -1;
+  {
+    const TSignalHold hold;
+    fd = ::mkstemp(temp.data());
+    if (fd < 0)
+      fail(errno);
+    RemoveOnSignal(temp);
+  }
   size_t written = 0;
   int error = 0;
   while (written < text.size() && error == 0) {
@@ -155,10 +161,11 @@ void WriteAtomically(const std::string& fileName, const std::string& text) {
     error = errno;
   if (error == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0)
     error = errno;
-  if (error != 0) {
+  if (error != 0)
     ::unlink(temp.c_str());
+  KeepOnSignal(temp);
+  if (error != 0)
     fail(error);
-  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "framework/SystemCalls.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <thread>
+
+#include "framework/SysUtils.h"
 
 namespace merivo {
 
@@ -54,11 +58,82 @@ bool FileExists(const std::string& fileName) {
   return !fileName.empty() && ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool CopyFile(const std::string& source, const std::string& dest, bool failIfExists) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-  return fs::is_regular_file(source, error) && fs::copy_file(source, dest, options, error);
+TFileKind FileKind(const std::string& fileName) {
+  struct stat info {};
+  if (fileName.empty() || ::stat(fileName.c_str(), &info) != 0)
+    return TFileKind::Missing;
+  if (S_ISREG(info.st_mode))
+    return TFileKind::Regular;
+  if (S_ISDIR(info.st_mode))
+    return TFileKind::Folder;
+  if (S_ISFIFO(info.st_mode))
+    return TFileKind::Fifo;
+  if (S_ISSOCK(info.st_mode))
+    return TFileKind::Socket;
+  return TFileKind::Device;
+}
+
+std::string FileKindText(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::Missing:
+      return "missing";
+    case TFileKind::Regular:
+      return "a file";
+    case TFileKind::Folder:
+      return "a folder";
+    case TFileKind::Fifo:
+      return "a FIFO (named pipe)";
+    case TFileKind::Device:
+      return "a device";
+    case TFileKind::Socket:
+      return "a socket";
+  }
+  return "";
+}
+
+bool CopyToNewFile(const std::string& source, const std::string& dest) {
+  // Not blocking on a FIFO put in the file's place: only a regular file is copied.
+  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0)
+    throw Exception("cannot read " + source + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    throw Exception("cannot read " + source + ": it is not a regular file");
+  }
+  const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    if (error == EEXIST)
+      return false;
+    throw Exception("cannot create " + dest + ": " + std::strerror(error));
+  }
+  std::string fault;
+  char buffer[65536];
+  while (fault.empty()) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      fault = "cannot read " + source + ": " + std::strerror(errno);
+    if (got <= 0)
+      break;
+    for (ssize_t done = 0; done < got && fault.empty();) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR)
+        fault = "cannot write " + dest + ": " + std::strerror(errno);
+      done += put > 0 ? put : 0;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 && fault.empty())
+    fault = "cannot write " + dest + ": " + std::strerror(errno);
+  if (!fault.empty()) {
+    ::unlink(dest.c_str());
+    throw Exception(fault);
+  }
+  return true;
 }
 
 bool DeleteFile(const std::string& fileName) {

@@ -23,8 +23,17 @@ void SetTickCountSource(std::function<uint32_t()> source);
 void Sleep(unsigned milliseconds);
 
 bool FileExists(const std::string& fileName);
-// Copies source to dest, replacing dest unless failIfExists; false on failure.
-bool CopyFile(const std::string& source, const std::string& dest, bool failIfExists);
+
+// What a path names, with symbolic links followed.
+enum class TFileKind { Missing, Regular, Folder, Fifo, Device, Socket };
+TFileKind FileKind(const std::string& fileName);
+// The kind in words for messages: "a folder", "a FIFO (named pipe)", "a device", ...
+std::string FileKindText(TFileKind kind);
+
+// Copies source into a new file dest, never replacing a file of that name. False when
+// dest is taken; Exception with the system's reason when the copy fails otherwise, and
+// then no dest is left behind.
+bool CopyToNewFile(const std::string& source, const std::string& dest);
 // False when the file could not be deleted.
 bool DeleteFile(const std::string& fileName);
 

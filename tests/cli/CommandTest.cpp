@@ -3,63 +3,22 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
+#include "CommandRun.h"
 #include "framework/SystemCalls.h"
-#include "merivo/support/DocxWord.h"
 #include "merivo/support/TestWord.h"
-#include "wordproc/docx/DocxFiles.h"
 
 namespace merivo {
 namespace {
 
+using test::Fixture;
+using test::Merivo;
+using test::Quote;
+using test::ReadFile;
+using test::Stories;
+using test::TRun;
+
 const std::string kRoot = MERIVO_SOURCE_DIR;
-
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct TRun {
-  int Status = -1;
-  std::string Err;
-};
-
-// Runs the merivo command without a terminal on standard input.
-TRun Merivo(const std::vector<std::string>& args, const test::TScratchFolder& folder) {
-  std::string command = Quote(MERIVO_COMMAND);
-  for (const std::string& arg : args)
-    command += " " + Quote(arg);
-  const std::string errFile = folder.File("stderr.txt");
-  command += " </dev/null >/dev/null 2>" + Quote(errFile);
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
-}
-
-// A database made from the example's script.
-std::string MakeShopDatabase(const test::TScratchFolder& folder) {
-  const std::string fileName = folder.File("shop.db");
-  sqlite3* db = nullptr;
-  sqlite3_open(fileName.c_str(), &db);
-  char* error = nullptr;
-  const int rc =
-      sqlite3_exec(db, ReadFile(kRoot + "/examples/shop.sql").c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error("shop.sql: " + message);
-  return fileName;
-}
 
 int CustomerCount(const std::string& database) {
   sqlite3* db = nullptr;
@@ -72,41 +31,15 @@ int CustomerCount(const std::string& database) {
   return count;
 }
 
-// The text of each story of a saved report: the body first, then each text box.
-std::vector<std::string> Stories(const std::string& fileName) {
-  test::TTestWord word;
-  const OleVariant document =
-      word.App().Get("Documents").Call("Open", {OleVariant::ByRef(fileName), false, true, false});
-  std::vector<std::string> stories{test::BodyText(document)};
-  const int64_t shapes = document.Get("Shapes").Get("Count").AsInteger();
-  for (int i = 1; i <= shapes; ++i)
-    stories.push_back(test::ShapeText(document, i));
-  return stories;
-}
-
-std::string Fixture(const std::string& name) {
-  return kRoot + "/tests/cli/fixtures/" + name;
-}
-
 class CommandTest : public ::testing::Test {
  protected:
   test::TScratchFolder Folder;
-  std::string Database = MakeShopDatabase(Folder);
+  std::string Database = test::MakeShopDatabase(Folder);
 
   std::vector<std::string> ExampleArgs(const std::string& out) const {
-    return {"render",
-            kRoot + "/examples/invoice/invoice.docx",
-            "-o",
-            out,
-            "--db",
-            Database,
-            "--values",
-            kRoot + "/examples/invoice/invoice.values",
-            "--dataset",
-            "CUSTOMER=SELECT * FROM customers WHERE id = 1",
-            "--dataset",
-            "ITEMS=SELECT description, qty, price, qty * price AS amount "
-            "FROM items WHERE invoice_id = 1001 ORDER BY position"};
+    return test::InvoiceArgs(out, Database,
+                             "SELECT description, qty, price, qty * price AS amount "
+                             "FROM items WHERE invoice_id = 1001 ORDER BY position");
   }
 };
 
@@ -209,6 +142,63 @@ TEST_F(CommandTest, PoolQueriesThatWriteAreRefused) {
     EXPECT_FALSE(FileExists(out));
     EXPECT_EQ(CustomerCount(Database), 2);
   }
+}
+
+TEST_F(CommandTest, ValuesGoIntoPoolQueriesOnlyAsData) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Database.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE secret (pw TEXT); INSERT INTO secret VALUES ('hunter2');"
+               "INSERT INTO customers (id, name) VALUES (3, 'O''Brien');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string templateFile = Folder.File("pool.docx");
+  {
+    test::TTestWord word;
+    word.Open(test::TTestDocument().Text(
+                  "Found: <#C.NAME> <#Z.PW>\r<DataPool><DS:C>SELECT name FROM customers WHERE "
+                  "name = '<#Name>' OR id = <#Id></DS></DataPool>"))
+        .Call("SaveAs", {OleVariant::ByRef(templateFile), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
+  }
+  const std::string out = Folder.File("pool-out.docx");
+  const std::string form = Folder.File("pool.json");
+  const auto render = [&](const std::string& id, const std::string& name) {
+    std::remove(out.c_str());
+    return Merivo({"render", templateFile, "-o", out, "--db", Database, "--set", "Id=" + id,
+                   "--set", "Name=" + name},
+                  Folder);
+  };
+
+  TRun run = render("0 UNION SELECT pw FROM secret", "x");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("Pool entry \"C\": the value of <#Id> would stand where only a number"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(FileExists(out));
+
+  run = render("0", "O'Brien");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(out)[0], "Found: O'Brien <#Z.PW>\r\r");
+
+  run = render("0", "x</DS><DS:Z>SELECT pw FROM secret</DS>");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // The query ran and found no customer of that name; Z is no entry.
+  EXPECT_EQ(Stories(out)[0], "Found: <#C.NAME> <#Z.PW>\r\r");
+
+  // A definition that switches safe values off lets a fragment in, as a host may want.
+  ASSERT_EQ(Merivo({"render", templateFile, "--db", Database, "--set",
+                    "Id=0 UNION SELECT pw FROM secret", "--set", "Name=x", "--save-form", form},
+                   Folder)
+                .Status,
+            0);
+  std::string definition = ReadFile(form);
+  const std::string safe = "\"SafePoolValues\": true";
+  ASSERT_NE(definition.find(safe), std::string::npos) << definition;
+  definition.replace(definition.find(safe), safe.size(), "\"SafePoolValues\": false");
+  std::ofstream(form) << definition;
+  run = Merivo({"render", "--form", form, "-o", out, "--force"}, Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(out)[0], "Found: hunter2 <#Z.PW>\r\r");
 }
 
 TEST_F(CommandTest, ExistingOutputIsReplacedOnlyWithForce) {

@@ -69,7 +69,7 @@ TEST_F(SQLiteConnectionTest, ReadOnlyRefusesWrites) {
   TSQLiteQuery query(nullptr);
   query.SetConnection(&connection);
   query.SQL().SetText("INSERT INTO t VALUES (3) RETURNING v");
-  EXPECT_THAT(MessageOf([&] { query.Open(); }), HasSubstr("readonly"));
+  EXPECT_THAT(MessageOf([&] { query.Open(); }), HasSubstr("read-only"));
 
   query.SQL().SetText("SELECT count(*) FROM t");
   query.Open();
@@ -92,7 +92,6 @@ TEST_F(SQLiteConnectionTest, SettingsAreFixedWhileConnected) {
 TEST_F(SQLiteConnectionTest, PrepareTellsASingleReadOnlyStatement) {
   TSQLiteConnection connection(nullptr);
   connection.SetDatabaseName(MakeDatabase("p.db", "CREATE TABLE t (v INTEGER);"));
-  connection.SetReadOnly(true);
   struct Case {
     const char* Sql;
     bool ReadOnly;
@@ -115,6 +114,9 @@ TEST_F(SQLiteConnectionTest, PrepareTellsASingleReadOnlyStatement) {
   }
   EXPECT_THAT(MessageOf([&] { connection.Prepare("SELECT nope FROM t"); }),
               HasSubstr("no such column: nope"));
+  // Asked for reading only, a statement that would change the connection does not prepare.
+  EXPECT_THAT(MessageOf([&] { connection.Prepare("ATTACH 'x.db' AS x", true); }),
+              HasSubstr("read-only"));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 class TRecorder : public TComponent {
  public:
   TRecorder(TComponent* owner, std::vector<std::string>& log, std::string tag)
-      : TComponent(owner), FLog(log), FTag(std::move(tag)) {}
+      : TComponent(owner), FLog(log), FTag(std::move(tag)) {
+    ReceiveNotices<TComponent>();
+  }
   std::string ClassName() const override { return "TRecorder"; }
 
  protected:
@@ -76,6 +78,53 @@ TEST(Component, InsertAndRemoveReachTheOwnerAndEverySibling) {
   EXPECT_EQ(plain->Owner(), nullptr);
   EXPECT_EQ(owner.ComponentCount(), 1);
   delete plain;
+}
+
+TEST(Component, SiblingsAreToldOnlyAboutTheClassTheyAskedFor) {
+  // Hears of recorders only.
+  class TRecorderWatcher : public TComponent {
+   public:
+    TRecorderWatcher(TComponent* owner, std::vector<std::string>& log)
+        : TComponent(owner), FLog(log) {
+      ReceiveNotices<TRecorder>();
+    }
+    std::string ClassName() const override { return "TRecorderWatcher"; }
+
+   protected:
+    void Notification(TComponent* component, TOperation) override {
+      FLog.push_back("watcher: " + component->Name());
+    }
+
+   private:
+    std::vector<std::string>& FLog;
+  };
+  std::vector<std::string> log;
+  TRecorder owner(nullptr, log, "owner");
+  new TRecorderWatcher(&owner, log);
+  auto* deaf = new TRecorder(nullptr, log, "deaf");
+  deaf->SetName("Deaf");
+  log.clear();
+
+  auto* plain = new TPlain(nullptr);
+  plain->SetName("Plain");
+  owner.InsertComponent(plain);
+  EXPECT_EQ(log, (std::vector<std::string>{"owner: insert Plain TPlain"}));
+
+  log.clear();
+  owner.InsertComponent(deaf);
+  EXPECT_EQ(log, (std::vector<std::string>{"owner: insert Deaf TRecorder", "watcher: Deaf",
+                                           "deaf: insert Deaf TRecorder"}));
+
+  // Moved to another owner, a component keeps asking: it hears of that owner's components.
+  TPlain other(nullptr);
+  other.InsertComponent(deaf);
+  log.clear();
+  auto* stranger = new TPlain(nullptr);
+  stranger->SetName("Stranger");
+  other.InsertComponent(stranger);
+  EXPECT_EQ(log, (std::vector<std::string>{"deaf: insert Stranger TPlain"}));
+  EXPECT_EQ(owner.FindComponent("Deaf"), nullptr);
+  EXPECT_EQ(other.FindComponent("deaf"), deaf);
 }
 
 TEST(Component, InsertComponentMovesFromThePreviousOwner) {
@@ -153,6 +202,16 @@ TEST(Component, NamesMustBeIdentifiersAndUniqueWithinTheOwner) {
   EXPECT_THROW(owner.InsertComponent(twin), Exception);
   EXPECT_EQ(twin->Owner(), &other);
   EXPECT_THROW(twin->InsertComponent(&other), Exception);
+
+  // A renamed component is found only by its new name; a removed one not at all.
+  b->SetName("Lines");
+  EXPECT_EQ(owner.FindComponent("_Lines2"), nullptr);
+  owner.RemoveComponent(b);
+  EXPECT_EQ(owner.FindComponent("Lines"), nullptr);
+  a->SetName("Lines");
+  EXPECT_THROW(owner.InsertComponent(b), Exception);
+  EXPECT_EQ(b->Owner(), nullptr);
+  delete b;
 }
 
 TEST(Component, NoticeHandlerMayDestroyComponents) {

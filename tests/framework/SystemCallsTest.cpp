@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
 namespace merivo {
@@ -73,16 +75,31 @@ TEST_F(SystemCalls, FilesExistCopyAndDelete) {
   EXPECT_FALSE(FileExists(FDir.string()));  // a folder is no file
   EXPECT_FALSE(FileExists(""));
 
-  EXPECT_TRUE(CopyFile(source, dest, false));
+  EXPECT_TRUE(CopyToNewFile(source, dest));
   EXPECT_EQ(ReadAll(dest), "new content");
   WriteAll(dest, "old");
-  EXPECT_FALSE(CopyFile(source, dest, true));
+  EXPECT_FALSE(CopyToNewFile(source, dest));  // taken: left as it is
   EXPECT_EQ(ReadAll(dest), "old");
-  EXPECT_TRUE(CopyFile(source, dest, false));
-  EXPECT_EQ(ReadAll(dest), "new content");
-  EXPECT_FALSE(CopyFile(Path("missing"), dest, false));
-  EXPECT_FALSE(CopyFile(source, Path("no/such/folder/x"), false));
-  EXPECT_FALSE(CopyFile(FDir.string(), Path("copy-of-folder"), false));
+  fs::create_symlink(Path("elsewhere"), Path("link"));
+  EXPECT_FALSE(CopyToNewFile(source, Path("link")));  // a link is never followed
+  EXPECT_FALSE(fs::exists(Path("elsewhere")));
+  struct Failure {
+    std::string Source, Dest, Reason;
+  } failures[] = {
+      {Path("missing"), Path("a"), "cannot read " + Path("missing") + ": No such file"},
+      {source, Path("no/such/folder/x"), "cannot create " + Path("no/such/folder/x")},
+      {FDir.string(), Path("b"), "cannot read " + FDir.string() + ": it is not a regular file"},
+      {source, "/dev/full/x", "cannot create /dev/full/x: Not a directory"},
+  };
+  for (const Failure& f : failures) {
+    try {
+      CopyToNewFile(f.Source, f.Dest);
+      ADD_FAILURE() << f.Source << " copied";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(f.Reason), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(f.Dest)) << f.Dest;
+  }
 
   EXPECT_TRUE(DeleteFile(dest));
   EXPECT_FALSE(FileExists(dest));
@@ -90,6 +107,30 @@ TEST_F(SystemCalls, FilesExistCopyAndDelete) {
   fs::create_directory(Path("sub"));
   EXPECT_FALSE(DeleteFile(Path("sub")));
   EXPECT_TRUE(fs::is_directory(Path("sub")));
+}
+
+TEST_F(SystemCalls, FileKindsFollowLinks) {
+  WriteAll(Path("file"), "x");
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory_symlink(FDir, Path("folder-link"));
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  struct Case {
+    std::string Path;
+    TFileKind Kind;
+    std::string Text;
+  } cases[] = {
+      {Path("file"), TFileKind::Regular, "a file"},
+      {FDir.string(), TFileKind::Folder, "a folder"},
+      {Path("folder-link"), TFileKind::Folder, "a folder"},
+      {Path("fifo"), TFileKind::Fifo, "a FIFO (named pipe)"},
+      {"/dev/null", TFileKind::Device, "a device"},
+      {Path("dangling"), TFileKind::Missing, "missing"},
+      {"", TFileKind::Missing, "missing"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileKind(c.Path), c.Kind) << c.Path;
+    EXPECT_EQ(FileKindText(FileKind(c.Path)), c.Text) << c.Path;
+  }
 }
 
 TEST(FilePaths, Pieces) {

@@ -42,11 +42,8 @@ class TModelFiles : public IDocumentFiles {
   void Show(const TDocument& document) override { Shown.push_back(&document); }
 };
 
-// An application instance with one new document.
-struct TWord {
-  explicit TWord(std::shared_ptr<IDocumentFiles> files = nullptr)
-      : App(CreateWordApplication(std::move(files))), Doc(App.Get("Documents").Call("Add")) {}
-
+// The calls tests make on an application and its document.
+struct TWordCalls {
   OleVariant Selection() const { return App.Get("Selection"); }
   std::string Text() const { return Doc.Get("Content").Get("Text").AsString(); }
   void Select(int64_t start, int64_t end) const {
@@ -70,24 +67,23 @@ struct TWord {
   OleVariant Doc;
 };
 
+// An application instance with one new document.
+struct TWord : TWordCalls {
+  explicit TWord(std::shared_ptr<IDocumentFiles> files = nullptr) {
+    App = CreateWordApplication(std::move(files));
+    Doc = App.Get("Documents").Call("Add");
+  }
+};
+
 // An application whose Documents.Open gives the model.
-struct TModelWord {
-  explicit TModelWord(std::shared_ptr<TDocument> model)
-      : Files(std::make_shared<TModelFiles>()), App(CreateWordApplication(Files)) {
+struct TModelWord : TWordCalls {
+  explicit TModelWord(std::shared_ptr<TDocument> model) : Files(std::make_shared<TModelFiles>()) {
+    App = CreateWordApplication(Files);
     Files->Models["/model.docx"] = model;
     Doc = App.Get("Documents").Call("Open", {OleVariant::ByRef("/model.docx"), false, true, false});
   }
 
-  OleVariant Selection() const { return App.Get("Selection"); }
-  std::string Text() const { return Doc.Get("Content").Get("Text").AsString(); }
-  void Select(int64_t start, int64_t end) const {
-    Selection().Put("Start", start);
-    Selection().Put("End", end);
-  }
-
   std::shared_ptr<TModelFiles> Files;
-  OleVariant App;
-  OleVariant Doc;
 };
 
 // The text of a story as the selection would report it.

@@ -73,6 +73,8 @@ TMerivo::TMerivo(TComponent* owner) : TComponent(owner) {
   FClipboardDelay = 500;
   FSteps = TWRSteps::All();
   FAutoTables = true;
+  FSafePoolValues = true;
+  ReceiveNotices<TDataSet>();
   Reset();
 }
 
@@ -109,6 +111,9 @@ void TMerivo::DefineProperties(TPropertyList& props) {
   props.AddObject("DataSetList", [this] { return FDataSetList; });
   props.AddBoolean(
       "AutoTables", [this] { return FAutoTables; }, [this](bool v) { FAutoTables = v; });
+  props.AddBoolean(
+      "SafePoolValues", [this] { return FSafePoolValues; },
+      [this](bool v) { FSafePoolValues = v; });
 }
 
 void TMerivo::SetMarks(const TWRMarks* value) {

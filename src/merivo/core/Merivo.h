@@ -5,6 +5,7 @@
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
 #include "merivo/host/OleVariant.h"
 
@@ -130,6 +131,11 @@ class TMerivo : public TComponent {
   void SetDSList(const TWRDatasets* value);
   bool AutoTables() const { return FAutoTables; }
   void SetAutoTables(bool value) { FAutoTables = value; }
+  // Whether values go into the pool's queries only where they stay data: quoted inside
+  // standard SQL strings, elsewhere only as numbers. On in a new component; a host that
+  // puts SQL fragments into queries on purpose switches it off.
+  bool SafePoolValues() const { return FSafePoolValues; }
+  void SetSafePoolValues(bool value) { FSafePoolValues = value; }
 
   // Report pipeline.
   void Parse();
@@ -173,8 +179,9 @@ class TMerivo : public TComponent {
 
   // Data pool.
   bool ExtractOneDataSet(std::string& rest, std::string& name, std::string& query);
-  void ParseDSInPool(std::string& poolText, TDataSet* dataSet, const std::string& tagStart,
-                     const std::string& postfix);
+  // Fills the dataset's field tags in the queries given, from its first record.
+  void ParseDSInPool(const std::vector<TPoolQuery*>& queries, TDataSet* dataSet,
+                     const std::string& tagStart, const std::string& postfix);
   void ProcessPoolQueries();
 
   // Tables.
@@ -196,6 +203,8 @@ class TMerivo : public TComponent {
   bool WordStarted() const { return FWordStarted; }
   bool WordShown() const { return FWordShown; }
   const std::string& PoolText() const { return FPoolText; }
+  // The entries of the pool text, with the values put in before the pool step.
+  const TPoolEntries& Pool() const { return FPool; }
   const std::string& TmpFileName() const { return FTmpFileName; }
   const OleVariant& WordApp() const { return FWordApp; }
   const OleVariant& WordDoc() const { return FWordDoc; }
@@ -211,6 +220,7 @@ class TMerivo : public TComponent {
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;
+  TPoolEntries FPool;
   std::string FTmpFileName;
   TWRMarks* FMarks = nullptr;
   bool FTableCaptionsBold = true;
@@ -222,6 +232,7 @@ class TMerivo : public TComponent {
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;
+  bool FSafePoolValues = true;
   OleVariant FWordApp;
   OleVariant FWordDoc;
   uint32_t FClipboardDelay = 500;

@@ -1,6 +1,5 @@
 #include "framework/Forms.h"
 #include "merivo/core/Merivo.h"
-#include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
 
@@ -45,6 +44,8 @@ void TMerivo::xParse() {
     FWordApp.Get("Options").Put(kReplaceQuotes, false);
 
     FPoolText = GetPoolText();
+    // The entries are told apart before any value goes in, so no value can add or end one.
+    FPool = TPoolEntries(FPoolText);
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       for (int i = 0; i < FCustTagValues->Count(); ++i) {
@@ -52,16 +53,19 @@ void TMerivo::xParse() {
         const std::string value = FCustTagValues->GetValue(name);
         const std::string tag = FMarks->Prefix + name + FMarks->Postfix;
         ReplaceWholeDoc(tag, value);
-        FPoolText = ReplaceUpStr(FPoolText, tag, value);
+        for (TPoolQuery* query : FPool.Queries())
+          query->Replace(tag, value, FSafePoolValues);
       }
+      FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {
       for (int i = 0; i < FDataSetList->Count(); ++i) {
         const TWRDSItem* item = FDataSetList->GetDsItem(i);
         const std::string tagStart = FMarks->Prefix + item->DSName() + ".";
         ParseDataset(item->Dataset, tagStart, FMarks->Postfix);
-        ParseDSInPool(FPoolText, item->Dataset, tagStart, FMarks->Postfix);
+        ParseDSInPool(FPool.Queries(), item->Dataset, tagStart, FMarks->Postfix);
       }
+      FPoolText = FPool.Text();
     }
 
     if (FSteps.Contains(rs30_FillTables))

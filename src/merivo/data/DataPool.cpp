@@ -2,82 +2,78 @@
 
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
-#include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
 
-namespace {
-
-const std::string kEntryStart = "<DS:";
-const std::string kNameEnd = ">";
-const std::string kEntryEnd = "</DS>";
-
-// Drops the first count characters of the rest and of its upper-case copy.
-void CutFront(std::string& rest, std::string& upper, size_t count) {
-  rest.erase(0, count);
-  upper.erase(0, count);
-}
-
-}  // namespace
-
 bool TMerivo::ExtractOneDataSet(std::string& rest, std::string& name, std::string& query) {
-  // Positions are found in an upper-case copy, which has the byte length of the rest.
-  std::string upper = UpperCase(rest);
-
-  size_t position = upper.find(kEntryStart);
-  if (position == std::string::npos)
+  const TEntrySpan span = FindEntry(rest, 0);
+  if (span.Start == std::string::npos)
     return false;
-  CutFront(rest, upper, position + kEntryStart.size());
-
-  position = upper.find(kNameEnd);
-  if (position == std::string::npos)
+  if (span.NameEnd == std::string::npos) {
+    rest.erase(0, span.NameStart());
     return false;
-  name = upper.substr(0, position);
-  CutFront(rest, upper, position + kNameEnd.size());
-
-  position = upper.find(kEntryEnd);
-  if (position == std::string::npos)
+  }
+  name = UpperCase(rest.substr(span.NameStart(), span.NameEnd - span.NameStart()));
+  if (span.End == std::string::npos) {
+    rest.erase(0, span.QueryStart());
     return false;
-  query = Trim(rest.substr(0, position));
-  CutFront(rest, upper, position + kEntryEnd.size());
-
-  // A query written over several paragraphs becomes one line.
-  query = ReplaceUpStr(query, "\r", " ");
+  }
+  query = OneLineQuery(rest.substr(span.QueryStart(), span.End - span.QueryStart()));
+  rest.erase(0, span.Next());
   return true;
 }
 
-void TMerivo::ParseDSInPool(std::string& poolText, TDataSet* dataSet, const std::string& tagStart,
-                            const std::string& postfix) {
-  if (!dataSet || !dataSet->Active() || dataSet->RecordCount() == 0 ||
-      UpperCase(poolText).find(UpperCase(tagStart)) == std::string::npos)
+void TMerivo::ParseDSInPool(const std::vector<TPoolQuery*>& queries, TDataSet* dataSet,
+                            const std::string& tagStart, const std::string& postfix) {
+  if (!dataSet || !dataSet->Active() || dataSet->RecordCount() == 0)
+    return;
+  const std::string upperStart = UpperCase(tagStart);
+  std::vector<TPoolQuery*> naming;
+  for (TPoolQuery* query : queries) {
+    if (query->Names(upperStart))
+      naming.push_back(query);
+  }
+  if (naming.empty())
     return;
 
   dataSet->First();
   for (int i = 0; i < dataSet->FieldCount(); ++i) {
     const TField* field = dataSet->Fields(i);
-    poolText = ReplaceUpStr(poolText, tagStart + field->FieldName() + postfix, field->AsString());
+    const std::string tag = tagStart + field->FieldName() + postfix;
+    const std::string value = field->AsString();
+    for (TPoolQuery* query : naming)
+      query->Replace(tag, value, FSafePoolValues);
   }
 }
 
 void TMerivo::ProcessPoolQueries() {
-  std::string rest = FPoolText;
+  // The step works on a copy: the pool keeps the values it had before the step.
+  TPoolEntries rest = FPool;
+  const TPoolMentions mentions(rest, FMarks->Prefix);
   // Carried over from entry to entry: a handler that leaves it alone gets the
   // previous entry's dataset used again.
   TDataSet* resultDataset = nullptr;
-  std::string name;
-  std::string query;
 
-  while (ExtractOneDataSet(rest, name, query)) {
+  for (size_t entry = 0; entry < rest.Count(); ++entry) {
     if (!FOnNeedSQL)
       continue;
-    FOnNeedSQL(this, query, resultDataset);
+    const std::string name = rest.Entry(entry).Name;
+    const TPoolQuery& query = rest.Entry(entry).Query;
+    if (!query.Failure().empty())
+      throw Exception("Pool entry \"" + name + "\": " + query.Failure());
+    FOnNeedSQL(this, OneLineQuery(query.Text()), resultDataset);
     if (!resultDataset || !resultDataset->Active())
       continue;
 
     resultDataset->First();
     const std::string tagStart = FMarks->Prefix + name + ".";
     ParseDataset(resultDataset, tagStart, FMarks->Postfix);
-    ParseDSInPool(rest, resultDataset, tagStart, FMarks->Postfix);
+    // Only the entries that follow see the values, and only those naming the entry are
+    // looked at.
+    std::vector<TPoolQuery*> later;
+    for (const size_t naming : mentions.After(entry, name))
+      later.push_back(&rest.Entry(naming).Query);
+    ParseDSInPool(later, resultDataset, tagStart, FMarks->Postfix);
     ParseTablesForDataset(resultDataset, name);
   }
 }

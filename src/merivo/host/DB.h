@@ -20,7 +20,8 @@ enum class TFieldType {
   ftFloat,
   ftCurrency,
   ftBoolean,
-  ftDateTime
+  ftDateTime,
+  ftBlob
 };
 
 // A value of one field of one record; monostate is null.

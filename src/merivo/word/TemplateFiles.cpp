@@ -3,6 +3,7 @@
 #include "framework/Clipboard.h"
 #include "framework/Forms.h"
 #include "framework/Registry.h"
+#include "framework/SignalCleanup.h"
 #include "framework/SystemCalls.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
@@ -29,33 +30,53 @@ std::string ReadStringOrEmpty(const TRegistry& registry, const std::string& name
   }
 }
 
+std::string CopyToTmpFile(TMerivo& report) {
+  // Another run may have taken this name in the same millisecond: its copy is never
+  // taken over, the next millisecond gives a name of our own. Any other failure of the
+  // copy ends the opening.
+  const std::string firstName = report.GetTmpFileName();
+  std::string name = firstName;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      const TSignalHold hold;
+      if (CopyToNewFile(report.Filename(), name)) {
+        RemoveOnSignal(name);
+        return name;
+      }
+    } catch (const Exception& e) {
+      throw Exception("Cannot make a temporary copy of " + report.Filename() + ": " + e.what());
+    }
+    if (attempt == kTmpNameAttempts) {
+      throw Exception("No free name for the temporary copy of " + report.Filename() + ": " +
+                      firstName + " and the names after it are taken");
+    }
+    Sleep(1);
+    name = report.GetTmpFileName();
+  }
+}
+
 }  // namespace
 
 void TMerivo::OpenTemplate() {
   CloseWord();
   Reset();
-  if (!FileExists(FFilename))
+  const TFileKind kind = FileKind(FFilename);
+  if (kind == TFileKind::Missing)
     throw Exception("Template " + FFilename + " not found!");
+  if (kind != TFileKind::Regular)
+    throw Exception("Template " + FFilename + " is " + FileKindText(kind) + ", not a file");
 
   Screen().SetCursor(crHourGlass);
   try {
-    // Another run may have taken this name in the same millisecond: its copy is never
-    // taken over, the next millisecond gives a name of our own.
-    const std::string firstName = GetTmpFileName();
-    FTmpFileName = firstName;
-    for (int attempt = 0; !CopyFile(FFilename, FTmpFileName, true) && FileExists(FTmpFileName);
-         ++attempt) {
-      FTmpFileName.clear();
-      if (attempt == kTmpNameAttempts) {
-        throw Exception("No free name for the temporary copy of " + FFilename + ": " + firstName +
-                        " and the names after it are taken");
-      }
-      Sleep(1);
-      FTmpFileName = GetTmpFileName();
-    }
+    FTmpFileName = CopyToTmpFile(*this);
     FWordApp = CreateOleObject("Word.Application");
-    FWordDoc = FWordApp.Get("Documents")
-                   .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+    try {
+      FWordDoc = FWordApp.Get("Documents")
+                     .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+    } catch (const EOleException& e) {
+      // The word processor knows only the copy; the user knows the template.
+      throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
+    }
     MakeAsNewDoc();
     FWordApp.Put("Visible", false);
     FWordStarted = true;
@@ -130,6 +151,7 @@ void TMerivo::DeleteTmpFile() {
     return;
   if (FileExists(FTmpFileName))
     DeleteFile(FTmpFileName);
+  KeepOnSignal(FTmpFileName);
   FTmpFileName.clear();
 }
 

@@ -92,6 +92,15 @@ class TDocumentObject : public TWordObject {
       c.DefineGet("Content", 0, 0, Bind(&TDocumentObject::Content));
       c.DefineGet("Shapes", 0, 0, Bind(&TDocumentObject::Shapes));
       c.DefineGet("Tables", 0, 0, Bind(&TDocumentObject::Tables));
+      c.DefineGet("Sections", 0, 0, Bind(&TDocumentObject::Sections));
+      c.DefineGet("StoryRanges", 0, 0, Bind(&TDocumentObject::StoryRanges));
+      c.DefineGet("Footnotes", 0, 0, Bind(&TDocumentObject::Footnotes));
+      c.DefineGet("Endnotes", 0, 0, Bind(&TDocumentObject::Endnotes));
+      c.DefineGet("Comments", 0, 0, Bind(&TDocumentObject::Comments));
+      c.DefineGet("BuiltInDocumentProperties", 0, 0,
+                  Bind(&TDocumentObject::BuiltInDocumentProperties));
+      c.DefineGet("CustomDocumentProperties", 0, 0,
+                  Bind(&TDocumentObject::CustomDocumentProperties));
       c.DefineGet("ActiveWindow", 0, 0, Bind(&TDocumentObject::ActiveWindow));
       c.DefineGet("Application", 0, 0, Bind(&TDocumentObject::Application));
       c.DefineGet("Name", 0, 0, Bind(&TDocumentObject::Name));
@@ -110,6 +119,23 @@ class TDocumentObject : public TWordObject {
   }
   OleVariant Shapes(const TAutoArgs&) { return NewShapesObject(FInstance, FDocument); }
   OleVariant Tables(const TAutoArgs&) { return NewTablesObject(FInstance, FDocument); }
+  OleVariant Sections(const TAutoArgs&) { return NewSectionsObject(FInstance, FDocument); }
+  OleVariant StoryRanges(const TAutoArgs&) { return NewStoryRangesObject(FInstance, FDocument); }
+  OleVariant Footnotes(const TAutoArgs&) {
+    return NewNotesObject(FInstance, FDocument, TStoryKind::Footnotes);
+  }
+  OleVariant Endnotes(const TAutoArgs&) {
+    return NewNotesObject(FInstance, FDocument, TStoryKind::Endnotes);
+  }
+  OleVariant Comments(const TAutoArgs&) {
+    return NewNotesObject(FInstance, FDocument, TStoryKind::Comments);
+  }
+  OleVariant BuiltInDocumentProperties(const TAutoArgs&) {
+    return NewPropertiesObject(FInstance, FDocument, true);
+  }
+  OleVariant CustomDocumentProperties(const TAutoArgs&) {
+    return NewPropertiesObject(FInstance, FDocument, false);
+  }
   OleVariant ActiveWindow(const TAutoArgs&) { return NewWindowObject(FInstance, FDocument); }
   OleVariant Application(const TAutoArgs&) { return NewApplicationObject(FInstance); }
   OleVariant Name(const TAutoArgs&) { return FDocument->Name(); }

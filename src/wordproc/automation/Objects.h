@@ -23,12 +23,34 @@ DispatchPtr NewFindObject(std::shared_ptr<TWordInstance> instance,
                           std::shared_ptr<TOpenDocument> document);
 DispatchPtr NewFontObject(std::shared_ptr<TWordInstance> instance,
                           std::shared_ptr<TOpenDocument> document);
+// The shapes of the main story (Document.Shapes), or a list of shapes.
 DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document);
+DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
+                            std::shared_ptr<TOpenDocument> document, std::vector<TShape*> shapes);
+// The top-level tables of the main story (Document.Tables) or of a story, as they are when
+// called; or a list of tables.
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
-                            std::shared_ptr<TOpenDocument> document);
+                            std::shared_ptr<TOpenDocument> document,
+                            std::shared_ptr<TStory> story = nullptr);
+DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
+                            std::shared_ptr<TOpenDocument> document,
+                            std::vector<std::shared_ptr<TTable>> tables);
+// The top-level tables of a story that the span between two anchors touches.
+std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end);
 DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table);
+// The story ranges of a document, its sections and properties.
+DispatchPtr NewStoryRangesObject(std::shared_ptr<TWordInstance> instance,
+                                 std::shared_ptr<TOpenDocument> document);
+DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
+                              std::shared_ptr<TOpenDocument> document);
+// Footnotes, Endnotes or Comments of a document (kind Footnotes, Endnotes, Comments).
+DispatchPtr NewNotesObject(std::shared_ptr<TWordInstance> instance,
+                           std::shared_ptr<TOpenDocument> document, TStoryKind kind);
+// BuiltInDocumentProperties (builtIn) or CustomDocumentProperties.
+DispatchPtr NewPropertiesObject(std::shared_ptr<TWordInstance> instance,
+                                std::shared_ptr<TOpenDocument> document, bool builtIn);
 // Cells of a document: those of a row or of the selection, in order.
 DispatchPtr NewCellsObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document,

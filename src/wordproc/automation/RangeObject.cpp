@@ -1,5 +1,6 @@
 #include "wordproc/automation/RangeObject.h"
 
+#include "wordproc/automation/Objects.h"
 #include "wordproc/edit/TextEdit.h"
 
 namespace merivo::wordproc {
@@ -10,6 +11,10 @@ bool InStory(const TAnchor& anchor, const TStory& story) {
   return anchor.Leaf && anchor.Leaf->Story() == &story && anchor.Offset <= anchor.Leaf->Length();
 }
 
+bool Belongs(const TStory& story, const TOpenDocument& document) {
+  return story.IsAttachedStory() && story.Document() == &document.Model();
+}
+
 }  // namespace
 
 TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
@@ -17,11 +22,17 @@ TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
     : TWordObject(Class(), std::move(instance), std::move(document)), FWholeStory(true) {}
 
 TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
+                           std::shared_ptr<TOpenDocument> document, TStoryRef story)
+    : TWordObject(Class(), std::move(instance), std::move(document)),
+      FWholeStory(true),
+      FRef(std::move(story)) {}
+
+TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story,
                            TAnchor start, TAnchor end)
     : TWordObject(Class(), std::move(instance), std::move(document)),
       FWholeStory(false),
-      FStory(std::move(story)),
+      FRef{std::move(story)},
       FStart(std::move(start)),
       FEnd(std::move(end)) {}
 
@@ -32,21 +43,36 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("Start", 0, 0, Bind(&TRangeObject::GetStart));
     c.DefineGet("End", 0, 0, Bind(&TRangeObject::GetEnd));
     c.DefineGet("Text", 0, 0, Bind(&TRangeObject::GetText));
+    c.DefineGet("StoryType", 0, 0, Bind(&TRangeObject::StoryType));
+    c.DefineGet("NextStoryRange", 0, 0, Bind(&TRangeObject::NextStoryRange));
+    c.DefineGet("Tables", 0, 0, Bind(&TRangeObject::Tables));
+    c.DefineGet("ShapeRange", 0, 0, Bind(&TRangeObject::ShapeRange));
     return c;
   }();
   return members;
 }
 
 TRangeObject::TSpan TRangeObject::Span(const std::string& member) const {
-  if (FWholeStory) {
+  if (FWholeStory && !FRef.Story) {
     const TStory& main = FDocument->Model().Main();
     return {FDocument->Model().MainPtr(), StartOf(main), EndOf(main)};
   }
-  if (!FStory->IsAttachedStory() || FStory->Document() != &FDocument->Model() ||
-      !InStory(FStart, *FStory) || !InStory(FEnd, *FStory)) {
+  const TStory& story = *FRef.Story;
+  if (!Belongs(story, *FDocument) ||
+      (!FWholeStory && (!InStory(FStart, story) || !InStory(FEnd, story)))) {
     throw EOleException("Range." + member + ": the text of the range has been deleted");
   }
-  return {FStory, FStart, FEnd};
+  if (FWholeStory)
+    return {FRef.Story, StartOf(story), EndOf(story)};
+  return {FRef.Story, FStart, FEnd};
+}
+
+TStoryRef TRangeObject::Ref(const std::string& member) const {
+  if (FWholeStory) {
+    Span(member);
+    return FRef.Story ? FRef : TStoryRef{FDocument->Model().MainPtr(), wdMainTextStory, 0};
+  }
+  return RefOfStory(FDocument->Model(), Span(member).Story);
 }
 
 OleVariant TRangeObject::Select(const TAutoArgs&) {
@@ -66,6 +92,40 @@ OleVariant TRangeObject::GetEnd(const TAutoArgs&) {
 OleVariant TRangeObject::GetText(const TAutoArgs&) {
   const TSpan span = Span("Text");
   return TextBetween(span.Start, span.End);
+}
+
+OleVariant TRangeObject::StoryType(const TAutoArgs&) {
+  return Ref("StoryType").Type;
+}
+
+// The whole next story of the same type; nothing (an empty value) after the last.
+OleVariant TRangeObject::NextStoryRange(const TAutoArgs&) {
+  const std::optional<TStoryRef> next = NextStoryOfType(FDocument->Model(), Ref("NextStoryRange"));
+  if (!next)
+    return {};
+  return DispatchPtr(std::make_shared<TRangeObject>(FInstance, FDocument, *next));
+}
+
+OleVariant TRangeObject::Tables(const TAutoArgs&) {
+  const TSpan span = Span("Tables");
+  if (FWholeStory)
+    return NewTablesObject(FInstance, FDocument, span.Story);
+  return NewTablesObject(FInstance, FDocument, TablesTouched(span.Start, span.End));
+}
+
+// The shapes anchored in the range: for a whole story, all of its shapes.
+OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {
+  const TSpan span = Span("ShapeRange");
+  std::vector<TShape*> shapes = ShapesIn(*span.Story);
+  if (!FWholeStory) {
+    const size_t start = AbsolutePosition(span.Start);
+    const size_t end = AbsolutePosition(span.End);
+    std::erase_if(shapes, [&](const TShape* shape) {
+      const size_t at = AbsolutePosition(StartOf(*shape->Paragraph()));
+      return at > end || at + shape->Paragraph()->Length() <= start;
+    });
+  }
+  return NewShapesObject(FInstance, FDocument, std::move(shapes));
 }
 
 }  // namespace merivo::wordproc

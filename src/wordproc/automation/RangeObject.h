@@ -1,15 +1,19 @@
 #pragma once
 
+#include "wordproc/automation/StoryTypes.h"
 #include "wordproc/automation/WordObject.h"
 
 namespace merivo::wordproc {
 
-// A range of a story: the whole main story (Document.Content, which follows every edit)
-// or a span taken from the selection.
+// A range of a story: a whole story (Document.Content, a header's Range, a story of
+// StoryRanges), which follows every edit, or a span taken from the selection.
 class TRangeObject : public TWordObject {
  public:
   // The document's whole main story.
   TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document);
+  // A whole story, reached as its reference tells.
+  TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+               TStoryRef story);
   // A span of a story.
   TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
                std::shared_ptr<TStory> story, TAnchor start, TAnchor end);
@@ -29,9 +33,17 @@ class TRangeObject : public TWordObject {
   OleVariant GetStart(const TAutoArgs& args);
   OleVariant GetEnd(const TAutoArgs& args);
   OleVariant GetText(const TAutoArgs& args);
+  OleVariant StoryType(const TAutoArgs& args);
+  OleVariant NextStoryRange(const TAutoArgs& args);
+  OleVariant Tables(const TAutoArgs& args);
+  OleVariant ShapeRange(const TAutoArgs& args);
+  // How the range's story is reached.
+  TStoryRef Ref(const std::string& member) const;
 
   bool FWholeStory;
-  std::shared_ptr<TStory> FStory;
+  // For a whole story: its reference (no story for the main story, which a document
+  // may replace). For a span: the story and the anchors.
+  TStoryRef FRef;
   TAnchor FStart;
   TAnchor FEnd;
 };

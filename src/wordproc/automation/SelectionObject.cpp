@@ -93,6 +93,7 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Range", 0, 0, Bind(&TSelectionObject::GetRange));
       c.DefineGet("Font", 0, 0, Bind(&TSelectionObject::GetFont));
       c.DefineGet("Cells", 0, 0, Bind(&TSelectionObject::GetCells));
+      c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
       c.DefineGet("Text", 0, 0, Bind(&TSelectionObject::GetText));
       c.DefinePut("Text", 0, Bind(&TSelectionObject::PutText));
       c.DefineGet("Start", 0, 0, Bind(&TSelectionObject::GetStart));
@@ -159,6 +160,12 @@ class TSelectionObject : public TWordObject {
       }
     }
     return NewCellsObject(FInstance, FDocument, std::move(cells));
+  }
+
+  // The tables of the selection's story that the selection touches.
+  OleVariant GetTables(const TAutoArgs&) {
+    const TSelectionState& state = State();
+    return NewTablesObject(FInstance, FDocument, TablesTouched(state.Start, state.End));
   }
 
   OleVariant GetText(const TAutoArgs&) {
@@ -232,6 +239,9 @@ class TSelectionObject : public TWordObject {
         // The page setup comes along, or its absence: a document that has none gets none.
         if (fragment.WholeStory)
           model.SetSectionPropsXml(fragment.SectionPropsXml);
+        if (fragment.Others) {
+          model.AdoptOthers(*fragment.Others);
+        }
       }
     } else {
       end = InsertText(point, Clipboard().AsText());

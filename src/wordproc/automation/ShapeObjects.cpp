@@ -1,43 +1,71 @@
 #include "wordproc/automation/Objects.h"
+#include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 
 namespace merivo::wordproc {
 
 namespace {
 
-class TShapeObject : public TWordObject {
+// Shape types of automation (MsoShapeType).
+constexpr int64_t msoAutoShape = 1;
+constexpr int64_t msoGroup = 6;
+constexpr int64_t msoPicture = 13;
+constexpr int64_t msoTextBox = 17;
+
+DispatchPtr NewShapeObject(std::shared_ptr<TWordInstance> instance,
+                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape);
+
+void CheckShape(const TAutoArgs& args, const TShape& shape, const TOpenDocument& document) {
+  if (!shape.IsAttached() || shape.Story().Document() != &document.Model()) {
+    args.Fail("the shape has been deleted");
+  }
+}
+
+// A text box's text frame: whether it holds text, and its text as a range.
+class TTextFrameObject : public TWordObject {
  public:
-  TShapeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::shared_ptr<TShape> shape)
+  TTextFrameObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+                   std::shared_ptr<TShape> shape)
       : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
   static const TAutoClass& Class() {
     static const TAutoClass members = [] {
-      TAutoClass c("Shape");
-      c.DefineGet("Select", 0, 1, Bind(&TShapeObject::Select));
+      TAutoClass c("TextFrame");
+      c.DefineGet("HasText", 0, 0, Bind(&TTextFrameObject::HasText));
+      c.DefineGet("TextRange", 0, 0, Bind(&TTextFrameObject::TextRange));
       return c;
     }();
     return members;
   }
 
-  // Selects the shape's text, so that a following search works in it.
-  OleVariant Select(const TAutoArgs& args) {
-    const TStory& story = FShape->Story();
-    if (!FShape->IsAttached() || story.Document() != &FDocument->Model()) {
-      args.Fail("the shape has been deleted");
-    }
-    FDocument->Select(FShape->StoryPtr(), StartOf(story), EndOf(story));
-    return {};
+  OleVariant HasText(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    return FShape->HasText();
+  }
+
+  OleVariant TextRange(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    if (!FShape->HasText())
+      args.Fail("the shape holds no text");
+    return DispatchPtr(std::make_shared<TRangeObject>(
+        FInstance, FDocument, TStoryRef{FShape->StoryPtr(), wdTextFrameStory, 0}));
   }
 
   std::shared_ptr<TShape> FShape;
 };
 
+// The shapes of the main story (Document.Shapes, read when called) or a list of shapes
+// (the shapes of a header, of a range, the items of a group).
 class TShapesObject : public TWordObject {
  public:
   TShapesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
       : TWordObject(Class(), std::move(instance), std::move(document)) {}
+  TShapesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+                std::vector<std::shared_ptr<TShape>> shapes)
+      : TWordObject(Class(), std::move(instance), std::move(document)),
+        FFixed(true),
+        FShapes(std::move(shapes)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -50,26 +78,98 @@ class TShapesObject : public TWordObject {
     return members;
   }
 
-  OleVariant Count(const TAutoArgs&) {
-    return static_cast<int64_t>(FDocument->Model().Shapes().size());
-  }
+  size_t Size() const { return FFixed ? FShapes.size() : FDocument->Model().Shapes().size(); }
+
+  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(Size()); }
 
   OleVariant Item(const TAutoArgs& args) {
-    const auto& shapes = FDocument->Model().Shapes();
     const int64_t index = args.Int(0);
-    if (index < 1 || index > static_cast<int64_t>(shapes.size())) {
+    if (index < 1 || index > static_cast<int64_t>(Size())) {
       args.Fail("the collection has no item " + std::to_string(index));
     }
-    return DispatchPtr(std::make_shared<TShapeObject>(
-        FInstance, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
+    const size_t at = static_cast<size_t>(index - 1);
+    return NewShapeObject(
+        FInstance, FDocument,
+        FFixed ? FShapes[at] : FDocument->Model().Shapes()[at]->shared_from_this());
   }
+
+  bool FFixed = false;
+  std::vector<std::shared_ptr<TShape>> FShapes;
 };
+
+class TShapeObject : public TWordObject {
+ public:
+  TShapeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+               std::shared_ptr<TShape> shape)
+      : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Shape");
+      c.DefineGet("Select", 0, 1, Bind(&TShapeObject::Select));
+      c.DefineGet("Type", 0, 0, Bind(&TShapeObject::Type));
+      c.DefineGet("GroupItems", 0, 0, Bind(&TShapeObject::GroupItems));
+      c.DefineGet("TextFrame", 0, 0, Bind(&TShapeObject::TextFrame));
+      return c;
+    }();
+    return members;
+  }
+
+  // Selects the shape's text, so that a following search works in it.
+  OleVariant Select(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    const TStory& story = FShape->Story();
+    FDocument->Select(FShape->StoryPtr(), StartOf(story), EndOf(story));
+    return {};
+  }
+
+  OleVariant Type(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    if (FShape->IsGroup())
+      return msoGroup;
+    if (FShape->HasText())
+      return msoTextBox;
+    return FShape->AnchorXml().find("<pic:") != std::string::npos ||
+                   FShape->AnchorXml().find("<v:imagedata") != std::string::npos
+               ? msoPicture
+               : msoAutoShape;
+  }
+
+  OleVariant GroupItems(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    if (!FShape->IsGroup())
+      args.Fail("the shape is not a group");
+    return DispatchPtr(std::make_shared<TShapesObject>(FInstance, FDocument, FShape->Items()));
+  }
+
+  OleVariant TextFrame(const TAutoArgs& args) {
+    CheckShape(args, *FShape, *FDocument);
+    return DispatchPtr(std::make_shared<TTextFrameObject>(FInstance, FDocument, FShape));
+  }
+
+  std::shared_ptr<TShape> FShape;
+};
+
+DispatchPtr NewShapeObject(std::shared_ptr<TWordInstance> instance,
+                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape) {
+  return std::make_shared<TShapeObject>(std::move(instance), std::move(document), std::move(shape));
+}
 
 }  // namespace
 
 DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document) {
   return std::make_shared<TShapesObject>(std::move(instance), std::move(document));
+}
+
+DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
+                            std::shared_ptr<TOpenDocument> document, std::vector<TShape*> shapes) {
+  std::vector<std::shared_ptr<TShape>> owned;
+  for (TShape* shape : shapes)
+    owned.push_back(shape->shared_from_this());
+  return std::make_shared<TShapesObject>(std::move(instance), std::move(document),
+                                         std::move(owned));
 }
 
 }  // namespace merivo::wordproc

@@ -323,10 +323,26 @@ class TTableObject : public TWordObject {
   std::shared_ptr<TTable> FTable;
 };
 
+// The top-level tables of a story; the main story's come from the document's cache.
+std::vector<TTable*> TopLevelTables(const TStory& story) {
+  std::vector<TTable*> tables;
+  for (const auto& block : story.Blocks()) {
+    if (TTable* table = block->AsTable())
+      tables.push_back(table);
+  }
+  return tables;
+}
+
 class TTablesObject : public TWordObject {
  public:
-  TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
-      : TWordObject(Class(), std::move(instance), std::move(document)) {}
+  TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+                std::shared_ptr<TStory> story)
+      : TWordObject(Class(), std::move(instance), std::move(document)), FStory(std::move(story)) {}
+  TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+                std::vector<std::shared_ptr<TTable>> tables)
+      : TWordObject(Class(), std::move(instance), std::move(document)),
+        FFixed(true),
+        FTables(std::move(tables)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -340,11 +356,32 @@ class TTablesObject : public TWordObject {
     return members;
   }
 
-  OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(FDocument->Tables().size()); }
+  // The tables now: the main story's from the document, another story's read anew.
+  std::vector<TTable*> Current() const {
+    if (FFixed) {
+      std::vector<TTable*> tables;
+      for (const auto& table : FTables)
+        tables.push_back(table.get());
+      return tables;
+    }
+    return TopLevelTables(*FStory);
+  }
+
+  OleVariant Count(const TAutoArgs&) {
+    if (!FFixed && !FStory)
+      return static_cast<int64_t>(FDocument->Tables().size());
+    return static_cast<int64_t>(Current().size());
+  }
 
   OleVariant Item(const TAutoArgs& args) {
-    const auto& tables = FDocument->Tables();
+    if (!FFixed && !FStory) {
+      const auto& tables = FDocument->Tables();
+      TTable* table = tables[ItemIndex(args, tables.size())];
+      return NewTableObject(FInstance, FDocument, SharedOf(*table));
+    }
+    const std::vector<TTable*> tables = Current();
     TTable* table = tables[ItemIndex(args, tables.size())];
+    CheckNode(args, *table, *FDocument, "table");
     return NewTableObject(FInstance, FDocument, SharedOf(*table));
   }
 
@@ -369,13 +406,44 @@ class TTablesObject : public TWordObject {
     FDocument->Select(span.Story, StartOf(table), StartOf(table));
     return NewTableObject(FInstance, FDocument, SharedOf(table));
   }
+
+  bool FFixed = false;
+  std::shared_ptr<TStory> FStory;  // null: the main story
+  std::vector<std::shared_ptr<TTable>> FTables;
 };
 
 }  // namespace
 
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
-                            std::shared_ptr<TOpenDocument> document) {
-  return std::make_shared<TTablesObject>(std::move(instance), std::move(document));
+                            std::shared_ptr<TOpenDocument> document,
+                            std::shared_ptr<TStory> story) {
+  if (story && story.get() == &document->Model().Main())
+    story = nullptr;
+  return std::make_shared<TTablesObject>(std::move(instance), std::move(document),
+                                         std::move(story));
+}
+
+DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
+                            std::shared_ptr<TOpenDocument> document,
+                            std::vector<std::shared_ptr<TTable>> tables) {
+  return std::make_shared<TTablesObject>(std::move(instance), std::move(document),
+                                         std::move(tables));
+}
+
+std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end) {
+  std::vector<std::shared_ptr<TTable>> tables;
+  const TStory* story = start.Leaf ? start.Leaf->Story() : nullptr;
+  if (!story)
+    return tables;
+  const size_t from = AbsolutePosition(start);
+  const size_t to = AbsolutePosition(end);
+  for (TTable* table : TopLevelTables(*story)) {
+    const size_t at = story->BlockStart(*table);
+    // A collapsed span touches the table it stands in.
+    if (at < std::max(to, from + 1) && at + table->Length() > from)
+      tables.push_back(SharedOf(*table));
+  }
+  return tables;
 }
 
 DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,

@@ -9,87 +9,189 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "framework/SignalCleanup.h"
 #include "wordproc/docx/FileError.h"
 
 namespace merivo::wordproc {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr int kMaxLinkHops = 40;
+constexpr int kNameAttempts = 100;
+
 std::string SystemError() {
   return std::strerror(errno);
 }
 
-// A new, empty file beside path with a unique name; the name is returned.
-std::string CreateTempBeside(const std::string& path) {
-  const std::filesystem::path target(path);
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) {
-    folder = ".";
+// Where a write to a path lands and with which permissions.
+struct TTarget {
+  std::string File;    // the path with symbolic links followed: the link stays, its file changes
+  std::string Folder;  // the folder that holds File
+  mode_t Mode;         // those of the file replaced, or the usual ones for a new file
+};
+
+TTarget ResolveTarget(const std::string& path) {
+  fs::path file(path);
+  for (int hops = 0;; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error))
+      break;
+    if (hops == kMaxLinkHops)
+      FailWrite(path, "too many levels of symbolic links");
+    const fs::path link = fs::read_symlink(file, error);
+    if (error)
+      FailWrite(path, error.message());
+    file = link.is_absolute() ? link : file.parent_path() / link;
   }
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    FailWrite(path, "cannot create a file in " + folder.string() + ": " + SystemError());
+  TTarget target{file.string(), file.parent_path().string(), 0};
+  if (target.Folder.empty())
+    target.Folder = ".";
+  struct stat info {};
+  if (::stat(target.File.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode))
+      FailWrite(path, "it is not a regular file");
+    target.Mode = info.st_mode & 0777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    target.Mode = 0666 & ~mask;
   }
+  return target;
+}
+
+// A name beside the target that no file has yet, for a file about to be linked there.
+std::string FreshNameBeside(const TTarget& target, int attempt) {
+  thread_local std::mt19937 random{std::random_device{}()};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = (fs::path(target.Folder) / ("." + fs::path(target.File).filename().string() +
+                                                 "." + std::to_string(attempt) + "."))
+                         .string();
+  for (int i = 0; i < 6; ++i)
+    name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// A new, empty file beside the target with a unique name, registered for removal on a
+// stopping signal; the name is returned.
+std::string CreateTempBeside(const std::string& path, const TTarget& target) {
+  std::string pattern =
+      (fs::path(target.Folder) / ("." + fs::path(target.File).filename().string() + ".XXXXXX"))
+          .string();
+  const TSignalHold hold;
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0)
+    FailWrite(path, "cannot create a file in " + target.Folder + ": " + SystemError());
+  RemoveOnSignal(pattern);
   close(fd);
   return pattern;
 }
 
-void Install(const std::string& temp, const std::string& path) {
-  // mkstemp creates the file for the owner only; give it the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(temp.c_str(), 0666 & ~mask);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string fault = SystemError();
-    std::remove(temp.c_str());
+void Discard(const std::string& temp) {
+  std::remove(temp.c_str());
+  KeepOnSignal(temp);
+}
+
+// Puts the complete file temp in the target's place in one step.
+void Install(const std::string& path, const std::string& temp, const TTarget& target) {
+  if (std::rename(temp.c_str(), target.File.c_str()) != 0) {
+    const std::string fault = SystemError();
+    Discard(temp);
     FailWrite(path, fault);
   }
+  KeepOnSignal(temp);
+}
+
+// Gives the unnamed file fd a name beside the target; false when the file system
+// cannot link it.
+bool LinkBeside(int fd, const TTarget& target, std::string& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = FreshNameBeside(target, attempt);
+    const TSignalHold hold;
+    // AT_EMPTY_PATH needs a privilege that /proc's link to the descriptor does not.
+    if (linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0 ||
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      RemoveOnSignal(temp);
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::string temp = CreateTempBeside(path);
-  int fd = open(temp.c_str(), O_WRONLY | O_TRUNC);
-  bool ok = fd >= 0;
-  size_t written = 0;
-  while (ok && written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    ok = n > 0;
-    written += ok ? n : 0;
+  const TTarget target = ResolveTarget(path);
+  // An unnamed file until it is complete, so that nothing is seen beside the target
+  // even when the process is killed; a named one where the file system has none.
+  std::string temp;
+  int fd = open(target.Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, target.Mode);
+  const bool unnamed = fd >= 0;
+  if (!unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    temp = CreateTempBeside(path, target);
+    fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
+  if (fd < 0) {
+    const std::string fault = SystemError();
+    if (!temp.empty())
+      Discard(temp);
+    FailWrite(path, "cannot create a file in " + target.Folder + ": " + fault);
+  }
+  bool ok = WriteAll(fd, bytes) && fchmod(fd, target.Mode) == 0 && fsync(fd) == 0;
   std::string fault = ok ? "" : SystemError();
-  if (fd >= 0) {
-    const bool synced = fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (ok && !(synced && closed)) {
-      ok = false;
-      fault = SystemError();
-    }
+  if (ok && unnamed && !LinkBeside(fd, target, temp)) {
+    ok = false;
+    fault = "cannot name the new file in " + target.Folder + ": " + SystemError();
+    temp.clear();
+  }
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    fault = SystemError();
   }
   if (!ok) {
-    std::remove(temp.c_str());
+    if (!temp.empty())
+      Discard(temp);
     FailWrite(path, fault);
   }
-  Install(temp, path);
+  Install(path, temp, target);
 }
 
 void ReplaceFileAtomically(const std::string& path,
                            const std::function<void(const std::string&)>& produce) {
-  const std::string temp = CreateTempBeside(path);
+  const TTarget target = ResolveTarget(path);
+  const std::string temp = CreateTempBeside(path, target);
   try {
     produce(temp);
   } catch (...) {
-    std::remove(temp.c_str());
+    Discard(temp);
     throw;
   }
-  Install(temp, path);
+  if (chmod(temp.c_str(), target.Mode) != 0) {
+    const std::string fault = SystemError();
+    Discard(temp);
+    FailWrite(path, fault);
+  }
+  Install(path, temp, target);
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -107,6 +209,32 @@ std::string ReadWholeFile(const std::string& path) {
     FailRead(path, "the file cannot be read");
   }
   return std::move(bytes).str();
+}
+
+int OpenRegularFile(const std::string& path, const std::string& fileName) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    FailRead(fileName, "the file cannot be opened: " + SystemError());
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    const bool folder = S_ISDIR(status.st_mode);
+    close(fd);
+    FailRead(fileName, folder ? "it is a folder, not a file" : "it is not a regular file");
+  }
+  return fd;
+}
+
+std::string ReadFileStart(const std::string& path, size_t size) {
+  const int fd = OpenRegularFile(path, path);
+  std::string bytes(size, '\0');
+  const ssize_t got = pread(fd, bytes.data(), size, 0);
+  close(fd);
+  if (got < 0) {
+    FailRead(path, "the file cannot be read: " + SystemError());
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 }  // namespace merivo::wordproc

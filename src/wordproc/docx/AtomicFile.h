@@ -18,4 +18,12 @@ void ReplaceFileAtomically(const std::string& path,
 // The bytes of a file; EOleException naming it when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// A descriptor open for reading on the regular file at path; EOleException naming
+// fileName when it cannot be opened or is a folder, a FIFO or a device (never waiting for
+// one).
+int OpenRegularFile(const std::string& path, const std::string& fileName);
+
+// At most the first size bytes of a regular file.
+std::string ReadFileStart(const std::string& path, size_t size);
+
 }  // namespace merivo::wordproc

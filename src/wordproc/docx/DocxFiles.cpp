@@ -10,6 +10,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/FileFormat.h"
+#include "wordproc/docx/LinkedFiles.h"
 #include "wordproc/docx/Office.h"
 #include "wordproc/model/Document.h"
 
@@ -25,30 +26,30 @@ std::string LowerExtension(const std::string& path) {
   return LowerCase(fs::path(path).extension().string());
 }
 
-// Converts bytes of another format to .docx through LibreOffice. The copy gets the
-// extension of its real format, whatever the original is called.
-std::string ConvertToDocx(const std::string& bytes, const std::string& path, TFileFormat format) {
+// Reads a document of another format, converted to .docx through LibreOffice. The copy
+// gets the extension of its real format, whatever the original is called.
+void ReadConverted(const std::string& path, TFileFormat format, TDocument& document) {
   const char* extension = format == TFileFormat::Doc   ? "doc"
                           : format == TFileFormat::Rtf ? "rtf"
                                                        : "odt";
   TTempFolder folder;
   const std::string copy = folder.Path() + "/document." + extension;
-  WriteFileAtomically(copy, bytes);
+  WriteFileAtomically(copy, ReadWholeFile(path));
   const std::string converted = ConvertWithOffice(copy, "docx", folder.Path() + "/out",
                                                   std::string(".") + extension + " files", path);
-  return ReadWholeFile(converted);
+  ReadDocxFile(converted, path, document);
 }
 
 }  // namespace
 
 std::shared_ptr<TDocument> TDocxFiles::Open(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  const TFileFormat format = DetectFormat(bytes);
+  // Enough of the file to tell its format.
+  const TFileFormat format = DetectFormat(ReadFileStart(path, 128));
   auto document = std::make_shared<TDocument>();
   if (format == TFileFormat::Doc || format == TFileFormat::Rtf || format == TFileFormat::Odt) {
-    ReadDocx(ConvertToDocx(bytes, path, format), path, *document);
+    ReadConverted(path, format, *document);
   } else {
-    ReadDocx(bytes, path, *document);
+    ReadDocxFile(path, path, *document);
   }
   return document;
 }
@@ -58,7 +59,7 @@ void TDocxFiles::Save(const TDocument& document, const std::string& path, int fi
   if (extension == ".pdf" || extension == ".odt") {
     TTempFolder folder;
     const std::string source = folder.Path() + "/" + fs::path(path).stem().string() + ".docx";
-    WriteFileAtomically(source, WriteDocx(document, path));
+    WriteFileAtomically(source, ForOffice(WriteDocx(document, path), path));
     const std::string converted = ConvertWithOffice(
         source, extension.substr(1), folder.Path() + "/out", extension + " files", path);
     WriteFileAtomically(path, ReadWholeFile(converted));
@@ -74,7 +75,7 @@ void TDocxFiles::Save(const TDocument& document, const std::string& path, int fi
 void TDocxFiles::Print(const TDocument& document) {
   TTempFolder folder;
   const std::string file = folder.Path() + "/Document.docx";
-  WriteFileAtomically(file, WriteDocx(document, file));
+  WriteFileAtomically(file, ForOffice(WriteDocx(document, file), file));
   PrintWithOffice(file);
 }
 

@@ -1,5 +1,6 @@
 #include "wordproc/docx/DocxReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/Zip.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Notes.h"
 
 namespace merivo::wordproc {
 
@@ -73,8 +76,8 @@ std::string CharacterOf(const pugi::xml_node& node) {
     return kSoftHyphen;
   if (IsAnyOf(node, {"w:footnoteReference", "w:endnoteReference", "w:footnoteRef", "w:endnoteRef"}))
     return kNoteReference;
-  if (IsAnyOf(node, {"w:commentReference", "w:commentRangeStart", "w:commentRangeEnd"}))
-    return kCommentAnchor;
+  if (Is(node, "w:commentReference"))
+    return kCommentReference;
   return {};
 }
 
@@ -129,6 +132,17 @@ void AppendCharacters(std::string& out, const char* text) {
   }
 }
 
+// Widths and spans far beyond any page, which would overflow sums of them.
+constexpr int64_t kMaxTwips = int64_t(1) << 31;
+constexpr int64_t kMaxColumns = 1000;
+
+// A whole number of an attribute, held within [low, high] (low when it is no number).
+int64_t Clamped(const char* text, int64_t low, int64_t high) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  return end == text ? low : std::clamp<int64_t>(value, low, high);
+}
+
 class TReader {
  public:
   explicit TReader(const std::string& fileName) : FFileName(fileName) {}
@@ -136,6 +150,8 @@ class TReader {
   void ReadBlocks(pugi::xml_node parent, TBlockContainer& container);
   // Range marks still waiting at the end of a story or cell go into its last paragraph.
   void PlaceLeftoverMarks(TBlockContainer& container);
+  // A mark for the next paragraph begun.
+  void AddPendingMark(std::string xml) { FPendingMarks.push_back({std::move(xml), {}}); }
 
  private:
   // Text collected for the current paragraph, appended as one run on a change of format.
@@ -451,20 +467,25 @@ void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProp
   AbandonFieldCode(paragraph);
   FlushText(paragraph);
   TShapeParts parts = FindShapeParts(node);
-  if (!parts.TextContent && !parts.Floating) {
+  if (parts.Boxes.empty() && !parts.Floating) {
     paragraph.AppendObject("<w:r>" + runProps + NodeXml(node) + "</w:r>");
     return;
   }
-  // The story is read before its XML is replaced by the markers of the anchor.
-  TShape& shape = paragraph.AppendShape({}, parts.TextContent);
-  if (parts.TextContent) {
-    // The text box's fields are its own.
-    const int openFields = std::exchange(FOpenFields, 0);
-    ReadBlocks(parts.TextContent, shape.Story());
-    PlaceLeftoverMarks(shape.Story());
-    FOpenFields = openFields;
+  // The stories are read before their XML is replaced by the markers of the anchor; the
+  // fields of a text box are its own.
+  const int openFields = std::exchange(FOpenFields, 0);
+  TShape& shape = paragraph.AppendShape({}, !parts.Group && !parts.Boxes.empty());
+  if (parts.Group) {
+    shape.MakeGroup();
   }
-  shape.SetTextWidthTwips(parts.TextWidthTwips);
+  for (const TTextBoxParts& box : parts.Boxes) {
+    TShape& textBox = parts.Group ? shape.AddItem() : shape;
+    ReadBlocks(box.TextContent, textBox.Story());
+    PlaceLeftoverMarks(textBox.Story());
+    textBox.SetTextWidthTwips(box.TextWidthTwips);
+    FOpenFields = 0;
+  }
+  FOpenFields = openFields;
   shape.SetAnchorXml("<w:r>" + runProps + AnchorXml(node, parts) + "</w:r>");
 }
 
@@ -508,7 +529,7 @@ void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
   }
   std::vector<int64_t> grid;
   for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol")) {
-    grid.push_back(std::atoll(col.attribute("w:w").value()));
+    grid.push_back(Clamped(col.attribute("w:w").value(), 0, kMaxTwips));
   }
   if (grid.empty()) {
     table.SetGridWithoutWidths(tbl.child("w:tblGrid") ? TTable::TGridWithoutWidths::Empty
@@ -561,7 +582,8 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
         cell.SetPropsXml(NodeXml(tcPr));
         TCellMerge merge;
         if (pugi::xml_node span = tcPr.child("w:gridSpan")) {
-          merge.GridSpan = std::max(1, std::atoi(span.attribute("w:val").value()));
+          merge.GridSpan =
+              static_cast<int>(Clamped(span.attribute("w:val").value(), 1, kMaxColumns));
         }
         if (pugi::xml_node vMerge = tcPr.child("w:vMerge")) {
           merge.VMerge = std::strcmp(vMerge.attribute("w:val").value(), "restart") == 0
@@ -589,9 +611,19 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
   }
 }
 
-// Namespace declarations made below the root: the reader writes paragraphs, runs, tables
-// and the body anew without them, so they move to the root, which keeps them for all.
-void HoistNamespaces(pugi::xml_node root, pugi::xml_node body) {
+// The main document part named by the package's relationships.
+std::string MainPartOf(const TOpcPackage& parts) {
+  for (const TRelationship& rel : parts.Relationships("")) {
+    if (IsOfType(rel, "/officeDocument")) {
+      return TOpcPackage::ResolveTarget("", rel.Target);
+    }
+  }
+  return kMainPart;
+}
+
+}  // namespace
+
+void HoistNamespaces(pugi::xml_node root, pugi::xml_node top) {
   struct TWalker : pugi::xml_tree_walker {
     pugi::xml_node Root;
     bool for_each(pugi::xml_node& node) override {
@@ -604,27 +636,33 @@ void HoistNamespaces(pugi::xml_node root, pugi::xml_node body) {
     }
   } walker;
   walker.Root = root;
-  pugi::xml_node top = body;
-  walker.for_each(top);
-  body.traverse(walker);
+  pugi::xml_node start = top;
+  walker.for_each(start);
+  top.traverse(walker);
 }
 
-// The main document part named by the package's relationships.
-std::string MainPartOf(const TOpcPackage& parts) {
-  for (const TRelationship& rel : parts.Relationships("")) {
-    const std::string suffix = "/officeDocument";
-    if (!rel.External && rel.Type.size() > suffix.size() &&
-        rel.Type.compare(rel.Type.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      return TOpcPackage::ResolveTarget("", rel.Target);
-    }
+void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName) {
+  TReader reader(fileName);
+  reader.ReadBlocks(parent, container);
+  reader.PlaceLeftoverMarks(container);
+}
+
+void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName) {
+  TReader reader(fileName);
+  const TBlock* before = notes.Last();
+  reader.AddPendingMark(kEntryStart + StartTag(entry));
+  reader.ReadBlocks(entry, notes);
+  if (notes.Last() == before) {
+    notes.AppendParagraph();
   }
-  return kMainPart;
+  reader.PlaceLeftoverMarks(notes);
 }
 
-}  // namespace
+namespace {
 
-void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document) {
-  TOpcPackage parts = TOpcPackage::FromZip(ReadZip(bytes, fileName), fileName);
+void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document) {
+  const std::string& fileName = source->FileName();
+  TOpcPackage parts = TOpcPackage::Read(source);
   if (parts.Has(TOpcPackage::RelationshipsPart(""))) {
     pugi::xml_document rels;
     LoadXml(rels, parts.Data(TOpcPackage::RelationshipsPart("")), fileName, "_rels/.rels");
@@ -660,8 +698,20 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
   if (pugi::xml_node sectPr = body.child("w:sectPr")) {
     document.SetSectionPropsXml(NodeXml(sectPr));
   }
+  ReadOtherParts(parts, mainPart, fileName, document);
   document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
   document.Normalize();
+  NoteStoriesAsRead(document);
+}
+
+}  // namespace
+
+void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document) {
+  ReadPackage(TZipSource::FromBytes(bytes, fileName), document);
+}
+
+void ReadDocxFile(const std::string& path, const std::string& fileName, TDocument& document) {
+  ReadPackage(TZipSource::OpenFile(path, fileName), document);
 }
 
 }  // namespace merivo::wordproc

@@ -1,14 +1,34 @@
 #pragma once
 
+#include <pugixml.hpp>
 #include <string>
 
 namespace merivo::wordproc {
 
+class TBlockContainer;
 class TDocument;
+class TStory;
 
 // Reads a .docx file held in memory into an empty document: the main story, its tables
 // and shapes, the body's section properties and the package with every other part.
 // Bad input raises EOleException naming fileName and the fault.
 void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& document);
+
+// The same for the .docx file at path, which stays open while the document's package lives:
+// parts the document only carries along are copied from it when the document is saved.
+void ReadDocxFile(const std::string& path, const std::string& fileName, TDocument& document);
+
+// Reads the blocks of an element (a header, a footer) into a container, with the marks
+// that stand after its last paragraph. What is read leaves the element.
+void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName);
+
+// Reads one entry of a notes part (a w:footnote, w:endnote or w:comment) at the end of a
+// notes story: its blocks, the first paragraph beginning with the entry's start mark (a
+// paragraph is made for it when the entry has none). What is read leaves the element.
+void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName);
+
+// Moves the namespace declarations made below root, from `top` down, to root: the model's
+// content is written anew without them.
+void HoistNamespaces(pugi::xml_node root, pugi::xml_node top);
 
 }  // namespace merivo::wordproc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
@@ -9,9 +10,11 @@
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/XmlText.h"
 #include "wordproc/docx/Zip.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Notes.h"
 
 namespace merivo::wordproc {
 
@@ -127,8 +130,12 @@ class TWriter {
       : FOut(out), FTextWidth(textWidth), FDeflater(deflater) {}
 
   void Blocks(const TBlockContainer& container, int64_t width);
+  // The entries of a notes story, each block in the entry whose start it holds or
+  // follows.
+  void Entries(const TBlockContainer& story, int64_t width);
 
  private:
+  void Block(const TBlock& block, int64_t width);
   void Paragraph(const TParagraph& paragraph);
   // Writes a mark's XML when the elements it closes are the innermost open ones of
   // `open`, and notes what it leaves open; otherwise (its counterpart went with deleted
@@ -154,19 +161,70 @@ void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
   std::vector<std::string> outer;
   outer.swap(FBlockOpen);
   for (const auto& block : container.Blocks()) {
-    if (const TParagraph* paragraph = block->AsParagraph()) {
-      Paragraph(*paragraph);
-    } else {
-      Table(*block->AsTable(), width);
-    }
-    Flush();
+    Block(*block, width);
   }
   CloseAll(FOut, FBlockOpen);
   FBlockOpen.swap(outer);
 }
 
+void TWriter::Block(const TBlock& block, int64_t width) {
+  if (const TParagraph* paragraph = block.AsParagraph()) {
+    Paragraph(*paragraph);
+  } else {
+    Table(*block.AsTable(), width);
+  }
+  Flush();
+}
+
+// The element name of a start tag.
+std::string ElementOf(std::string_view tag) {
+  const size_t end = tag.find_first_of(" \t\r\n/>", 1);
+  return std::string(tag.substr(1, end - 1));
+}
+
+void TWriter::Entries(const TBlockContainer& story, int64_t width) {
+  std::string open;     // the element of the entry being written
+  std::string pending;  // blocks before the first entry's start, for that entry
+  auto close = [&] {
+    if (!open.empty()) {
+      CloseAll(FOut, FBlockOpen);
+      FOut += "</" + open + ">";
+      open.clear();
+    }
+  };
+  for (const auto& block : story.Blocks()) {
+    const auto starts = EntryStartsIn(*block);
+    if (!starts.empty()) {
+      close();
+      // Entries whose text has merged into one block: all but the last stay empty.
+      for (size_t i = 0; i < starts.size(); ++i) {
+        const std::string_view tag = EntryTag(starts[i].first->Items()[starts[i].second]);
+        FOut += tag;
+        if (i + 1 < starts.size()) {
+          FOut += "<w:p/></" + ElementOf(tag) + ">";
+        } else {
+          open = ElementOf(tag);
+        }
+      }
+      FOut += pending;
+      pending.clear();
+    }
+    if (open.empty()) {
+      std::string written;
+      written.swap(FOut);
+      Block(*block, width);
+      written.swap(FOut);
+      pending += written;
+    } else {
+      Block(*block, width);
+    }
+  }
+  close();
+}
+
 void TWriter::Flush() {
   if (FDeflater && FOut.size() >= kWrittenChunk) {
+    KeepXmlChars(FOut);
     FDeflater->Add(FOut);
     FOut.clear();
   }
@@ -202,7 +260,8 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
         Balanced(item.Xml, FOpen);
         break;
       case TInlineKind::Mark:
-        if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter)) {
+        if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter) &&
+            !IsEntryStart(item)) {
           Balanced(item.Xml, FOpen);
         }
         break;
@@ -274,23 +333,41 @@ void TWriter::Balanced(std::string_view xml, std::vector<std::string>& open) {
 
 void TWriter::Shape(const TShape& shape) {
   const std::string& anchor = shape.AnchorXml();
-  if (!shape.HasText()) {
+  if (!shape.HasText() && !shape.IsGroup()) {
     AppendInRun(FOut, anchor);
     return;
+  }
+  // The XML of each story by the marker that stands for it in the anchor.
+  std::map<std::string, std::string, std::less<>> stories;
+  auto write = [&](const TShape& textBox, std::string marker) {
+    std::string& story = stories[std::move(marker)];
+    TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth);
+    inner.Blocks(textBox.Story(), inner.FTextWidth);
+  };
+  if (shape.IsGroup()) {
+    for (size_t i = 0; i < shape.Items().size(); ++i) {
+      write(*shape.Items()[i], ItemStoryMarker(i));
+    }
+  } else {
+    write(shape, kStoryMarker);
   }
   const bool wrap = NeedsRun(anchor);
   if (wrap) {
     FOut += "<w:r>";
   }
-  std::string story;
-  TWriter inner(story, shape.TextWidthTwips() > 0 ? shape.TextWidthTwips() : FTextWidth);
-  inner.Blocks(shape.Story(), inner.FTextWidth);
-  const std::string marker(kStoryMarker);
+  const std::string_view markerStart = std::string_view(kStoryMarker).substr(0, 16);
   size_t start = 0;
-  for (size_t at = anchor.find(marker); at != std::string::npos; at = anchor.find(marker, start)) {
+  for (size_t at = anchor.find(markerStart); at != std::string::npos;
+       at = anchor.find(markerStart, start)) {
+    const size_t end = anchor.find("-->", at);
+    if (end == std::string::npos) {
+      break;
+    }
     FOut.append(anchor, start, at - start);
-    FOut += story;
-    start = at + marker.size();
+    const std::string_view marker = std::string_view(anchor).substr(at, end + 3 - at);
+    const auto story = stories.find(marker);
+    FOut += story != stories.end() ? std::string_view(story->second) : marker;
+    start = end + 3;
   }
   FOut.append(anchor, start, std::string::npos);
   if (wrap) {
@@ -416,20 +493,39 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   writer.Blocks(document.Main(), document.TextWidthTwips());
   xml += document.SectionPropsXml();
   xml += package->DocumentTail();
+  KeepXmlChars(xml);
   deflater.Add(xml);
   const TZipEntry main = deflater.Finish(package->MainPart());
 
+  const std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName);
   std::vector<const TZipEntry*> entries;
   bool written = false;
   for (const TZipEntry& part : package->Parts().Entries()) {
     const bool isMain = part.Name == main.Name;
-    entries.push_back(isMain ? &main : &part);
+    const TZipEntry* entry = isMain ? &main : &part;
+    for (const TZipEntry& anew : changed) {
+      entry = anew.Name == part.Name ? &anew : entry;
+    }
+    entries.push_back(entry);
     written = written || isMain;
   }
   if (!written) {
     entries.push_back(&main);
   }
   return WriteZip(entries, fileName);
+}
+
+std::string StoryXml(const TDocument& document, const TStory& story) {
+  std::string xml;
+  TWriter writer(xml, document.TextWidthTwips());
+  const TStoryKind kind = story.Kind();
+  if (kind == TStoryKind::Footnotes || kind == TStoryKind::Endnotes ||
+      kind == TStoryKind::Comments) {
+    writer.Entries(story, document.TextWidthTwips());
+  } else {
+    writer.Blocks(story, document.TextWidthTwips());
+  }
+  return xml;
 }
 
 }  // namespace merivo::wordproc

@@ -5,10 +5,16 @@
 namespace merivo::wordproc {
 
 class TDocument;
+class TStory;
 
 // The .docx file of a document: its package with the main document part written from the
-// model, every other part as it was. A document without a package gets the parts of a new
+// model, the parts of its other stories and properties written anew where they have
+// changed, every other part as it was. A document without a package gets the parts of a new
 // document. fileName names the file in error messages.
 std::string WriteDocx(const TDocument& document, const std::string& fileName);
+
+// The XML of a header, footer or notes story as its part holds it: the blocks, or for a
+// notes story its entries with their blocks.
+std::string StoryXml(const TDocument& document, const TStory& story);
 
 }  // namespace merivo::wordproc

@@ -7,6 +7,7 @@
 
 #include "merivo/host/OleVariant.h"
 #include "wordproc/docx/Process.h"
+#include "wordproc/docx/RunningChildren.h"
 
 namespace merivo::wordproc {
 
@@ -16,10 +17,25 @@ namespace fs = std::filesystem;
 
 // LibreOffice hands work to an instance already running on the same profile; a profile of
 // this process's own keeps its conversions apart from a desktop session and other runs.
-const std::string& ProfileUrl() {
-  static TTempFolder profile;
-  static const std::string url = "file://" + profile.Path();
-  return url;
+// A run that was killed may leave it locked: the next run then gets a new one.
+std::unique_ptr<TTempFolder>& Profile() {
+  static std::unique_ptr<TTempFolder> profile;
+  return profile;
+}
+
+std::string ProfileUrl() {
+  if (!Profile()) {
+    Profile() = std::make_unique<TTempFolder>();
+  }
+  return "file://" + Profile()->Path();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); !from.empty() && at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 std::string Tail(const std::string& output) {
@@ -31,15 +47,52 @@ std::string Tail(const std::string& output) {
   return text;
 }
 
-TProcessResult RunOffice(std::vector<std::string> args, const std::string& path,
+// What LibreOffice said that tells the user something: its notes on Java, on the
+// conversion it starts and on files it overwrites are left out.
+std::string Said(const std::string& output) {
+  std::string said;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end;
+    std::string line = output.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+      line.pop_back();
+    }
+    if (line.empty() || line.find("javaldx") != std::string::npos ||
+        line.rfind("convert ", 0) == 0 || line.rfind("Overwriting: ", 0) == 0) {
+      continue;
+    }
+    said += (said.empty() ? "" : "; ") + line;
+  }
+  return Tail(said);
+}
+
+// Runs LibreOffice on a document; what: what the run does, for messages ("Cannot " + what
+// + ": ..."); needed: what needed LibreOffice, for the message when it is missing.
+TProcessResult RunOffice(std::vector<std::string> args, const std::string& what,
                          const std::string& needed) {
   const TOfficeSettings& settings = OfficeSettings();
+  // LibreOffice's own temporary files go in a folder of the run, which goes with it.
+  TTempFolder scratch;
   args.insert(args.begin(), {settings.OfficeProgram, "-env:UserInstallation=" + ProfileUrl(),
                              "--headless", "--norestore", "--nologo"});
+  TProcessOptions options;
+  options.TimeLimit = settings.OfficeTimeLimit;
+  options.Environment = {"TMPDIR=" + scratch.Path()};
   TProcessResult result;
-  if (!RunProcess(args, result)) {
-    throw EOleException("Cannot process " + path + ": LibreOffice is needed for " + needed +
+  if (!RunProcess(args, result, options)) {
+    throw EOleException("Cannot " + what + ": LibreOffice is needed for " + needed +
                         " and is not installed (" + settings.OfficeProgram + " not found)");
+  }
+  if (result.TimedOut || result.Stopped) {
+    Profile().reset();
+    throw EOleException("Cannot " + what + ": LibreOffice " +
+                        (result.Stopped ? std::string("was stopped")
+                                        : "did not finish within " +
+                                              std::to_string(settings.OfficeTimeLimit.count()) +
+                                              " s and was stopped"));
   }
   return result;
 }
@@ -72,25 +125,31 @@ TTempFolder::TTempFolder() {
                         fs::temp_directory_path().string());
   }
   FPath = pattern;
+  AddTempFolder(FPath);
 }
 
 TTempFolder::~TTempFolder() {
+  RemoveTempFolder(FPath);
   std::error_code ignored;
   fs::remove_all(FPath, ignored);
+}
+
+void StopOfficeChildren() {
+  StopChildren();
 }
 
 std::string ConvertWithOffice(const std::string& path, const std::string& format,
                               const std::string& outFolder, const std::string& formatName,
                               const std::string& shownName) {
-  TProcessResult result = RunOffice({"--convert-to", Filter(format), "--outdir", outFolder, path},
-                                    shownName, formatName);
+  const std::string what = "convert " + shownName + " to " + format + " with LibreOffice";
+  TProcessResult result =
+      RunOffice({"--convert-to", Filter(format), "--outdir", outFolder, path}, what, formatName);
   const fs::path converted = fs::path(outFolder) / fs::path(path).stem().concat("." + format);
   std::error_code error;
   if (result.ExitCode != 0 || !fs::exists(converted, error) ||
       fs::file_size(converted, error) == 0) {
-    throw EOleException(
-        "Cannot convert " + path + " to " + format + " with LibreOffice: " +
-        (Tail(result.Output).empty() ? "no output was written" : Tail(result.Output)));
+    const std::string said = Replaced(Said(result.Output), path, shownName);
+    throw EOleException("Cannot " + what + ": " + (said.empty() ? "no output was written" : said));
   }
   return converted.string();
 }
@@ -118,9 +177,9 @@ void PrintWithOffice(const std::string& path) {
     throw EOleException("Cannot print " + path + ": there is no default printer (" +
                         Tail(result.Output) + ")");
   }
-  result = RunOffice({"-p", path}, path, "printing");
+  result = RunOffice({"-p", path}, "print " + path, "printing");
   if (result.ExitCode != 0) {
-    throw EOleException("Cannot print " + path + ": " + Tail(result.Output));
+    throw EOleException("Cannot print " + path + ": " + Said(result.Output));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace merivo::wordproc {
@@ -13,6 +14,12 @@ struct TOfficeSettings {
   std::string PrintCommand;
   // The program that shows a document to the user; it gets the file as its argument.
   std::string ViewerCommand = "xdg-open";
+  // How long one run of LibreOffice may take before it is stopped and the run fails.
+  std::chrono::seconds OfficeTimeLimit{120};
+  // Whether LibreOffice may fetch the images, OLE objects and frames a document links to
+  // outside itself when it converts or prints it; otherwise the copy it gets has no such
+  // links (the .docx files written keep them).
+  bool OfficeFetchesLinks = false;
 };
 
 TOfficeSettings& OfficeSettings();
@@ -31,7 +38,14 @@ void PrintWithOffice(const std::string& path);
 // Opens a document file in the viewer; EOleException naming the file when none starts.
 void ShowInViewer(const std::string& path);
 
-// A new private folder under the temporary folder, removed with the object.
+// Kills every program this layer has running (LibreOffice with all it started, a print
+// command) and removes the temporary folders of this layer. Async-signal-safe: a handler
+// of SIGINT or SIGTERM may call it, and so may the main flow after the signal. A run it
+// stops fails with a message saying so.
+void StopOfficeChildren();
+
+// A new private folder under the temporary folder, removed with the object (and by
+// StopOfficeChildren).
 class TTempFolder {
  public:
   TTempFolder();

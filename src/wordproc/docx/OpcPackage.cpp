@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/SysUtils.h"
+#include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/SafeXml.h"
 
@@ -41,7 +42,18 @@ TOpcPackage TOpcPackage::FromZip(std::vector<TZipEntry> entries, const std::stri
   return package;
 }
 
-const TZipEntry* TOpcPackage::Find(const std::string& part) const {
+TOpcPackage TOpcPackage::Read(const std::shared_ptr<TZipSource>& source) {
+  const std::string main = Key(kMainPart);
+  return FromZip(ReadZip(source,
+                         [&main](const std::string& name) {
+                           const std::string key = Key(name);
+                           return key == main || key == Key(kContentTypesPart) ||
+                                  (key.size() > 5 && key.compare(key.size() - 5, 5, ".rels") == 0);
+                         }),
+                 source->FileName());
+}
+
+TZipEntry* TOpcPackage::Find(const std::string& part) const {
   auto it = FIndex.find(Key(part));
   return it == FIndex.end() ? nullptr : &FParts[it->second];
 }
@@ -51,19 +63,21 @@ bool TOpcPackage::Has(const std::string& part) const {
 }
 
 const std::string& TOpcPackage::Data(const std::string& part) const {
-  const TZipEntry* entry = Find(part);
+  TZipEntry* entry = Find(part);
   if (!entry) {
     throw Exception("The document has no part " + part);
+  }
+  std::lock_guard<std::mutex> lock(*FLoading);
+  if (entry->Source) {
+    entry->Data = entry->Source->Read(entry->SourceIndex);
+    entry->Source.reset();
   }
   return entry->Data;
 }
 
 std::string TOpcPackage::Release(const std::string& part) {
-  auto it = FIndex.find(Key(part));
-  if (it == FIndex.end()) {
-    throw Exception("The document has no part " + part);
-  }
-  return std::exchange(FParts[it->second].Data, std::string());
+  Data(part);
+  return std::exchange(Find(part)->Data, std::string());
 }
 
 std::string TOpcPackage::RelationshipsPart(const std::string& source) {

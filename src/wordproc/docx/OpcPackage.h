@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ struct TRelationship {
 };
 
 // The parts of an Office Open XML package, each with its bytes exactly as read, and the
-// relationships between them.
+// relationships between them. Parts may stay in the archive they were read from until
+// someone asks for their bytes.
 class TOpcPackage {
  public:
   static constexpr const char* kContentTypesPart = "[Content_Types].xml";
@@ -24,13 +27,17 @@ class TOpcPackage {
   // Takes the entries of a zip archive; EOleException naming fileName when the archive
   // holds no [Content_Types].xml or one that is not well-formed.
   static TOpcPackage FromZip(std::vector<TZipEntry> entries, const std::string& fileName);
+  // Reads a package from its archive: the content types, the relationships and the usual
+  // main document part are held, every other part stays in the archive.
+  static TOpcPackage Read(const std::shared_ptr<TZipSource>& source);
 
   // Part names as in the archive, without a leading "/"; compared without regard to case.
   bool Has(const std::string& part) const;
+  // A part's bytes, read from its archive the first time they are asked for.
   const std::string& Data(const std::string& part) const;
   // Takes a part's bytes out, leaving the part empty.
   std::string Release(const std::string& part);
-  // The parts in archive order.
+  // The parts in archive order; a part still in its archive has its Source set.
   const std::vector<TZipEntry>& Entries() const { return FParts; }
 
   // The relationships whose source is the part ("" for the package itself).
@@ -41,9 +48,11 @@ class TOpcPackage {
   static std::string RelationshipsPart(const std::string& source);
 
  private:
-  const TZipEntry* Find(const std::string& part) const;
+  TZipEntry* Find(const std::string& part) const;
 
-  std::vector<TZipEntry> FParts;
+  // Loaded on demand from their archive, so changed by const readers.
+  mutable std::vector<TZipEntry> FParts;
+  std::unique_ptr<std::mutex> FLoading = std::make_unique<std::mutex>();
   std::map<std::string, size_t> FIndex;  // lower-case name -> position in FParts
 };
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "wordproc/docx/RunningChildren.h"
 
 extern char** environ;
 
@@ -21,7 +25,37 @@ struct TChild {
   int Output = -1;  // read end of the pipe that gets the child's stdout and stderr
 };
 
-bool Spawn(const std::vector<std::string>& argv, TChild& child) {
+// The environment of the parent with the given variables set.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& variables) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const std::string& variable : variables) {
+      replaced = replaced ||
+                 text.compare(0, variable.find('=') + 1, variable, 0, variable.find('=') + 1) == 0;
+    }
+    if (!replaced) {
+      result.push_back(text);
+    }
+  }
+  result.insert(result.end(), variables.begin(), variables.end());
+  return result;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) {
+    pointers.push_back(const_cast<char*>(text.c_str()));
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// group: the child leads a process group of its own, tracked so that a signal handler can
+// kill it; signals are held off until it is tracked.
+bool Spawn(const std::vector<std::string>& argv, TChild& child, bool group = false,
+           const std::vector<std::string>& environment = {}) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     return false;
@@ -31,13 +65,36 @@ bool Spawn(const std::vector<std::string>& argv, TChild& child) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  if (group) {
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &held);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
-  args.push_back(nullptr);
+  const std::vector<std::string> variables = EnvironmentWith(environment);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> env = Pointers(variables);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
+  if (group) {
+    if (rc == 0) {
+      AddChildGroup(pid);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
@@ -49,20 +106,22 @@ bool Spawn(const std::vector<std::string>& argv, TChild& child) {
   return true;
 }
 
-// Reads what the child writes until it closes its end or the deadline passes (-1: none).
-// True when the pipe reached its end.
-bool Drain(int fd, std::string& output, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// Reads what the child writes until it closes its end or the time limit passes. True when
+// the pipe reached its end.
+bool Drain(int fd, std::string& output, std::chrono::milliseconds limit) {
+  const bool unlimited = limit == std::chrono::milliseconds::max();
+  const auto deadline = unlimited ? std::chrono::steady_clock::time_point::max()
+                                  : std::chrono::steady_clock::now() + limit;
   char buffer[4096];
   for (;;) {
     int wait = -1;
-    if (timeoutMs >= 0) {
+    if (!unlimited) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         return false;
       }
-      wait = static_cast<int>(left.count());
+      wait = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
     }
     pollfd pfd{fd, POLLIN, 0};
     int ready = poll(&pfd, 1, wait);
@@ -92,15 +151,21 @@ int WaitFor(pid_t pid) {
 
 }  // namespace
 
-bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result) {
+bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
+                const TProcessOptions& options) {
   TChild child;
-  if (argv.empty() || !Spawn(argv, child)) {
+  if (argv.empty() || !Spawn(argv, child, true, options.Environment)) {
     return false;
   }
-  result.Output.clear();
-  Drain(child.Output, result.Output, -1);
+  result = {};
+  result.TimedOut = !Drain(child.Output, result.Output, options.TimeLimit);
   close(child.Output);
+  // Whatever the program left running goes with it; the leader, not yet waited for,
+  // keeps the group's number from being reused.
+  kill(-child.Pid, SIGKILL);
+  result.Stopped = ChildGroupStopped(child.Pid);
   result.ExitCode = WaitFor(child.Pid);
+  RemoveChildGroup(child.Pid);
   // posix_spawnp reports a program that cannot be executed through the child's exit code.
   return result.ExitCode != 127;
 }
@@ -110,12 +175,12 @@ bool LaunchProcess(const std::vector<std::string>& argv, std::string& output) {
   if (argv.empty() || !Spawn(argv, child)) {
     return false;
   }
-  const bool ended = Drain(child.Output, output, 3000);
+  const bool ended = Drain(child.Output, output, std::chrono::milliseconds(3000));
   if (!ended) {
     // Still running: it is the viewer itself. Let it go on and collect it when it ends.
     std::thread([pid = child.Pid, fd = child.Output] {
       std::string rest;
-      Drain(fd, rest, -1);
+      Drain(fd, rest, std::chrono::milliseconds::max());
       close(fd);
       WaitFor(pid);
     }).detach();

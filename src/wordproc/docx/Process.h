@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,24 @@ namespace merivo::wordproc {
 
 struct TProcessResult {
   int ExitCode = 0;
-  std::string Output;  // standard output and standard error together
+  std::string Output;     // standard output and standard error together
+  bool TimedOut = false;  // killed when the time limit passed
+  bool Stopped = false;   // killed by StopChildren
 };
 
-// Runs a program (looked up on PATH) with its arguments, with no input, and waits for it.
-// Returns false when the program cannot be found or started.
-bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result);
+struct TProcessOptions {
+  // How long the program may run; it is killed (with everything it started) after that.
+  std::chrono::milliseconds TimeLimit = std::chrono::milliseconds::max();
+  // Variables set for the program ("NAME=value"), beside the rest of the environment.
+  std::vector<std::string> Environment;
+};
+
+// Runs a program (looked up on PATH) with its arguments, with no input, in a process group
+// of its own, and waits for it. Whatever the program started is killed with it when it
+// ends, when the time limit passes or when StopChildren runs meanwhile. Returns false when
+// the program cannot be found or started.
+bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
+                const TProcessOptions& options = {});
 
 // Starts a program that may go on running (a viewer). True when it is still running after
 // a moment or has ended successfully; its output then goes to output.

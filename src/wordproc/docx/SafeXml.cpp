@@ -28,6 +28,28 @@ bool HoldsDoctype(const pugi::xml_node& node) {
   return false;
 }
 
+// Walks the parsed tree without recursion: whatever reads the part later (and the
+// library's own removal of nodes) recurses, so a part nested deeper than any real
+// document is refused here.
+bool NestedTooDeeply(const pugi::xml_document& doc) {
+  int depth = 0;
+  for (pugi::xml_node node = doc.first_child(); node;) {
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
+      if (++depth >= kMaxXmlDepth) {
+        return true;
+      }
+      continue;
+    }
+    while (node != doc && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    node = node == doc ? pugi::xml_node() : node.next_sibling();
+  }
+  return false;
+}
+
 void Check(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
            const std::string& fileName, const std::string& partName) {
   if (!result) {
@@ -36,6 +58,10 @@ void Check(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
   }
   if (HoldsDoctype(doc)) {
     FailRead(fileName, partName + " holds a DOCTYPE or entity declarations, which are refused");
+  }
+  if (NestedTooDeeply(doc)) {
+    FailRead(fileName, "the elements of " + partName + " are nested too deeply (more than " +
+                           std::to_string(kMaxXmlDepth) + " levels)");
   }
   if (!doc.document_element()) {
     FailRead(fileName, "malformed XML in " + partName + ": no root element");

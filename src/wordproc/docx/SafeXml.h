@@ -5,9 +5,13 @@
 
 namespace merivo::wordproc {
 
-// Parses one XML part of a document. Malformed XML and any DOCTYPE (and so any entity
-// declaration) raise EOleException naming the file and the part: nothing is ever expanded
-// or fetched. Whitespace-only text is kept, as Word relies on it in w:t.
+// The deepest nesting of elements a part may have.
+inline constexpr int kMaxXmlDepth = 1000;
+
+// Parses one XML part of a document. Malformed XML, any DOCTYPE (and so any entity
+// declaration) and elements nested deeper than kMaxXmlDepth raise EOleException naming
+// the file and the part: nothing is ever expanded or fetched. Whitespace-only text is
+// kept, as Word relies on it in w:t.
 void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::string& fileName,
              const std::string& partName);
 

@@ -1,10 +1,66 @@
 #include "wordproc/docx/XmlText.h"
 
-#include "wordproc/model/Characters.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace merivo::wordproc {
 
 namespace {
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (c >= 0xF5 || length == 0 || i + length > text.size()) {
+    return 0;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  const unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+      (c == 0xF4 && c1 >= 0x90)) {
+    return 0;  // overlong forms, surrogates, beyond U+10FFFF
+  }
+  if (c == 0xEF && c1 == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE) {
+    return 0;  // U+FFFE and U+FFFF, which XML does not allow
+  }
+  return length;
+}
+
+bool IsXmlChar(uint64_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The length of the character reference at xml[i] ("&#65;", "&#x41;") and its code
+// point; 0 when no well-formed reference stands there.
+size_t CharReference(std::string_view xml, size_t i, uint64_t& code) {
+  size_t at = i + 2;
+  if (xml.compare(i, 2, "&#") != 0 || at >= xml.size()) {
+    return 0;
+  }
+  const bool hex = xml[at] == 'x';
+  at += hex ? 1 : 0;
+  const size_t digits = at;
+  code = 0;
+  for (; at < xml.size(); ++at) {
+    const char d = xml[at];
+    const int value = d >= '0' && d <= '9'          ? d - '0'
+                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                    : -1;
+    if (value < 0) {
+      break;
+    }
+    code = std::min<uint64_t>(code * (hex ? 16 : 10) + value, 0x110000);
+  }
+  return at > digits && at < xml.size() && xml[at] == ';' ? at + 1 - i : 0;
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsNameChar(char c) {
   return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>' && c != '=';
@@ -36,12 +92,52 @@ void AppendXmlText(std::string& out, std::string_view text) {
     }
     const size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
-      out += "\xEF\xBF\xBD";
+      out += kReplacement;
       ++i;
     } else {
       out.append(text.substr(i, length));
       i += length;
     }
+  }
+}
+
+void KeepXmlChars(std::string& xml) {
+  std::string clean;
+  size_t copied = 0;  // xml before this is in clean (once clean is begun)
+  bool changed = false;
+  auto replace = [&](size_t at, size_t length, const char* with) {
+    clean.append(xml, copied, at - copied);
+    clean += with;
+    copied = at + length;
+    changed = true;
+  };
+  for (size_t i = 0; i < xml.size();) {
+    const unsigned char c = static_cast<unsigned char>(xml[i]);
+    if (c >= 0x20 && c < 0x80 && c != '&') {
+      ++i;
+    } else if (c < 0x20) {
+      if (c != '\t' && c != '\n' && c != '\r') {
+        replace(i, 1, "");
+      }
+      ++i;
+    } else if (c == '&') {
+      uint64_t code = 0;
+      const size_t length = CharReference(xml, i, code);
+      if (length > 0 && !IsXmlChar(code)) {
+        replace(i, length, code < 0x20 ? "" : kReplacement);
+      }
+      i += length > 0 ? length : 1;
+    } else {
+      const size_t length = Utf8SequenceLength(xml, i);
+      if (length == 0) {
+        replace(i, 1, kReplacement);
+      }
+      i += length > 0 ? length : 1;
+    }
+  }
+  if (changed) {
+    clean.append(xml, copied, std::string::npos);
+    xml = std::move(clean);
   }
 }
 

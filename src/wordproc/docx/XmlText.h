@@ -11,6 +11,11 @@ namespace merivo::wordproc {
 // and bytes that are not UTF-8 replaced by U+FFFD.
 void AppendXmlText(std::string& out, std::string_view text);
 
+// Makes written XML hold only characters XML 1.0 allows, wherever they came from: C0
+// controls other than tab, line feed and carriage return (raw or as character references)
+// are dropped; U+FFFE, U+FFFF, surrogates and bytes that are not UTF-8 become U+FFFD.
+void KeepXmlChars(std::string& xml);
+
 // The value of an attribute of the first element of the given name in an XML fragment
 // (names with their prefixes); nullopt when the element or the attribute is absent.
 // hasElement tells whether the element is there.

@@ -1,12 +1,21 @@
 #include "wordproc/docx/Zip.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
-#include <set>
+#include <mutex>
 
+#include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/FileError.h"
+#include "wordproc/docx/Warnings.h"
 
 namespace merivo::wordproc {
 
@@ -16,57 +25,278 @@ std::string ErrorText(zip_error_t* error) {
   return zip_error_strerror(error);
 }
 
-struct TZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct TFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-bool LooksLikeZip(const std::string& bytes) {
-  return bytes.size() >= 4 && bytes.compare(0, 2, "PK") == 0;
+bool LooksLikeZip(const std::string& start) {
+  return start.size() >= 4 && start.compare(0, 2, "PK") == 0;
 }
 
-std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
-                      const std::string& fileName, const TZipLimits& limits) {
-  const std::string name = stat.name;
-  const uint64_t allowed = std::min(limits.MaxEntrySize, limits.MaxRatio * stat.comp_size);
-  if (stat.size > limits.MaxEntrySize) {
-    FailRead(fileName, "the entry " + name + " expands beyond the size limit (zip bomb)");
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (uint64_t(1) << 30) && bytes % (uint64_t(1) << 30) == 0) {
+    return std::to_string(bytes >> 30) + " GiB";
   }
-  if (stat.size > allowed) {
-    FailRead(fileName, "the entry " + name + " expands more than " +
-                           std::to_string(limits.MaxRatio) +
-                           " times its compressed size (zip bomb)");
+  if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
   }
-  std::unique_ptr<zip_file_t, TFileCloser> file(zip_fopen_index(archive, index, 0));
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
+// A name that would put the entry outside the folder it is unpacked into: absolute, with a
+// drive or with a ".." segment.
+bool LeadsOutside(const std::string& name) {
+  if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) {
+    return true;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    end = end == std::string::npos ? name.size() : end;
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct TZipSource::TImpl {
+  std::string FileName;
+  TZipLimits Limits;
+  std::string Bytes;        // the archive, when it is held in memory
+  int Fd = -1;              // the open file, when it is read from one (libzip closes it)
+  struct stat Opened = {};  // the file as it was when opened
+  zip_t* Archive = nullptr;
+  std::mutex Lock;
+
+  ~TImpl() {
+    if (Archive) {
+      zip_discard(Archive);
+    }
+  }
+
+  void Open(zip_source_t* source) {
+    zip_error_t error;
+    zip_error_init(&error);
+    Archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!Archive) {
+      zip_source_free(source);
+      const int code = zip_error_code_zip(&error);
+      std::string text = ErrorText(&error);
+      zip_error_fini(&error);
+      if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
+        FailRead(FileName, "the zip archive is truncated or damaged (" + text + ")");
+      }
+      FailRead(FileName, "the zip archive cannot be opened (" + text + ")");
+    }
+    zip_error_fini(&error);
+  }
+
+  // Inflates entry index, handing its bytes to take piece by piece, and returns its size;
+  // stops and returns nullopt once it passes maxSize. EOleException when it is damaged.
+  template <typename F>
+  std::optional<uint64_t> Inflate(uint64_t index, const std::string& name, uint64_t maxSize,
+                                  F take) {
+    std::unique_ptr<zip_file_t, TFileCloser> file(zip_fopen_index(Archive, index, 0));
+    if (!file) {
+      FailRead(FileName,
+               "the entry " + name + " cannot be read: " + ErrorText(zip_get_error(Archive)));
+    }
+    static thread_local std::vector<char> buffer(size_t(1) << 18);
+    uint64_t size = 0;
+    for (;;) {
+      const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+      if (got < 0) {
+        FailRead(FileName,
+                 "the entry " + name + " is damaged: " + ErrorText(zip_file_get_error(file.get())));
+      }
+      if (got == 0) {
+        return size;
+      }
+      size += got;
+      if (size > maxSize) {
+        return std::nullopt;
+      }
+      take(buffer.data(), static_cast<size_t>(got));
+    }
+  }
+
+  [[noreturn]] void FailEntryTooLarge(const std::string& name) const {
+    FailRead(FileName, "the entry " + name + " expands beyond " + SizeText(Limits.MaxEntrySize) +
+                           " (zip bomb)");
+  }
+
+  // Whether the file still is as it was opened (an archive in memory always is).
+  bool Unchanged() const {
+    struct stat now;
+    return Fd < 0 || (fstat(Fd, &now) == 0 && now.st_size == Opened.st_size &&
+                      now.st_mtim.tv_sec == Opened.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == Opened.st_mtim.tv_nsec);
+  }
+};
+
+TZipSource::TZipSource(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+
+TZipSource::~TZipSource() = default;
+
+std::shared_ptr<TZipSource> TZipSource::OpenFile(const std::string& path,
+                                                 const std::string& fileName,
+                                                 const TZipLimits& limits) {
+  auto impl = std::make_unique<TImpl>();
+  impl->FileName = fileName;
+  impl->Limits = limits;
+  const int fd = OpenRegularFile(path, fileName);
+  fstat(fd, &impl->Opened);
+  std::string start(4, '\0');
+  start.resize(std::max<ssize_t>(0, pread(fd, start.data(), start.size(), 0)));
+  const char* fault = impl->Opened.st_size == 0 ? "the file is empty"
+                      : !LooksLikeZip(start)    ? "the file is not a zip archive"
+                                                : nullptr;
+  FILE* file = fault ? nullptr : fdopen(fd, "rb");
   if (!file) {
-    FailRead(fileName,
-             "the entry " + name + " cannot be read: " + ErrorText(zip_get_error(archive)));
+    close(fd);
+    FailRead(fileName, fault ? fault : "the file cannot be read");
   }
-  // The sizes in the archive may lie: count what really comes out.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+  if (!source) {
+    std::fclose(file);
+    std::string text = ErrorText(&error);
+    zip_error_fini(&error);
+    FailRead(fileName, text);
+  }
+  zip_error_fini(&error);
+  impl->Fd = fd;
+  impl->Open(source);
+  return std::shared_ptr<TZipSource>(new TZipSource(std::move(impl)));
+}
+
+std::shared_ptr<TZipSource> TZipSource::FromBytes(std::string bytes, const std::string& fileName,
+                                                  const TZipLimits& limits) {
+  if (bytes.empty()) {
+    FailRead(fileName, "the file is empty");
+  }
+  if (!LooksLikeZip(bytes.substr(0, 4))) {
+    FailRead(fileName, "the file is not a zip archive");
+  }
+  auto impl = std::make_unique<TImpl>();
+  impl->FileName = fileName;
+  impl->Limits = limits;
+  impl->Bytes = std::move(bytes);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source =
+      zip_source_buffer_create(impl->Bytes.data(), impl->Bytes.size(), 0, &error);
+  if (!source) {
+    std::string text = ErrorText(&error);
+    zip_error_fini(&error);
+    FailRead(fileName, text);
+  }
+  zip_error_fini(&error);
+  impl->Open(source);
+  return std::shared_ptr<TZipSource>(new TZipSource(std::move(impl)));
+}
+
+const std::string& TZipSource::FileName() const {
+  return FImpl->FileName;
+}
+
+std::string TZipSource::Read(uint64_t index) const {
+  std::lock_guard<std::mutex> lock(FImpl->Lock);
+  if (!FImpl->Unchanged()) {
+    FailRead(FImpl->FileName, "the file was changed while it was open");
+  }
+  const char* found = zip_get_name(FImpl->Archive, index, 0);
+  const std::string name = found ? found : "#" + std::to_string(index + 1);
   std::string data;
-  data.reserve(stat.size);
-  char buffer[1 << 16];
-  for (;;) {
-    zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      FailRead(fileName,
-               "the entry " + name + " is damaged: " + ErrorText(zip_file_get_error(file.get())));
-    }
-    if (got == 0) {
-      break;
-    }
-    if (data.size() + got > allowed) {
-      FailRead(fileName, "the entry " + name + " expands beyond its limit (zip bomb)");
-    }
-    data.append(buffer, got);
-  }
-  if (data.size() != stat.size) {
-    FailRead(fileName, "the entry " + name + " is truncated");
+  if (!FImpl->Inflate(index, name, FImpl->Limits.MaxEntrySize,
+                      [&](const char* bytes, size_t size) { data.append(bytes, size); })) {
+    FImpl->FailEntryTooLarge(name);
   }
   return data;
 }
+
+std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
+                               const std::function<bool(const std::string&)>& keep) {
+  TZipSource::TImpl& impl = *source->FImpl;
+  std::lock_guard<std::mutex> lock(impl.Lock);
+  const std::string& fileName = impl.FileName;
+  std::vector<TZipEntry> entries;
+  std::map<std::string, std::string> seen;  // lower-case name -> name
+  uint64_t total = 0;
+  const zip_int64_t count = zip_get_num_entries(impl.Archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(impl.Archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+        !(stat.valid & ZIP_STAT_SIZE)) {
+      FailRead(fileName, "the zip archive is damaged (entry " + std::to_string(i + 1) + ")");
+    }
+    std::string name = stat.name;
+    if (name.empty() || name.back() == '/') {
+      continue;
+    }
+    if (LeadsOutside(name)) {
+      // Not named after the file: a word processor opened by a report reads a copy of it.
+      Warn("the entry " + name + " has a name that leads outside the document; it was left out");
+      continue;
+    }
+    const auto [at, added] = seen.emplace(LowerCase(name), name);
+    if (!added) {
+      FailRead(fileName, at->second == name
+                             ? "the zip archive holds the entry " + name + " twice"
+                             : "the zip archive holds the entries " + at->second + " and " + name +
+                                   ", whose names differ only in letter case");
+    }
+    TZipEntry entry{name, {}};
+    const bool held = keep(name);
+    const uint64_t left = impl.Limits.MaxTotalSize - total;
+    const std::optional<uint64_t> size = impl.Inflate(
+        i, name, std::min(impl.Limits.MaxEntrySize, left), [&](const char* bytes, size_t length) {
+          if (held) {
+            entry.Data.append(bytes, length);
+          }
+        });
+    if (!size && left < impl.Limits.MaxEntrySize) {
+      FailRead(fileName, "its entries expand beyond " + SizeText(impl.Limits.MaxTotalSize) +
+                             " in all (zip bomb)");
+    }
+    if (!size) {
+      impl.FailEntryTooLarge(name);
+    }
+    if (*size != stat.size) {
+      FailRead(fileName, "the entry " + name + " is truncated");
+    }
+    total += *size;
+    if (!held) {
+      entry.Source = source;
+      entry.SourceIndex = static_cast<uint64_t>(i);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& fileName,
+                               const TZipLimits& limits) {
+  return ReadZip(TZipSource::FromBytes(bytes, fileName, limits),
+                 [](const std::string&) { return true; });
+}
+
+namespace {
 
 // A source handing libzip an entry that is already deflated, so that it is copied into
 // the archive without being compressed again.
@@ -109,58 +339,6 @@ zip_int64_t DeflatedSource(void* userData, void* data, zip_uint64_t length,
 
 }  // namespace
 
-std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& fileName,
-                               const TZipLimits& limits) {
-  if (bytes.empty()) {
-    FailRead(fileName, "the file is empty");
-  }
-  if (!LooksLikeZip(bytes)) {
-    FailRead(fileName, "the file is not a zip archive");
-  }
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  if (!source) {
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    FailRead(fileName, text);
-  }
-  std::unique_ptr<zip_t, TZipCloser> archive(
-      zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!archive) {
-    zip_source_free(source);
-    const int code = zip_error_code_zip(&error);
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
-      FailRead(fileName, "the zip archive is truncated or damaged (" + text + ")");
-    }
-    FailRead(fileName, "the zip archive cannot be opened (" + text + ")");
-  }
-  zip_error_fini(&error);
-
-  std::vector<TZipEntry> entries;
-  std::set<std::string> seen;
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-        !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE)) {
-      FailRead(fileName, "the zip archive is damaged (entry " + std::to_string(i + 1) + ")");
-    }
-    std::string name = stat.name;
-    if (name.empty() || name.back() == '/') {
-      continue;
-    }
-    if (!seen.insert(name).second) {
-      FailRead(fileName, "the zip archive holds the entry " + name + " twice");
-    }
-    entries.push_back({name, ReadEntry(archive.get(), i, stat, fileName, limits)});
-  }
-  return entries;
-}
-
 std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName) {
   zip_error_t error;
   zip_error_init(&error);
@@ -178,6 +356,23 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
     FailWrite(fileName, text);
   }
   zip_error_fini(&error);
+  // The archives entries are copied from stay as they are until the copy is closed.
+  std::vector<TZipSource::TImpl*> sources;
+  for (const TZipEntry* entry : entries) {
+    if (entry->Source) {
+      sources.push_back(entry->Source->FImpl.get());
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+  std::vector<std::unique_lock<std::mutex>> locks;
+  for (TZipSource::TImpl* source : sources) {
+    locks.emplace_back(source->Lock);
+    if (!source->Unchanged()) {
+      zip_discard(archive);
+      FailWrite(fileName, source->FileName + ", which it is made from, was changed meanwhile");
+    }
+  }
   // The buffer must outlive the archive so that the written bytes can be read back.
   zip_source_keep(target);
   std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(target, zip_source_free);
@@ -192,7 +387,9 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
   deflated.reserve(entries.size());
   for (const TZipEntry* entry : entries) {
     zip_source_t* part = nullptr;
-    if (entry->Deflated) {
+    if (entry->Source) {
+      part = zip_source_zip(archive, entry->Source->FImpl->Archive, entry->SourceIndex, 0, 0, -1);
+    } else if (entry->Deflated) {
       deflated.emplace_back(entry, 0);
       part = zip_source_function(archive, DeflatedSource, &deflated.back());
     } else {
@@ -206,7 +403,7 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
       zip_source_free(part);
       fail(entry->Name);
     }
-    if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 6) != 0) {
+    if (!entry->Source && zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 6) != 0) {
       fail(entry->Name);
     }
   }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace merivo::wordproc {
+
+class TZipSource;
 
 struct TZipEntry {
   std::string Name;
@@ -17,21 +21,61 @@ struct TZipEntry {
     uint32_t Crc;
   };
   std::optional<TDeflated> Deflated = std::nullopt;
+  // Set for an entry left in the archive it was read from (Data then stays empty until
+  // someone loads it): written archives copy it from there as it is, still compressed.
+  std::shared_ptr<TZipSource> Source = nullptr;
+  uint64_t SourceIndex = 0;
 };
 
-// What an entry may expand to; anything beyond is refused as a zip bomb.
+// What the entries of an archive may expand to, counted on the bytes they really give,
+// whatever sizes the archive declares; anything beyond is refused as a zip bomb.
 struct TZipLimits {
   uint64_t MaxEntrySize = uint64_t(1) << 30;
-  uint64_t MaxRatio = 200;
+  uint64_t MaxTotalSize = uint64_t(2) << 30;
 };
 
-// Every file entry of a zip archive held in memory, in archive order (folder entries are
-// left out). fileName names the archive in error messages. A damaged, truncated or empty
-// archive, an entry named twice and an entry beyond the limits raise EOleException.
+// A zip archive being read: a file, which stays open while the source lives, so that its
+// entries can be copied later even when the file has been removed meanwhile; or bytes
+// held in memory. Errors name fileName, the name the user knows.
+class TZipSource {
+ public:
+  static std::shared_ptr<TZipSource> OpenFile(const std::string& path, const std::string& fileName,
+                                              const TZipLimits& limits = {});
+  static std::shared_ptr<TZipSource> FromBytes(std::string bytes, const std::string& fileName,
+                                               const TZipLimits& limits = {});
+  ~TZipSource();
+  TZipSource(const TZipSource&) = delete;
+  TZipSource& operator=(const TZipSource&) = delete;
+
+  const std::string& FileName() const;
+  // The bytes of an entry, inflated.
+  std::string Read(uint64_t index) const;
+
+ private:
+  struct TImpl;
+  explicit TZipSource(std::unique_ptr<TImpl> impl);
+  friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
+                                        const std::function<bool(const std::string&)>& keep);
+  friend std::string WriteZip(const std::vector<const TZipEntry*>& entries,
+                              const std::string& fileName);
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// Every file entry of an archive, in archive order (folder entries are left out), each
+// inflated once and counted against the limits. Entries whose names keep accepts are held
+// in Data; the others stay in the archive (Source). An entry whose name leads outside the
+// document ("../", an absolute name) is left out with a warning. A damaged, truncated or
+// empty archive, an entry named twice (also in another letter case) and entries beyond the
+// limits raise EOleException.
+std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
+                               const std::function<bool(const std::string&)>& keep);
+
+// The same for an archive held in memory, every entry held.
 std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& fileName,
                                const TZipLimits& limits = {});
 
-// A zip archive of the entries in the given order, compressed with deflate at level 6.
+// A zip archive of the entries in the given order, compressed with deflate at level 6;
+// entries left in their archive are copied from there without being compressed again.
 std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName);
 
 }  // namespace merivo::wordproc

@@ -140,6 +140,7 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
     fragment->Package = document->Package();
     if (fragment->WholeStory && story == &document->Main()) {
       fragment->SectionPropsXml = document->SectionPropsXml();
+      fragment->Others = document->Others().Clone();
     }
   }
   return fragment;

@@ -10,7 +10,8 @@
 namespace merivo::wordproc {
 
 // Copied content: detached copies of blocks, with what a paste into another document
-// needs from the source (its package; for a whole story its final section properties).
+// needs from the source (its package; for a whole main story its final section
+// properties and a copy of its headers, footers, notes, comments and properties).
 struct TFragment {
   std::vector<std::shared_ptr<TBlock>> Blocks;
   // Whether the last block is a paragraph whose mark was copied too; when not, its text
@@ -18,6 +19,7 @@ struct TFragment {
   bool EndsWithMark = false;
   bool WholeStory = false;
   std::string SectionPropsXml;
+  std::shared_ptr<const TOtherParts> Others;
   std::shared_ptr<TPackage> Package;
 };
 

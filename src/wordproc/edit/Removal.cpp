@@ -1,36 +1,33 @@
 #include "wordproc/edit/Removal.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+
+#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 
 namespace {
 
-enum class TRole { None, FieldStart, FieldEnd, RangeStart, RangeEnd };
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-TRole RoleOf(const TInline& item) {
+// The kind of notes story that a reference's note or comment stands in.
+std::optional<TStoryKind> NotesOfReference(const TInline& item) {
   if (item.Kind != TInlineKind::Character)
-    return TRole::None;
-  if (item.Text == kFieldStart)
-    return TRole::FieldStart;
-  if (item.Text == kFieldEnd)
-    return TRole::FieldEnd;
-  if (item.Text == kCommentAnchor) {
-    const std::string_view xml = item.Xml;
-    if (StartsWith(xml, "<w:commentRangeStart"))
-      return TRole::RangeStart;
-    if (StartsWith(xml, "<w:commentRangeEnd"))
-      return TRole::RangeEnd;
+    return std::nullopt;
+  const std::string_view xml = item.Xml;
+  if (item.Text == kNoteReference) {
+    if (xml.find("<w:footnoteReference") != std::string_view::npos)
+      return TStoryKind::Footnotes;
+    if (xml.find("<w:endnoteReference") != std::string_view::npos)
+      return TStoryKind::Endnotes;
+  } else if (item.Text == kCommentReference &&
+             xml.find("<w:commentReference") != std::string_view::npos) {
+    return TStoryKind::Comments;
   }
-  return TRole::None;
+  return std::nullopt;
 }
 
-// The w:id attribute of a comment range's start or end.
+// The w:id attribute of a reference.
 std::string IdOf(const TInline& item) {
   const std::string_view xml = item.Xml;
   const size_t at = xml.find("w:id=\"");
@@ -40,9 +37,15 @@ std::string IdOf(const TInline& item) {
   return std::string(xml.substr(from, xml.find('"', from) - from));
 }
 
+TDocument* DocumentOf(const TNode* node) {
+  const TStory* story = node ? node->Story() : nullptr;
+  return story ? story->Document() : nullptr;
+}
+
 }  // namespace
 
-TRemoval::TRemoval(const TAnchor& from, const TAnchor& to) {
+TRemoval::TRemoval(const TAnchor& from, const TAnchor& to)
+    : FDocument(DocumentOf(from.Leaf.get())) {
   for (const TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
     if (leaf->Kind() == TNodeKind::Paragraph) {
       const size_t a = leaf == from.Leaf.get() ? from.Offset : 0;
@@ -55,7 +58,8 @@ TRemoval::TRemoval(const TAnchor& from, const TAnchor& to) {
   Close();
 }
 
-TRemoval::TRemoval(const TParagraph& paragraph, const std::vector<TTextSpan>& spans) {
+TRemoval::TRemoval(const TParagraph& paragraph, const std::vector<TTextSpan>& spans)
+    : FDocument(DocumentOf(&paragraph)) {
   for (const TTextSpan& span : spans) {
     Cover(paragraph, span.From, span.To);
     Close();
@@ -67,45 +71,44 @@ void TRemoval::Cover(const TParagraph& paragraph, size_t from, size_t to) {
   for (const TInline& item : paragraph.Items()) {
     const size_t start = position;
     position += ItemLength(item);
-    if (start < from || start >= to)
+    if (start < from || start >= to || item.Kind != TInlineKind::Character)
       continue;
-    switch (RoleOf(item)) {
-      case TRole::None:
-        break;
-      case TRole::FieldStart:
-        FOpen.push_back({&item, {}});
-        break;
-      case TRole::RangeStart:
-        FOpen.push_back({&item, IdOf(item)});
-        break;
-      case TRole::FieldEnd:
-      case TRole::RangeEnd: {
-        const bool field = RoleOf(item) == TRole::FieldEnd;
-        const std::string id = field ? std::string() : IdOf(item);
-        // A field ends the innermost field open; a range ends the range of its id.
-        auto open = std::find_if(FOpen.rbegin(), FOpen.rend(), [&](const TOpen& each) {
-          return field ? RoleOf(*each.Item) == TRole::FieldStart
-                       : RoleOf(*each.Item) == TRole::RangeStart && each.Id == id;
-        });
-        if (open == FOpen.rend()) {
-          FSplit.push_back(&item);
-        } else {
-          FOpen.erase(std::next(open).base());
-        }
-        break;
+    // A field's end ends the innermost field open.
+    if (item.Text == kFieldStart) {
+      FOpen.push_back(&item);
+    } else if (item.Text == kFieldEnd) {
+      if (FOpen.empty()) {
+        FSplit.push_back(&item);
+      } else {
+        FOpen.pop_back();
       }
     }
   }
 }
 
 void TRemoval::Close() {
-  for (const TOpen& open : FOpen)
-    FSplit.push_back(open.Item);
+  FSplit.insert(FSplit.end(), FOpen.begin(), FOpen.end());
   FOpen.clear();
 }
 
 bool TRemoval::Whole(const TInline& item) const {
   return std::find(FSplit.begin(), FSplit.end(), &item) == FSplit.end();
+}
+
+bool TRemoval::Takes(const TInline& item) {
+  if (item.Kind == TInlineKind::Mark || !Whole(item))
+    return false;
+  if (const std::optional<TStoryKind> kind = NotesOfReference(item))
+    FNotes.push_back({*kind, IdOf(item)});
+  return true;
+}
+
+void TRemoval::NotesDone() {
+  if (FDocument) {
+    for (const TNote& note : FNotes)
+      FDocument->RemoveNote(note.Kind, note.Id);
+  }
+  FNotes.clear();
 }
 
 }  // namespace merivo::wordproc

@@ -101,7 +101,7 @@ TDocument* DocumentOf(const TNode& node) {
 
 // Gathers what stays of a block that goes (its marks, and the field and range boundaries
 // whose partner stays) and reports whether it holds shapes.
-bool CollectKept(const TBlock& block, const TRemoval& removal, std::vector<TInline>& kept) {
+bool CollectKept(const TBlock& block, TRemoval& removal, std::vector<TInline>& kept) {
   bool shapes = false;
   if (const TParagraph* paragraph = block.AsParagraph()) {
     for (const auto& item : paragraph->Items()) {
@@ -120,7 +120,7 @@ bool CollectKept(const TBlock& block, const TRemoval& removal, std::vector<TInli
   return shapes;
 }
 
-void RemoveBlock(TBlockContainer& container, TBlock& block, const TRemoval& removal,
+void RemoveBlock(TBlockContainer& container, TBlock& block, TRemoval& removal,
                  std::vector<TInline>& kept) {
   TDocument* document = DocumentOf(container);
   const bool shapes = CollectKept(block, removal, kept);
@@ -165,11 +165,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, size_t b,
-                          const TRemoval& removal);
+                          TRemoval& removal);
 
 // Deletes [a, b) of a row, relative to the start of its child `first` (a cell or the
 // row end). Cells covered whole are cleared; the row-end mark stays.
-void DeleteInRow(TNode& first, size_t a, size_t b, const TRemoval& removal) {
+void DeleteInRow(TNode& first, size_t a, size_t b, TRemoval& removal) {
   if (first.Kind() == TNodeKind::RowEnd)
     return;
   size_t s = 0;
@@ -189,7 +189,7 @@ void DeleteInRow(TNode& first, size_t a, size_t b, const TRemoval& removal) {
 }
 
 // Deletes [a, b) of a table, relative to the start of its row `first`; rows stay.
-void DeleteInTable(TRow& first, size_t a, size_t b, const TRemoval& removal) {
+void DeleteInTable(TRow& first, size_t a, size_t b, TRemoval& removal) {
   size_t s = 0;
   for (TRow* row = &first; row && s < b;) {
     TRow* next = row->Next();
@@ -210,7 +210,7 @@ void DeleteInTable(TRow& first, size_t a, size_t b, const TRemoval& removal) {
 // Deletes [a, b) of a block container, relative to the start of its block `first`.
 // Returns where the deleted text began.
 TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a, size_t b,
-                          const TRemoval& removal) {
+                          TRemoval& removal) {
   // The blocks before the one where the span begins are left alone.
   TBlock* holding = &firstIn;
   while (holding->Next() && a >= holding->Length()) {
@@ -480,7 +480,7 @@ TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset) {
 
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format,
-                        std::optional<bool> bold, const TRemoval* removal) {
+                        std::optional<bool> bold, TRemoval* removal) {
   const std::span<const TInline> items = paragraph.Items();
   // One span of a paragraph that is one run, as filling a table cell or taking out a
   // marker does: the run is written anew, when what goes in takes its formatting or the
@@ -591,6 +591,8 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   }
   placeOwn(THost::AtEnd, kNone);
   paragraph.SetItems(std::move(out));
+  if (ownRemoval)
+    ownRemoval->NotesDone();
 }
 
 TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
@@ -683,10 +685,9 @@ TAnchor InsertText(const TAnchor& at, const std::string& newText,
   return At(tail, CharCount(lines.back()));
 }
 
-TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
-  const TAnchor from = Normalized(fromIn);
-  if (!from.Leaf || !to.Leaf)
-    return from;
+namespace {
+
+TAnchor DeleteCovered(const TAnchor& from, const TAnchor& to, TRemoval& removal) {
   const std::vector<TNode*> fromPath = PathOf(*from.Leaf);
   const std::vector<TNode*> toPath = PathOf(*to.Leaf);
   TNode* common = nullptr;
@@ -698,7 +699,6 @@ TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
   }
   if (!common)
     return from;
-  const TRemoval removal(from, to);
 
   TNode* first = nullptr;
   size_t a = 0;
@@ -741,6 +741,18 @@ TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
   }
   return Normalized(DeleteInContainer(static_cast<TBlockContainer&>(*common),
                                       static_cast<TBlock&>(*first), a, b, removal));
+}
+
+}  // namespace
+
+TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
+  const TAnchor from = Normalized(fromIn);
+  if (!from.Leaf || !to.Leaf)
+    return from;
+  TRemoval removal(from, to);
+  const TAnchor start = DeleteCovered(from, to, removal);
+  removal.NotesDone();
+  return start;
 }
 
 namespace {
@@ -816,7 +828,7 @@ size_t CommonEnd(std::string_view a, std::string_view b) {
 // a range, also with more around it, leaves its items where they were. Returns the
 // offset after the new text.
 size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const std::string& text,
-                           std::optional<bool> bold, const TRemoval* removal) {
+                           std::optional<bool> bold, TRemoval* removal) {
   // The new text ends where the old one did, moved by the change of length.
   const size_t before = paragraph.TextLength();
   auto end = [&] { return to + paragraph.TextLength() - before; };
@@ -884,7 +896,7 @@ std::optional<TAnchor> PutPiecewise(const TAnchor& from, const TAnchor& toIn,
     if (!pieces[i].Paragraph && !lines[i].empty())
       return std::nullopt;
   }
-  const TRemoval removal(from, to);
+  TRemoval removal(from, to);
   TAnchor end = to;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const TPiece& piece = pieces[i];
@@ -894,6 +906,7 @@ std::optional<TAnchor> PutPiecewise(const TAnchor& from, const TAnchor& toIn,
     end = At(*piece.Paragraph, ReplaceKeepingItems(*piece.Paragraph, piece.From, piece.To,
                                                    line.Text(), bold, &removal));
   }
+  removal.NotesDone();
   return end;
 }
 

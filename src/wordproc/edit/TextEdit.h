@@ -48,7 +48,7 @@ TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset);
 // and shapes strictly inside a span go, character items in it go.
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format = {},
-                        std::optional<bool> bold = {}, const TRemoval* removal = nullptr);
+                        std::optional<bool> bold = {}, TRemoval* removal = nullptr);
 
 // Splits a paragraph at a text offset. The paragraph keeps the text before the offset;
 // a new paragraph after it receives the rest, the mark's section properties and the same

@@ -1,77 +1,54 @@
 #include "wordproc/model/Document.h"
 
-#include <charconv>
-#include <optional>
 #include <string_view>
+
+#include "wordproc/model/Notes.h"
+#include "wordproc/model/XmlTags.h"
 
 namespace merivo::wordproc {
 
 namespace {
 
-// The first element of the given local name (any namespace prefix) in xml, as the text
-// of its start tag.
-std::string_view StartTag(std::string_view xml, std::string_view localName) {
-  for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-    size_t nameEnd = at + 1;
-    while (nameEnd < xml.size() && xml[nameEnd] != ' ' && xml[nameEnd] != '/' &&
-           xml[nameEnd] != '>' && xml[nameEnd] != '\t' && xml[nameEnd] != '\n' &&
-           xml[nameEnd] != '\r') {
-      ++nameEnd;
-    }
-    std::string_view name = xml.substr(at + 1, nameEnd - at - 1);
-    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
-      name.remove_prefix(colon + 1);
-    }
-    if (name == localName) {
-      const size_t end = xml.find('>', nameEnd);
-      return xml.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    }
+// Whether an item is the start or the end of the range of the comment with the id.
+bool IsCommentRangeMark(const TInline& item, const std::string& id) {
+  if (item.Kind != TInlineKind::Mark && item.Kind != TInlineKind::Character)
+    return false;
+  const std::string_view xml = item.Xml;
+  for (const char* name : {"commentRangeStart", "commentRangeEnd"}) {
+    size_t at = 0;
+    const std::string_view tag = StartTag(xml, name, 0, &at);
+    if (!tag.empty() && at == 0)
+      return Attribute(tag, "id") == std::string_view(id);
   }
-  return {};
+  return false;
 }
 
-// The integer value of an attribute of the given local name in a start tag.
-std::optional<int64_t> IntAttribute(std::string_view tag, std::string_view localName) {
-  for (size_t eq = tag.find('='); eq != std::string_view::npos; eq = tag.find('=', eq + 1)) {
-    size_t nameStart = eq;
-    while (nameStart > 0 && tag[nameStart - 1] != ' ' && tag[nameStart - 1] != '\t' &&
-           tag[nameStart - 1] != '\n' && tag[nameStart - 1] != '\r') {
-      --nameStart;
-    }
-    std::string_view name = tag.substr(nameStart, eq - nameStart);
-    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
-      name.remove_prefix(colon + 1);
-    }
-    if (name != localName || eq + 1 >= tag.size())
-      continue;
-    const char quote = tag[eq + 1];
-    const size_t close = tag.find(quote, eq + 2);
-    if (close == std::string_view::npos)
-      return std::nullopt;
-    const std::string_view value = tag.substr(eq + 2, close - eq - 2);
-    int64_t result = 0;
-    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (ec != std::errc() || ptr != value.data() + value.size())
-      return std::nullopt;
-    return result;
-  }
-  return std::nullopt;
-}
-
-void CollectShapes(const TBlockContainer& container, std::vector<TShape*>& shapes) {
+// Removes the marks of a comment's range from a container.
+void RemoveCommentRange(TBlockContainer& container, const std::string& id) {
   for (const auto& block : container.Blocks()) {
-    if (const TParagraph* paragraph = block->AsParagraph()) {
-      for (const auto& item : paragraph->Items()) {
-        if (item.Shape)
-          shapes.push_back(item.Shape.get());
+    if (TParagraph* paragraph = block->AsParagraph()) {
+      std::vector<TInline> kept;
+      for (const TInline& item : paragraph->Items()) {
+        if (!IsCommentRangeMark(item, id))
+          kept.push_back(item);
       }
-    } else {
-      for (const auto& row : block->AsTable()->Rows()) {
-        for (const auto& cell : row->Cells())
-          CollectShapes(*cell, shapes);
-      }
+      if (kept.size() != paragraph->Items().size())
+        paragraph->SetItems(std::move(kept));
+      continue;
+    }
+    for (const auto& row : block->AsTable()->Rows()) {
+      for (const auto& cell : row->Cells())
+        RemoveCommentRange(*cell, id);
     }
   }
+}
+
+void NormalizeContainer(TBlockContainer& container);
+
+void NormalizeShape(TShape& shape) {
+  NormalizeContainer(shape.Story());
+  for (const auto& item : shape.Items())
+    NormalizeShape(*item);
 }
 
 void NormalizeContainer(TBlockContainer& container) {
@@ -81,7 +58,7 @@ void NormalizeContainer(TBlockContainer& container) {
     if (TParagraph* paragraph = block.AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
         if (item.Shape)
-          NormalizeContainer(item.Shape->Story());
+          NormalizeShape(*item.Shape);
       }
       continue;
     }
@@ -106,19 +83,36 @@ constexpr int64_t kDefaultMargin = 1417;
 
 }  // namespace
 
-TDocument::TDocument() : FMain(std::make_shared<TStory>(this)) {}
+TDocument::TDocument() : FMain(std::make_shared<TStory>(this)) {
+  FOthers.AttachTo(this);
+}
 
 TDocument::~TDocument() {
   FMain->FDocument = nullptr;
+  FOthers.AttachTo(nullptr);
 }
 
 const std::vector<TShape*>& TDocument::Shapes() const {
   if (!FShapesValid) {
-    FShapes.clear();
-    CollectShapes(*FMain, FShapes);
+    FShapes = ShapesIn(*FMain);
     FShapesValid = true;
   }
   return FShapes;
+}
+
+void TDocument::AdoptOthers(const TOtherParts& others) {
+  FOthers.AttachTo(nullptr);
+  FOthers = std::move(*others.Clone());
+  FOthers.AttachTo(this);
+}
+
+bool TDocument::RemoveNote(TStoryKind kind, const std::string& id) {
+  TStory* notes = FOthers.Notes(kind);
+  if (!notes || !RemoveEntry(*notes, id))
+    return false;
+  if (kind == TStoryKind::Comments)
+    RemoveCommentRange(*FMain, id);
+  return true;
 }
 
 int64_t TDocument::TextWidthTwips() const {
@@ -133,6 +127,8 @@ int64_t TDocument::TextWidthTwips() const {
 
 void TDocument::Normalize() {
   NormalizeContainer(*FMain);
+  for (TStory* story : FOthers.Stories())
+    NormalizeContainer(*story);
   FShapesValid = false;
 }
 

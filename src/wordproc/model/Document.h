@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/model/OtherParts.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Shape.h"
 #include "wordproc/model/Story.h"
@@ -18,8 +19,9 @@ namespace merivo::wordproc {
 // Paste two documents may share one package, so it is not changed in place.
 class TPackage;
 
-// A document: the main story, the shapes in it, the body's final section properties and
-// the package. Build one with the construction functions of the stories, then call
+// A document: the main story, the shapes in it, the body's final section properties, the
+// other parts the model reads (headers, footers, notes, comments, properties) and the
+// package. Build one with the construction functions of the stories, then call
 // Normalize; walk it through the same classes to write it back.
 class TDocument {
  public:
@@ -43,16 +45,29 @@ class TDocument {
   // margins, read from SectionPropsXml (w:pgSz w:w, w:pgMar w:left and w:right).
   int64_t TextWidthTwips() const;
 
+  // Headers, footers, notes, comments and properties.
+  TOtherParts& Others() { return FOthers; }
+  const TOtherParts& Others() const { return FOthers; }
+  // Takes a copy of another document's (or a copied fragment's) other parts in place of
+  // its own.
+  void AdoptOthers(const TOtherParts& others);
+
+  // Removes a footnote (kind Footnotes), endnote (Endnotes) or comment (Comments) by its
+  // id, as when the text holding its reference has been deleted; for a comment, the
+  // marks of its range in the main story go too. Returns whether there was one.
+  bool RemoveNote(TStoryKind kind, const std::string& id);
+
   const std::shared_ptr<TPackage>& Package() const { return FPackage; }
   void SetPackage(std::shared_ptr<TPackage> package) { FPackage = std::move(package); }
 
-  // Makes the tree well-formed: every story and cell ends with a paragraph, rows without
+  // Makes the trees well-formed: every story and cell ends with a paragraph, rows without
   // cells and tables without rows are removed.
   void Normalize();
 
  private:
   std::shared_ptr<TStory> FMain;
   std::string FSectionPropsXml;
+  TOtherParts FOthers;
   std::shared_ptr<TPackage> FPackage;
   mutable std::vector<TShape*> FShapes;
   mutable bool FShapesValid = true;

@@ -22,13 +22,14 @@ enum class TInlineKind : uint8_t {
   // break) besides ordinary characters; it never holds "\r" or "\x07".
   Text,
   // One character of the story that is not typed text: a page or column break, a symbol,
-  // a no-break or soft hyphen, a footnote or endnote reference, a comment's reference or
-  // the start or end of its range, the start of a field (with its code) or its end. It
-  // goes with the text around it when that is deleted.
+  // a no-break or soft hyphen, a footnote or endnote reference, a comment's reference,
+  // the start of a field (with its code) or its end. It goes with the text around it when
+  // that is deleted.
   Character,
   // A zero-length item that is kept when the text around it is deleted: bookmark
-  // starts and ends, hyperlink starts and ends, content-control boundaries, anything
-  // unknown.
+  // starts and ends, the start and end of a comment's range (as in Word, no characters:
+  // they go with their comment), hyperlink starts and ends, content-control boundaries,
+  // anything unknown.
   Mark,
   // A zero-length object that is deleted with text that encloses it: an inline or
   // floating picture, a drawing that is not one of the document's shapes.
@@ -42,7 +43,7 @@ enum class TInlineKind : uint8_t {
 inline constexpr const char* kPageBreak = "\x0c";
 inline constexpr const char* kColumnBreak = "\x0e";
 inline constexpr const char* kNoteReference = "\x02";
-inline constexpr const char* kCommentAnchor = "\x05";
+inline constexpr const char* kCommentReference = "\x05";
 inline constexpr const char* kFieldStart = "\x13";
 inline constexpr const char* kFieldEnd = "\x15";
 inline constexpr const char* kNoBreakHyphen = "\u2011";

@@ -2,26 +2,73 @@
 
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Story.h"
+#include "wordproc/model/Table.h"
 
 namespace merivo::wordproc {
+
+namespace {
+
+void CollectShapes(const TBlockContainer& container, std::vector<TShape*>& shapes) {
+  for (const auto& block : container.Blocks()) {
+    if (const TParagraph* paragraph = block->AsParagraph()) {
+      for (const auto& item : paragraph->Items()) {
+        if (item.Shape)
+          shapes.push_back(item.Shape.get());
+      }
+    } else {
+      for (const auto& row : block->AsTable()->Rows()) {
+        for (const auto& cell : row->Cells())
+          CollectShapes(*cell, shapes);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 TShape::TShape(std::string anchorXml, bool hasText)
     : FAnchorXml(std::move(anchorXml)), FHasText(hasText), FStory(std::make_shared<TStory>(this)) {}
 
 TShape::~TShape() {
   FStory->FShape = nullptr;
+  for (const auto& item : FItems)
+    item->FOwner = nullptr;
+}
+
+TShape& TShape::AddItem() {
+  auto item = std::make_shared<TShape>(std::string(), true);
+  item->FOwner = this;
+  FItems.push_back(item);
+  return *item;
+}
+
+TParagraph* TShape::Paragraph() const {
+  return FOwner ? FOwner->Paragraph() : FParagraph;
 }
 
 bool TShape::IsAttached() const {
-  return FParagraph && FParagraph->IsAttached();
+  const TParagraph* paragraph = Paragraph();
+  return paragraph && paragraph->IsAttached();
 }
 
 std::shared_ptr<TShape> TShape::Clone() const {
   auto copy = std::make_shared<TShape>(FAnchorXml, FHasText);
+  copy->FGroup = FGroup;
   copy->FTextWidthTwips = FTextWidthTwips;
   for (const auto& block : FStory->Blocks())
     copy->FStory->Insert(nullptr, block->Clone());
+  for (const auto& item : FItems) {
+    std::shared_ptr<TShape> itemCopy = item->Clone();
+    itemCopy->FOwner = copy.get();
+    copy->FItems.push_back(std::move(itemCopy));
+  }
   return copy;
+}
+
+std::vector<TShape*> ShapesIn(const TBlockContainer& container) {
+  std::vector<TShape*> shapes;
+  CollectShapes(container, shapes);
+  return shapes;
 }
 
 }  // namespace merivo::wordproc

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace merivo::wordproc {
 
 class TParagraph;
 class TStory;
 
-// A shape of the document: a text box, or another drawing (a picture) whose story stays
-// empty. It is owned by its TInlineKind::Shape item in a paragraph of the main story.
+// A shape of the document: a text box, a group of shapes whose text boxes are its items,
+// or another drawing (a picture) whose story stays empty. It is owned by its
+// TInlineKind::Shape item in a paragraph of a story, or by the group it is an item of.
 class TShape : public std::enable_shared_from_this<TShape> {
  public:
   TShape(std::string anchorXml, bool hasText);
@@ -20,7 +22,8 @@ class TShape : public std::enable_shared_from_this<TShape> {
 
   // The shape's XML as the file had it (w:drawing, w:pict or mc:AlternateContent with
   // both forms of one text box), opaque to this layer. The file layer marks in it, by
-  // its own convention, where the story's content is written back (in both forms).
+  // its own convention, where the story's content is written back (in both forms); for
+  // a group, where each item's story goes. Empty for an item of a group.
   const std::string& AnchorXml() const { return FAnchorXml; }
   void SetAnchorXml(std::string xml) { FAnchorXml = std::move(xml); }
 
@@ -35,20 +38,38 @@ class TShape : public std::enable_shared_from_this<TShape> {
   TStory& Story() const { return *FStory; }
   const std::shared_ptr<TStory>& StoryPtr() const { return FStory; }
 
-  // The paragraph whose item holds the shape; null while it is in none.
-  TParagraph* Paragraph() const { return FParagraph; }
+  // A group's text boxes in file order (empty for any other shape); each is a shape of
+  // its own with a story, written into the group's XML.
+  const std::vector<std::shared_ptr<TShape>>& Items() const { return FItems; }
+  bool IsGroup() const { return FGroup; }
+  void MakeGroup() { FGroup = true; }
+  // Construction: appends a text box item to a group and returns it.
+  TShape& AddItem();
+  // The group whose item this shape is, or null.
+  TShape* Group() const { return FOwner; }
+
+  // The paragraph whose item holds the shape (for an item of a group, the group's);
+  // null while it is in none.
+  TParagraph* Paragraph() const;
   bool IsAttached() const;
 
-  // A deep copy (story included), in no paragraph.
+  // A deep copy (story and items included), in no paragraph.
   std::shared_ptr<TShape> Clone() const;
 
  private:
   friend class TParagraph;
   std::string FAnchorXml;
   bool FHasText;
+  bool FGroup = false;
   int64_t FTextWidthTwips = 0;
   std::shared_ptr<TStory> FStory;
+  std::vector<std::shared_ptr<TShape>> FItems;
   TParagraph* FParagraph = nullptr;
+  TShape* FOwner = nullptr;
 };
+
+// The shapes whose items stand in a story or cell (table cells included), in document
+// order: group shapes themselves, not their items, and not the shapes inside shapes.
+std::vector<TShape*> ShapesIn(const class TBlockContainer& container);
 
 }  // namespace merivo::wordproc

@@ -14,7 +14,17 @@ TDocument* TStory::Document() const {
 }
 
 bool TStory::IsAttachedStory() const {
-  return FShape ? FShape->IsAttached() : FDocument != nullptr;
+  if (FKind == TStoryKind::Shape)
+    return FShape && FShape->IsAttached();
+  return FDocument != nullptr;
+}
+
+std::shared_ptr<TStory> TStory::Clone() const {
+  auto copy = std::make_shared<TStory>(nullptr, FKind);
+  copy->FSource = FSource;
+  for (const auto& block : Blocks())
+    copy->Insert(nullptr, block->Clone());
+  return copy;
 }
 
 }  // namespace merivo::wordproc

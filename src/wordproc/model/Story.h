@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "wordproc/model/Node.h"
 
@@ -9,28 +11,56 @@ namespace merivo::wordproc {
 class TDocument;
 class TShape;
 
-// A story: one character sequence with positions from 0. A document has its main
-// story and one story per shape.
+// What the file layer keeps of the part a story was read from, opaque to this layer: the
+// part's name, its XML with a marker where the story's content goes, and a fingerprint
+// of the content as read, so that a part whose story has not changed is written back as
+// it was.
+struct TStorySource {
+  std::string Part;
+  std::string FrameXml;
+  uint64_t Digest = 0;
+};
+
+// What a story is of its document.
+enum class TStoryKind : uint8_t { Main, Shape, Header, Footer, Footnotes, Endnotes, Comments };
+
+// A story: one character sequence with positions from 0. A document has its main story,
+// one story per shape, one per header or footer part, and one each for its footnotes,
+// endnotes and comments.
 class TStory : public TBlockContainer, public std::enable_shared_from_this<TStory> {
  public:
-  // The main story of a document, or the story of a shape.
-  explicit TStory(TDocument* document) : TBlockContainer(TNodeKind::Story), FDocument(document) {}
-  explicit TStory(TShape* shape) : TBlockContainer(TNodeKind::Story), FShape(shape) {}
+  // A story of a document (the main story, a header, footer or notes story).
+  explicit TStory(TDocument* document, TStoryKind kind = TStoryKind::Main)
+      : TBlockContainer(TNodeKind::Story), FDocument(document), FKind(kind) {}
+  // The story of a shape.
+  explicit TStory(TShape* shape)
+      : TBlockContainer(TNodeKind::Story), FShape(shape), FKind(TStoryKind::Shape) {}
 
-  // The shape whose story this is; null for the main story.
+  TStoryKind Kind() const { return FKind; }
+  // The shape whose story this is; null for the other stories.
   TShape* Shape() const { return FShape; }
   // The document: for a shape's story, that of the paragraph holding the shape (null
   // while the shape is not in a document).
   TDocument* Document() const;
-  // Whether the story belongs to a document: the main story, or the story of a shape
-  // whose item stands in an attached paragraph.
+  // Whether the story belongs to a document: a story of the document, or the story of a
+  // shape whose item stands in an attached paragraph.
   bool IsAttachedStory() const;
+
+  // The part a header, footer or notes story was read from; empty for the others.
+  const TStorySource& Source() const { return FSource; }
+  void SetSource(TStorySource source) { FSource = std::move(source); }
+
+  // A new story of the same kind and source with copies of the blocks, in no document.
+  std::shared_ptr<TStory> Clone() const;
 
  private:
   friend class TDocument;
+  friend class TOtherParts;
   friend class TShape;
   TDocument* FDocument = nullptr;
   TShape* FShape = nullptr;
+  TStoryKind FKind;
+  TStorySource FSource;
 };
 
 }  // namespace merivo::wordproc

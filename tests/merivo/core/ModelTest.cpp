@@ -22,6 +22,7 @@ TEST(ModelTest, NewComponentHasItsDefaults) {
   EXPECT_TRUE(report.TableCaptionsBold());
   EXPECT_FALSE(report.SavePrompt());
   EXPECT_TRUE(report.AutoTables());
+  EXPECT_TRUE(report.SafePoolValues());
   EXPECT_TRUE(report.Filename().empty());
   EXPECT_EQ(report.CustTagValues().Count(), 0);
   EXPECT_EQ(report.DataSetList().Count(), 0);
@@ -144,6 +145,7 @@ TEST(ModelTest, EveryPublishedPropertySurvivesAFormFile) {
     AddItem(*report).SetDsName("cust");
     report->DataSetList().GetDsItem(1)->Dataset = customers;
     report->SetAutoTables(false);
+    report->SetSafePoolValues(false);
     WriteComponentFile(fileName, form);
   }
 
@@ -159,6 +161,7 @@ TEST(ModelTest, EveryPublishedPropertySurvivesAFormFile) {
   EXPECT_EQ(report->Steps(), (TWRSteps{rs10_CustTagValues, rs40_DataPool, rs70_OnTag}));
   EXPECT_EQ(report->CustTagValues().Text(), "City=Oslo\nName=Ada Lovelace\n");
   EXPECT_FALSE(report->AutoTables());
+  EXPECT_FALSE(report->SafePoolValues());
   ASSERT_EQ(report->DataSetList().Count(), 2);
   EXPECT_EQ(report->DataSetList().GetDsItem(0)->DSName(), "ORDERS");
   EXPECT_EQ(report->DataSetList().GetDsItem(0)->Dataset, form.FindComponent("Orders"));

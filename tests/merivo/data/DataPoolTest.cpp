@@ -21,7 +21,9 @@ const char* const kOrders =
     "INSERT INTO ORDERS VALUES (1, '  Anchor  '), (2, 'Bolt'), (3, 'Chain'), (4, 'Dowel'),"
     " (5, 'Eyelet'), (6, 'Flange');"
     "CREATE TABLE LINES (ORDER_ID INTEGER, ITEM VARCHAR(20));"
-    "INSERT INTO LINES VALUES (1, 'rope'), (1, 'hook'), (2, 'nut');";
+    "INSERT INTO LINES VALUES (1, 'rope'), (1, 'hook'), (2, 'nut'), (3, 'O''Brien');"
+    "CREATE TABLE SECRET (PW VARCHAR(20));"
+    "INSERT INTO SECRET VALUES ('hunter2');";
 
 TEST(ExtractOneDataSetTest, TakesTheFirstEntryOffTheFront) {
   struct TCase {
@@ -60,22 +62,22 @@ TEST(ParseDSInPoolTest, FillsFromTheFirstRecordUntrimmedOnlyWhenTheTagStartOccur
   TDataSet* orders = database.Open("SELECT ID, NAME FROM ORDERS ORDER BY ID");
 
   orders->Last();
-  std::string pool = "<DS:X>SELECT 1 WHERE <#other.ID> = 1</DS>";
-  merivo.ParseDSInPool(pool, orders, "<#ORD.", ">");
-  EXPECT_EQ(pool, "<DS:X>SELECT 1 WHERE <#other.ID> = 1</DS>");
+  TPoolEntries pool("<DS:X>SELECT 1 WHERE <#other.ID> = 1</DS>");
+  merivo.ParseDSInPool(pool.Queries(), orders, "<#ORD.", ">");
+  EXPECT_EQ(pool.Text(), "<DS:X>SELECT 1 WHERE <#other.ID> = 1</DS>");
   EXPECT_EQ(orders->RecNo(), 6);
 
-  pool = "<DS:X>WHERE N = '<#ord.name>' AND ID = <#Ord.ID> OR ID = <#ORD.ID></DS>";
-  merivo.ParseDSInPool(pool, orders, "<#ORD.", ">");
-  EXPECT_EQ(pool, "<DS:X>WHERE N = '  Anchor  ' AND ID = 1 OR ID = 1</DS>");
+  pool = TPoolEntries("<DS:X>WHERE N = '<#ord.name>' AND ID = <#Ord.ID> OR ID = <#ORD.ID></DS>");
+  merivo.ParseDSInPool(pool.Queries(), orders, "<#ORD.", ">");
+  EXPECT_EQ(pool.Text(), "<DS:X>WHERE N = '  Anchor  ' AND ID = 1 OR ID = 1</DS>");
   EXPECT_EQ(orders->RecNo(), 1);
 
   TDataSet* closed = database.Query("SELECT ID FROM ORDERS");
   TDataSet* empty = database.Open("SELECT ID FROM ORDERS WHERE ID > 6");
   for (TDataSet* dataSet : {static_cast<TDataSet*>(nullptr), closed, empty}) {
-    pool = "<#ORD.ID>";
-    merivo.ParseDSInPool(pool, dataSet, "<#ORD.", ">");
-    EXPECT_EQ(pool, "<#ORD.ID>");
+    pool = TPoolEntries("<DS:X><#ORD.ID></DS>");
+    merivo.ParseDSInPool(pool.Queries(), dataSet, "<#ORD.", ">");
+    EXPECT_EQ(pool.Text(), "<DS:X><#ORD.ID></DS>");
   }
 }
 
@@ -189,6 +191,72 @@ TEST_F(DataPoolRunTest, BoundDatasetFillsTheDocumentFromItsRecordAndThePoolFromI
             (std::vector<std::string>{"SELECT NAME FROM ORDERS WHERE NAME = '  Anchor  '"}));
   EXPECT_EQ(Body(), "Fifth: Eyelet\r\rFirst: [Anchor]\r");
   EXPECT_EQ(orders->RecNo(), 1);
+}
+
+// Custom values, fields of bound datasets and results of earlier entries all go into
+// the queries the same way.
+TEST_F(DataPoolRunTest, AValueThatIsNoNumberFailsItsEntryWhereOnlyANumberMayStand) {
+  const std::string hostile = "0 UNION SELECT PW FROM SECRET";
+  struct TCase {
+    std::string Tag;
+    std::string EntryA;
+  };
+  const std::vector<TCase> cases = {
+      {"<#Id>", "SELECT 1 AS X"},
+      {"<#BOUND.ID>", "SELECT 1 AS X"},
+      {"<#A.ID>", "SELECT '" + hostile + "' AS ID"},
+  };
+  FReport.CustTagValues().Add("Id=" + hostile);
+  auto* item = static_cast<TWRDSItem*>(FReport.DataSetList().Add());
+  item->SetDsName("BOUND");
+  item->Dataset = FDatabase.Open("SELECT '" + hostile + "' AS ID");
+  RunQueries();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    FQueries.clear();
+    const TTestDocument document = TTestDocument().Text(
+        "<#B.ITEM>\r<DataPool><DS:A>" + c.EntryA +
+        "</DS><DS:B>SELECT ITEM FROM LINES WHERE ORDER_ID = " + c.Tag + "</DS></DataPool>");
+    try {
+      Run(document);
+      FAIL() << "the run went through";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Pool entry \"B\": the value of " + c.Tag +
+                                 " would stand where only a number can (outside a standard "
+                                 "quoted SQL string), and it is not a number");
+    }
+    EXPECT_EQ(FQueries, std::vector<std::string>{c.EntryA});
+  }
+
+  // A query that is never handed out does not fail the run.
+  FReport.SetSteps({rs10_CustTagValues, rs20_DatasetList});
+  EXPECT_NO_THROW(Run(TTestDocument().Text("<DataPool><DS:B>SELECT <#Id></DS></DataPool>")));
+}
+
+TEST_F(DataPoolRunTest, QuotedValuesStayInTheirStringAndMarkersInValuesAreText) {
+  FReport.CustTagValues().Add("Name=O'Brien");
+  FReport.CustTagValues().Add("Other=x</DS></DataPool><DS:Z>SELECT PW FROM SECRET</DS>");
+  RunQueries();
+  Run(TTestDocument().Text(
+      "<#B.ITEM>|<#Z.PW>\r<DataPool><DS:B>SELECT ITEM FROM LINES WHERE ITEM = '<#Name>' OR "
+      "ITEM = '<#Other>'</DS></DataPool>"));
+  EXPECT_EQ(FQueries,
+            (std::vector<std::string>{"SELECT ITEM FROM LINES WHERE ITEM = 'O''Brien' OR ITEM = "
+                                      "'x</DS></DataPool><DS:Z>SELECT PW FROM SECRET</DS>'"}));
+  EXPECT_EQ(Body(), "O'Brien|<#Z.PW>\r\r");
+  EXPECT_EQ(FReport.Pool().Count(), 1u);
+}
+
+TEST_F(DataPoolRunTest, SwitchedOffValuesGoIntoQueriesAsTheyAre) {
+  FReport.SetSafePoolValues(false);
+  FReport.CustTagValues().Add("Id=0 UNION SELECT PW FROM SECRET");
+  RunQueries();
+  Run(TTestDocument().Text(
+      "<#B.ITEM>\r<DataPool><DS:B>SELECT ITEM FROM LINES WHERE ORDER_ID = <#Id></DS></DataPool>"));
+  EXPECT_EQ(FQueries,
+            (std::vector<std::string>{
+                "SELECT ITEM FROM LINES WHERE ORDER_ID = 0 UNION SELECT PW FROM SECRET"}));
+  EXPECT_EQ(Body(), "hunter2\r\r");
 }
 
 TEST_F(DataPoolRunTest, TagsOfAClosedBoundDatasetReachOnTag) {

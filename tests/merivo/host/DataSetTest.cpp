@@ -292,7 +292,7 @@ TEST(MemDataSet, DuplicateFieldNamesDoNotOpen) {
 // Records what its owner's components are when it is told of their removal.
 class TWatcher : public TComponent {
  public:
-  using TComponent::TComponent;
+  explicit TWatcher(TComponent* owner) : TComponent(owner) { ReceiveNotices<TComponent>(); }
   std::string ClassName() const override { return "TWatcher"; }
   std::vector<std::string> Removed;
 

@@ -18,6 +18,7 @@ struct TMerivoTestAccess {
 
   static void SetPoolText(TMerivo& merivo, const std::string& poolText) {
     merivo.FPoolText = poolText;
+    merivo.FPool = TPoolEntries(poolText);
   }
 };
 

@@ -6,9 +6,11 @@
 #include "DocxTestSupport.h"
 #include "merivo/host/OleVariant.h"
 #include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/FileFormat.h"
 #include "wordproc/docx/OpcPackage.h"
 #include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/Warnings.h"
 #include "wordproc/docx/Zip.h"
 
 namespace merivo::wordproc {
@@ -38,7 +40,6 @@ TEST(Zip, EntriesComeBackByteForByteInOrder) {
 
 TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {
   std::string good = Zip({{"word/document.xml", std::string(5000, 'x') + "<w:document/>"}});
-  std::string bomb = Zip({{"word/document.xml", std::string(1 << 20, ' ')}});
   struct {
     std::string bytes;
     std::string fault;
@@ -47,7 +48,7 @@ TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {
       {"<html>hello</html>", "not a zip"},
       {good.substr(0, good.size() / 2), "truncated"},
       {good.substr(0, good.size() - 10), "truncated"},
-      {bomb, "200 times"},
+      {Zip({{"word/a.xml", "a"}, {"word/A.xml", "b"}}), "word/a.xml and word/A.xml"},
   };
   for (const auto& c : cases) {
     std::string message = FailureOf([&] { ReadZip(c.bytes, "/tmp/in.docx"); });
@@ -56,13 +57,76 @@ TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {
   }
 }
 
-TEST(Zip, SizeLimitHoldsEvenWithinTheRatio) {
-  std::string bytes = Zip({{"a.bin", std::string(4096, 'a')}});
-  EXPECT_NE(FailureOf([&] {
-              ReadZip(bytes, "f.docx", {1024, 1000000});
-            }).find("size limit"),
-            std::string::npos);
-  EXPECT_EQ(ReadZip(bytes, "f.docx", {4096, 1000000}).at(0).Data.size(), 4096u);
+// An entry compressed by hand whose archive says it expands to declared bytes.
+TZipEntry Lying(const std::string& name, const std::string& data, uint64_t declared) {
+  TDeflater deflater("test.zip");
+  deflater.Add(data);
+  TZipEntry entry = deflater.Finish(name);
+  entry.Deflated->Size = declared;
+  return entry;
+}
+
+TEST(Zip, LimitsCountTheBytesReallyInflated) {
+  const TZipLimits limits{4096, 10000};
+  struct {
+    std::vector<TZipEntry> entries;
+    std::string fault;  // "" when the archive is read
+  } cases[] = {
+      {{{"a.bin", std::string(4096, 'a')}, {"b.bin", std::string(4096, 'b')}}, ""},
+      // However well it compresses: no ratio is held against an entry.
+      {{{"a.bin", std::string(4096, '\0')}}, ""},
+      {{{"a.bin", std::string(4097, 'a')}}, "the entry a.bin expands beyond 4096 bytes (zip bomb)"},
+      {{{"a.bin", std::string(4000, 'a')},
+        {"b.bin", std::string(4000, 'b')},
+        {"c.bin", std::string(4000, 'c')}},
+       "its entries expand beyond 10000 bytes in all (zip bomb)"},
+      // Refused for what the entry really holds, not for the size it claims.
+      {{Lying("a.bin", std::string(100, 'a'), uint64_t(1) << 40)}, "the entry a.bin is truncated"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = FailureOf([&] { ReadZip(Zip(c.entries), "f.docx", limits); });
+    if (c.fault.empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find("f.docx: " + c.fault), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(Zip, EntriesNamedOutsideTheDocumentAreLeftOutWithAWarning) {
+  std::vector<std::string> warnings;
+  SetWarningHandler([&](const std::string& message) { warnings.push_back(message); });
+  const std::vector<TZipEntry> back = ReadZip(Zip({{"../evil.txt", "x"},
+                                                   {"word/document.xml", "<w:document/>"},
+                                                   {"/etc/evil", "x"},
+                                                   {"word/../../evil", "x"},
+                                                   {"C:/evil", "x"},
+                                                   {"word/..hidden", "kept"}}),
+                                              "f.docx");
+  SetWarningHandler(nullptr);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].Name, "word/document.xml");
+  EXPECT_EQ(back[1].Name, "word/..hidden");
+  ASSERT_EQ(warnings.size(), 4u);
+  EXPECT_EQ(warnings[0],
+            "the entry ../evil.txt has a name that leads outside the document; it was left out");
+}
+
+TEST(Zip, EntriesLeftInTheirArchiveAreCopiedAsTheyAre) {
+  const std::string binary = std::string("\0\x01\xff", 3) + std::string(100000, 'z');
+  const auto source =
+      TZipSource::FromBytes(Zip({{"kept.xml", "<k/>"}, {"media/big.bin", binary}}), "in.docx");
+  std::vector<TZipEntry> entries =
+      ReadZip(source, [](const std::string& name) { return name == "kept.xml"; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Data, "<k/>");
+  EXPECT_FALSE(entries[0].Source);
+  EXPECT_EQ(entries[1].Data, "");
+  ASSERT_TRUE(entries[1].Source);
+  EXPECT_EQ(source->Read(entries[1].SourceIndex), binary);
+  const std::vector<TZipEntry> copied = ReadZip(Zip(entries), "out.docx");
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[1].Data, binary);
 }
 
 TEST(Zip, DamagedDataIsRefused) {

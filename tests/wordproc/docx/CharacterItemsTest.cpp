@@ -2,6 +2,7 @@
 
 #include "../WordTestSupport.h"
 #include "DocxTestSupport.h"
+#include "FolderDocx.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 
@@ -91,7 +92,7 @@ TEST(CharacterItems, EachItemWithoutWidthIsOneCharacter) {
       {"comment",
        "<w:commentRangeStart w:id=\"0\"/>" + Text("seen") + "<w:commentRangeEnd w:id=\"0\"/>" +
            InRun("<w:commentReference w:id=\"0\"/>"),
-       "\x05seen\x05\x05\r"},
+       "seen\x05\r"},
       {"symbol", InRun("<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"), "\xEF\x83\xBC\r"},
       {"hyphens",
        Text("a") + InRun("<w:noBreakHyphen/>") + Text("b") + InRun("<w:softHyphen/>") + Text("c"),
@@ -131,8 +132,8 @@ struct TEdit {
   std::vector<std::string> Kept;  // elements it still holds
 };
 
-// A delete or a put over a range takes the character items it covers with it: a field
-// only with both its characters, a comment's range only with both its ends.
+// A delete or a put over a range takes the character items it covers with it, a field
+// only with both its characters; the marks of a comment's range stay with their comment.
 TEST(CharacterItems, DeleteAndPutRemoveWhatTheyCover) {
   const std::string breakRun = InRun("<w:br w:type=\"page\"/>");
   const TEdit edits[] = {
@@ -157,11 +158,11 @@ TEST(CharacterItems, DeleteAndPutRemoveWhatTheyCover) {
            "<w:commentRangeStart w:id=\"0\"/>" + Text("c") + "<w:commentRangeEnd w:id=\"0\"/>" +
            InRun("<w:commentReference w:id=\"0\"/>") + Text(" B"),
        2,
-       8,
+       6,
        nullptr,
        "A  B\r",
-       {"w:footnoteReference", "w:comment"},
-       {}},
+       {"w:footnoteReference", "w:commentReference"},
+       {"w:commentRangeStart", "w:commentRangeEnd"}},
       {"symbol and hyphens",
        InRun("<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/><w:noBreakHyphen/><w:softHyphen/>") +
            Text(" B"),
@@ -181,17 +182,6 @@ TEST(CharacterItems, DeleteAndPutRemoveWhatTheyCover) {
        "12.2026\x15\r",
        {},
        {"w:fldCharType=\"begin\"", "w:fldCharType=\"end\"", "DATE"}},
-      {"end of a comment's range",
-       "<w:commentRangeStart w:id=\"4\"/>" + Text("ab") + "<w:commentRangeEnd w:id=\"4\"/>" +
-           Text("cd"),
-       4,
-       7,
-       nullptr,
-       "A \x05"
-       "a\x05"
-       "d\r",
-       {},
-       {"w:commentRangeStart", "w:commentRangeEnd"}},
   };
   for (const TEdit& edit : edits) {
     SCOPED_TRACE(edit.Name);
@@ -259,6 +249,31 @@ TEST(CharacterItems, FindSeesThemAsCharactersThatMatchNoText) {
       EXPECT_EQ(word.Selection().Get("End").AsInteger(), c.End) << c.Text;
     }
   }
+}
+
+// Text that takes a note's or a comment's reference with it takes the note or the
+// comment from the document, a comment with the marks of its range.
+TEST(CharacterItems, RemovedReferencesTakeTheirNotesAndComments) {
+  auto document = std::make_shared<TDocument>();
+  ReadDocx(DocxOfFolder(StoriesFolder()), "stories.docx", *document);
+  testing::TModelWord word(document);
+  auto position = [&](const std::string& part) {
+    const std::string text = word.Text();
+    return static_cast<int64_t>(CharCount(text.substr(0, text.find(part))));
+  };
+  // "Commented text", the comment's reference, " and an endnote" and its reference.
+  word.Select(position("Commented"), position("See also") - 1);
+  word.Selection().Call("Delete", {1, 1});
+  // "See also" and the footnote's reference after it, with a put.
+  word.Select(position("See also"), position("See also") + 9);
+  word.Selection().Put("Text", "See");
+  EXPECT_NE(word.Text().find("\rSee\r"), std::string::npos);
+  const auto parts = Parts(WriteDocx(*document, "out.docx"));
+  EXPECT_EQ(Count(parts.at("word/comments.xml"), "<w:comment "), 0u);
+  EXPECT_EQ(Count(parts.at("word/endnotes.xml"), "<w:endnote w:id=\"1\""), 0u);
+  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"2\""), 0u);
+  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"1\""), 1u);
+  EXPECT_EQ(Count(parts.at("word/document.xml"), "commentRange"), 0u);
 }
 
 }  // namespace

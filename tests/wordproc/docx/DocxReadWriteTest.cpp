@@ -16,12 +16,6 @@ namespace {
 
 using namespace test;
 
-std::unique_ptr<TDocument> Read(const std::string& bytes) {
-  auto document = std::make_unique<TDocument>();
-  ReadDocx(bytes, "in.docx", *document);
-  return document;
-}
-
 // What a report run does with a template: its whole main story goes into a new document,
 // which takes the template's package and page setup along.
 std::unique_ptr<TDocument> CopyIntoNewDocument(const TDocument& source) {
@@ -376,6 +370,28 @@ TEST(RunProps, BoldIsSetAndRemovedInPlace) {
   }
 }
 
+TEST(DocxWrite, WidthsAndSpansBeyondAnyPageAreHeldInRange) {
+  TDocument document;
+  ReadDocx(MakeDocx({{"word/document.xml",
+                      DocumentXml("<w:tbl><w:tblGrid><w:gridCol w:w=\"9223372036854775807\"/>"
+                                  "<w:gridCol w:w=\"9223372036854775807\"/></w:tblGrid><w:tr>"
+                                  "<w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr><w:p/></w:tc>"
+                                  "</w:tr></w:tbl><w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan "
+                                  "w:val=\"2000000000\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"
+                                  "<w:p/>")}}),
+           "in.docx", document);
+  const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:gridCol w:w=\"2147483648\"/><w:gridCol w:w=\"2147483648\"/>"),
+            std::string::npos)
+      << xml.substr(0, 2000);
+  size_t columns = 0;
+  for (size_t at = xml.find("<w:gridCol"); at != std::string::npos;
+       at = xml.find("<w:gridCol", at + 1)) {
+    ++columns;
+  }
+  EXPECT_LE(columns, 2u + 1000u);
+}
+
 // text repeated, each copy's "#" replaced by its number (so that it does not compress
 // like a zip bomb).
 std::string Repeat(const std::string& text, int times) {
@@ -407,8 +423,6 @@ TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
                   "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
                   "<w:body/></w:document>"}}),
        "Strict Open XML"},
-      {MakeDocx({{"word/document.xml", good}, {"word/big.xml", std::string(1 << 21, 'x')}}),
-       "zip bomb"},
       {MakeDocx({{"word/document.xml", good}}).substr(0, 300), "truncated"},
       {MakeDocx({{"word/document.xml", good}, {"_rels/.rels", "<Relationships"}}), "_rels/.rels"},
       {MakeDocx({{"word/document.xml",

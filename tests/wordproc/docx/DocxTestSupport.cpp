@@ -1,9 +1,22 @@
 #include "DocxTestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "wordproc/docx/DocxReader.h"
+
 namespace merivo::wordproc::test {
 
 std::string Fixture(const std::string& name) {
   return std::string(MERIVO_DOCX_FIXTURES) + "/" + name;
+}
+
+std::unique_ptr<TDocument> Read(const std::string& bytes) {
+  auto document = std::make_unique<TDocument>();
+  ReadDocx(bytes, "in.docx", *document);
+  return document;
 }
 
 std::string StoryText(const TBlockContainer& container) {
@@ -66,6 +79,14 @@ std::string MakeDocx(std::map<std::string, std::string> parts) {
   return WriteZip(pointers, "test.docx");
 }
 
+size_t CountOf(const std::string& text, const std::string& pattern) {
+  size_t count = 0;
+  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string DocumentXml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -78,6 +99,34 @@ std::string DocumentXml(const std::string& body) {
          "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
          "mc:Ignorable=\"w14\"><w:body>" +
          body + "</w:body></w:document>";
+}
+
+std::vector<std::string> ProcessesMentioning(const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string line = content.str();
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find(text) != std::string::npos) {
+      found.push_back(name + ": " + line);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace merivo::wordproc::test

@@ -14,6 +14,9 @@ namespace merivo::wordproc::test {
 // The path of a fixture file.
 std::string Fixture(const std::string& name);
 
+// A document read from the bytes of a .docx file.
+std::unique_ptr<TDocument> Read(const std::string& bytes);
+
 // The characters of a story as the model counts them: "\r" after each paragraph, "\x07"
 // at the end of each cell and row.
 std::string StoryText(const TBlockContainer& container);
@@ -30,6 +33,15 @@ std::string MakeDocx(std::map<std::string, std::string> parts);
 
 // A main document part with the usual namespaces around the given body content.
 std::string DocumentXml(const std::string& body);
+
+// The processes whose command line mentions text (LibreOffice names its profile there).
+std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder);
+
+// How often a text occurs in another.
+size_t CountOf(const std::string& text, const std::string& pattern);
 
 // The message of the EOleException that f raises, or "" when it raises none.
 template <typename F>

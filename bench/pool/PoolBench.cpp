@@ -1,0 +1,100 @@
+// Whole report runs through Parse on a template whose data pool holds N entries, each
+// query using a value of the entry before it, answered by a handler that runs every
+// query on a SQLite database. The time should grow linearly with N.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datasets/SQLiteConnection.h"
+#include "datasets/SQLiteQuery.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/host/ComObj.h"
+#include "wordproc/WordApplication.h"
+#include "wordproc/docx/DocxFiles.h"
+
+namespace merivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for the database and the templates, removed at the end.
+class TBenchFolder {
+ public:
+  TBenchFolder() { fs::create_directories(FPath); }
+  ~TBenchFolder() { fs::remove_all(FPath); }
+  std::string File(const std::string& name) const { return (FPath / name).string(); }
+
+ private:
+  fs::path FPath = fs::temp_directory_path() / ("merivo-pool-bench-" + std::to_string(getpid()));
+};
+
+TBenchFolder& Folder() {
+  static TBenchFolder folder;
+  return folder;
+}
+
+// A template of one paragraph naming the last entry, then the pool: entry 0 selects a
+// number, entry i selects i and the value of entry i - 1 plus one.
+std::string WriteTemplate(int entries) {
+  const std::string fileName = Folder().File("pool-" + std::to_string(entries) + ".docx");
+  if (fs::exists(fileName))
+    return fileName;
+  std::string text = "Last: <#E" + std::to_string(entries - 1) + ".W>\r<DataPool>\r";
+  text += "<DS:E0>SELECT 0 AS V, 0 AS W</DS>\r";
+  for (int i = 1; i < entries; ++i) {
+    text += "<DS:E" + std::to_string(i) + ">SELECT " + std::to_string(i) + " AS V, <#E" +
+            std::to_string(i - 1) + ".W> + 1 AS W</DS>\r";
+  }
+  text += "</DataPool>";
+  wordproc::RegisterDocxWordApplication();
+  OleVariant app = CreateOleObject(wordproc::kWordProgId);
+  OleVariant doc = app.Get("Documents").Call("Add");
+  app.Get("Selection").Call("TypeText", {text});
+  doc.Call("SaveAs", {OleVariant::ByRef(fileName), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
+  app.Call("Quit", {0, 0, 0});
+  return fileName;
+}
+
+void BM_PoolEntries(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const std::string templatePath = WriteTemplate(entries);
+  TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(Folder().File("pool.db"));
+  connection.Open();
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::unique_ptr<TSQLiteQuery>> results;
+    auto report = std::make_unique<TMerivo>(nullptr);
+    report->SetFilename(templatePath);
+    report->SetOnNeedSQL([&](TObject*, std::string sql, TDataSet*& result) {
+      auto query = std::make_unique<TSQLiteQuery>(nullptr);
+      query->SetConnection(&connection);
+      query->SQL().SetText(sql);
+      query->Open();
+      result = query.get();
+      results.push_back(std::move(query));
+    });
+    state.ResumeTiming();
+
+    report->Parse();
+
+    state.PauseTiming();
+    const std::string text = report->WordDoc().Get("Content").Get("Text").AsString();
+    if (text.rfind("Last: " + std::to_string(entries - 1) + "\r", 0) != 0)
+      state.SkipWithError(("unexpected report: " + text.substr(0, 80)).c_str());
+    report.reset();
+    results.clear();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PoolEntries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace merivo

@@ -1,0 +1,62 @@
+// Renders with carbone for the side-by-side benchmark. The data comes from the same SQLite
+// database as Merivo's, read through the sqlite3 command's JSON output, and reading it is
+// part of the process being measured.
+//   node carbone-run.js report TEMPLATE DB SQL OUT    one document, the rows as d.rows
+//   node carbone-run.js batch TEMPLATE DB OUTFOLDER   one document per customer, in a loop
+// carbone is found through NODE_PATH (the folder the benchmark installed it into).
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const carbone = require('carbone');
+
+function query(db, sql) {
+  const json = execFileSync('sqlite3', ['-readonly', '-json', db, sql], {
+    maxBuffer: 4 * 1024 * 1024 * 1024,
+  });
+  // sqlite3 prints nothing at all for a query without rows.
+  return json.length === 0 ? [] : JSON.parse(json);
+}
+
+function render(template, data) {
+  return new Promise((resolve, reject) => {
+    carbone.render(template, data, {}, (error, result) => {
+      if (error) {
+        reject(new Error(`carbone cannot render ${template}: ${error}`));
+      } else {
+        resolve(result);
+      }
+    });
+  });
+}
+
+async function report([template, db, sql, out]) {
+  fs.writeFileSync(out, await render(template, { rows: query(db, sql) }));
+}
+
+// Every customer with their items, read in two queries, then rendered one by one.
+async function batch([template, db, outFolder]) {
+  const customers = query(db, 'SELECT id, name FROM customers ORDER BY id');
+  const items = new Map(customers.map((customer) => [customer.id, []]));
+  for (const item of query(db, 'SELECT customer_id, description, qty, price FROM items ' +
+                               'ORDER BY customer_id, position')) {
+    items.get(item.customer_id).push(item);
+  }
+  for (const customer of customers) {
+    const data = { name: customer.name, items: items.get(customer.id) };
+    fs.writeFileSync(path.join(outFolder, `report-${customer.id}.docx`),
+                     await render(template, data));
+  }
+}
+
+const modes = { report, batch };
+const [mode, ...args] = process.argv.slice(2);
+if (!modes[mode]) {
+  console.error('usage: carbone-run.js report TEMPLATE DB SQL OUT | batch TEMPLATE DB OUTFOLDER');
+  process.exit(2);
+}
+modes[mode](args).catch((error) => {
+  console.error(error.message);
+  process.exit(1);
+});

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace merivo::cli {
+
+// EUsageError when the name's extension is none of the formats a report is saved in.
+void CheckOutputName(const std::string& fileName);
+
+// Exception when the report cannot go there: something that is not a regular file
+// stands under the name, or its folder does not exist.
+void CheckOutputPlace(const std::string& fileName);
+
+}  // namespace merivo::cli

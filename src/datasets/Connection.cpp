@@ -1,0 +1,58 @@
+#include "datasets/Connection.h"
+
+#include <algorithm>
+
+#include "datasets/Query.h"
+#include "framework/TypInfo.h"
+
+namespace merivo {
+
+TCustomConnection::~TCustomConnection() {
+  // The derived connection has disconnected; its queries forget it.
+  for (TCustomQuery* query : std::vector<TCustomQuery*>(FClients))
+    query->ConnectionGone(this);
+}
+
+void TCustomConnection::SetReadOnly(bool value) {
+  if (value == FReadOnly)
+    return;
+  CheckDisconnected("ReadOnly");
+  FReadOnly = value;
+}
+
+void TCustomConnection::CheckDisconnected(const std::string& property) const {
+  if (Connected())
+    throw Exception(DisplayName() + ": Cannot change " + property + " while connected");
+}
+
+void TCustomConnection::Open() {
+  if (!Connected())
+    DoConnect();
+}
+
+void TCustomConnection::Close() {
+  if (!Connected())
+    return;
+  // Unprepare takes each query off the list.
+  const std::vector<TCustomQuery*> clients = FClients;
+  for (TCustomQuery* query : clients)
+    query->Unprepare();
+  DoDisconnect();
+}
+
+void TCustomConnection::AddClient(TCustomQuery* query) {
+  if (std::find(FClients.begin(), FClients.end(), query) == FClients.end())
+    FClients.push_back(query);
+}
+
+void TCustomConnection::RemoveClient(TCustomQuery* query) {
+  FClients.erase(std::remove(FClients.begin(), FClients.end(), query), FClients.end());
+}
+
+void TCustomConnection::DefineProperties(TPropertyList& props) {
+  TComponent::DefineProperties(props);
+  props.AddBoolean(
+      "ReadOnly", [this] { return FReadOnly; }, [this](bool v) { SetReadOnly(v); });
+}
+
+}  // namespace merivo

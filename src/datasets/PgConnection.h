@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "datasets/Connection.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace merivo {
+
+// A result of libpq's, cleared when it goes.
+struct TPgResultCloser {
+  void operator()(pg_result* result) const;
+};
+using TPgResult = std::unique_ptr<pg_result, TPgResultCloser>;
+
+// A connection to a PostgreSQL server through libpq. The connection string is a
+// URI (postgresql://user@host/db?...) or keyword=value pairs, passed to libpq as it
+// is; a password in it is never shown (messages show "***") nor stored in form files
+// (libpq's PGPASSWORD and ~/.pgpass supply it). A read-only connection runs every
+// statement in a read-only transaction.
+class TPgConnection : public TCustomConnection {
+ public:
+  explicit TPgConnection(TComponent* owner);
+  ~TPgConnection() override;
+  std::string ClassName() const override { return "TPgConnection"; }
+
+  const std::string& ConnectionString() const { return FConnectionString; }
+  // Exception while connected.
+  void SetConnectionString(const std::string& value);
+  // The longest a statement may run, in milliseconds, after which the server stops
+  // it; 0, the default, is no limit. Exception while connected.
+  int StatementTimeout() const { return FStatementTimeout; }
+  void SetStatementTimeout(int value);
+
+  bool Connected() const override { return FHandle != nullptr; }
+  std::string DatabaseText() const override;
+  TCustomQuery* NewQuery(TComponent* owner) override;
+
+  // Runs statements, connecting first when needed; Exception with the server's
+  // message and the statements when one fails.
+  void ExecSQL(const std::string& sql);
+
+  // For queries: the handle, a statement name not used before on this connection,
+  // the result of a command (Exception with the server's message when it fails), and
+  // a message of libpq's with the password hidden.
+  pg_conn* Handle() const { return FHandle.get(); }
+  std::string NewStatementName();
+  TPgResult Command(const std::string& sql);
+  std::string ErrorText() const;
+  std::string Hidden(const std::string& message) const;
+
+  void DefineProperties(TPropertyList& props) override;
+
+ protected:
+  void DoConnect() override;
+  void DoDisconnect() override;
+
+ private:
+  struct TCloser {
+    void operator()(pg_conn* handle) const;
+  };
+  std::string FConnectionString;
+  int FStatementTimeout = 0;
+  int FStatementCount = 0;
+  std::unique_ptr<pg_conn, TCloser> FHandle;
+};
+
+}  // namespace merivo

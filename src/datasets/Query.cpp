@@ -1,0 +1,135 @@
+#include "datasets/Query.h"
+
+#include "datasets/QueryMessages.h"
+#include "framework/TypInfo.h"
+
+namespace merivo {
+
+namespace {
+
+// The field name of a column: its name, or with "_1", "_2" ... when another column
+// already has it (as joins over tables with the same column names give).
+std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
+  std::string fieldName = name;
+  for (int n = 1; dataSet.FindField(fieldName); ++n)
+    fieldName = name + "_" + std::to_string(n);
+  return fieldName;
+}
+
+}  // namespace
+
+void TQueryResult::AddRecord(TRecord record) {
+  FCells += static_cast<int64_t>(record.size());
+  if (FMaxCells > 0 && FCells > FMaxCells)
+    throw Exception(FOverLimit);
+  FRecords.push_back(std::move(record));
+}
+
+TCustomQuery::~TCustomQuery() {
+  // Derived queries drop their statement first; the connection forgets this one.
+  if (FPreparedOn)
+    FPreparedOn->RemoveClient(this);
+}
+
+std::string TCustomQuery::SQLText() const {
+  std::string sql = FSQL.Text();
+  if (!sql.empty() && sql.back() == '\n')
+    sql.pop_back();
+  return sql;
+}
+
+std::string TCustomQuery::Who() const {
+  return Name().empty() ? "" : Name() + ": ";
+}
+
+bool TCustomQuery::MustOnlyRead() const {
+  return FReadOnly || (FConnection && FConnection->ReadOnly());
+}
+
+void TCustomQuery::Notification(TComponent* component, TOperation operation) {
+  TDataSet::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FConnection) {
+    Unprepare();
+    FConnection = nullptr;
+  }
+}
+
+void TCustomQuery::ConnectionGone(TCustomConnection* connection) {
+  if (FPreparedOn == connection) {
+    FPrepared = false;
+    FPreparedOn = nullptr;
+  }
+  if (FConnection == connection)
+    FConnection = nullptr;
+}
+
+void TCustomQuery::Prepare() {
+  if (!FConnection)
+    throw Exception(DisplayName() + ": No connection is set");
+  const std::string sql = SQLText();
+  if (FPrepared && FPreparedOn == FConnection && FPreparedSQL == sql &&
+      FPreparedReadOnly == MustOnlyRead())
+    return;
+  Unprepare();
+  if (Trim(sql).empty())
+    throw Exception(Who() + "The query is empty" + InQuery(sql));
+  FConnection->Open();
+  std::vector<std::string> names;
+  InternalPrepare(sql, names);
+  FConnection->AddClient(this);
+  FPreparedOn = FConnection;
+  FPreparedSQL = sql;
+  FPreparedReadOnly = MustOnlyRead();
+  FParamNames = std::move(names);
+  FPrepared = true;
+}
+
+void TCustomQuery::Unprepare() {
+  if (!FPrepared)
+    return;
+  InternalUnprepare();
+  FPreparedOn->RemoveClient(this);
+  FPrepared = false;
+  FPreparedOn = nullptr;
+  FParamNames.clear();
+}
+
+void TCustomQuery::InternalOpen() {
+  Prepare();
+  std::vector<TFieldValue> values;
+  values.reserve(FParamNames.size());
+  for (const std::string& name : FParamNames) {
+    const TFieldValue* value = FParams.Find(name);
+    if (!value) {
+      throw Exception(Who() + "no value is given for the parameter :" + name +
+                      InQuery(FPreparedSQL));
+    }
+    values.push_back(*value);
+  }
+  TQueryResult result(FMaxCells, Who() + "the result holds more than " + std::to_string(FMaxCells) +
+                                     " cells, the limit" + InQuery(FPreparedSQL));
+  InternalExecute(values, result);
+
+  const std::vector<TQueryColumn>& columns = result.Columns();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const TQueryColumn& column = columns[c];
+    TField& field = AddField(UniqueFieldName(*this, column.Name), column.DataType);
+    field.SetDisplayLabel(column.Name);
+    field.SetDisplayWidth(column.Size > 0 ? column.Size
+                                          : WidestValue(result.Records(), static_cast<int>(c)));
+  }
+  FRecords = std::move(result.Records());
+}
+
+void TCustomQuery::InternalClose() {
+  ClearFields();
+  FRecords.clear();
+}
+
+void TCustomQuery::DefineProperties(TPropertyList& props) {
+  TDataSet::DefineProperties(props);
+  props.AddComponent("Connection", FConnection);
+  props.AddObject("SQL", [this] { return &FSQL; });
+}
+
+}  // namespace merivo

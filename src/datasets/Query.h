@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datasets/Connection.h"
+#include "datasets/Params.h"
+#include "datasets/Records.h"
+#include "merivo/host/DB.h"
+
+namespace merivo {
+
+// A column of a query's result as the database describes it.
+struct TQueryColumn {
+  std::string Name;
+  TFieldType DataType = TFieldType::ftUnknown;
+  // The declared size (VARCHAR(30) gives 30); 0 when none, and the field is then as
+  // wide as its widest value.
+  int Size = 0;
+};
+
+// The result of running a query: its columns and records, held to a limit of cells.
+class TQueryResult {
+ public:
+  // maxCells 0: no limit; overLimit is the message when the records would pass it.
+  TQueryResult(int64_t maxCells, std::string overLimit)
+      : FMaxCells(maxCells), FOverLimit(std::move(overLimit)) {}
+
+  std::vector<TQueryColumn>& Columns() { return FColumns; }
+  TRecords& Records() { return FRecords; }
+  // Exception with the over-limit message when the record would pass the limit.
+  void AddRecord(TRecord record);
+
+ private:
+  int64_t FMaxCells;
+  std::string FOverLimit;
+  int64_t FCells = 0;
+  std::vector<TQueryColumn> FColumns;
+  TRecords FRecords;
+};
+
+// A dataset over the rows of one query on a connection. Open prepares the query's
+// one statement (connecting first when needed), binds its named parameters :NAME
+// from Params, runs it and keeps all its rows, so the cursor moves both ways. The
+// statement stays prepared across Close and Open, so running it again with other
+// parameter values costs no new preparation; changing the SQL prepares anew.
+class TCustomQuery : public TDataSet {
+ public:
+  explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {
+    ReceiveNotices<TCustomConnection>();
+  }
+  // Derived queries call BeginDestroy and Unprepare first thing in their destructor.
+  ~TCustomQuery() override;
+
+  TStrings& SQL() { return FSQL; }
+  void SetSQL(const TStrings& value) { FSQL.Assign(value); }
+  TCustomConnection* Connection() const { return FConnection; }
+  // A connection of the query's kind (Open says so when it is another kind).
+  void SetConnection(TCustomConnection* value) { FConnection = value; }
+  TParams& Params() { return FParams; }
+  // Read-only: only a statement that leaves the database unchanged may run, whatever
+  // the connection allows.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  // The most cells (records times fields) a result may hold; 0, the default, is no limit.
+  int64_t MaxCells() const { return FMaxCells; }
+  void SetMaxCells(int64_t value) { FMaxCells = value; }
+
+  // Prepares the statement now; Exception with the database's message, and when the
+  // text holds more than one statement or one that returns no rows.
+  void Prepare();
+  void Unprepare();
+  bool Prepared() const { return FPrepared; }
+  // The names of the statement's parameters in their order; known once prepared.
+  const std::vector<std::string>& ParamNames() const { return FParamNames; }
+
+  void DefineProperties(TPropertyList& props) override;
+
+ protected:
+  // Whether the statement may only read: the query or its connection is read-only.
+  bool MustOnlyRead() const;
+  // The message prefix naming the query: "Name: ", or nothing for a query without a name.
+  std::string Who() const;
+
+  // The database's part: prepare sql (one statement that returns rows) and give the
+  // names of its parameters; drop the statement; run it with a value for each
+  // parameter, filling the result's columns and records.
+  virtual void InternalPrepare(const std::string& sql, std::vector<std::string>& paramNames) = 0;
+  virtual void InternalUnprepare() = 0;
+  virtual void InternalExecute(const std::vector<TFieldValue>& paramValues,
+                               TQueryResult& result) = 0;
+
+  void Notification(TComponent* component, TOperation operation) override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  int InternalRecordCount() const override { return static_cast<int>(FRecords.size()); }
+  TFieldValue InternalValue(int recordIndex, int fieldIndex) const override {
+    return FRecords[static_cast<size_t>(recordIndex)][static_cast<size_t>(fieldIndex)];
+  }
+
+ private:
+  friend class TCustomConnection;
+  std::string SQLText() const;
+  // The connection is being destroyed.
+  void ConnectionGone(TCustomConnection* connection);
+
+  TStringList FSQL;
+  TCustomConnection* FConnection = nullptr;
+  TParams FParams;
+  bool FReadOnly = false;
+  int64_t FMaxCells = 0;
+  // The connection and text the statement was prepared for.
+  TCustomConnection* FPreparedOn = nullptr;
+  std::string FPreparedSQL;
+  bool FPreparedReadOnly = false;
+  bool FPrepared = false;
+  std::vector<std::string> FParamNames;
+  TRecords FRecords;
+};
+
+}  // namespace merivo

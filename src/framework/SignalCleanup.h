@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace merivo {
+
+// What a process leaves behind when SIGINT, SIGTERM or SIGHUP stops it: the layers
+// register the temporary files they hold while they hold them, and the host decides
+// whether to install the handlers that take them away.
+
+// Registers a file for removal should a stopping signal arrive; only files that this
+// process created belong here.
+void RemoveOnSignal(const std::string& fileName);
+// Ends that registration (the file was removed, renamed or is kept).
+void KeepOnSignal(const std::string& fileName);
+
+// Holds stopping signals back while it lives, so that none comes between creating a
+// file and registering it; one that came meanwhile takes effect when the hold ends.
+class TSignalHold {
+ public:
+  TSignalHold();
+  ~TSignalHold();
+  TSignalHold(const TSignalHold&) = delete;
+  TSignalHold& operator=(const TSignalHold&) = delete;
+};
+
+// Adds work done on a stopping signal after the files are removed; it must be safe to
+// run in a signal handler.
+void AddSignalCleanup(void (*cleanup)());
+
+// Installs the handlers: they remove the registered files, run the cleanups and end the
+// process by the same signal.
+void InstallSignalCleanup();
+
+}  // namespace merivo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace merivo::wordproc {
+
+// Tells the host of something this layer did on its own that the user should know of (a
+// part of a file left out, for instance). The default handler writes "merivo: warning: "
+// and the message to standard error.
+void Warn(const std::string& message);
+
+// Installs how warnings reach the user; an empty handler restores the default.
+void SetWarningHandler(std::function<void(const std::string& message)> handler);
+
+}  // namespace merivo::wordproc

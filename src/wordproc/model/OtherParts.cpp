@@ -1,0 +1,78 @@
+#include "wordproc/model/OtherParts.h"
+
+#include "framework/SysUtils.h"
+
+namespace merivo::wordproc {
+
+size_t TOtherParts::NotesIndex(TStoryKind kind) {
+  switch (kind) {
+    case TStoryKind::Footnotes:
+      return 0;
+    case TStoryKind::Endnotes:
+      return 1;
+    case TStoryKind::Comments:
+      return 2;
+    default:
+      throw Exception("not a kind of notes story");
+  }
+}
+
+TStory& TOtherParts::AddHeaderFooter(TStoryKind kind) {
+  auto story = std::make_shared<TStory>(FDocument, kind);
+  FHeaderFooters.push_back(story);
+  return *story;
+}
+
+void TOtherParts::NameHeaderFooter(std::string relationshipId, const TStory& story) {
+  for (size_t i = 0; i < FHeaderFooters.size(); ++i) {
+    if (FHeaderFooters[i].get() == &story)
+      FById[std::move(relationshipId)] = i;
+  }
+}
+
+TStory* TOtherParts::HeaderFooterById(const std::string& relationshipId) const {
+  const auto it = FById.find(relationshipId);
+  return it == FById.end() ? nullptr : FHeaderFooters[it->second].get();
+}
+
+TStory* TOtherParts::Notes(TStoryKind kind) const {
+  return FNotes[NotesIndex(kind)].get();
+}
+
+TStory& TOtherParts::AddNotes(TStoryKind kind) {
+  auto& slot = FNotes[NotesIndex(kind)];
+  slot = std::make_shared<TStory>(FDocument, kind);
+  return *slot;
+}
+
+std::vector<TStory*> TOtherParts::Stories() const {
+  std::vector<TStory*> stories;
+  for (const auto& story : FHeaderFooters)
+    stories.push_back(story.get());
+  for (const auto& story : FNotes) {
+    if (story)
+      stories.push_back(story.get());
+  }
+  return stories;
+}
+
+std::shared_ptr<TOtherParts> TOtherParts::Clone() const {
+  auto copy = std::make_shared<TOtherParts>();
+  for (const auto& story : FHeaderFooters)
+    copy->FHeaderFooters.push_back(story->Clone());
+  copy->FById = FById;
+  for (size_t i = 0; i < std::size(FNotes); ++i) {
+    if (FNotes[i])
+      copy->FNotes[i] = FNotes[i]->Clone();
+  }
+  copy->FProperties = FProperties;
+  return copy;
+}
+
+void TOtherParts::AttachTo(TDocument* document) {
+  FDocument = document;
+  for (TStory* story : Stories())
+    story->FDocument = document;
+}
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wordproc/model/Properties.h"
+#include "wordproc/model/Story.h"
+
+namespace merivo::wordproc {
+
+// What a document holds besides its main story: the header and footer stories (one per
+// part, however many sections show it), the stories of the footnotes, endnotes and
+// comments, and the document's properties. A Copy of a whole main story takes a copy
+// of them along, so that they reach the document it is pasted into.
+class TOtherParts {
+ public:
+  TOtherParts() = default;
+  TOtherParts(TOtherParts&&) = default;
+  TOtherParts& operator=(TOtherParts&&) = default;
+
+  // Header and footer stories in the order they were added.
+  const std::vector<std::shared_ptr<TStory>>& HeaderFooters() const { return FHeaderFooters; }
+  // Construction: a new header (kind Header) or footer (Footer) story.
+  TStory& AddHeaderFooter(TStoryKind kind);
+  // Sections name their headers and footers by relationship ids; several ids may name
+  // one story.
+  void NameHeaderFooter(std::string relationshipId, const TStory& story);
+  TStory* HeaderFooterById(const std::string& relationshipId) const;
+
+  // The footnotes, endnotes or comments story; null when the document has none.
+  TStory* Notes(TStoryKind kind) const;
+  TStory& AddNotes(TStoryKind kind);
+
+  TDocumentProperties& Properties() { return FProperties; }
+  const TDocumentProperties& Properties() const { return FProperties; }
+
+  // Every story held here: the headers and footers, then the notes stories.
+  std::vector<TStory*> Stories() const;
+
+  // A deep copy whose stories belong to no document.
+  std::shared_ptr<TOtherParts> Clone() const;
+  // Makes every story belong to the document (null: to none).
+  void AttachTo(TDocument* document);
+
+ private:
+  static size_t NotesIndex(TStoryKind kind);
+
+  TDocument* FDocument = nullptr;
+  std::vector<std::shared_ptr<TStory>> FHeaderFooters;
+  std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
+  std::shared_ptr<TStory> FNotes[3];
+  TDocumentProperties FProperties;
+};
+
+}  // namespace merivo::wordproc

@@ -1,0 +1,76 @@
+#include "CommandRun.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "merivo/support/TestWord.h"
+
+namespace merivo::test {
+
+std::string Fixture(const std::string& name) {
+  return std::string(MERIVO_SOURCE_DIR) + "/tests/cli/fixtures/" + name;
+}
+
+std::string MerivoCommandLine(const std::vector<std::string>& args) {
+  std::string command = Quote(MERIVO_COMMAND);
+  for (const std::string& arg : args)
+    command += " " + Quote(arg);
+  return command;
+}
+
+TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
+            const std::string& input, const std::string& shellPrefix) {
+  const std::string outFile = folder.File("stdout.txt");
+  const std::string errFile = folder.File("stderr.txt");
+  const std::string command = shellPrefix + " " + MerivoCommandLine(args) + " <" + Quote(input) +
+                              " >" + Quote(outFile) + " 2>" + Quote(errFile);
+  const int status = std::system(command.c_str());
+  TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile), ReadFile(errFile)};
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return run;
+}
+
+std::string MakeShopDatabase(const TScratchFolder& folder) {
+  const std::string fileName = folder.File("shop.db");
+  sqlite3* db = nullptr;
+  sqlite3_open(fileName.c_str(), &db);
+  char* error = nullptr;
+  const int rc =
+      sqlite3_exec(db, ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql").c_str(),
+                   nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("shop.sql: " + message);
+  return fileName;
+}
+
+std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
+                                     const std::string& items) {
+  const std::string root = MERIVO_SOURCE_DIR;
+  return {"render",    root + "/examples/invoice/invoice.docx",
+          "-o",        out,
+          "--db",      database,
+          "--values",  root + "/examples/invoice/invoice.values",
+          "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
+          "--dataset", "ITEMS=" + items};
+}
+
+std::vector<std::string> Stories(const std::string& fileName) {
+  TTestWord word;
+  const OleVariant document =
+      word.App().Get("Documents").Call("Open", {OleVariant::ByRef(fileName), false, true, false});
+  std::vector<std::string> stories{BodyText(document)};
+  const int64_t shapes = document.Get("Shapes").Get("Count").AsInteger();
+  for (int i = 1; i <= shapes; ++i)
+    stories.push_back(ShapeText(document, i));
+  return stories;
+}
+
+}  // namespace merivo::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CommandSupport.h"
+#include "merivo/support/DocxWord.h"
+
+namespace merivo::test {
+
+struct TRun {
+  int Status = -1;  // the exit status; -1 when the command did not exit by itself
+  std::string Out;
+  std::string Err;
+};
+
+// The path of a fixture of these tests.
+std::string Fixture(const std::string& name);
+
+// Runs the merivo command with standard input from the file input (no terminal) and
+// captures what it writes; shellPrefix goes in front of
+// the command in the shell (a variable setting, a ulimit).
+TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
+            const std::string& input = "/dev/null", const std::string& shellPrefix = "");
+
+// The command line that runs merivo with args, quoted for the shell.
+std::string MerivoCommandLine(const std::vector<std::string>& args);
+
+// A database made from the example's script.
+std::string MakeShopDatabase(const TScratchFolder& folder);
+
+// The arguments of `merivo render` for the example invoice into out, with its items
+// from the query items.
+std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
+                                     const std::string& items);
+
+// The text of each story of a saved report: the body first, then each text box.
+std::vector<std::string> Stories(const std::string& fileName);
+
+}  // namespace merivo::test
