@@ -24,8 +24,11 @@ Example:
   merivo render invoice.docx -o invoice.pdf --db shop.db --set InvoiceNo=1001 \
     --dataset "CUSTOMER=SELECT * FROM customers WHERE id = 1"
 
+Problems the run meets (a condition that is no whole number, a dataset that is not
+bound, ...) are warnings on standard error; 'merivo inspect' shows what a template needs.
+
 Exit status: 0 done; 1 failure (OUT not created or changed); 2 wrong usage;
-3 with --strict when tags were left unfilled (OUT written).)";
+3 with --strict when tags were left unfilled or the run met problems (OUT written).)";
 
 }  // namespace
 
@@ -77,7 +80,8 @@ void TRenderCommand::Define(CLI::App& render) {
                   "what becomes of tags no step filled: keep (exactly as written, the default) "
                   "or blank")
       ->check(CLI::IsMember({"keep", "blank"}));
-  render.add_flag("--strict", o.Strict, "exit with status 3 when any tag was left unfilled");
+  render.add_flag("--strict", o.Strict,
+                  "exit with status 3 when any tag was left unfilled or the run met a problem");
   render.add_flag("--force", o.Force, "replace OUT without asking");
   render.add_flag("--print", o.PrintReport, "print the report");
   render.add_flag("--show", o.ShowReport, "open the report in the viewer");
@@ -90,7 +94,7 @@ void TRenderCommand::Define(CLI::App& render) {
       .add_option("--save-form", o.SaveFormFile,
                   "write the definition given by the options to a form file and exit")
       ->type_name("FILE");
-  render.add_flag("-q,--quiet", o.Quiet, "no progress or summary on standard error");
+  render.add_flag("-q,--quiet", o.Quiet, "no progress, warnings or summary on standard error");
 }
 
 int TRenderCommand::Run() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/SysUtils.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Warnings.h"
@@ -41,15 +42,6 @@ std::string SizeText(uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
   }
   return std::to_string(bytes) + " bytes";
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
 }
 
 // A name that would put the entry outside the folder it is unpacked into: absolute, with a

@@ -11,7 +11,7 @@ namespace {
 
 // Whether an item is the start or the end of the range of the comment with the id.
 bool IsCommentRangeMark(const TInline& item, const std::string& id) {
-  if (item.Kind != TInlineKind::Mark && item.Kind != TInlineKind::Character)
+  if (item.Kind == TInlineKind::Text)
     return false;
   const std::string_view xml = item.Xml;
   for (const char* name : {"commentRangeStart", "commentRangeEnd"}) {
@@ -113,6 +113,20 @@ bool TDocument::RemoveNote(TStoryKind kind, const std::string& id) {
   if (kind == TStoryKind::Comments)
     RemoveCommentRange(*FMain, id);
   return true;
+}
+
+bool TDocument::RemoveNoteReferencedBy(std::string_view referenceXml) {
+  static const std::pair<const char*, TStoryKind> kReferences[] = {
+      {"footnoteReference", TStoryKind::Footnotes},
+      {"endnoteReference", TStoryKind::Endnotes},
+      {"commentReference", TStoryKind::Comments},
+  };
+  for (const auto& [element, kind] : kReferences) {
+    const std::string_view tag = StartTag(referenceXml, element);
+    if (const std::optional<std::string_view> id = Attribute(tag, "id"); !tag.empty() && id)
+      return RemoveNote(kind, std::string(*id));
+  }
+  return false;
 }
 
 int64_t TDocument::TextWidthTwips() const {

@@ -261,18 +261,20 @@ TEST(CharacterItems, RemovedReferencesTakeTheirNotesAndComments) {
     const std::string text = word.Text();
     return static_cast<int64_t>(CharCount(text.substr(0, text.find(part))));
   };
-  // "Commented text", the comment's reference, " and an endnote" and its reference.
-  word.Select(position("Commented"), position("See also") - 1);
+  // "An endnote" and its reference; the comment's reference at the end of section 2.
+  word.Select(position("An endnote"), position("See also") - 1);
+  word.Selection().Call("Delete", {1, 1});
+  word.Select(position("commented"), position("commented") + 10);
   word.Selection().Call("Delete", {1, 1});
   // "See also" and the footnote's reference after it, with a put.
   word.Select(position("See also"), position("See also") + 9);
   word.Selection().Put("Text", "See");
-  EXPECT_NE(word.Text().find("\rSee\r"), std::string::npos);
+  EXPECT_NE(word.Text().find("\r\rSee\r"), std::string::npos);
   const auto parts = Parts(WriteDocx(*document, "out.docx"));
   EXPECT_EQ(Count(parts.at("word/comments.xml"), "<w:comment "), 0u);
-  EXPECT_EQ(Count(parts.at("word/endnotes.xml"), "<w:endnote w:id=\"1\""), 0u);
-  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"2\""), 0u);
-  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"1\""), 1u);
+  EXPECT_EQ(Count(parts.at("word/endnotes.xml"), "<w:endnote w:id=\"2\""), 0u);
+  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"3\""), 0u);
+  EXPECT_EQ(Count(parts.at("word/footnotes.xml"), "<w:footnote w:id=\"2\""), 1u);
   EXPECT_EQ(Count(parts.at("word/document.xml"), "commentRange"), 0u);
 }
 
