@@ -1,6 +1,7 @@
 #include "wordproc/edit/Removal.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "wordproc/model/Document.h"
@@ -9,10 +10,31 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Whether an item may be the reference of a footnote, an endnote or a comment.
-bool MayReferToANote(const TInline& item) {
-  return item.Kind == TInlineKind::Character &&
-         (item.Text == kNoteReference || item.Text == kCommentReference);
+// The kind of notes story that a reference's note or comment stands in.
+std::optional<TStoryKind> NotesOfReference(const TInline& item) {
+  if (item.Kind != TInlineKind::Character)
+    return std::nullopt;
+  const std::string_view xml = item.Xml;
+  if (item.Text == kNoteReference) {
+    if (xml.find("<w:footnoteReference") != std::string_view::npos)
+      return TStoryKind::Footnotes;
+    if (xml.find("<w:endnoteReference") != std::string_view::npos)
+      return TStoryKind::Endnotes;
+  } else if (item.Text == kCommentReference &&
+             xml.find("<w:commentReference") != std::string_view::npos) {
+    return TStoryKind::Comments;
+  }
+  return std::nullopt;
+}
+
+// The w:id attribute of a reference.
+std::string IdOf(const TInline& item) {
+  const std::string_view xml = item.Xml;
+  const size_t at = xml.find("w:id=\"");
+  if (at == std::string_view::npos)
+    return {};
+  const size_t from = at + 6;
+  return std::string(xml.substr(from, xml.find('"', from) - from));
 }
 
 TDocument* DocumentOf(const TNode* node) {
@@ -76,17 +98,17 @@ bool TRemoval::Whole(const TInline& item) const {
 bool TRemoval::Takes(const TInline& item) {
   if (item.Kind == TInlineKind::Mark || !Whole(item))
     return false;
-  if (MayReferToANote(item))
-    FReferences.push_back(item.Xml);
+  if (const std::optional<TStoryKind> kind = NotesOfReference(item))
+    FNotes.push_back({*kind, IdOf(item)});
   return true;
 }
 
 void TRemoval::NotesDone() {
   if (FDocument) {
-    for (const TSharedXml& reference : FReferences)
-      FDocument->RemoveNoteReferencedBy(reference.Str());
+    for (const TNote& note : FNotes)
+      FDocument->RemoveNote(note.Kind, note.Id);
   }
-  FReferences.clear();
+  FNotes.clear();
 }
 
 }  // namespace merivo::wordproc

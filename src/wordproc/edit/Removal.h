@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Position.h"
+#include "wordproc/model/Story.h"
 
 namespace merivo::wordproc {
 
@@ -42,10 +44,14 @@ class TRemoval {
   void Cover(const TParagraph& paragraph, size_t from, size_t to);
   void Close();
 
+  struct TNote {
+    TStoryKind Kind;
+    std::string Id;
+  };
   TDocument* FDocument = nullptr;
-  std::vector<const TInline*> FOpen;    // field starts whose end has not been met yet
-  std::vector<const TInline*> FSplit;   // covered starts and ends whose partner is not covered
-  std::vector<TSharedXml> FReferences;  // references to notes and comments that went
+  std::vector<const TInline*> FOpen;   // field starts whose end has not been met yet
+  std::vector<const TInline*> FSplit;  // covered starts and ends whose partner is not covered
+  std::vector<TNote> FNotes;           // notes and comments whose references went
 };
 
 }  // namespace merivo::wordproc

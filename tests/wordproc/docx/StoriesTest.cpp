@@ -171,12 +171,10 @@ TEST(DocxStories, ChangedPartsKeepWhatTheModelDoesNotHold) {
 
 TEST(DocxStories, RemovedNotesLeaveTheirParts) {
   auto document = Read(DocxOfFolder(StoriesFolder()));
-  EXPECT_TRUE(
-      document->RemoveNoteReferencedBy("<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
-                                       "<w:footnoteReference w:id=\"2\"/></w:r>"));
+  EXPECT_TRUE(document->RemoveNote(TStoryKind::Footnotes, "2"));
   EXPECT_FALSE(document->RemoveNote(TStoryKind::Footnotes, "2"));
-  EXPECT_FALSE(document->RemoveNoteReferencedBy("<w:bookmarkEnd w:id=\"3\"/>"));
-  EXPECT_TRUE(document->RemoveNoteReferencedBy("<w:r><w:commentReference w:id=\"0\"/></w:r>"));
+  EXPECT_FALSE(document->RemoveNote(TStoryKind::Endnotes, "9"));
+  EXPECT_TRUE(document->RemoveNote(TStoryKind::Comments, "0"));
   EXPECT_EQ(StoryText(Notes(*document, TStoryKind::Footnotes)), "\x02 Second y%N1+\r");
   const auto parts = Parts(WriteDocx(*document, "out.docx"));
   const std::string& footnotes = parts.at("word/footnotes.xml");
