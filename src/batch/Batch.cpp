@@ -54,6 +54,7 @@ void TBatch::Finish(const TRecordResult& result) {
     case TRecordStatus::Made:
       ++FCounts.Made;
       FCounts.Unfilled += result.Unfilled.size();
+      FCounts.Problems += result.Problems.size();
       break;
     case TRecordStatus::Skipped:
       ++FCounts.Skipped;

@@ -63,6 +63,7 @@ struct TBatchCounts {
   std::atomic<size_t> Skipped{0};
   std::atomic<size_t> Failed{0};
   std::atomic<size_t> Unfilled{0};  // unfilled tags of all reports made
+  std::atomic<size_t> Problems{0};  // problems all reports made met
   size_t Done() const { return Made + Skipped + Failed; }
 };
 

@@ -54,6 +54,10 @@ void TManifest::Write(const TRecordResult& result) {
   const TRecord& values = FRecords.Values(result.Position);
   for (size_t i = 0; i < values.size(); ++i)
     record[FRecords.Fields()[i].Name] = JsonValue(values[i]);
+  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+  for (const TWRProblem& problem : result.Problems)
+    problems.push_back(
+        {{"problem", problem.Problem}, {"story", problem.Story}, {"text", problem.Text}});
   nlohmann::ordered_json line = {
       {"index", result.Position},
       {"record", record},
@@ -62,6 +66,7 @@ void TManifest::Write(const TRecordResult& result) {
       {"unfilled", result.Unfilled},
       {"error",
        result.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(result.Error)},
+      {"problems", problems},
   };
   // Text that is not UTF-8 (a BLOB field) is written with replacement characters.
   const std::string text =

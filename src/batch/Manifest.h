@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/DrivingRecords.h"
+#include "merivo/core/Problems.h"
 
 namespace merivo::batch {
 
@@ -16,13 +17,14 @@ struct TRecordResult {
   std::string Output;
   TRecordStatus Status = TRecordStatus::Made;
   std::vector<std::string> Unfilled;  // the tags its report left unfilled, as written
+  std::vector<TWRProblem> Problems;   // the problems its report met
   std::string Error;                  // why it failed
 };
 
 // The manifest of a run: one JSON line per record, written as each record finishes, with
 // its index, the record's fields, the output, the status ("ok", "skipped", "failed"), the
-// unfilled tags and the error. Each line goes out in one write, so a run stopped at any
-// moment leaves only whole lines. Any thread may write.
+// unfilled tags, the error, and the problems its report met (problem, story, text). Each line goes
+// out in one write, so a run stopped at any moment leaves only whole lines. Any thread may write.
 class TManifest {
  public:
   // Creates or empties the file; Exception naming it when it cannot be written.

@@ -50,7 +50,9 @@ void TWorker::Run() {
 }
 
 void TWorker::Make(const TBatch::TJob& job) {
-  TRecordResult result{job.Position, job.Output, TRecordStatus::Made, {}, {}};
+  TRecordResult result;
+  result.Position = job.Position;
+  result.Output = job.Output;
   if (!job.Duplicate.empty()) {
     result.Status = TRecordStatus::Failed;
     result.Error = job.Duplicate;
@@ -84,6 +86,7 @@ void TWorker::MakeReport(size_t position, const std::string& target, TRecordResu
     OpenReportDatasets(report);
     report.xParse();
     result.Unfilled = FDefinition->UnfilledTags();
+    result.Problems = report.Problems();
     MakeFolderFor(target);
     report.SaveDoc(target);
     report.Reset();

@@ -18,7 +18,8 @@ Example:
     --dataset "ITEMS=SELECT * FROM items WHERE invoice_id = :ID" -o "out/invoice-<#INV.ID>.pdf"
 
 Exit status: 0 every record made or skipped; 1 a record failed (the others are made) or
-the batch could not start; 2 wrong usage; 3 with --strict when a report left tags unfilled.)";
+the batch could not start; 2 wrong usage; 3 with --strict when a report left tags unfilled
+or met problems (the manifest lists them).)";
 
 }  // namespace
 

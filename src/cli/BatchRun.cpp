@@ -128,11 +128,11 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
                 " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
     }
     std::fprintf(stderr,
-                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, %zu "
-                 "unfilled%s\n",
+                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "%zu unfilled, %zu problem%s%s\n",
                  counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
                  counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
-                 stopped.c_str());
+                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
   }
   if (stopSignal != 0) {
     // Everything begun is finished: end as the signal would have ended the process.
@@ -141,7 +141,7 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   }
   if (counts.Failed > 0)
     return 1;
-  return options.Strict && counts.Unfilled > 0 ? 3 : 0;
+  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
 }
 
 }  // namespace merivo::cli

@@ -1,6 +1,7 @@
 #include "cli/DocumentStats.h"
 
 #include "framework/SysUtils.h"
+#include "merivo/core/Stories.h"
 
 namespace merivo::cli {
 
@@ -23,13 +24,10 @@ int CountOf(const std::string& text, const std::string& pattern) {
 
 std::vector<std::string> StoryTexts(const OleVariant& wordApp, const OleVariant& wordDoc) {
   std::vector<std::string> stories;
-  const OleVariant shapes = wordDoc.Get("Shapes");
-  const int64_t shapeCount = shapes.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    shapes.Call("Item", {i}).Call("Select");
+  ForEachStory(wordDoc, TStoryScope::All, false, [&](const TReportStory&) {
     stories.push_back(wordApp.Get("Selection").Get("Text").AsString());
-  }
-  stories.push_back(wordDoc.Get("Content").Get("Text").AsString());
+    return true;
+  });
   return stories;
 }
 

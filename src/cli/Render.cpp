@@ -7,6 +7,7 @@
 
 #include "cli/DocumentStats.h"
 #include "cli/OutputFile.h"
+#include "cli/ProblemText.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
@@ -119,6 +120,13 @@ int RunRender(const TRenderOptions& options) {
   wordproc::RegisterDocxWordApplication();
   TProgress progress(!options.Quiet);
   TOverwriteQuestion question(options.Force, progress);
+  if (!options.Quiet) {
+    report.SetOnProblem([&progress](TObject*, const TWRProblem& problem) {
+      progress.Stop();
+      std::fprintf(stderr, "merivo: warning: %s\n", ProblemText(problem).c_str());
+      progress.Resume();
+    });
+  }
   progress.Start();
   report.PreParse();
   if (TCustomConnection* database = form.Database())
@@ -149,6 +157,7 @@ int RunRender(const TRenderOptions& options) {
   progress.Stop();
 
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
+  const int problemCount = static_cast<int>(report.Problems().size());
   if (!options.Quiet) {
     for (const std::string& tag : unfilled.Tags()) {
       std::fprintf(stderr, "merivo: unfilled tag %s\n", OnOneLine(tag).c_str());
@@ -156,13 +165,14 @@ int RunRender(const TRenderOptions& options) {
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;
     const int filled = std::max(0, before.Tags - after.Tags - blanked);
-    std::fprintf(stderr, "merivo: %s in %.2f s: %s filled, %s, %s, %s\n",
+    std::fprintf(stderr, "merivo: %s in %.2f s: %s filled, %s, %s, %s, %s\n",
                  out.empty() ? "report made" : (out + " written").c_str(),
                  progress.ElapsedSeconds(), Plural(filled, "tag").c_str(),
                  Plural(after.Tables, "table").c_str(), Plural(after.Rows, "row").c_str(),
-                 (std::to_string(unfilledCount) + " unfilled").c_str());
+                 (std::to_string(unfilledCount) + " unfilled").c_str(),
+                 Plural(problemCount, "problem").c_str());
   }
-  return options.Strict && unfilledCount > 0 ? 3 : 0;
+  return options.Strict && unfilledCount + problemCount > 0 ? 3 : 0;
 }
 
 }  // namespace merivo::cli

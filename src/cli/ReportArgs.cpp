@@ -43,13 +43,14 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "what becomes of tags no step filled: keep (exactly as written, the default) "
                   "or blank")
       ->check(CLI::IsMember({"keep", "blank"}));
-  command.add_flag("--strict", o.Strict, "exit with status 3 when any tag was left unfilled");
+  command.add_flag("--strict", o.Strict,
+                   "exit with status 3 when any tag was left unfilled or the run met a problem");
   command
       .add_option("--form", o.FormFile,
                   "load the report definition (connection, datasets, TMerivo) from a form file; "
                   "options given on the command line override it")
       ->type_name("FILE");
-  command.add_flag("-q,--quiet", o.Quiet, "no progress or summary on standard error");
+  command.add_flag("-q,--quiet", o.Quiet, "no progress, warnings or summary on standard error");
 }
 
 void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {

@@ -112,7 +112,8 @@ class TFormReader {
            "the values are nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
     try {
       return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+      // A syntax error, or a number beyond what a double holds.
       Fail("", std::string("malformed JSON (") + e.what() + ")");
     }
   }

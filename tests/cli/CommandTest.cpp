@@ -244,6 +244,31 @@ TEST_F(CommandTest, ExistingOutputIsReplacedWhenTheTerminalSaysYes) {
   }
 }
 
+// Every story counts: a tag left in a footer alone fails a strict run.
+TEST_F(CommandTest, ATagNoOneFillsInAFooterFailsAStrictRun) {
+  std::vector<std::string> args{"render",
+                                test::WriteStoriesTemplate(Folder),
+                                "-o",
+                                Folder.File("report.docx"),
+                                "--strict",
+                                "--db",
+                                Database,
+                                "--dataset",
+                                "CUST=SELECT 'Berg' AS NAME",
+                                "--dataset",
+                                "ITEMS=SELECT description AS NAME, qty AS QTY FROM items"};
+  for (const char* value : {"Company=ACME", "InvoiceNo=1001", "Paid=1", "FirstPage=first",
+                            "HeaderBox=boxed", "NoteTag=noted", "EndTag=ended", "CommentTag=ok",
+                            "G1=one", "G2=two", "Outer=out", "Inner=in"}) {
+    args.insert(args.end(), {"--set", value});
+  }
+  const TRun run = Merivo(args, Folder);
+  EXPECT_EQ(run.Status, 3) << run.Err;
+  EXPECT_NE(run.Err.find("merivo: unfilled tag <#Closing>\n"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(" filled, 0 tables, 0 rows, 1 unfilled"), std::string::npos) << run.Err;
+  EXPECT_TRUE(FileExists(Folder.File("report.docx")));
+}
+
 TEST_F(CommandTest, StepsLimitWhatIsFilled) {
   const std::string out = Folder.File("letter.docx");
   const TRun run = Merivo({"render", Fixture("letter.docx"), "-o", out, "--db", Database,

@@ -149,14 +149,20 @@ TEST_F(HostileFiles, NestingDeeperThanTheReadersLimitIsRefused) {
                                       DocumentXml("<w:p><w:r>" + c.Run + "</w:r></w:p>")}})),
         "nested too deeply");
   }
-  const std::string form =
-      Write("deep.json", "{\"class\": \"TDataModule\", \"name\": \"Report\", \"properties\": " +
-                             Repeat("{\"a\": ", 100000) + "1" + Repeat("}", 100000) + "}");
-  const test::TRun run = Merivo({"render", "--form", form, "-o", Out("report.docx")});
-  EXPECT_EQ(run.Status, 1) << run.Err;
-  EXPECT_NE(run.Err.find(form + ": the values are nested too deeply"), std::string::npos)
-      << run.Err;
-  ExpectLeft({}, "form");
+  // Form files: nested too deeply, and a number no double holds (found by the fuzzer).
+  const std::pair<std::string, std::string> forms[] = {
+      {"{\"class\": \"TDataModule\", \"name\": \"Report\", \"properties\": " +
+           Repeat("{\"a\": ", 100000) + "1" + Repeat("}", 100000) + "}",
+       ": the values are nested too deeply"},
+      {"{\"class\": 979999999e99999}", ": malformed JSON ("},
+  };
+  for (const auto& [text, fault] : forms) {
+    const std::string form = Write("bad.json", text);
+    const test::TRun run = Merivo({"render", "--form", form, "-o", Out("report.docx")});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Err.find("merivo: " + form + fault), std::string::npos) << run.Err;
+    ExpectLeft({}, "form");
+  }
 }
 
 TEST_F(HostileFiles, ZipBombsAreRefusedQuicklyOnWhatTheyReallyInflate) {
@@ -208,8 +214,8 @@ TEST_F(HostileFiles, EntriesNamedOutsideTheDocumentAreDroppedWithAWarning) {
       Write("names.docx", DocxWith({{"../../evil.sh", "echo owned"}, {"/etc/evil", "x"}}));
   const test::TRun run = Merivo({"render", templateFile, "-o", Out("report.docx")});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Err.find("merivo: warning: "), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("../../evil.sh has a name that leads outside the document"),
+  EXPECT_NE(run.Err.find("merivo: warning: the entry ../../evil.sh has a name that leads "
+                         "outside the document; it was left out"),
             std::string::npos)
       << run.Err;
   EXPECT_NE(run.Err.find("/etc/evil has a name"), std::string::npos) << run.Err;

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestDatabase.h"
@@ -11,6 +13,15 @@ namespace merivo {
 namespace {
 
 using ::testing::HasSubstr;
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no exception)";
+}
 
 const char* const kScript = R"(
   CREATE TABLE item (
@@ -198,6 +209,31 @@ TEST_F(SQLiteQueryTest, RemovedConnectionIsForgotten) {
 TEST_F(SQLiteQueryTest, MultiLineQueryRunsAsOne) {
   TSQLiteQuery& q = Run("SELECT name\nFROM item\nWHERE id = 2");
   EXPECT_EQ(q.Fields(0)->AsString(), "Bob");
+}
+
+TEST_F(SQLiteQueryTest, NamedParametersAreBoundToTheStatementPreparedOnce) {
+  FQuery->SQL().SetText(
+      "SELECT :Name AS echo, ':Name' AS kept, count(*) AS n FROM item WHERE id = :Id OR id = :ID");
+  FQuery->Prepare();
+  EXPECT_EQ(FQuery->ParamNames(), (std::vector<std::string>{"Name", "Id", "ID"}));
+  for (const auto& [name, id, count] : std::vector<std::tuple<std::string, int64_t, const char*>>{
+           {"O'Brien", 1, "1"}, {"x'; DELETE FROM item; --", 3, "1"}, {"", 99, "0"}}) {
+    FQuery->Close();
+    FQuery->Params().SetValue("NAME", name);
+    FQuery->Params().SetValue("id", id);
+    FQuery->Open();
+    EXPECT_TRUE(FQuery->Prepared());
+    EXPECT_EQ(FQuery->FieldByName("echo")->AsString(), name);
+    EXPECT_EQ(FQuery->FieldByName("kept")->AsString(), ":Name");
+    EXPECT_EQ(FQuery->FieldByName("n")->AsString(), count);
+  }
+  FQuery->Close();
+  FQuery->Params().Clear();
+  EXPECT_THAT(MessageOf([&] { FQuery->Open(); }),
+              HasSubstr("no value is given for the parameter :Name"));
+  FQuery->SQL().SetText("SELECT * FROM item WHERE id = ?");
+  EXPECT_THAT(MessageOf([&] { FQuery->Open(); }), HasSubstr("parameters are written :NAME"));
+  EXPECT_EQ(Run("SELECT count(*) FROM item").Fields(0)->AsString(), "3");
 }
 
 }  // namespace

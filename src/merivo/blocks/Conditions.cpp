@@ -71,13 +71,7 @@ std::string ConditionErrorText(const std::string& condition) {
 }
 
 void TMerivo::ParseConditions() {
-  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
-  for (int k = 1; k <= shapeCount; ++k) {
-    FWordDoc.Get("Shapes").Call("Item", {k}).Call("Select");
-    ParseSelectionConditions();
-  }
-  FWordDoc.Get("Content").Call("Select");
-  ParseSelectionConditions();
+  ForEachStory([&](const TReportStory&) { ParseSelectionConditions(); });
 }
 
 void TMerivo::ParseSelectionConditions() {
@@ -98,6 +92,7 @@ void TMerivo::ParseCurConditionInSelection() {
   const std::string condition = FWordApp.Get("Selection").Get("Text").AsString();
   const std::optional<int32_t> value = ConditionValue(condition);
   if (!value) {
+    ReportProblem(kConditionNotNumber, condition);
     FWordApp.Get("Selection").Put("Text", ConditionErrorText(condition));
     return;
   }

@@ -21,13 +21,7 @@ std::string SelectedText(const OleVariant& wordApp) {
 }  // namespace
 
 void TMerivo::ParseEnumerators() {
-  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
-  for (int k = 1; k <= shapeCount; ++k) {
-    FWordDoc.Get("Shapes").Call("Item", {k}).Call("Select");
-    ParseSelectionEnumerators();
-  }
-  FWordDoc.Get("Content").Call("Select");
-  ParseSelectionEnumerators();
+  ForEachStory([&](const TReportStory&) { ParseSelectionEnumerators(); });
 }
 
 void TMerivo::ParseSelectionEnumerators() {

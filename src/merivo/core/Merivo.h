@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "merivo/core/Problems.h"
+#include "merivo/core/Stories.h"
 #include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
 #include "merivo/host/OleVariant.h"
@@ -136,6 +140,9 @@ class TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // Called as each problem of a run is reported (not stored with the form).
+  const TWROnProblemEvent& OnProblem() const { return FOnProblem; }
+  void SetOnProblem(TWROnProblemEvent value) { FOnProblem = std::move(value); }
 
   // Report pipeline.
   void Parse();
@@ -160,8 +167,20 @@ class TMerivo : public TComponent {
   void Preview();
   void SaveDoc(const std::string& fileName);
 
-  // Document search and replace.
-  bool ScanFor(const std::string& text);
+  // Stories: calls pass for every story of the document in report order (text boxes,
+  // body, headers and footers, notes, comments), with the story selected and known as
+  // CurrentStory while it runs. A story beyond the body and its Shapes that holds
+  // neither the tag prefix nor "%" is passed over without being worked through.
+  void ForEachStory(const std::function<void(const TReportStory&)>& pass);
+  // The story the pass at work is in; null outside the passes.
+  const TReportStory* CurrentStory() const { return FStory; }
+  // Fills the document's text properties (title, subject, keywords, comments and the
+  // custom ones of text type): fill receives each value and returns it filled.
+  void FillProperties(const std::function<std::string(const std::string&)>& fill);
+
+  // Document search and replace. ScanFor searches the body and its text boxes, or every
+  // story with scope All.
+  bool ScanFor(const std::string& text, TStoryScope scope = TStoryScope::BodyAndTextBoxes);
   bool FindCurSelection(const std::string& text);
   bool SelectText(const std::string& openingMark, const std::string& closingMark);
   bool GetSelectedText(std::string& text, const std::string& openingMark,
@@ -199,6 +218,12 @@ class TMerivo : public TComponent {
   void ParseEnumerators();
   void ParseSelectionEnumerators();
 
+  // Problems of a run: faults of the template or of its data that leave text as written
+  // or mark it as wrong. ReportProblem records one in the story at work and calls
+  // OnProblem; the list is cleared when a run starts.
+  void ReportProblem(const std::string& problem, const std::string& text);
+  const std::vector<TWRProblem>& Problems() const { return FProblems; }
+
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
   bool WordShown() const { return FWordShown; }
@@ -217,6 +242,12 @@ class TMerivo : public TComponent {
   // Lets tests put a document of the word processor under the component without a template.
   friend struct TMerivoTestAccess;
 
+  // Whether a story holds the tag prefix or "%"; the story is selected before and after.
+  bool StoryHoldsMarks(const TReportStory& story);
+  // The tables of the story at work (Document.Tables outside the passes).
+  OleVariant StoryTables() const;
+
+  const TReportStory* FStory = nullptr;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;
@@ -228,6 +259,8 @@ class TMerivo : public TComponent {
   std::string FFilename;
   TWROnTagEvent FOnTag;
   TWROnNeedSLQEvent FOnNeedSQL;
+  TWROnProblemEvent FOnProblem;
+  std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;

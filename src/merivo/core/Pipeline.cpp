@@ -39,6 +39,7 @@ void TMerivo::xParse() {
   // they end; a failure while putting it back after a failed step must not hide the
   // step's own failure.
   bool replaceQuotes = false;
+  FProblems.clear();
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
     FWordApp.Get("Options").Put(kReplaceQuotes, false);

@@ -1,16 +1,10 @@
 #include <utility>
 
+#include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
-
-namespace {
-
-int ShapeCount(const OleVariant& wordDoc) {
-  return static_cast<int>(wordDoc.Get("Shapes").Get("Count").AsInteger());
-}
-
-}  // namespace
 
 void TMerivo::GetFieldsList(TDataSet* dataSet, TStrings& list) {
   list.Clear();
@@ -34,26 +28,34 @@ void TMerivo::GetFieldsList(TDataSet* dataSet, TStrings& list) {
 
 void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
                            const std::string& postfix) {
-  if (!dataSet || !dataSet->Active() || dataSet->RecordCount() <= 0 || !ScanFor(tagStart))
+  if (!dataSet || !dataSet->Active() || dataSet->RecordCount() <= 0)
     return;
+  const bool inStories = ScanFor(tagStart, TStoryScope::All);
 
   TStringList fields;
   GetFieldsList(dataSet, fields);
 
-  auto replaceFields = [&] {
+  const std::string upperStart = UpperCase(tagStart);
+  FillProperties([&](const std::string& text) {
+    if (UpperCase(text).find(upperStart) == std::string::npos)
+      return text;
+    std::string filled = text;
+    for (int i = 0; i < fields.Count(); ++i) {
+      const std::string name = fields.Get(i);
+      filled = ReplaceUpStr(filled, tagStart + name + postfix,
+                            Trim(dataSet->FieldByName(name)->AsString()));
+    }
+    return filled;
+  });
+  if (!inStories)
+    return;
+
+  ForEachStory([&](const TReportStory&) {
     for (int i = 0; i < fields.Count(); ++i) {
       const std::string name = fields.Get(i);
       ReplaceCurSelection(tagStart + name + postfix, dataSet->FieldByName(name)->AsString());
     }
-  };
-
-  const int shapeCount = ShapeCount(FWordDoc);
-  for (int i = 1; i <= shapeCount; ++i) {
-    FWordDoc.Get("Shapes").Call("Item", {i}).Call("Select");
-    replaceFields();
-  }
-  FWordDoc.Get("Content").Call("Select");
-  replaceFields();
+  });
 }
 
 }  // namespace merivo

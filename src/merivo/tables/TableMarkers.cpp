@@ -10,8 +10,8 @@ std::string TableMarker(const TWRMarks& marks, const std::string& dataSetName) {
   return marks.Prefix + "table:" + dataSetName + marks.Postfix;
 }
 
-int TableCount(const OleVariant& wordDoc) {
-  return static_cast<int>(wordDoc.Get("Tables").Get("Count").AsInteger());
+int TableCount(const OleVariant& tables) {
+  return static_cast<int>(tables.Get("Count").AsInteger());
 }
 
 }  // namespace
@@ -28,20 +28,25 @@ void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSe
   if (!FSteps.Contains(rs30_FillTables))
     return;
 
-  int tableCount = TableCount(FWordDoc);
-  for (int i = 1; i <= tableCount; ++i) {
-    FWordDoc.Get("Tables").Call("Item", {i}).Call("Select");
-    if (!FindCurSelection(TableMarker(*FMarks, DataSetName)))
-      continue;
-    ParseSelectedTable(i, DataSet);
-    // A table that held nothing but its marker row is gone with it; the tables after
-    // it have moved up by one, so the same index is visited again.
-    const int remaining = TableCount(FWordDoc);
-    if (remaining < tableCount) {
-      i -= tableCount - remaining;
-      tableCount = remaining;
+  ForEachStory([&](const TReportStory& story) {
+    const OleVariant tables = story.Tables();
+    if (tables.IsEmpty())
+      return;
+    int tableCount = TableCount(tables);
+    for (int i = 1; i <= tableCount; ++i) {
+      tables.Call("Item", {i}).Call("Select");
+      if (!FindCurSelection(TableMarker(*FMarks, DataSetName)))
+        continue;
+      ParseSelectedTable(i, DataSet);
+      // A table that held nothing but its marker row is gone with it; the tables after
+      // it have moved up by one, so the same index is visited again.
+      const int remaining = TableCount(tables);
+      if (remaining < tableCount) {
+        i -= tableCount - remaining;
+        tableCount = remaining;
+      }
     }
-  }
+  });
 
   if (FAutoTables)
     ParseSimpleTablesForDataset(DataSet, DataSetName);
@@ -50,13 +55,7 @@ void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSe
 void TMerivo::ParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName) {
   if (DataSet == nullptr)
     return;
-  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
-  for (int k = 1; k <= shapeCount; ++k) {
-    FWordDoc.Get("Shapes").Call("Item", {k}).Call("Select");
-    xParseSimpleTablesForDataset(DataSet, DataSetName);
-  }
-  FWordDoc.Get("Content").Call("Select");
-  xParseSimpleTablesForDataset(DataSet, DataSetName);
+  ForEachStory([&](const TReportStory&) { xParseSimpleTablesForDataset(DataSet, DataSetName); });
 }
 
 void TMerivo::xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName) {

@@ -52,8 +52,9 @@ void TMerivo::ParseSelectedTable(int TableIndex, TDataSet* DataSet) {
   const int row = static_cast<int>(
       FWordApp.Get("Selection").Call("Information", {wdStartOfRangeRowNumber}).AsInteger());
 
+  const OleVariant tables = StoryTables();
   auto templateRow = [&] {
-    return FWordDoc.Get("Tables").Call("Item", {TableIndex}).Get("Rows").Call("Item", {row});
+    return tables.Call("Item", {TableIndex}).Get("Rows").Call("Item", {row});
   };
 
   const bool active = DataSet != nullptr && DataSet->Active();

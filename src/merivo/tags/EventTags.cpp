@@ -8,13 +8,7 @@ void TMerivo::ParseFoundTags() {
   if (!FOnTag)
     return;
 
-  const int shapeCount = static_cast<int>(FWordDoc.Get("Shapes").Get("Count").AsInteger());
-  for (int i = 1; i <= shapeCount; ++i) {
-    FWordDoc.Get("Shapes").Call("Item", {i}).Call("Select");
-    xParseFoundTags();
-  }
-  FWordDoc.Get("Content").Call("Select");
-  xParseFoundTags();
+  ForEachStory([&](const TReportStory&) { xParseFoundTags(); });
 }
 
 void TMerivo::xParseFoundTags() {

@@ -4,6 +4,7 @@
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
 
@@ -11,17 +12,10 @@ bool TMerivo::FindCurSelection(const std::string& text) {
   return FindExecute(FWordApp, text, wdFindStop, "", wdReplaceNone);
 }
 
-bool TMerivo::ScanFor(const std::string& text) {
-  FWordDoc.Get("Content").Call("Select");
-  if (FindCurSelection(text))
-    return true;
-  const int64_t shapeCount = FWordDoc.Get("Shapes").Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    FWordDoc.Get("Shapes").Call("Item", {i}).Call("Select");
-    if (FindCurSelection(text))
-      return true;
-  }
-  return false;
+bool TMerivo::ScanFor(const std::string& text, TStoryScope scope) {
+  // The walk stops at the first hit, which stays selected.
+  return !merivo::ForEachStory(FWordDoc, scope, true,
+                               [&](const TReportStory&) { return !FindCurSelection(text); });
 }
 
 bool TMerivo::SelectText(const std::string& openingMark, const std::string& closingMark) {
@@ -55,13 +49,9 @@ void TMerivo::ReplaceCurSelection(const std::string& findText, const std::string
 }
 
 void TMerivo::ReplaceWholeDoc(const std::string& findText, const std::string& replacement) {
-  const int64_t shapeCount = FWordDoc.Get("Shapes").Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    FWordDoc.Get("Shapes").Call("Item", {i}).Call("Select");
-    ReplaceCurSelection(findText, replacement);
-  }
-  FWordDoc.Get("Content").Call("Select");
-  ReplaceCurSelection(findText, replacement);
+  ForEachStory([&](const TReportStory&) { ReplaceCurSelection(findText, replacement); });
+  const std::string value = Trim(replacement);
+  FillProperties([&](const std::string& text) { return ReplaceUpStr(text, findText, value); });
 }
 
 }  // namespace merivo

@@ -91,11 +91,11 @@ void ReadProperties(const TOpcPackage& parts, const std::string& fileName,
   if (const std::string part = PackagePart(parts, kCoreType); !part.empty()) {
     LoadXml(core, parts.Data(part), fileName, part);
   }
-  const std::vector<std::string>& names = BuiltInPropertyNames();
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string value =
+  for (size_t i = 0; i < properties.BuiltIn.size(); ++i) {
+    TDocumentProperty& property = properties.BuiltIn[i];
+    property.Value =
         ChildByLocalName(core.document_element(), kCoreElements[i].LocalName).text().get();
-    properties.BuiltIn.push_back({names[i], value, true, value});
+    property.ReadValue = property.Value;
   }
   if (const std::string part = PackagePart(parts, kCustomType); !part.empty()) {
     pugi::xml_document custom;

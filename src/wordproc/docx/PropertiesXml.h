@@ -10,7 +10,7 @@ namespace merivo::wordproc {
 
 // Reads the built-in properties the model holds (Title, Subject, Keywords and Comments,
 // from the core properties part) and the custom ones (from the custom properties part)
-// of a package. The built-in ones are there, empty, when the file has none.
+// of a package.
 void ReadProperties(const TOpcPackage& parts, const std::string& fileName,
                     TDocumentProperties& properties);
 

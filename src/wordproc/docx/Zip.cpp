@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/SysUtils.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Warnings.h"
@@ -41,15 +42,6 @@ std::string SizeText(uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
   }
   return std::to_string(bytes) + " bytes";
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
 }
 
 // A name that would put the entry outside the folder it is unpacked into: absolute, with a
@@ -250,8 +242,8 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
       continue;
     }
     if (LeadsOutside(name)) {
-      Warn(fileName + ": the entry " + name +
-           " has a name that leads outside the document; it was left out");
+      // Not named after the file: a word processor opened by a report reads a copy of it.
+      Warn("the entry " + name + " has a name that leads outside the document; it was left out");
       continue;
     }
     const auto [at, added] = seen.emplace(LowerCase(name), name);

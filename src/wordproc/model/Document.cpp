@@ -9,9 +9,9 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Whether a mark is the start or the end of the range of the comment with the id.
+// Whether an item is the start or the end of the range of the comment with the id.
 bool IsCommentRangeMark(const TInline& item, const std::string& id) {
-  if (item.Kind != TInlineKind::Mark)
+  if (item.Kind == TInlineKind::Text)
     return false;
   const std::string_view xml = item.Xml;
   for (const char* name : {"commentRangeStart", "commentRangeEnd"}) {

@@ -23,6 +23,11 @@ TDocumentProperty* FindProperty(std::vector<TDocumentProperty>& list, const std:
   return nullptr;
 }
 
+TDocumentProperties::TDocumentProperties() {
+  for (const std::string& name : BuiltInPropertyNames())
+    BuiltIn.push_back({name, "", true, ""});
+}
+
 bool TDocumentProperties::BuiltInChanged() const {
   return AnyChanged(BuiltIn);
 }

@@ -19,8 +19,11 @@ struct TDocumentProperty {
   bool Changed() const { return Value != ReadValue; }
 };
 
-// The document's properties that the model reads.
+// The document's properties that the model reads. The built-in ones are always there
+// (empty when the file has none), in the order BuiltInPropertyNames gives.
 struct TDocumentProperties {
+  TDocumentProperties();
+
   std::vector<TDocumentProperty> BuiltIn;
   std::vector<TDocumentProperty> Custom;
 

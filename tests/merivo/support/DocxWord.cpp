@@ -6,7 +6,9 @@
 #include "framework/SystemCalls.h"
 #include "merivo/host/ComObj.h"
 #include "wordproc/WordApplication.h"
+#include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/DocxFiles.h"
+#include "wordproc/docx/FolderDocx.h"
 #include "wordproc/docx/Office.h"
 
 namespace merivo::test {
@@ -80,6 +82,13 @@ TScratchFolder::~TScratchFolder() {
 
 std::string TScratchFolder::File(const std::string& name) const {
   return FPath + "/" + name;
+}
+
+std::string WriteStoriesTemplate(const TScratchFolder& folder) {
+  const std::string path = folder.File("stories.docx");
+  wordproc::WriteFileAtomically(path,
+                                wordproc::test::DocxOfFolder(wordproc::test::StoriesFolder()));
+  return path;
 }
 
 std::string FixturePath(const std::string& folder, const std::string& name) {

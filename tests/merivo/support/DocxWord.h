@@ -40,6 +40,13 @@ class TScratchFolder {
   std::string FPath;
 };
 
+// Writes the template that holds every kind of story into the folder and returns its path:
+// a body with a group of two text boxes and a text box holding another, two sections
+// whose headers and footers (the first section's header shared by both, one with a text
+// box) hold tags, a template table and a condition, footnotes with enumerators, an
+// endnote, a comment, and properties holding tags.
+std::string WriteStoriesTemplate(const TScratchFolder& folder);
+
 // The path of a fixture file of the component's tests (tests/merivo/<folder>/fixtures).
 std::string FixturePath(const std::string& folder, const std::string& name);
 

@@ -58,8 +58,10 @@ TEST_F(TableMarkersTest, FreeStandingMarkersBecomeTablesTextBoxesFirst) {
   EXPECT_EQ(TableCount(), 2);
 
   const std::string add = "Doc.Tables.Add(Word.Selection.Range, 1, 4)";
+  // The stories are gone over for template tables first, then for free-standing markers.
   EXPECT_EQ(Only(FRecorder.Lines(), {"Doc.Shapes.Item(1).Select()", "Doc.Content.Select()", add}),
-            (std::vector<std::string>{"Doc.Shapes.Item(1).Select()", add, "Doc.Content.Select()",
+            (std::vector<std::string>{"Doc.Shapes.Item(1).Select()", "Doc.Content.Select()",
+                                      "Doc.Shapes.Item(1).Select()", add, "Doc.Content.Select()",
                                       add, add}));
 }
 

@@ -53,16 +53,21 @@ TEST_F(SearchTest, ScanForSearchesTheBodyThenEachShapeOnce) {
   EXPECT_FALSE(FMerivo.ScanFor("x"));
   const std::string find = R"(Word.Selection.Find.Execute("x", False, False, False, False, )"
                            R"(False, True, 0, False, "", 0) -> False)";
+  // Each text box is asked for the text boxes in its text.
   EXPECT_EQ(FRecorder.Lines(), (std::vector<std::string>{
                                    "Doc.Content.Select()",
                                    find,
                                    "Doc.Shapes.Count -> 2",
                                    "Doc.Shapes.Item(1)",
+                                   "Doc.Shapes.Item(1).Type -> 17",
                                    "Doc.Shapes.Item(1).Select()",
                                    find,
+                                   "Doc.Shapes.Item(1).TextFrame.TextRange.ShapeRange.Count -> 0",
                                    "Doc.Shapes.Item(2)",
+                                   "Doc.Shapes.Item(2).Type -> 17",
                                    "Doc.Shapes.Item(2).Select()",
                                    find,
+                                   "Doc.Shapes.Item(2).TextFrame.TextRange.ShapeRange.Count -> 0",
                                }));
 
   FRecorder.Clear();
@@ -200,14 +205,18 @@ TEST_F(SearchTest, ReplaceWholeDocHandlesTextBoxesBeforeTheBody) {
   FMerivo.ReplaceWholeDoc("<#A>", "v");
   const std::string replace = R"(Word.Selection.Find.Execute("<#A>", False, False, False, )"
                               R"(False, False, True, 1, False, "v", 2))";
-  EXPECT_EQ(FRecorder.Lines(), (std::vector<std::string>{
-                                   "Doc.Shapes.Count -> 1",
-                                   "Doc.Shapes.Item(1)",
-                                   "Doc.Shapes.Item(1).Select()",
-                                   replace + " -> True",
-                                   "Doc.Content.Select()",
-                                   replace + " -> True",
-                               }));
+  std::vector<std::string> selectsAndReplaces;
+  for (const std::string& line : FRecorder.Lines()) {
+    if (line.ends_with(".Select()") || line.starts_with("Word.Selection.Find"))
+      selectsAndReplaces.push_back(line);
+  }
+  // The document has no other story to go over.
+  EXPECT_EQ(selectsAndReplaces, (std::vector<std::string>{
+                                    "Doc.Shapes.Item(1).Select()",
+                                    replace + " -> True",
+                                    "Doc.Content.Select()",
+                                    replace + " -> True",
+                                }));
 }
 
 }  // namespace

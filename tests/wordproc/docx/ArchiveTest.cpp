@@ -109,8 +109,7 @@ TEST(Zip, EntriesNamedOutsideTheDocumentAreLeftOutWithAWarning) {
   EXPECT_EQ(back[1].Name, "word/..hidden");
   ASSERT_EQ(warnings.size(), 4u);
   EXPECT_EQ(warnings[0],
-            "f.docx: the entry ../evil.txt has a name that leads outside the document; it was "
-            "left out");
+            "the entry ../evil.txt has a name that leads outside the document; it was left out");
 }
 
 TEST(Zip, EntriesLeftInTheirArchiveAreCopiedAsTheyAre) {

@@ -335,6 +335,28 @@ TEST(RunProps, BoldIsSetAndRemovedInPlace) {
   }
 }
 
+TEST(DocxWrite, WidthsAndSpansBeyondAnyPageAreHeldInRange) {
+  TDocument document;
+  ReadDocx(MakeDocx({{"word/document.xml",
+                      DocumentXml("<w:tbl><w:tblGrid><w:gridCol w:w=\"9223372036854775807\"/>"
+                                  "<w:gridCol w:w=\"9223372036854775807\"/></w:tblGrid><w:tr>"
+                                  "<w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr><w:p/></w:tc>"
+                                  "</w:tr></w:tbl><w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan "
+                                  "w:val=\"2000000000\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"
+                                  "<w:p/>")}}),
+           "in.docx", document);
+  const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:gridCol w:w=\"2147483648\"/><w:gridCol w:w=\"2147483648\"/>"),
+            std::string::npos)
+      << xml.substr(0, 2000);
+  size_t columns = 0;
+  for (size_t at = xml.find("<w:gridCol"); at != std::string::npos;
+       at = xml.find("<w:gridCol", at + 1)) {
+    ++columns;
+  }
+  EXPECT_LE(columns, 2u + 1000u);
+}
+
 // text repeated, each copy's "#" replaced by its number (so that it does not compress
 // like a zip bomb).
 std::string Repeat(const std::string& text, int times) {

@@ -137,7 +137,7 @@ TEST(DocxStories, ChangedPartsKeepWhatTheModelDoesNotHold) {
   std::vector<std::string> ids;
   for (pugi::xml_node note : footnotes.document_element().children("w:footnote"))
     ids.push_back(note.attribute("w:id").value());
-  EXPECT_EQ(ids, (std::vector<std::string>{"-1", "0", "1", "2"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2", "3"}));
   EXPECT_NE(parts.at("word/footnotes.xml")
                 .find("<w:footnoteRef/></w:r><w:r><w:t xml:space="
                       "\"preserve\"> Note &lt;#NoteTag&gt; x%N1+</w:t>"
@@ -171,15 +171,16 @@ TEST(DocxStories, ChangedPartsKeepWhatTheModelDoesNotHold) {
 
 TEST(DocxStories, RemovedNotesLeaveTheirParts) {
   auto document = Read(DocxOfFolder(StoriesFolder()));
-  EXPECT_TRUE(document->RemoveNote(TStoryKind::Footnotes, "1"));
-  EXPECT_FALSE(document->RemoveNote(TStoryKind::Footnotes, "1"));
+  EXPECT_TRUE(document->RemoveNote(TStoryKind::Footnotes, "2"));
+  EXPECT_FALSE(document->RemoveNote(TStoryKind::Footnotes, "2"));
+  EXPECT_FALSE(document->RemoveNote(TStoryKind::Endnotes, "9"));
   EXPECT_TRUE(document->RemoveNote(TStoryKind::Comments, "0"));
   EXPECT_EQ(StoryText(Notes(*document, TStoryKind::Footnotes)), " Second y%N1+\r");
   const auto parts = Parts(WriteDocx(*document, "out.docx"));
   const std::string& footnotes = parts.at("word/footnotes.xml");
-  EXPECT_EQ(footnotes.find("w:id=\"1\""), std::string::npos) << footnotes;
-  EXPECT_NE(footnotes.find("<w:footnote w:id=\"2\">"), std::string::npos);
-  EXPECT_NE(footnotes.find("<w:footnote w:type=\"separator\" w:id=\"-1\">"), std::string::npos);
+  EXPECT_EQ(footnotes.find("w:id=\"2\""), std::string::npos) << footnotes;
+  EXPECT_NE(footnotes.find("<w:footnote w:id=\"3\">"), std::string::npos);
+  EXPECT_NE(footnotes.find("<w:footnote w:type=\"separator\" w:id=\"0\">"), std::string::npos);
   EXPECT_EQ(CountOf(parts.at("word/comments.xml"), "<w:comment "), 0u);
   // The commented range goes with its comment.
   EXPECT_EQ(parts.at("word/document.xml").find("commentRange"), std::string::npos);
@@ -195,7 +196,7 @@ TEST(DocxStories, NotesJoinedByADeletionStayWellFormed) {
   std::vector<std::string> ids;
   for (pugi::xml_node note : xml.document_element().children("w:footnote"))
     ids.push_back(note.attribute("w:id").value());
-  EXPECT_EQ(ids, (std::vector<std::string>{"-1", "0", "1", "2"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
 }  // namespace

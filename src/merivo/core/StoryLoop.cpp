@@ -1,0 +1,75 @@
+#include "merivo/core/Merivo.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kBuiltInProperties[] = {"Title", "Subject", "Keywords", "Comments"};
+// The type of a text property (msoPropertyTypeString).
+constexpr int64_t msoPropertyTypeString = 4;
+
+// Sets the story at work for as long as it lives.
+class TCurrentStory {
+ public:
+  TCurrentStory(const TReportStory*& current, const TReportStory& story)
+      : FCurrent(current), FBefore(current) {
+    FCurrent = &story;
+  }
+  ~TCurrentStory() { FCurrent = FBefore; }
+  TCurrentStory(const TCurrentStory&) = delete;
+  TCurrentStory& operator=(const TCurrentStory&) = delete;
+
+ private:
+  const TReportStory*& FCurrent;
+  const TReportStory* FBefore;
+};
+
+}  // namespace
+
+void TMerivo::ForEachStory(const std::function<void(const TReportStory&)>& pass) {
+  merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
+    if (story.InBodyScope() || StoryHoldsMarks(story)) {
+      TCurrentStory current(FStory, story);
+      pass(story);
+    }
+    return true;
+  });
+}
+
+bool TMerivo::StoryHoldsMarks(const TReportStory& story) {
+  for (const std::string& mark : {FMarks->Prefix, std::string("%")}) {
+    // An empty prefix can stand anywhere.
+    if (mark.empty())
+      return true;
+    if (FindCurSelection(mark)) {
+      story.Select();
+      return true;
+    }
+  }
+  return false;
+}
+
+OleVariant TMerivo::StoryTables() const {
+  return FStory ? FStory->Tables() : FWordDoc.Get("Tables");
+}
+
+void TMerivo::FillProperties(const std::function<std::string(const std::string&)>& fill) {
+  auto fillProperty = [&](const OleVariant& property) {
+    const std::string value = property.Get("Value").AsString();
+    const std::string filled = fill(value);
+    if (filled != value)
+      property.Put("Value", filled);
+  };
+  const OleVariant builtIn = FWordDoc.Get("BuiltInDocumentProperties");
+  for (const char* name : kBuiltInProperties)
+    fillProperty(builtIn.Call("Item", {name}));
+  const OleVariant custom = FWordDoc.Get("CustomDocumentProperties");
+  const int64_t count = custom.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= count; ++i) {
+    const OleVariant property = custom.Call("Item", {i});
+    if (property.Get("Type").AsInteger() == msoPropertyTypeString)
+      fillProperty(property);
+  }
+}
+
+}  // namespace merivo
