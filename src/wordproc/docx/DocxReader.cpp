@@ -9,6 +9,7 @@
 #include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Package.h"
+#include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
@@ -324,6 +325,14 @@ void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProp
                           TParagraph& paragraph) {
   FlushText(paragraph);
   TShapeParts parts = FindShapeParts(node);
+  if (parts.Boxes.empty()) {
+    if (std::optional<TPicture> picture = ReadPicture(node)) {
+      TShape& shape = paragraph.AppendShape("<w:r>" + runProps + NodeXml(node) + "</w:r>", false);
+      shape.SetInline(!parts.Floating);
+      shape.SetPicture(std::move(*picture));
+      return;
+    }
+  }
   if (parts.Boxes.empty() && !parts.Floating) {
     paragraph.AppendObject("<w:r>" + runProps + NodeXml(node) + "</w:r>");
     return;
@@ -494,6 +503,7 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   }
   // The main part is written anew from the model on saving: the package keeps it empty.
   std::string mainBytes = parts.Release(mainPart);
+  uint32_t drawingIds = LargestDrawingId(mainBytes);
   pugi::xml_document xml;
   LoadXmlInPlace(xml, mainBytes, fileName, mainPart);
   pugi::xml_node root = xml.document_element();
@@ -520,7 +530,12 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
     document.SetSectionPropsXml(NodeXml(sectPr));
   }
   ReadOtherParts(parts, mainPart, fileName, document);
-  document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
+  // The parts of the other stories are held by now.
+  for (const TZipEntry& part : parts.Entries()) {
+    if (!part.Source)
+      drawingIds = std::max(drawingIds, LargestDrawingId(part.Data));
+  }
+  document.SetPackage(MakePackage(std::move(parts), mainPart, xml, drawingIds));
   document.Normalize();
   NoteStoriesAsRead(document);
 }

@@ -7,6 +7,7 @@
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/Package.h"
+#include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
@@ -132,8 +133,15 @@ constexpr size_t kWrittenChunk = size_t(1) << 20;
 class TWriter {
  public:
   // deflater: where the output goes in pieces as it grows; without one it stays in out.
-  TWriter(std::string& out, int64_t textWidth, TDeflater* deflater = nullptr)
-      : FOut(out), FTextWidth(textWidth), FDeflater(deflater) {}
+  // media: where the images of new and changed pictures of the part go; without it
+  // pictures are written as read.
+  TWriter(std::string& out, int64_t textWidth, TDeflater* deflater = nullptr,
+          TMediaParts* media = nullptr, std::string part = std::string())
+      : FOut(out),
+        FTextWidth(textWidth),
+        FDeflater(deflater),
+        FMedia(media),
+        FPart(std::move(part)) {}
 
   void Blocks(const TBlockContainer& container, int64_t width);
   // The entries of a notes story, each block in the entry whose start it holds or
@@ -159,6 +167,8 @@ class TWriter {
   std::string& FOut;
   int64_t FTextWidth;
   TDeflater* FDeflater;
+  TMediaParts* FMedia;
+  std::string FPart;
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
 };
@@ -337,14 +347,20 @@ void TWriter::Balanced(std::string_view xml, std::vector<std::string>& open) {
 void TWriter::Shape(const TShape& shape) {
   const std::string& anchor = shape.AnchorXml();
   if (!shape.HasText() && !shape.IsGroup()) {
-    AppendInRun(FOut, anchor);
+    const TPicture* picture = shape.Picture();
+    if (picture && picture->Changed && FMedia) {
+      FOut += FMedia->PictureRunXml(shape, FPart);
+    } else {
+      AppendInRun(FOut, anchor);
+    }
     return;
   }
   // The XML of each story by the marker that stands for it in the anchor.
   std::map<std::string, std::string, std::less<>> stories;
   auto write = [&](const TShape& textBox, std::string marker) {
     std::string& story = stories[std::move(marker)];
-    TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth);
+    TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth,
+                  nullptr, FMedia, FPart);
     inner.Blocks(textBox.Story(), inner.FTextWidth);
   };
   if (shape.IsGroup()) {
@@ -467,9 +483,10 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   // The main part is compressed as it is written, so that a large document's XML is
   // never held whole.
   TDeflater deflater(fileName);
+  TMediaParts media(package->Parts(), package->DrawingIds());
   std::string xml = package->DocumentHead();
   xml.reserve(kWrittenChunk + (kWrittenChunk >> 2));
-  TWriter writer(xml, document.TextWidthTwips(), &deflater);
+  TWriter writer(xml, document.TextWidthTwips(), &deflater, &media, package->MainPart());
   writer.Blocks(document.Main(), document.TextWidthTwips());
   xml += document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
   xml += package->DocumentTail();
@@ -477,14 +494,21 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   deflater.Add(xml);
   const TZipEntry main = deflater.Finish(package->MainPart());
 
-  const std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName);
+  std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName, media);
+  for (TZipEntry& entry : media.Entries()) {
+    changed.push_back(std::move(entry));
+  }
   std::vector<const TZipEntry*> entries;
+  std::vector<bool> placed(changed.size(), false);
   bool written = false;
   for (const TZipEntry& part : package->Parts().Entries()) {
     const bool isMain = part.Name == main.Name;
     const TZipEntry* entry = isMain ? &main : &part;
-    for (const TZipEntry& anew : changed) {
-      entry = anew.Name == part.Name ? &anew : entry;
+    for (size_t i = 0; i < changed.size(); ++i) {
+      if (changed[i].Name == part.Name) {
+        entry = &changed[i];
+        placed[i] = true;
+      }
     }
     entries.push_back(entry);
     written = written || isMain;
@@ -492,12 +516,19 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   if (!written) {
     entries.push_back(&main);
   }
+  // New parts: the images and the relationship parts of parts that had none.
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (!placed[i]) {
+      entries.push_back(&changed[i]);
+    }
+  }
   return WriteZip(entries, fileName);
 }
 
-std::string StoryXml(const TDocument& document, const TStory& story) {
+std::string StoryXml(const TDocument& document, const TStory& story, TMediaParts* media,
+                     const std::string& part) {
   std::string xml;
-  TWriter writer(xml, document.TextWidthTwips());
+  TWriter writer(xml, document.TextWidthTwips(), nullptr, media, part);
   const TStoryKind kind = story.Kind();
   if (kind == TStoryKind::Footnotes || kind == TStoryKind::Endnotes ||
       kind == TStoryKind::Comments) {
