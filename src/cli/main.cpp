@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
 #include "cli/PackagesCommand.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TRenderCommand>()},
       {"inspect", "list what a template needs and what is wrong with it, without data", kCommands,
        std::make_unique<merivo::cli::TInspectCommand>()},
+      {"batch", "make one report per record of a query, on every processor", kCommands,
+       std::make_unique<merivo::cli::TBatchCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };
