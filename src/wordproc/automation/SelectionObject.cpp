@@ -244,9 +244,9 @@ class TSelectionObject : public TWordObject {
       TDocument& model = FDocument->Model();
       if (!model.Package() && fragment.Package) {
         model.SetPackage(fragment.Package);
-        if (fragment.WholeStory && !fragment.SectionPropsXml.empty()) {
+        // The page setup comes along, or its absence: a document that has none gets none.
+        if (fragment.WholeStory)
           model.SetSectionPropsXml(fragment.SectionPropsXml);
-        }
         if (fragment.Others) {
           model.AdoptOthers(*fragment.Others);
         }
@@ -263,9 +263,9 @@ class TSelectionObject : public TWordObject {
     std::string text = args.Str(0);
     if (FInstance->ReplaceQuotes && text.find_first_of("\"'") != std::string::npos) {
       const TAnchor point = InsertionPoint(State().Start);
-      const TParagraph& paragraph = *point.Paragraph();
-      text =
-          WithTypographicQuotes(text, point.Offset > 0 ? paragraph.Text()[point.Offset - 1] : '\0');
+      const std::string before = point.Paragraph()->Text();
+      const size_t at = ByteOffset(before, point.Offset);
+      text = WithTypographicQuotes(text, at > 0 ? before[at - 1] : '\0');
     }
     ReplaceSelection(text);
     return {};

@@ -21,12 +21,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Page setup of a document that has none: A4 with the margins the model assumes.
-constexpr const char* kDefaultSectionProps =
-    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
-    "w:bottom=\"1134\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
-    "<w:cols w:space=\"708\"/><w:docGrid w:linePitch=\"360\"/></w:sectPr>";
-
 // A table made in this layer: a grid of single lines, as Word draws a new table.
 constexpr const char* kDefaultTableProps =
     "<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>"
@@ -272,6 +266,9 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       case TInlineKind::Text:
         Text(item.Text, item.Format);
         break;
+      case TInlineKind::Character:
+        Balanced(item.Xml, FOpen);
+        break;
       case TInlineKind::Mark:
         if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter) &&
             !IsEntryStart(item)) {
@@ -398,7 +395,7 @@ void TWriter::Table(const TTable& table, int64_t width) {
   FOut += "<w:tbl>";
   FOut += table.PropsXml().empty() ? kDefaultTableProps : table.PropsXml();
   std::vector<int64_t> grid = table.GridTwips();
-  if (grid.empty()) {
+  if (grid.empty() && table.GridWithoutWidths() == TTable::TGridWithoutWidths::WorkedOut) {
     size_t columns = 1;
     for (const auto& row : table.Rows()) {
       size_t count = 0;
@@ -409,16 +406,30 @@ void TWriter::Table(const TTable& table, int64_t width) {
     }
     grid.assign(columns, width / static_cast<int64_t>(columns));
   }
-  FOut += "<w:tblGrid>";
-  for (int64_t column : grid) {
-    FOut += "<w:gridCol w:w=\"" + std::to_string(column) + "\"/>";
+  if (!grid.empty()) {
+    FOut += "<w:tblGrid>";
+    for (int64_t column : grid) {
+      FOut += "<w:gridCol w:w=\"" + std::to_string(column) + "\"/>";
+    }
+    FOut += "</w:tblGrid>";
+  } else if (table.GridWithoutWidths() == TTable::TGridWithoutWidths::Empty) {
+    FOut += "<w:tblGrid/>";
   }
-  FOut += "</w:tblGrid>";
+  std::vector<std::string> rowsOpen;  // elements opened around rows
   for (const auto& row : table.Rows()) {
+    const TRowWrappers* wrappers = row->Wrappers();
+    if (wrappers) {
+      Balanced(wrappers->Before, rowsOpen);
+    }
     FOut += "<w:tr>";
     FOut += row->PropsXml();
+    std::vector<std::string> cellsOpen;  // elements opened around cells
     size_t column = 0;
+    size_t index = 0;
     for (const auto& cell : row->Cells()) {
+      if (wrappers && index < wrappers->CellsBefore.size()) {
+        Balanced(wrappers->CellsBefore[index], cellsOpen);
+      }
       int64_t cellWidth = 0;
       for (int span = 0; span < cell->Merge().GridSpan && column < grid.size(); ++span) {
         cellWidth += grid[column++];
@@ -427,10 +438,19 @@ void TWriter::Table(const TTable& table, int64_t width) {
       CellProps(*cell);
       Blocks(*cell, cellWidth > 0 ? cellWidth : width);
       FOut += "</w:tc>";
+      if (wrappers && index < wrappers->CellsAfter.size()) {
+        Balanced(wrappers->CellsAfter[index], cellsOpen);
+      }
+      ++index;
     }
+    CloseAll(FOut, cellsOpen);
     FOut += "</w:tr>";
+    if (wrappers) {
+      Balanced(wrappers->After, rowsOpen);
+    }
     Flush();
   }
+  CloseAll(FOut, rowsOpen);
   FOut += "</w:tbl>";
 }
 
@@ -488,7 +508,7 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   xml.reserve(kWrittenChunk + (kWrittenChunk >> 2));
   TWriter writer(xml, document.TextWidthTwips(), &deflater, &media, package->MainPart());
   writer.Blocks(document.Main(), document.TextWidthTwips());
-  xml += document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
+  xml += document.SectionPropsXml();
   xml += package->DocumentTail();
   KeepXmlChars(xml);
   deflater.Add(xml);
