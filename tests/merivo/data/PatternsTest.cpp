@@ -45,12 +45,12 @@ class PatternsTest : public ::testing::Test {
     FReport.Parse();
   }
 
-  // The quotes of the problems of the run, which are all values that do not fit.
+  // The quotes of the problems of the run that are values that do not fit.
   std::vector<std::string> Misfits() const {
     std::vector<std::string> quotes;
     for (const TWRProblem& problem : FReport.Problems()) {
-      EXPECT_EQ(problem.Problem, kValueDoesNotFit);
-      quotes.push_back(problem.Text);
+      if (problem.Problem == std::string(kValueDoesNotFit))
+        quotes.push_back(problem.Text);
     }
     return quotes;
   }
@@ -101,6 +101,7 @@ TEST_F(PatternsTest, FieldTypesByPatterns) {
   EXPECT_EQ(Body(), expected + "\r");
   EXPECT_EQ(Misfits(),
             (std::vector<std::string>{"<#V.S:0.00>", "<#V.D:0.00>", "<#V.I:dd.mm.yyyy>"}));
+  EXPECT_EQ(FReport.Problems().size(), 3u);
 }
 
 TEST_F(PatternsTest, CustomValuesAreReadByTheirPattern) {
