@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: the command with the package loader it
 # starts, the libraries a host links with their public headers, the CMake package
-# Merivo and merivo.pc, the component packages and the manual page. Everything installed
+# Merivo and the pkg-config files, the component packages and the manual page. Everything installed
 # finds the rest relative to where it lies, so the tree works from any prefix.
 include(CMakePackageConfigHelpers)
 
@@ -24,10 +24,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/MerivoConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/MerivoConfig.cmake
   ${PROJECT_BINARY_DIR}/MerivoConfigVersion.cmake DESTINATION ${MERIVO_CMAKE_DIR})
 
-# merivo.pc names its prefix relative to its own folder.
+# merivo.pc and merivo-batch.pc name their prefix relative to their own folder.
 file(RELATIVE_PATH MERIVO_PC_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-configure_file(cmake/merivo.pc.in ${PROJECT_BINARY_DIR}/merivo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/merivo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc merivo merivo-batch)
+  configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 # The command starts the loader beside it; the loader and the packages find the
 # run-time packages through a search path relative to their own place.

@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/RenderOptions.h"
+#include "cli/ReportArgs.h"
 
 namespace merivo::cli {
 
@@ -12,19 +13,9 @@ class TRenderCommand : public ICommand {
   int Run() override;
 
  private:
-  // What the options give before it is checked.
-  struct TRawArgs {
-    std::vector<std::string> Datasets;
-    std::vector<std::string> Values;
-    std::string Prefix;
-    std::string Postfix;
-    std::string Steps;
-    std::string Unfilled = "keep";
-  };
-
   CLI::App* FCommand = nullptr;
   TRenderOptions FOptions;
-  TRawArgs FRaw;
+  TReportArgs FArgs;
 };
 
 }  // namespace merivo::cli

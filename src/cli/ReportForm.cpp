@@ -1,6 +1,6 @@
 #include "cli/ReportForm.h"
 
-#include "cli/ErrorText.h"
+#include "batch/ReportDatasets.h"
 #include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/PgConnection.h"
@@ -197,17 +197,7 @@ std::string TReportForm::PoolEntryName(int index) const {
 }
 
 void TReportForm::OpenDatasets() {
-  const TWRDatasets& list = FReport->DataSetList();
-  for (int i = 0; i < list.Count(); ++i) {
-    TWRDSItem* item = list.GetDsItem(i);
-    if (!item->Dataset || item->Dataset->Active())
-      continue;
-    try {
-      item->Dataset->Open();
-    } catch (const std::exception& e) {
-      throw Exception("dataset " + item->DSName() + ": " + ErrorText(e, "reading its rows"));
-    }
-  }
+  batch::OpenReportDatasets(*FReport);
 }
 
 }  // namespace merivo::cli

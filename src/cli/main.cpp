@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   TCommandEntry commands[] = {
       {"render", "make a report from a template", kCommands,
        std::make_unique<merivo::cli::TRenderCommand>()},
+      {"batch", "make one report per record of a query, on every processor", kCommands,
+       std::make_unique<merivo::cli::TBatchCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };

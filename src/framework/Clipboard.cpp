@@ -62,7 +62,7 @@ bool TClipboard::WaitForCopy(unsigned timeoutMs) {
 }
 
 TClipboard& Clipboard() {
-  static TClipboard clipboard;
+  thread_local TClipboard clipboard;
   return clipboard;
 }
 

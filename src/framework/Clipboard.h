@@ -7,7 +7,7 @@
 
 namespace merivo {
 
-// The process-local clipboard. It holds plain text and, beside it, at most one
+// A process-local clipboard. It holds plain text and, beside it, at most one
 // object of a named format (a word processor's copied content, for instance).
 // Setting anything replaces everything it held before.
 class TClipboard {
@@ -41,7 +41,8 @@ class TClipboard {
   std::shared_ptr<const void> FData;
 };
 
-// The clipboard of this process.
+// The clipboard of the calling thread: each thread has its own, so that reports made at
+// once on several threads never paste each other's copies.
 TClipboard& Clipboard();
 
 }  // namespace merivo

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <mutex>
 
 #include "framework/TerminalDialog.h"
 
@@ -18,6 +19,11 @@ TModalResult DefaultMessageDlg(const std::string& message, TMsgDlgType type,
   return AskOnTerminal(std::cin, std::cerr, message, type, buttons);
 }
 
+std::mutex& HandlerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 TMessageDlgHandler& Handler() {
   static TMessageDlgHandler handler;
   return handler;
@@ -27,11 +33,16 @@ TMessageDlgHandler& Handler() {
 
 TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   // A copy, so that a handler may install another one while it runs.
-  const TMessageDlgHandler handler = Handler();
+  TMessageDlgHandler handler;
+  {
+    std::lock_guard<std::mutex> guard(HandlerLock());
+    handler = Handler();
+  }
   return handler ? handler(message, type, buttons) : DefaultMessageDlg(message, type, buttons);
 }
 
 void SetMessageDlgHandler(TMessageDlgHandler handler) {
+  std::lock_guard<std::mutex> guard(HandlerLock());
   Handler() = std::move(handler);
 }
 

@@ -3,6 +3,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -39,19 +40,28 @@ class TEvent<R(A...)> {
 };
 
 // Event handlers that the host registers by name, so that form files can refer to them.
+// Any thread may use it.
 class THandlerRegistry {
  public:
   template <class Sig>
   void Register(const std::string& name, std::function<Sig> handler) {
+    std::lock_guard<std::mutex> guard(FLock);
     FHandlers[name] = std::move(handler);
   }
-  void Unregister(const std::string& name) { FHandlers.erase(name); }
-  bool Contains(const std::string& name) const { return FHandlers.count(name) != 0; }
+  void Unregister(const std::string& name) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FHandlers.erase(name);
+  }
+  bool Contains(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FHandlers.count(name) != 0;
+  }
 
   // The event bound to the handler of that name; Exception when there is none or when
   // it was registered with another signature.
   template <class Sig>
   TEvent<Sig> Find(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(FLock);
     const auto it = FHandlers.find(name);
     if (it == FHandlers.end())
       throw Exception("No event handler is registered as \"" + name + "\"");
@@ -62,6 +72,7 @@ class THandlerRegistry {
   }
 
  private:
+  mutable std::mutex FLock;
   std::map<std::string, std::any> FHandlers;
 };
 

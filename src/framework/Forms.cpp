@@ -4,8 +4,18 @@ namespace merivo {
 
 void TScreen::SetCursor(int cursor) {
   FCursor = cursor;
-  if (FOnCursorChange)
-    FOnCursorChange(cursor);
+  std::function<void(int)> observer;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    observer = FOnCursorChange;
+  }
+  if (observer)
+    observer(cursor);
+}
+
+void TScreen::SetOnCursorChange(std::function<void(int)> observer) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FOnCursorChange = std::move(observer);
 }
 
 TScreen& Screen() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace merivo {
 
@@ -9,18 +11,17 @@ inline constexpr int crDefault = 0;
 inline constexpr int crHourGlass = -11;
 inline constexpr int crSQLWait = -17;
 
-// The screen: its cursor shape, which a host can observe.
+// The screen: its cursor shape, which a host can observe. Any thread may set it.
 class TScreen {
  public:
   int Cursor() const { return FCursor; }
   void SetCursor(int cursor);
-  // Called each time the cursor is set, with the shape set.
-  void SetOnCursorChange(std::function<void(int)> observer) {
-    FOnCursorChange = std::move(observer);
-  }
+  // Called each time the cursor is set, with the shape set, on the thread that set it.
+  void SetOnCursorChange(std::function<void(int)> observer);
 
  private:
-  int FCursor = crDefault;
+  std::atomic<int> FCursor{crDefault};
+  std::mutex FLock;
   std::function<void(int)> FOnCursorChange;
 };
 

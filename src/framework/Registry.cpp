@@ -1,10 +1,18 @@
 #include "framework/Registry.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace merivo {
 
 namespace {
+
+// One lock for the whole hive: every accessor works under it, so accessors on several
+// threads see whole changes.
+std::mutex& HiveLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 std::map<HKEY, TRegistryKey>& Hive() {
   static std::map<HKEY, TRegistryKey> hive;
@@ -20,10 +28,12 @@ bool StartsWith(const std::vector<std::string>& path, const std::vector<std::str
 }  // namespace
 
 TRegistryKey& RegistryRoot(HKEY root) {
+  std::lock_guard<std::mutex> guard(HiveLock());
   return Hive()[root];
 }
 
 void ClearRegistry() {
+  std::lock_guard<std::mutex> guard(HiveLock());
   Hive().clear();
 }
 
@@ -55,7 +65,7 @@ TRegistry::TKeyPath TRegistry::PathOf(const std::string& key) const {
 }
 
 TRegistryKey* TRegistry::Resolve(const TKeyPath& path, bool canCreate) const {
-  TRegistryKey* key = &RegistryRoot(FRootKey);
+  TRegistryKey* key = &Hive()[FRootKey];
   for (const std::string& name : path) {
     auto it = key->SubKeys.find(name);
     if (it == key->SubKeys.end()) {
@@ -76,6 +86,7 @@ TRegistryKey& TRegistry::Current() const {
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+  std::lock_guard<std::mutex> guard(HiveLock());
   TKeyPath path = PathOf(key);
   if (!Resolve(path, canCreate))
     return false;
@@ -85,10 +96,12 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
+  std::lock_guard<std::mutex> guard(HiveLock());
   return Resolve(PathOf(key), false) != nullptr;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
+  std::lock_guard<std::mutex> guard(HiveLock());
   TKeyPath path = PathOf(key);
   if (path.empty())
     return false;
@@ -109,11 +122,13 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
+  std::lock_guard<std::mutex> guard(HiveLock());
   const TRegistryKey* key = FKeyOpen ? Resolve(FCurrentPath, false) : nullptr;
   return key && (key->Strings.count(name) != 0 || key->Integers.count(name) != 0);
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
+  std::lock_guard<std::mutex> guard(HiveLock());
   const TRegistryKey& key = Current();
   if (key.Integers.count(name) != 0)
     throw ERegistryException("Invalid data type for '" + name + "'");
@@ -122,12 +137,14 @@ std::string TRegistry::ReadString(const std::string& name) const {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
+  std::lock_guard<std::mutex> guard(HiveLock());
   TRegistryKey& key = Current();
   key.Integers.erase(name);
   key.Strings[name] = value;
 }
 
 int64_t TRegistry::ReadInteger(const std::string& name) const {
+  std::lock_guard<std::mutex> guard(HiveLock());
   const TRegistryKey& key = Current();
   const auto it = key.Integers.find(name);
   if (it == key.Integers.end())
@@ -136,6 +153,7 @@ int64_t TRegistry::ReadInteger(const std::string& name) const {
 }
 
 void TRegistry::WriteInteger(const std::string& name, int64_t value) {
+  std::lock_guard<std::mutex> guard(HiveLock());
   TRegistryKey& key = Current();
   key.Strings.erase(name);
   key.Integers[name] = value;

@@ -15,13 +15,14 @@ namespace {
 // name made with strdup; the handler sets gHandling before it reads any slot, and a
 // name taken out of its slot is freed only while no handler runs, so the handler never
 // reads freed memory on any thread.
-constexpr int kFileSlots = 64;
+constexpr int kFileSlots = 256;
 constexpr int kCleanupSlots = 8;
 std::atomic<char*> gFiles[kFileSlots];
 std::atomic<void (*)()> gCleanups[kCleanupSlots];
 std::atomic<bool> gHandling{false};
 std::atomic<int> gHolds{0};
 std::atomic<int> gHeldSignal{0};
+std::atomic<void (*)(int)> gStopRequest{nullptr};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -48,6 +49,29 @@ void OnStopSignal(int signal) {
     return;
   }
   StopBySignal(signal);
+}
+
+void OnStopRequest(int signal) {
+  InstallSignalCleanup();
+  if (void (*request)(int) = gStopRequest.load())
+    request(signal);
+}
+
+// Installs handler for the stopping signals that the caller's parent did not ignore.
+void InstallStopHandler(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kStopSignals)
+    sigaddset(&action.sa_mask, signal);
+  for (int signal : kStopSignals) {
+    struct sigaction previous {};
+    // A signal the caller's parent chose to ignore stays ignored.
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -93,19 +117,12 @@ void AddSignalCleanup(void (*cleanup)()) {
 }
 
 void InstallSignalCleanup() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kStopSignals)
-    sigaddset(&action.sa_mask, signal);
-  for (int signal : kStopSignals) {
-    struct sigaction previous {};
-    // A signal the caller's parent chose to ignore stays ignored.
-    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-      continue;
-    ::sigaction(signal, &action, nullptr);
-  }
+  InstallStopHandler(OnStopSignal, SA_RESETHAND);
+}
+
+void InstallStopRequest(void (*request)(int signal)) {
+  gStopRequest = request;
+  InstallStopHandler(OnStopRequest, 0);
 }
 
 }  // namespace merivo

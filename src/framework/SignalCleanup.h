@@ -32,4 +32,9 @@ void AddSignalCleanup(void (*cleanup)());
 // process by the same signal.
 void InstallSignalCleanup();
 
+// For work that stops cleanly: the next stopping signal only calls request (in the
+// handler, so it must be async-signal-safe) and the process goes on; from then on the
+// handlers of InstallSignalCleanup are in place, so another signal stops it at once.
+void InstallStopRequest(void (*request)(int signal));
+
 }  // namespace merivo

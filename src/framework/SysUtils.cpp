@@ -137,6 +137,12 @@ size_t Utf8Length(const std::string& s) {
   return count;
 }
 
+std::string Utf8Char(char32_t codePoint) {
+  std::string out;
+  Encode(codePoint, out);
+  return out;
+}
+
 std::string Utf8Left(const std::string& s, size_t count) {
   size_t i = 0;
   for (size_t n = 0; n < count && i < s.size(); ++n)

@@ -27,6 +27,9 @@ std::string LowerCase(const std::string& s);
 // Number of UTF-8 characters in s (a stray byte counts as one character).
 size_t Utf8Length(const std::string& s);
 
+// The UTF-8 form of a code point.
+std::string Utf8Char(char32_t codePoint);
+
 // The first count UTF-8 characters of s; never cuts a multi-byte character.
 std::string Utf8Left(const std::string& s, size_t count);
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "framework/SysUtils.h"
@@ -25,28 +26,47 @@ uint32_t SystemTickCount() {
   return static_cast<uint32_t>(msecs);
 }
 
+std::mutex& TickSourceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::function<uint32_t()>& TickSource() {
   static std::function<uint32_t()> source;
   return source;
+}
+
+std::string& ThreadTempPath() {
+  thread_local std::string folder;
+  return folder;
 }
 
 }  // namespace
 
 std::string GetTempPath() {
   const char* env = std::getenv("TMPDIR");
-  std::string folder = env && *env ? env : "/tmp";
+  std::string folder = !ThreadTempPath().empty() ? ThreadTempPath() : env && *env ? env : "/tmp";
   if (folder.back() != PathDelim)
     folder += PathDelim;
   return folder;
 }
 
 uint32_t GetTickCount() {
-  const auto& source = TickSource();
+  std::function<uint32_t()> source;
+  {
+    std::lock_guard<std::mutex> guard(TickSourceLock());
+    source = TickSource();
+  }
   return source ? source() : SystemTickCount();
 }
 
 void SetTickCountSource(std::function<uint32_t()> source) {
+  std::lock_guard<std::mutex> guard(TickSourceLock());
   TickSource() = std::move(source);
+}
+
+void SetThreadTempPath(const std::string& folder) {
+  ThreadTempPath() = folder;
 }
 
 void Sleep(unsigned milliseconds) {

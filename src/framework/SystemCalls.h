@@ -10,8 +10,11 @@ namespace merivo {
 inline constexpr char PathDelim = '/';
 
 // The folder for temporary files as the system reports it ($TMPDIR, else /tmp),
-// ending in the path delimiter.
+// ending in the path delimiter; on a thread that set a folder of its own, that one.
 std::string GetTempPath();
+// Gives the calling thread a temporary folder of its own (empty: the system's again), so
+// that threads making reports at once never contend for one temporary name.
+void SetThreadTempPath(const std::string& folder);
 
 // Milliseconds since the system started, as a 32-bit counter that wraps like the
 // platform tick count.

@@ -1,5 +1,6 @@
 #include "CommandRun.h"
 
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 #include "merivo/support/TestWord.h"
+
+extern char** environ;
 
 namespace merivo::test {
 
@@ -20,6 +23,24 @@ std::string MerivoCommandLine(const std::vector<std::string>& args) {
   for (const std::string& arg : args)
     command += " " + Quote(arg);
   return command;
+}
+
+pid_t StartMerivo(std::vector<std::string> args, const std::string& tmpFolder) {
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"TMPDIR=" + tmpFolder};
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("TMPDIR=", 0) != 0)
+      env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
 }
 
 TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,

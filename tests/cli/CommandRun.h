@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ std::string Fixture(const std::string& name);
 // the command in the shell (a variable setting, a ulimit).
 TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
             const std::string& input = "/dev/null", const std::string& shellPrefix = "");
+
+// Starts args (the program first) in the background with TMPDIR set to tmpFolder; the
+// process's id, or -1 when it cannot be started.
+pid_t StartMerivo(std::vector<std::string> args, const std::string& tmpFolder);
 
 // The command line that runs merivo with args, quoted for the shell.
 std::string MerivoCommandLine(const std::vector<std::string>& args);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 #include "DocxTestSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
-
-extern char** environ;
 
 namespace merivo {
 namespace {
@@ -164,24 +161,7 @@ class SignalledRun : public FileSafety {
     args.insert(args.end(), {"--force", "-q"});
     return args;
   }
-  pid_t Start(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"TMPDIR=" + TmpFolder};
-    for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("TMPDIR=", 0) != 0)
-        env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    return pid;
-  }
+  pid_t Start(std::vector<std::string> args) { return test::StartMerivo(args, TmpFolder); }
   static int Wait(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);

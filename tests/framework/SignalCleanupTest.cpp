@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,28 @@ TEST_F(SignalCleanup, SignalDuringAHoldTakesEffectWhenItEnds) {
       },
       ::testing::KilledBySignal(SIGINT), "");
   EXPECT_FALSE(fs::exists(created));
+}
+
+std::atomic<int> gRequested{0};
+
+void RecordRequest(int signal) {
+  gRequested = signal;
+}
+
+TEST_F(SignalCleanup, FirstSignalIsARequestAndTheNextStopsTheProcess) {
+  const std::string removed = Make("removed");
+  EXPECT_EXIT(
+      {
+        InstallStopRequest(RecordRequest);
+        RemoveOnSignal(removed);
+        raise(SIGTERM);
+        if (gRequested != SIGTERM)
+          _exit(1);
+        raise(SIGINT);
+        _exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  EXPECT_FALSE(fs::exists(removed));
 }
 
 }  // namespace

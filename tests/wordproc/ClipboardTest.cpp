@@ -83,6 +83,16 @@ TEST(Clipboard, CopyOfTheWholeStoryAndPasteIntoANewDocumentReproduceIt) {
   again.Selection().Put("Text", "");
   EXPECT_EQ(TextOfStory(source->Main()), text);
   EXPECT_EQ(second.Get("Content").Get("Text").AsString(), "\r");
+
+  // A template without page setup makes a document without one, as Word would show it.
+  source->SetSectionPropsXml("");
+  TModelWord plain(source);
+  plain.Selection().Call("WholeStory");
+  plain.Selection().Call("Copy");
+  OleVariant third = plain.App.Get("Documents").Call("Add");
+  plain.Selection().Call("Paste");
+  third.Call("SaveAs", {OleVariant::ByRef("/plain.docx"), 0});
+  EXPECT_EQ(plain.Files->Saved.back().Document->SectionPropsXml(), "");
 }
 
 TEST(Clipboard, PartialCopiesPasteInlineOrAsParagraphs) {

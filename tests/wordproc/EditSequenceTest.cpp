@@ -28,15 +28,19 @@ size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
   size_t length = 0;
   if (const auto* paragraph = dynamic_cast<const TParagraph*>(&node)) {
     for (const auto& item : paragraph->Items()) {
-      length += item.Text.size();
-      EXPECT_TRUE(item.Kind == TInlineKind::Text || item.Text.empty());
+      length += CharCount(item.Text);
+      EXPECT_EQ(item.Kind == TInlineKind::Character,
+                CharCount(item.Text) == 1 && !item.Xml.IsEmpty());
+      EXPECT_TRUE(item.Kind == TInlineKind::Text || item.Kind == TInlineKind::Character ||
+                  item.Text.empty());
+      EXPECT_EQ(item.Text, ValidUtf8(item.Text));
       EXPECT_EQ(item.Text.find_first_of("\r\a"), std::string::npos);
       if (item.Shape) {
         EXPECT_EQ(item.Shape->Paragraph(), paragraph);
         shapes.push_back(item.Shape.get());
       }
     }
-    EXPECT_EQ(paragraph->Text().size(), length);
+    EXPECT_EQ(CharCount(paragraph->Text()), length);
     length += 1;
   } else if (const auto* table = dynamic_cast<const TTable*>(&node)) {
     EXPECT_FALSE(table->Rows().empty());
@@ -77,16 +81,47 @@ void CheckPositions(const TStory& story) {
   EXPECT_EQ(position, story.Length());
 }
 
+// Every field that starts ends, after it, in the same story: edits remove a field's two
+// characters together or not at all.
+void CheckFields(const TStory& story) {
+  int open = 0;
+  for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
+    if (leaf->Kind() != TNodeKind::Paragraph)
+      continue;
+    for (const auto& item : static_cast<const TParagraph&>(*leaf).Items()) {
+      open += item.Text == kFieldStart;
+      open -= item.Text == kFieldEnd;
+      EXPECT_GE(open, 0);
+    }
+  }
+  EXPECT_EQ(open, 0);
+}
+
 void CheckDocument(const TDocument& model, const TModelWord& word) {
   CheckPositions(model.Main());
+  CheckFields(model.Main());
   std::vector<const TShape*> shapes;
   const size_t length = CheckContainer(model.Main(), shapes);
   EXPECT_EQ(model.Main().Length(), length);
   const std::vector<TShape*>& listed = model.Shapes();
   EXPECT_EQ(std::vector<const TShape*>(listed.begin(), listed.end()), shapes);
   const std::string text = word.Text();
-  EXPECT_EQ(text.size(), length);
+  EXPECT_EQ(CharCount(text), length);
   EXPECT_EQ(word.Doc.Get("Content").Get("End").AsInteger(), static_cast<int64_t>(length));
+}
+
+// Text with its control characters as \xNN, for messages.
+std::string Visible(const std::string& text) {
+  std::string visible;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 32) {
+      const char digits[] = "0123456789ABCDEF";
+      visible += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+    } else {
+      visible += c;
+    }
+  }
+  return visible;
 }
 
 // Long runs of random edits through the members leave a consistent document, and every
@@ -103,12 +138,24 @@ TEST(EditSequence, RandomEditsKeepTheDocumentConsistent) {
     for (int i = 0; i < 12; ++i)
       rows.push_back({"r" + std::to_string(i), "<#A>"});
     AddTable(model->Main(), rows);
+    // Character items: a page break, a field over two paragraphs, a note reference.
+    TParagraph& items = AddParagraph(model->Main(), "br");
+    items.AppendCharacter(kPageBreak, "<w:r><w:br w:type=\"page\"/></w:r>");
+    items.AppendCharacter(kFieldStart, "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>");
+    items.AppendRun(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e",
+        {});
+    AddParagraph(model->Main(), "result").AppendCharacter(kFieldEnd, "<w:r><w:fldChar/></w:r>");
+    AddParagraph(model->Main(), "note").AppendCharacter(kNoteReference, "<w:r><w:x/></w:r>");
     TParagraph& withShape = AddParagraph(model->Main(), "shape here");
     AddParagraph(withShape.AppendShape("<box/>", true).Story(), "in <#A> box");
     model->Normalize();
     TModelWord word(model);
     OleVariant selection = word.Selection();
-    const char* texts[] = {"x", "yz", "", "\r", "a\rb", "<#A>", "tab\tline\x0b"};
+    const char* texts[] = {
+        "x",           "yz",  "", "\r", "a\rb", "<#A>", "tab\tline\x0b", "\xE2\x82\xAC",
+        "\xC3\xBC\rn", "\xff"};
     for (int step = 0; step < 300; ++step) {
       const int64_t length = word.Doc.Get("Content").Get("End").AsInteger();
       std::uniform_int_distribution<int64_t> position(0, length);
@@ -229,9 +276,14 @@ TEST(EditSequence, RandomEditsKeepTheDocumentConsistent) {
         // Not in a table, nothing selected: refused without harm.
       }
       CheckDocument(*model, word);
+      // Deleting text leaves the characters in front of it as they were.
+      if (op == 2 || ((op == 0 || op == 9) && text.empty())) {
+        const std::string after = word.Text();
+        EXPECT_EQ(after.substr(0, ByteOffset(after, a)), before.substr(0, ByteOffset(before, a)));
+      }
       if (::testing::Test::HasFailure()) {
         FAIL() << "seed " << seed << " step " << step << " op " << op << " at " << a << "-" << b
-               << " text '" << text << "' in '" << before << "'";
+               << " text '" << Visible(text) << "' in '" << Visible(before) << "'";
       }
     }
   }

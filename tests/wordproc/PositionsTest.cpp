@@ -77,6 +77,39 @@ TEST(Positions, StartAndEndPutsSelectAndPushEachOther) {
   EXPECT_EQ(word.Selection().Get("End").AsInteger(), 1);
 }
 
+// Positions count characters, whatever their UTF-8 length: no position falls inside one.
+TEST(Positions, CountCharactersNeverBytes) {
+  TWord word;
+  word.Selection().Call("TypeText", {"Gr\u00FC\u00DFe"});  // "Grüße"
+  EXPECT_EQ(word.End(), 5);
+  word.Selection().Call("TypeText", {" \u20AC\xFF!"});  // " €", a stray byte, "!"
+  EXPECT_EQ(word.Text(), "Gr\u00FC\u00DFe \u20AC\uFFFD!\r");
+  EXPECT_EQ(word.End(), 9);
+  struct Case {
+    int64_t start, end;
+    std::string text;
+  } cases[] = {{0, 3, "Gr\u00FC"}, {2, 4, "\u00FC\u00DF"}, {6, 8, "\u20AC\uFFFD"}, {8, 10, "!\r"}};
+  for (const auto& c : cases) {
+    word.Select(c.start, c.end);
+    EXPECT_EQ(word.Selection().Get("Text").AsString(), c.text);
+  }
+  word.Select(0, 0);
+  word.Selection().Call("MoveRight", {1, 3, true});
+  EXPECT_EQ(word.Selection().Get("Text").AsString(), "Gr\u00FC");
+  word.Selection().Call("MoveLeft", {1, 1, false});
+  word.Selection().Call("MoveRight", {1, 2, false});
+  word.Selection().Call("Delete", {1, 1});  // the character after the insertion point
+  EXPECT_EQ(word.Text(), "Gr\u00DFe \u20AC\uFFFD!\r");
+  word.Select(0, 0);
+  ASSERT_TRUE(word.Find("\u20AC"));
+  EXPECT_EQ(word.Start(), 5);
+  EXPECT_EQ(word.End(), 6);
+  word.Select(7, 7);
+  word.ReplaceAll("e", "\u00E9\u00E9");  // the insertion point moves by the characters added
+  EXPECT_EQ(word.Text(), "Gr\u00DF\u00E9\u00E9 \u20AC\uFFFD!\r");
+  EXPECT_EQ(word.Start(), 8);
+}
+
 TEST(Positions, NormalizeCompletesCellsAndStoriesAndDropsEmptyStructure) {
   TDocument model;
   TTable& table = model.Main().AppendTable();

@@ -204,5 +204,47 @@ TEST(Tables, TextPutOnCellsReplacesTheirContentAndKeepsTheirMarks) {
   EXPECT_EQ(word.Doc.Get("Tables").Get("Count").AsInteger(), 0);
 }
 
+// A put or a delete over a range that crosses cell or row ends loses only text: the
+// cells stay where they are, with their text when the put gives it back.
+TEST(Tables, TextPutOverCellEndsKeepsTheTable) {
+  const std::string before = "x <#B y\rc1 >\ac2\a\ad1\ad2\a\aafter\r";
+  struct Case {
+    const char* name;
+    int64_t start, end;
+    // The text put: "=" is the text the range holds, read before; nullptr deletes.
+    const char* put;
+    std::string expect;
+  } cases[] = {
+      {"its own text", 4, 12, "=", before},
+      {"its own text, from the body into a cell", 4, 14, "=", before},
+      {"its own text around a row end", 10, 22, "=", before},
+      {"its own text with more at both ends", 4, 12, "<=>",
+       "x <#<B y\rc1 >>\ac2\a\ad1\ad2\a\aafter\r"},
+      {"other marks", 4, 16, "new", "x <#new\r\a\a\ad1\ad2\a\aafter\r"},
+      {"cell marks of its own", 4, 16, "a\ab", "x <#ab\r\a\a\ad1\ad2\a\aafter\r"},
+      {"delete", 10, 24, nullptr, "x <#B y\rc1\a\a\a\a\a\aafter\r"},
+  };
+  for (const auto& c : cases) {
+    auto model = std::make_shared<TDocument>();
+    AddParagraph(model->Main(), "x <#B y");
+    AddTable(model->Main(), {{"c1 >", "c2"}, {"d1", "d2"}});
+    AddParagraph(model->Main(), "after");
+    model->Normalize();
+    TModelWord word(model);
+    word.Select(c.start, c.end);
+    if (c.put) {
+      std::string text = c.put;
+      const std::string own = word.Selection().Get("Text").AsString();
+      if (const size_t at = text.find('='); at != std::string::npos)
+        text.replace(at, 1, own);
+      word.Selection().Put("Text", text);
+    } else {
+      word.Selection().Call("Delete");
+    }
+    EXPECT_EQ(word.Text(), c.expect) << c.name;
+    EXPECT_EQ(word.Doc.Get("Tables").Get("Count").AsInteger(), 1) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace merivo::wordproc::testing

@@ -1,4 +1,5 @@
 #include "wordproc/automation/Objects.h"
+#include "wordproc/automation/PictureObjects.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 
@@ -91,6 +92,7 @@ class TDocumentObject : public TWordObject {
       TAutoClass c("Document");
       c.DefineGet("Content", 0, 0, Bind(&TDocumentObject::Content));
       c.DefineGet("Shapes", 0, 0, Bind(&TDocumentObject::Shapes));
+      c.DefineGet("InlineShapes", 0, 0, Bind(&TDocumentObject::InlineShapes));
       c.DefineGet("Tables", 0, 0, Bind(&TDocumentObject::Tables));
       c.DefineGet("Sections", 0, 0, Bind(&TDocumentObject::Sections));
       c.DefineGet("StoryRanges", 0, 0, Bind(&TDocumentObject::StoryRanges));
@@ -118,6 +120,7 @@ class TDocumentObject : public TWordObject {
     return DispatchPtr(std::make_shared<TRangeObject>(FInstance, FDocument));
   }
   OleVariant Shapes(const TAutoArgs&) { return NewShapesObject(FInstance, FDocument); }
+  OleVariant InlineShapes(const TAutoArgs&) { return NewInlineShapesObject(FInstance, FDocument); }
   OleVariant Tables(const TAutoArgs&) { return NewTablesObject(FInstance, FDocument); }
   OleVariant Sections(const TAutoArgs&) { return NewSectionsObject(FInstance, FDocument); }
   OleVariant StoryRanges(const TAutoArgs&) { return NewStoryRangesObject(FInstance, FDocument); }

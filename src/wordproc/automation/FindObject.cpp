@@ -1,6 +1,7 @@
 #include "wordproc/automation/Objects.h"
 #include "wordproc/automation/WordObject.h"
 #include "wordproc/edit/Search.h"
+#include "wordproc/edit/TextEdit.h"
 
 namespace merivo::wordproc {
 
@@ -91,13 +92,14 @@ class TFindObject : public TWordObject {
     if (hits.empty())
       return false;
     FDocument->Changed();
-    const auto change =
-        static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(text.size());
+    const size_t length = CharCount(TInsertable(text).Text());
+    const auto change = static_cast<std::ptrdiff_t>(InsertedLength(replacement)) -
+                        static_cast<std::ptrdiff_t>(length);
     std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(start);
     for (const THit& hit : hits) {
       if (hit.Position >= start)
         break;
-      if (hit.Position + text.size() > start) {
+      if (hit.Position + length > start) {
         // The start lay inside a replaced occurrence: it goes to where that began.
         moved = static_cast<std::ptrdiff_t>(hit.Position) +
                 (moved - static_cast<std::ptrdiff_t>(start));

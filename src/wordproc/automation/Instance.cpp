@@ -59,6 +59,17 @@ const std::vector<TTable*>& TOpenDocument::Tables() {
   return FTables;
 }
 
+std::shared_ptr<const TMedia> TOpenDocument::ShareMedia(TMedia media) {
+  std::erase_if(FMedia, [](const auto& each) { return each.expired(); });
+  for (const auto& each : FMedia) {
+    if (auto shared = each.lock(); shared && shared->Bytes == media.Bytes)
+      return shared;
+  }
+  auto shared = std::make_shared<const TMedia>(std::move(media));
+  FMedia.push_back(shared);
+  return shared;
+}
+
 IDocumentFiles& TWordInstance::Files(const std::string& objectName,
                                      const std::string& member) const {
   if (!FFiles) {

@@ -54,6 +54,10 @@ class TOpenDocument {
   // removed from the main story.
   const std::vector<TTable*>& Tables();
 
+  // An image for a picture of the document: one of the same bytes that the document's
+  // pictures already show, or this one.
+  std::shared_ptr<const TMedia> ShareMedia(TMedia media);
+
   int64_t WindowState = 1;
   int64_t HorizontalPercentScrolled = 0;
   int64_t VerticalPercentScrolled = 0;
@@ -67,6 +71,7 @@ class TOpenDocument {
   bool FSaved = true;
   TSelectionState FSelection;
   std::vector<TTable*> FTables;
+  std::vector<std::weak_ptr<const TMedia>> FMedia;
   uint32_t FTablesVersion = 0;
   bool FTablesValid = false;
 };

@@ -1,6 +1,7 @@
 #include "wordproc/automation/RangeObject.h"
 
 #include "wordproc/automation/Objects.h"
+#include "wordproc/automation/PictureObjects.h"
 #include "wordproc/edit/TextEdit.h"
 
 namespace merivo::wordproc {
@@ -47,6 +48,7 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("NextStoryRange", 0, 0, Bind(&TRangeObject::NextStoryRange));
     c.DefineGet("Tables", 0, 0, Bind(&TRangeObject::Tables));
     c.DefineGet("ShapeRange", 0, 0, Bind(&TRangeObject::ShapeRange));
+    c.DefineGet("InlineShapes", 0, 0, Bind(&TRangeObject::InlineShapes));
     return c;
   }();
   return members;
@@ -114,6 +116,13 @@ OleVariant TRangeObject::Tables(const TAutoArgs&) {
 }
 
 // The shapes anchored in the range: for a whole story, all of its shapes.
+OleVariant TRangeObject::InlineShapes(const TAutoArgs&) {
+  const TSpan span = Span("InlineShapes");
+  if (FWholeStory)
+    return NewInlineShapesObject(FInstance, FDocument, span.Story);
+  return NewInlineShapesObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
+}
+
 OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {
   const TSpan span = Span("ShapeRange");
   std::vector<TShape*> shapes = ShapesIn(*span.Story);

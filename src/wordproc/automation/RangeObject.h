@@ -37,6 +37,7 @@ class TRangeObject : public TWordObject {
   OleVariant NextStoryRange(const TAutoArgs& args);
   OleVariant Tables(const TAutoArgs& args);
   OleVariant ShapeRange(const TAutoArgs& args);
+  OleVariant InlineShapes(const TAutoArgs& args);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 

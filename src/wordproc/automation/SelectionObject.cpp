@@ -2,6 +2,7 @@
 
 #include "framework/Clipboard.h"
 #include "wordproc/automation/Objects.h"
+#include "wordproc/automation/PictureObjects.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 #include "wordproc/edit/Fragment.h"
@@ -94,6 +95,7 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Font", 0, 0, Bind(&TSelectionObject::GetFont));
       c.DefineGet("Cells", 0, 0, Bind(&TSelectionObject::GetCells));
       c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
+      c.DefineGet("InlineShapes", 0, 0, Bind(&TSelectionObject::GetInlineShapes));
       c.DefineGet("Text", 0, 0, Bind(&TSelectionObject::GetText));
       c.DefinePut("Text", 0, Bind(&TSelectionObject::PutText));
       c.DefineGet("Start", 0, 0, Bind(&TSelectionObject::GetStart));
@@ -160,6 +162,12 @@ class TSelectionObject : public TWordObject {
       }
     }
     return NewCellsObject(FInstance, FDocument, std::move(cells));
+  }
+
+  OleVariant GetInlineShapes(const TAutoArgs&) {
+    const TSelectionState& state = State();
+    return NewInlineShapesObject(FInstance, FDocument, state.Story,
+                                 std::pair{state.Start, state.End});
   }
 
   // The tables of the selection's story that the selection touches.
@@ -236,9 +244,9 @@ class TSelectionObject : public TWordObject {
       TDocument& model = FDocument->Model();
       if (!model.Package() && fragment.Package) {
         model.SetPackage(fragment.Package);
-        if (fragment.WholeStory && !fragment.SectionPropsXml.empty()) {
+        // The page setup comes along, or its absence: a document that has none gets none.
+        if (fragment.WholeStory)
           model.SetSectionPropsXml(fragment.SectionPropsXml);
-        }
         if (fragment.Others) {
           model.AdoptOthers(*fragment.Others);
         }
@@ -255,9 +263,9 @@ class TSelectionObject : public TWordObject {
     std::string text = args.Str(0);
     if (FInstance->ReplaceQuotes && text.find_first_of("\"'") != std::string::npos) {
       const TAnchor point = InsertionPoint(State().Start);
-      const TParagraph& paragraph = *point.Paragraph();
-      text =
-          WithTypographicQuotes(text, point.Offset > 0 ? paragraph.Text()[point.Offset - 1] : '\0');
+      const std::string before = point.Paragraph()->Text();
+      const size_t at = ByteOffset(before, point.Offset);
+      text = WithTypographicQuotes(text, at > 0 ? before[at - 1] : '\0');
     }
     ReplaceSelection(text);
     return {};

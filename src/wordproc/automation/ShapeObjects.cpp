@@ -1,4 +1,5 @@
 #include "wordproc/automation/Objects.h"
+#include "wordproc/automation/PictureObjects.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 
@@ -111,6 +112,10 @@ class TShapeObject : public TWordObject {
       c.DefineGet("Type", 0, 0, Bind(&TShapeObject::Type));
       c.DefineGet("GroupItems", 0, 0, Bind(&TShapeObject::GroupItems));
       c.DefineGet("TextFrame", 0, 0, Bind(&TShapeObject::TextFrame));
+      DefinePictureMembers(c, [](TAutoObject& self, const TAutoArgs&) {
+        auto& shape = static_cast<TShapeObject&>(self);
+        return TPictureTarget{shape.FInstance, shape.FDocument, shape.FShape};
+      });
       return c;
     }();
     return members;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "framework/SysUtils.h"
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Package.h"
+#include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
@@ -49,6 +52,36 @@ bool IsRangeMark(const pugi::xml_node& node) {
              "w:customXmlMoveToRangeStart", "w:customXmlMoveToRangeEnd"});
 }
 
+bool HasValue(const pugi::xml_node& node, const char* attribute, const char* value) {
+  return std::strcmp(node.attribute(attribute).value(), value) == 0;
+}
+
+// What the story reports for an element that is one character of it, or "" for an
+// element that is none.
+std::string CharacterOf(const pugi::xml_node& node) {
+  if (Is(node, "w:br")) {
+    if (HasValue(node, "w:type", "page"))
+      return kPageBreak;
+    if (HasValue(node, "w:type", "column"))
+      return kColumnBreak;
+    return "\v";  // a line break that clears floating objects
+  }
+  if (Is(node, "w:sym")) {
+    const unsigned long code = std::strtoul(node.attribute("w:char").value(), nullptr, 16);
+    const bool valid = code >= 0x20 && code <= 0xFFFF && (code < 0xD800 || code >= 0xE000);
+    return Utf8Char(valid ? static_cast<char32_t>(code) : 0xFFFD);
+  }
+  if (Is(node, "w:noBreakHyphen"))
+    return kNoBreakHyphen;
+  if (Is(node, "w:softHyphen"))
+    return kSoftHyphen;
+  if (IsAnyOf(node, {"w:footnoteReference", "w:endnoteReference", "w:footnoteRef", "w:endnoteRef"}))
+    return kNoteReference;
+  if (Is(node, "w:commentReference"))
+    return kCommentReference;
+  return {};
+}
+
 // The start tag of an element with its attributes.
 std::string StartTag(const pugi::xml_node& node) {
   std::string tag = "<";
@@ -66,6 +99,27 @@ std::string StartTag(const pugi::xml_node& node) {
 
 std::string EndTag(const pugi::xml_node& node) {
   return std::string("</") + node.name() + ">";
+}
+
+// The start of a content control or custom XML element around blocks, rows or cells, as
+// it is written back: its start tag with its properties and, for a content control, the
+// start of its content.
+std::string WrapperStart(const pugi::xml_node& node) {
+  std::string start = StartTag(node);
+  for (const char* part : {"w:sdtPr", "w:sdtEndPr", "w:customXmlPr"}) {
+    if (pugi::xml_node props = node.child(part)) {
+      start += NodeXml(props);
+    }
+  }
+  if (Is(node, "w:sdt")) {
+    pugi::xml_node content = node.child("w:sdtContent");
+    start += content ? StartTag(content) : "<w:sdtContent>";
+  }
+  return start;
+}
+
+std::string WrapperEnd(const pugi::xml_node& node) {
+  return (Is(node, "w:sdt") ? "</w:sdtContent>" : "") + EndTag(node);
 }
 
 // Keeps the characters a story may hold: no paragraph or cell marks, no control
@@ -98,7 +152,7 @@ class TReader {
   // Range marks still waiting at the end of a story or cell go into its last paragraph.
   void PlaceLeftoverMarks(TBlockContainer& container);
   // A mark for the next paragraph begun.
-  void AddPendingMark(std::string xml) { FPendingMarks.push_back(std::move(xml)); }
+  void AddPendingMark(std::string xml) { FPendingMarks.push_back({std::move(xml), {}}); }
 
  private:
   // Text collected for the current paragraph, appended as one run on a change of format.
@@ -118,10 +172,23 @@ class TReader {
 
   void AddText(TParagraph& paragraph, const std::string& text, const TCharFormat& format);
   void AddMark(TParagraph& paragraph, std::string xml);
+  // An element that is no text: a character item when it is one, else a mark. Inside a
+  // field's code it becomes part of the code.
+  void AddItem(TParagraph& paragraph, const pugi::xml_node& node, std::string xml);
   void FlushText(TParagraph& paragraph);
   // Range marks met outside a paragraph go into the next paragraph begun.
   void TakePendingMarks(TParagraph& paragraph);
-  void KeepMark(const pugi::xml_node& node) { FPendingMarks.push_back(NodeXml(node)); }
+  void KeepMark(const pugi::xml_node& node) {
+    FPendingMarks.push_back({NodeXml(node), CharacterOf(node)});
+  }
+
+  // A complex field (w:fldChar begin ... separate ... end) becomes two character items:
+  // its start, holding everything from the begin to the separator (its code), and its
+  // end; its result stays text between them. A code that does not end in the paragraph
+  // where it began, or holds more than runs and range marks, stays marks as it was.
+  void ReadFieldPart(TParagraph& paragraph, const pugi::xml_node& node, std::string xml);
+  void EndFieldCode(TParagraph& paragraph);
+  void AbandonFieldCode(TParagraph& paragraph);
 
   // Counts the levels of nesting being read; the reader recurses, so a depth no real
   // document reaches is refused rather than let run the stack out.
@@ -139,10 +206,21 @@ class TReader {
   };
   static constexpr int kMaxDepth = 1000;
 
+  struct TPendingMark {
+    std::string Xml;
+    std::string Character;  // what it reports when it is a character item
+  };
+
   const std::string& FFileName;
   int FDepth = 0;
   TPendingRun FRun;
-  std::vector<std::string> FPendingMarks;
+  std::vector<TPendingMark> FPendingMarks;
+  // The code of the field being read, and how many fields begin in it and have not ended
+  // (0: no code is being read).
+  std::string FFieldCode;
+  int FCodeDepth = 0;
+  // Fields whose code has been read and whose end is still to come.
+  int FOpenFields = 0;
 };
 
 // Blocks and rows leave the parsed XML once they are in the model, so that a long body
@@ -185,21 +263,11 @@ void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& cont
   }
   const bool wrapped = first && Is(first, "w:p") && Is(last, "w:p");
   if (wrapped) {
-    std::string start = StartTag(node);
-    for (const char* part : {"w:sdtPr", "w:sdtEndPr", "w:customXmlPr"}) {
-      if (pugi::xml_node props = node.child(part)) {
-        start += NodeXml(props);
-      }
-    }
-    if (sdt) {
-      start += StartTag(content);
-    }
-    FPendingMarks.push_back(kBlockBefore + start);
+    FPendingMarks.push_back({kBlockBefore + WrapperStart(node), {}});
   }
   ReadBlocks(content, container);
   if (wrapped) {
-    container.Last()->AsParagraph()->AppendMark(std::string(kBlockAfter) +
-                                                (sdt ? "</w:sdtContent>" : "") + EndTag(node));
+    container.Last()->AsParagraph()->AppendMark(std::string(kBlockAfter) + WrapperEnd(node));
   }
 }
 
@@ -212,8 +280,12 @@ void TReader::PlaceLeftoverMarks(TBlockContainer& container) {
 }
 
 void TReader::TakePendingMarks(TParagraph& paragraph) {
-  for (std::string& xml : FPendingMarks) {
-    paragraph.AppendMark(std::move(xml));
+  for (TPendingMark& mark : FPendingMarks) {
+    if (mark.Character.empty()) {
+      paragraph.AppendMark(std::move(mark.Xml));
+    } else {
+      paragraph.AppendCharacter(std::move(mark.Character), std::move(mark.Xml));
+    }
   }
   FPendingMarks.clear();
 }
@@ -238,6 +310,7 @@ void TReader::ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph) {
       ReadInline(node, paragraph);
     }
   }
+  AbandonFieldCode(paragraph);
   FlushText(paragraph);
 }
 
@@ -249,7 +322,10 @@ void TReader::ReadInline(const pugi::xml_node& node, TParagraph& paragraph) {
   }
   if (IsAnyOf(node, {"w:hyperlink", "w:fldSimple", "w:ins", "w:moveTo", "w:smartTag", "w:customXml",
                      "w:dir", "w:bdo", "w:sdt"})) {
-    // A container of runs: its boundaries become marks around its content.
+    // A container of runs: its boundaries become marks around its content; those of a
+    // simple field are its start and end characters.
+    AbandonFieldCode(paragraph);
+    const bool field = Is(node, "w:fldSimple");
     std::string start = StartTag(node);
     std::string end = EndTag(node);
     pugi::xml_node content = node;
@@ -266,23 +342,35 @@ void TReader::ReadInline(const pugi::xml_node& node, TParagraph& paragraph) {
                    node.child(Is(node, "w:smartTag") ? "w:smartTagPr" : "w:customXmlPr")) {
       start += NodeXml(props);
     }
-    AddMark(paragraph, std::move(start));
+    if (field) {
+      FlushText(paragraph);
+      paragraph.AppendCharacter(kFieldStart, std::move(start));
+    } else {
+      AddMark(paragraph, std::move(start));
+    }
     for (pugi::xml_node child : content.children()) {
       if (child.type() == pugi::node_element &&
           !IsAnyOf(child, {"w:smartTagPr", "w:customXmlPr"})) {
         ReadInline(child, paragraph);
       }
     }
-    AddMark(paragraph, std::move(end));
+    AbandonFieldCode(paragraph);
+    if (field) {
+      FlushText(paragraph);
+      paragraph.AppendCharacter(kFieldEnd, std::move(end));
+    } else {
+      AddMark(paragraph, std::move(end));
+    }
     return;
   }
   if (IsAnyOf(node, {"m:oMath", "m:oMathPara"})) {
+    AbandonFieldCode(paragraph);
     FlushText(paragraph);
     paragraph.AppendObject(NodeXml(node));
     return;
   }
   // Bookmarks, comment anchors, deleted text and whatever else: kept where it is.
-  AddMark(paragraph, NodeXml(node));
+  AddItem(paragraph, node, NodeXml(node));
 }
 
 void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
@@ -295,11 +383,17 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
       text.clear();
     }
   };
+  auto inRun = [&](const pugi::xml_node& child) {
+    return "<w:r>" + format.PropsXml.Str() + NodeXml(child) + "</w:r>";
+  };
   for (pugi::xml_node child : r.children()) {
     if (child.type() != pugi::node_element || Is(child, "w:rPr")) {
       continue;
     }
-    if (Is(child, "w:t")) {
+    if (FCodeDepth > 0 || Is(child, "w:fldChar")) {
+      flush();
+      ReadFieldPart(paragraph, child, inRun(child));
+    } else if (Is(child, "w:t")) {
       AppendCharacters(text, child.text().get());
     } else if (Is(child, "w:tab")) {
       text += '\t';
@@ -314,21 +408,81 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
       ReadDrawing(child, format.PropsXml, paragraph);
     } else {
       flush();
-      AddMark(paragraph, "<w:r>" + format.PropsXml.Str() + NodeXml(child) + "</w:r>");
+      AddItem(paragraph, child, inRun(child));
     }
   }
   flush();
 }
 
+void TReader::ReadFieldPart(TParagraph& paragraph, const pugi::xml_node& node, std::string xml) {
+  const bool begin = Is(node, "w:fldChar") && HasValue(node, "w:fldCharType", "begin");
+  const bool separate = Is(node, "w:fldChar") && HasValue(node, "w:fldCharType", "separate");
+  const bool end = Is(node, "w:fldChar") && HasValue(node, "w:fldCharType", "end");
+  if (FCodeDepth == 0) {
+    if (begin) {
+      FlushText(paragraph);
+      FFieldCode = std::move(xml);
+      FCodeDepth = 1;
+    } else if (end && FOpenFields > 0) {
+      --FOpenFields;
+      FlushText(paragraph);
+      paragraph.AppendCharacter(kFieldEnd, std::move(xml));
+    } else {
+      AddMark(paragraph, std::move(xml));  // a separator or an end without its field
+    }
+    return;
+  }
+  if (FCodeDepth == 1 && end) {
+    // A field without a result.
+    EndFieldCode(paragraph);
+    paragraph.AppendCharacter(kFieldEnd, std::move(xml));
+    return;
+  }
+  FFieldCode += xml;
+  if (FCodeDepth == 1 && separate) {
+    EndFieldCode(paragraph);
+    ++FOpenFields;
+  } else if (begin) {
+    ++FCodeDepth;
+  } else if (end) {
+    --FCodeDepth;
+  }
+}
+
+void TReader::EndFieldCode(TParagraph& paragraph) {
+  paragraph.AppendCharacter(kFieldStart, std::move(FFieldCode));
+  FFieldCode.clear();
+  FCodeDepth = 0;
+}
+
+void TReader::AbandonFieldCode(TParagraph& paragraph) {
+  if (FCodeDepth > 0) {
+    paragraph.AppendMark(std::move(FFieldCode));
+    FFieldCode.clear();
+    FCodeDepth = 0;
+  }
+}
+
 void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProps,
                           TParagraph& paragraph) {
+  AbandonFieldCode(paragraph);
   FlushText(paragraph);
   TShapeParts parts = FindShapeParts(node);
+  if (parts.Boxes.empty()) {
+    if (std::optional<TPicture> picture = ReadPicture(node)) {
+      TShape& shape = paragraph.AppendShape("<w:r>" + runProps + NodeXml(node) + "</w:r>", false);
+      shape.SetInline(!parts.Floating);
+      shape.SetPicture(std::move(*picture));
+      return;
+    }
+  }
   if (parts.Boxes.empty() && !parts.Floating) {
     paragraph.AppendObject("<w:r>" + runProps + NodeXml(node) + "</w:r>");
     return;
   }
-  // The stories are read before their XML is replaced by the markers of the anchor.
+  // The stories are read before their XML is replaced by the markers of the anchor; the
+  // fields of a text box are its own.
+  const int openFields = std::exchange(FOpenFields, 0);
   TShape& shape = paragraph.AppendShape({}, !parts.Group && !parts.Boxes.empty());
   if (parts.Group) {
     shape.MakeGroup();
@@ -338,7 +492,9 @@ void TReader::ReadDrawing(const pugi::xml_node& node, const std::string& runProp
     ReadBlocks(box.TextContent, textBox.Story());
     PlaceLeftoverMarks(textBox.Story());
     textBox.SetTextWidthTwips(box.TextWidthTwips);
+    FOpenFields = 0;
   }
+  FOpenFields = openFields;
   shape.SetAnchorXml("<w:r>" + runProps + AnchorXml(node, parts) + "</w:r>");
 }
 
@@ -355,6 +511,20 @@ void TReader::AddMark(TParagraph& paragraph, std::string xml) {
   paragraph.AppendMark(std::move(xml));
 }
 
+void TReader::AddItem(TParagraph& paragraph, const pugi::xml_node& node, std::string xml) {
+  if (FCodeDepth > 0) {
+    FFieldCode += xml;
+    return;
+  }
+  std::string character = CharacterOf(node);
+  if (character.empty()) {
+    AddMark(paragraph, std::move(xml));
+  } else {
+    FlushText(paragraph);
+    paragraph.AppendCharacter(std::move(character), std::move(xml));
+  }
+}
+
 void TReader::FlushText(TParagraph& paragraph) {
   if (!FRun.Text.empty()) {
     paragraph.AppendRun(std::move(FRun.Text), FRun.Format);
@@ -369,6 +539,10 @@ void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
   std::vector<int64_t> grid;
   for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol")) {
     grid.push_back(Clamped(col.attribute("w:w").value(), 0, kMaxTwips));
+  }
+  if (grid.empty()) {
+    table.SetGridWithoutWidths(tbl.child("w:tblGrid") ? TTable::TGridWithoutWidths::Empty
+                                                      : TTable::TGridWithoutWidths::Absent);
   }
   table.SetGridTwips(std::move(grid));
   ReadRows(tbl, table);
@@ -392,7 +566,12 @@ void TReader::ReadRows(pugi::xml_node parent, TTable& table) {
       row.SetPropsXml(std::move(props));
       ReadCells(node, row);
     } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      TRow* before = table.LastRow();
       ReadRows(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, table);
+      if (TRow* first = before ? before->Next() : table.FirstRow()) {
+        first->EditWrappers().Before.insert(0, WrapperStart(node));
+        table.LastRow()->EditWrappers().After += WrapperEnd(node);
+      }
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     }
@@ -425,7 +604,16 @@ void TReader::ReadCells(const pugi::xml_node& parent, TRow& row) {
       ReadBlocks(node, cell);
       PlaceLeftoverMarks(cell);
     } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      const size_t first = row.Cells().size();
       ReadCells(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, row);
+      const size_t count = row.Cells().size();
+      if (count > first) {
+        TRowWrappers& wrappers = row.EditWrappers();
+        wrappers.CellsBefore.resize(count);
+        wrappers.CellsAfter.resize(count);
+        wrappers.CellsBefore[first].insert(0, WrapperStart(node));
+        wrappers.CellsAfter[count - 1] += WrapperEnd(node);
+      }
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     }
@@ -494,6 +682,7 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   }
   // The main part is written anew from the model on saving: the package keeps it empty.
   std::string mainBytes = parts.Release(mainPart);
+  uint32_t drawingIds = LargestDrawingId(mainBytes);
   pugi::xml_document xml;
   LoadXmlInPlace(xml, mainBytes, fileName, mainPart);
   pugi::xml_node root = xml.document_element();
@@ -520,7 +709,12 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
     document.SetSectionPropsXml(NodeXml(sectPr));
   }
   ReadOtherParts(parts, mainPart, fileName, document);
-  document.SetPackage(MakePackage(std::move(parts), mainPart, xml));
+  // The parts of the other stories are held by now.
+  for (const TZipEntry& part : parts.Entries()) {
+    if (!part.Source)
+      drawingIds = std::max(drawingIds, LargestDrawingId(part.Data));
+  }
+  document.SetPackage(MakePackage(std::move(parts), mainPart, xml, drawingIds));
   document.Normalize();
   NoteStoriesAsRead(document);
 }

@@ -7,6 +7,7 @@
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/Package.h"
+#include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/ShapeXml.h"
@@ -19,12 +20,6 @@
 namespace merivo::wordproc {
 
 namespace {
-
-// Page setup of a document that has none: A4 with the margins the model assumes.
-constexpr const char* kDefaultSectionProps =
-    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
-    "w:bottom=\"1134\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
-    "<w:cols w:space=\"708\"/><w:docGrid w:linePitch=\"360\"/></w:sectPr>";
 
 // A table made in this layer: a grid of single lines, as Word draws a new table.
 constexpr const char* kDefaultTableProps =
@@ -132,8 +127,15 @@ constexpr size_t kWrittenChunk = size_t(1) << 20;
 class TWriter {
  public:
   // deflater: where the output goes in pieces as it grows; without one it stays in out.
-  TWriter(std::string& out, int64_t textWidth, TDeflater* deflater = nullptr)
-      : FOut(out), FTextWidth(textWidth), FDeflater(deflater) {}
+  // media: where the images of new and changed pictures of the part go; without it
+  // pictures are written as read.
+  TWriter(std::string& out, int64_t textWidth, TDeflater* deflater = nullptr,
+          TMediaParts* media = nullptr, std::string part = std::string())
+      : FOut(out),
+        FTextWidth(textWidth),
+        FDeflater(deflater),
+        FMedia(media),
+        FPart(std::move(part)) {}
 
   void Blocks(const TBlockContainer& container, int64_t width);
   // The entries of a notes story, each block in the entry whose start it holds or
@@ -159,6 +161,8 @@ class TWriter {
   std::string& FOut;
   int64_t FTextWidth;
   TDeflater* FDeflater;
+  TMediaParts* FMedia;
+  std::string FPart;
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
 };
@@ -262,6 +266,9 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       case TInlineKind::Text:
         Text(item.Text, item.Format);
         break;
+      case TInlineKind::Character:
+        Balanced(item.Xml, FOpen);
+        break;
       case TInlineKind::Mark:
         if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter) &&
             !IsEntryStart(item)) {
@@ -337,14 +344,20 @@ void TWriter::Balanced(std::string_view xml, std::vector<std::string>& open) {
 void TWriter::Shape(const TShape& shape) {
   const std::string& anchor = shape.AnchorXml();
   if (!shape.HasText() && !shape.IsGroup()) {
-    AppendInRun(FOut, anchor);
+    const TPicture* picture = shape.Picture();
+    if (picture && picture->Changed && FMedia) {
+      FOut += FMedia->PictureRunXml(shape, FPart);
+    } else {
+      AppendInRun(FOut, anchor);
+    }
     return;
   }
   // The XML of each story by the marker that stands for it in the anchor.
   std::map<std::string, std::string, std::less<>> stories;
   auto write = [&](const TShape& textBox, std::string marker) {
     std::string& story = stories[std::move(marker)];
-    TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth);
+    TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth,
+                  nullptr, FMedia, FPart);
     inner.Blocks(textBox.Story(), inner.FTextWidth);
   };
   if (shape.IsGroup()) {
@@ -382,7 +395,7 @@ void TWriter::Table(const TTable& table, int64_t width) {
   FOut += "<w:tbl>";
   FOut += table.PropsXml().empty() ? kDefaultTableProps : table.PropsXml();
   std::vector<int64_t> grid = table.GridTwips();
-  if (grid.empty()) {
+  if (grid.empty() && table.GridWithoutWidths() == TTable::TGridWithoutWidths::WorkedOut) {
     size_t columns = 1;
     for (const auto& row : table.Rows()) {
       size_t count = 0;
@@ -393,16 +406,30 @@ void TWriter::Table(const TTable& table, int64_t width) {
     }
     grid.assign(columns, width / static_cast<int64_t>(columns));
   }
-  FOut += "<w:tblGrid>";
-  for (int64_t column : grid) {
-    FOut += "<w:gridCol w:w=\"" + std::to_string(column) + "\"/>";
+  if (!grid.empty()) {
+    FOut += "<w:tblGrid>";
+    for (int64_t column : grid) {
+      FOut += "<w:gridCol w:w=\"" + std::to_string(column) + "\"/>";
+    }
+    FOut += "</w:tblGrid>";
+  } else if (table.GridWithoutWidths() == TTable::TGridWithoutWidths::Empty) {
+    FOut += "<w:tblGrid/>";
   }
-  FOut += "</w:tblGrid>";
+  std::vector<std::string> rowsOpen;  // elements opened around rows
   for (const auto& row : table.Rows()) {
+    const TRowWrappers* wrappers = row->Wrappers();
+    if (wrappers) {
+      Balanced(wrappers->Before, rowsOpen);
+    }
     FOut += "<w:tr>";
     FOut += row->PropsXml();
+    std::vector<std::string> cellsOpen;  // elements opened around cells
     size_t column = 0;
+    size_t index = 0;
     for (const auto& cell : row->Cells()) {
+      if (wrappers && index < wrappers->CellsBefore.size()) {
+        Balanced(wrappers->CellsBefore[index], cellsOpen);
+      }
       int64_t cellWidth = 0;
       for (int span = 0; span < cell->Merge().GridSpan && column < grid.size(); ++span) {
         cellWidth += grid[column++];
@@ -411,10 +438,19 @@ void TWriter::Table(const TTable& table, int64_t width) {
       CellProps(*cell);
       Blocks(*cell, cellWidth > 0 ? cellWidth : width);
       FOut += "</w:tc>";
+      if (wrappers && index < wrappers->CellsAfter.size()) {
+        Balanced(wrappers->CellsAfter[index], cellsOpen);
+      }
+      ++index;
     }
+    CloseAll(FOut, cellsOpen);
     FOut += "</w:tr>";
+    if (wrappers) {
+      Balanced(wrappers->After, rowsOpen);
+    }
     Flush();
   }
+  CloseAll(FOut, rowsOpen);
   FOut += "</w:tbl>";
 }
 
@@ -467,24 +503,32 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   // The main part is compressed as it is written, so that a large document's XML is
   // never held whole.
   TDeflater deflater(fileName);
+  TMediaParts media(package->Parts(), package->DrawingIds());
   std::string xml = package->DocumentHead();
   xml.reserve(kWrittenChunk + (kWrittenChunk >> 2));
-  TWriter writer(xml, document.TextWidthTwips(), &deflater);
+  TWriter writer(xml, document.TextWidthTwips(), &deflater, &media, package->MainPart());
   writer.Blocks(document.Main(), document.TextWidthTwips());
-  xml += document.SectionPropsXml().empty() ? kDefaultSectionProps : document.SectionPropsXml();
+  xml += document.SectionPropsXml();
   xml += package->DocumentTail();
   KeepXmlChars(xml);
   deflater.Add(xml);
   const TZipEntry main = deflater.Finish(package->MainPart());
 
-  const std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName);
+  std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName, media);
+  for (TZipEntry& entry : media.Entries()) {
+    changed.push_back(std::move(entry));
+  }
   std::vector<const TZipEntry*> entries;
+  std::vector<bool> placed(changed.size(), false);
   bool written = false;
   for (const TZipEntry& part : package->Parts().Entries()) {
     const bool isMain = part.Name == main.Name;
     const TZipEntry* entry = isMain ? &main : &part;
-    for (const TZipEntry& anew : changed) {
-      entry = anew.Name == part.Name ? &anew : entry;
+    for (size_t i = 0; i < changed.size(); ++i) {
+      if (changed[i].Name == part.Name) {
+        entry = &changed[i];
+        placed[i] = true;
+      }
     }
     entries.push_back(entry);
     written = written || isMain;
@@ -492,12 +536,19 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
   if (!written) {
     entries.push_back(&main);
   }
+  // New parts: the images and the relationship parts of parts that had none.
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (!placed[i]) {
+      entries.push_back(&changed[i]);
+    }
+  }
   return WriteZip(entries, fileName);
 }
 
-std::string StoryXml(const TDocument& document, const TStory& story) {
+std::string StoryXml(const TDocument& document, const TStory& story, TMediaParts* media,
+                     const std::string& part) {
   std::string xml;
-  TWriter writer(xml, document.TextWidthTwips());
+  TWriter writer(xml, document.TextWidthTwips(), nullptr, media, part);
   const TStoryKind kind = story.Kind();
   if (kind == TStoryKind::Footnotes || kind == TStoryKind::Endnotes ||
       kind == TStoryKind::Comments) {

@@ -5,6 +5,7 @@
 namespace merivo::wordproc {
 
 class TDocument;
+class TMediaParts;
 class TStory;
 
 // The .docx file of a document: its package with the main document part written from the
@@ -14,7 +15,9 @@ class TStory;
 std::string WriteDocx(const TDocument& document, const std::string& fileName);
 
 // The XML of a header, footer or notes story as its part holds it: the blocks, or for a
-// notes story its entries with their blocks.
-std::string StoryXml(const TDocument& document, const TStory& story);
+// notes story its entries with their blocks. New and changed pictures have their images
+// stored through media as shown by the part named; without media they are written as read.
+std::string StoryXml(const TDocument& document, const TStory& story, TMediaParts* media = nullptr,
+                     const std::string& part = std::string());
 
 }  // namespace merivo::wordproc

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -17,9 +18,10 @@ namespace fs = std::filesystem;
 
 // LibreOffice hands work to an instance already running on the same profile; a profile of
 // this process's own keeps its conversions apart from a desktop session and other runs.
-// A run that was killed may leave it locked: the next run then gets a new one.
+// A run that was killed may leave it locked: the next run then gets a new one. Each thread
+// has its own, so that threads converting at once each run a LibreOffice of their own.
 std::unique_ptr<TTempFolder>& Profile() {
-  static std::unique_ptr<TTempFolder> profile;
+  thread_local std::unique_ptr<TTempFolder> profile;
   return profile;
 }
 
@@ -72,14 +74,15 @@ std::string Said(const std::string& output) {
 // Runs LibreOffice on a document; what: what the run does, for messages ("Cannot " + what
 // + ": ..."); needed: what needed LibreOffice, for the message when it is missing.
 TProcessResult RunOffice(std::vector<std::string> args, const std::string& what,
-                         const std::string& needed) {
+                         const std::string& needed,
+                         std::chrono::seconds timeLimit = OfficeSettings().OfficeTimeLimit) {
   const TOfficeSettings& settings = OfficeSettings();
   // LibreOffice's own temporary files go in a folder of the run, which goes with it.
   TTempFolder scratch;
   args.insert(args.begin(), {settings.OfficeProgram, "-env:UserInstallation=" + ProfileUrl(),
                              "--headless", "--norestore", "--nologo"});
   TProcessOptions options;
-  options.TimeLimit = settings.OfficeTimeLimit;
+  options.TimeLimit = timeLimit;
   options.Environment = {"TMPDIR=" + scratch.Path()};
   TProcessResult result;
   if (!RunProcess(args, result, options)) {
@@ -89,13 +92,16 @@ TProcessResult RunOffice(std::vector<std::string> args, const std::string& what,
   if (result.TimedOut || result.Stopped) {
     Profile().reset();
     throw EOleException("Cannot " + what + ": LibreOffice " +
-                        (result.Stopped ? std::string("was stopped")
-                                        : "did not finish within " +
-                                              std::to_string(settings.OfficeTimeLimit.count()) +
-                                              " s and was stopped"));
+                        (result.Stopped
+                             ? std::string("was stopped")
+                             : "did not finish within " + std::to_string(timeLimit.count()) +
+                                   " s and was stopped"));
   }
   return result;
 }
+
+// What a conversion of many files may take beyond the limit of one run, per file.
+constexpr std::chrono::seconds kTimePerFile{5};
 
 // The export filter of a target format, named so that any text document converts.
 std::string Filter(const std::string& format) {
@@ -152,6 +158,29 @@ std::string ConvertWithOffice(const std::string& path, const std::string& format
     throw EOleException("Cannot " + what + ": " + (said.empty() ? "no output was written" : said));
   }
   return converted.string();
+}
+
+std::vector<std::string> ConvertManyWithOffice(const std::vector<std::string>& paths,
+                                               const std::string& format,
+                                               const std::string& outFolder,
+                                               const std::string& formatName) {
+  std::vector<std::string> args = {"--convert-to", Filter(format), "--outdir", outFolder};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const std::string what =
+      "convert " + std::to_string(paths.size()) + " documents to " + format + " with LibreOffice";
+  const TProcessResult result =
+      RunOffice(args, what, formatName,
+                OfficeSettings().OfficeTimeLimit + kTimePerFile * static_cast<int>(paths.size()));
+  std::vector<std::string> converted;
+  for (const std::string& path : paths) {
+    const fs::path file = fs::path(outFolder) / fs::path(path).stem().concat("." + format);
+    std::error_code error;
+    const bool written = fs::exists(file, error) && fs::file_size(file, error) > 0;
+    converted.push_back(written ? file.string() : "");
+  }
+  if (result.ExitCode != 0 && std::find(converted.begin(), converted.end(), "") != converted.end())
+    throw EOleException("Cannot " + what + ": " + Said(result.Output));
+  return converted;
 }
 
 void PrintWithOffice(const std::string& path) {

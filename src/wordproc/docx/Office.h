@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace merivo::wordproc {
 
@@ -31,6 +32,16 @@ TOfficeSettings& OfficeSettings();
 std::string ConvertWithOffice(const std::string& path, const std::string& format,
                               const std::string& outFolder, const std::string& formatName,
                               const std::string& shownName);
+
+// Converts several documents (of distinct names) with one start of LibreOffice into
+// outFolder, on the calling thread's own LibreOffice profile. Returns for each path the new
+// file's path, or "" when LibreOffice wrote none for it (LibreOffice says nothing of a
+// single file it cannot convert). Its time limit is that of one run and 5 s per file.
+// EOleException when LibreOffice is missing, is stopped, or fails with files unwritten.
+std::vector<std::string> ConvertManyWithOffice(const std::vector<std::string>& paths,
+                                               const std::string& format,
+                                               const std::string& outFolder,
+                                               const std::string& formatName);
 
 // Prints a document file through the print command or LibreOffice.
 void PrintWithOffice(const std::string& path);

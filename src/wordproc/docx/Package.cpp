@@ -12,7 +12,7 @@ constexpr const char* kBodyMarker = "merivo:body";
 }  // namespace
 
 std::shared_ptr<TPackage> MakePackage(TOpcPackage parts, const std::string& mainPart,
-                                      pugi::xml_document& mainXml) {
+                                      pugi::xml_document& mainXml, uint32_t drawingIds) {
   pugi::xml_node body = mainXml.document_element().child("w:body");
   while (body.first_child()) {
     body.remove_child(body.first_child());
@@ -22,7 +22,7 @@ std::shared_ptr<TPackage> MakePackage(TOpcPackage parts, const std::string& main
   const std::string marker = std::string("<!--") + kBodyMarker + "-->";
   const size_t at = xml.rfind(marker);
   return std::make_shared<TPackage>(std::move(parts), mainPart, xml.substr(0, at),
-                                    xml.substr(at + marker.size()));
+                                    xml.substr(at + marker.size()), drawingIds);
 }
 
 std::shared_ptr<TPackage> NewDocumentPackage() {

@@ -16,7 +16,7 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr int kSlots = 32;
+constexpr int kSlots = 128;
 
 struct TGroupSlot {
   std::atomic<pid_t> Group{0};

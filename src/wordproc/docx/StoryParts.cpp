@@ -134,12 +134,12 @@ void NoteStoriesAsRead(TDocument& document) {
 }
 
 std::vector<TZipEntry> ChangedOtherParts(const TDocument& document, const TOpcPackage& parts,
-                                         const std::string& fileName) {
+                                         const std::string& fileName, TMediaParts& media) {
   std::vector<TZipEntry> changed;
   const std::string marker = std::string("<!--") + kContentMarker + "-->";
   for (const TStory* story : document.Others().Stories()) {
     const TStorySource& source = story->Source();
-    std::string content = StoryXml(document, *story);
+    std::string content = StoryXml(document, *story, &media, source.Part);
     if (source.Part.empty() || Digest(content) == source.Digest) {
       continue;
     }

@@ -9,6 +9,7 @@
 namespace merivo::wordproc {
 
 class TDocument;
+class TMediaParts;
 
 // Whether a relationship is of the type whose name ends with suffix ("/header").
 bool IsOfType(const TRelationship& relationship, std::string_view suffix);
@@ -24,9 +25,10 @@ void ReadOtherParts(const TOpcPackage& parts, const std::string& mainPart,
 // whose stories do not change are written back as they were.
 void NoteStoriesAsRead(TDocument& document);
 
-// The parts whose stories or properties have changed since they were read, written anew;
-// every other part stays as the package holds it.
+// The parts whose stories or properties have changed since they were read, written anew
+// (the images of their new pictures through media); every other part stays as the
+// package holds it.
 std::vector<TZipEntry> ChangedOtherParts(const TDocument& document, const TOpcPackage& parts,
-                                         const std::string& fileName);
+                                         const std::string& fileName, TMediaParts& media);
 
 }  // namespace merivo::wordproc

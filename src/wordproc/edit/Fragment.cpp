@@ -10,27 +10,37 @@ namespace merivo::wordproc {
 namespace {
 
 // A copy of the paragraph's content between two text offsets; with its mark when
-// withMark. Marks are kept only when the whole paragraph is copied.
+// withMark. Marks are kept only when the whole paragraph is copied, field and range
+// boundaries only when the copy holds their partner too.
 std::shared_ptr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, size_t to,
-                                          bool withMark) {
+                                          bool withMark, const TRemoval& covered) {
   auto copy = std::static_pointer_cast<TParagraph>(paragraph.Clone());
-  if (from == 0 && to >= paragraph.TextLength() && withMark)
+  const bool whole = from == 0 && to >= paragraph.TextLength() && withMark;
+  const auto source = paragraph.Items();
+  if (whole && std::all_of(source.begin(), source.end(),
+                           [&](const TInline& item) { return covered.Whole(item); })) {
     return copy;
+  }
   if (!withMark)
     copy->SetSectionPropsXml({});
   std::vector<TInline> items;
   size_t pos = 0;
-  for (const auto& item : copy->Items()) {
-    const size_t end = pos + item.Text.size();
+  for (size_t i = 0; i < source.size(); ++i) {
+    const TInline& item = copy->Items()[i];
+    const size_t end = pos + ItemLength(item);
     if (item.Kind == TInlineKind::Text) {
       const size_t a = std::clamp(from, pos, end);
       const size_t b = std::clamp(to, pos, end);
       if (b > a) {
         TInline piece = item;
-        piece.Text = item.Text.substr(a - pos, b - a);
+        const size_t first = ByteOffset(item.Text, a - pos);
+        piece.Text = item.Text.substr(first, ByteOffset(item.Text, b - pos) - first);
         items.push_back(std::move(piece));
       }
-    } else if (item.Kind != TInlineKind::Mark && from <= pos && pos <= to) {
+    } else if (item.Kind == TInlineKind::Character) {
+      if (from <= pos && pos < to && covered.Whole(source[i]))
+        items.push_back(item);
+    } else if (item.Kind == TInlineKind::Mark ? whole : from <= pos && pos <= to) {
       items.push_back(item);
     }
     pos = end;
@@ -46,6 +56,7 @@ std::shared_ptr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   auto copy = NewNode<TTable>();
   copy->SetPropsXml(table.SharedPropsXml());
   copy->SetGridTwips(table.GridTwips());
+  copy->SetGridWithoutWidths(table.GridWithoutWidths());
   size_t s = 0;
   for (const auto& row : table.Rows()) {
     const size_t e = s + row->Length();
@@ -56,7 +67,8 @@ std::shared_ptr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   return copy;
 }
 
-void CopyInContainer(const TBlock& first, size_t a, size_t b, TFragment& fragment) {
+void CopyInContainer(const TBlock& first, size_t a, size_t b, const TRemoval& covered,
+                     TFragment& fragment) {
   size_t s = 0;
   for (const TBlock* block = &first; block && s < b; block = block->Next()) {
     const size_t e = s + block->Length();
@@ -68,7 +80,7 @@ void CopyInContainer(const TBlock& first, size_t a, size_t b, TFragment& fragmen
     const size_t to = std::min(b, e) - s;
     if (const TParagraph* paragraph = block->AsParagraph()) {
       const bool withMark = to > paragraph->TextLength();
-      fragment.Blocks.push_back(ClipParagraph(*paragraph, from, to, withMark));
+      fragment.Blocks.push_back(ClipParagraph(*paragraph, from, to, withMark, covered));
       fragment.EndsWithMark = withMark;
     } else {
       fragment.Blocks.push_back(ClipTable(*block->AsTable(), from, to));
@@ -122,7 +134,7 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
   }
   const auto& blocks = static_cast<const TBlockContainer&>(*container).Blocks();
   if (!blocks.empty())
-    CopyInContainer(*blocks.front(), a - base, b - base, *fragment);
+    CopyInContainer(*blocks.front(), a - base, b - base, TRemoval(from, to), *fragment);
   fragment->WholeStory = container == story && a == 0 && b >= story->Length();
   if (TDocument* document = story->Document()) {
     fragment->Package = document->Package();

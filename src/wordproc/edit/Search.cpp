@@ -27,21 +27,35 @@ char FoldAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Stands in the searched text for a character that never matches: no UTF-8 text holds it.
+constexpr char kNoMatch = '\xFF';
+
 // The text of a paragraph as a search compares it with the searched text in upper case.
 // For a searched text in ASCII that is the paragraph's own text, whose ASCII letters the
 // comparisons fold as they go: no other character folds to an ASCII one, so nothing is
 // copied or folded in advance. For any other searched text it is the text in upper case,
-// made in scratch. Either way the positions are those of the paragraph.
+// made in scratch. Either way it has the paragraph's characters, those that never match
+// text as kNoMatch; offsets into it are bytes.
 std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch, std::string& scratch) {
   const auto& items = paragraph.Items();
-  if (asciiSearch && items.size() == 1)
+  if (asciiSearch && items.size() == 1 && items.front().Kind == TInlineKind::Text)
     return items.front().Text;
   scratch.clear();
-  for (const auto& item : items)
-    scratch += item.Text;
+  for (const auto& item : items) {
+    if (MatchesAsText(item)) {
+      scratch += item.Text;
+    } else if (item.Kind == TInlineKind::Character) {
+      scratch += kNoMatch;
+    }
+  }
   if (!asciiSearch)
     scratch = UpperCase(scratch);
   return scratch;
+}
+
+// The character offset of a byte offset of a paragraph's searched text.
+size_t CharsBefore(std::string_view text, size_t bytes) {
+  return CharCount(text.substr(0, bytes));
 }
 
 // Whether text (folded as it is compared) equals upper.
@@ -100,8 +114,10 @@ std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
   const std::string_view text = SearchedText(paragraph, asciiSearch, scratch);
   if (paragraph.EndsCell() || head.size() > text.size())
     return std::nullopt;
-  const size_t start = text.size() - head.size();
-  if (start < from || !SameFolded(text.substr(start), head))
+  if (!SameFolded(text.substr(text.size() - head.size()), head))
+    return std::nullopt;
+  const size_t start = paragraph.TextLength() - CharCount(head);
+  if (start < from)
     return std::nullopt;
   covered.assign(1, &paragraph);
   const TParagraph* current = &paragraph;
@@ -117,7 +133,7 @@ std::optional<THit> MatchAcrossMarks(const TParagraph& paragraph, size_t from,
     if (lastPart) {
       if (!SameFolded(nextText.substr(0, parts[i].size()), parts[i]))
         return std::nullopt;
-      return THit{At(paragraph, start), At(*nextParagraph, parts[i].size())};
+      return THit{At(paragraph, start), At(*nextParagraph, CharCount(parts[i]))};
     }
     if (!SameFolded(nextText, parts[i]) || nextParagraph->EndsCell())
       return std::nullopt;
@@ -147,7 +163,7 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
                                 const std::string& text) {
   if (text.empty() || text.find('\x07') != std::string::npos || !from.Leaf)
     return std::nullopt;
-  const std::string upper = UpperCase(text);
+  const std::string upper = UpperCase(TInsertable(text).Text());
   std::optional<TAnchor> limitStore;
   if (limitIn)
     limitStore = Normalized(*limitIn);
@@ -167,9 +183,13 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
       if (!acrossMarks) {
         const size_t end =
             atLimit ? std::min(limit->Offset, paragraph.TextLength()) : paragraph.TextLength();
-        const size_t at = FindFolded(SearchedText(paragraph, asciiSearch, scratch), upper, start);
-        if (at != std::string::npos && at + upper.size() <= end) {
-          return THit{At(paragraph, at), At(paragraph, at + upper.size())};
+        const std::string_view searched = SearchedText(paragraph, asciiSearch, scratch);
+        const size_t at = FindFolded(searched, upper, ByteOffset(searched, start));
+        if (at != std::string::npos) {
+          const size_t hit = CharsBefore(searched, at);
+          const size_t hitEnd = hit + CharCount(upper);
+          if (hitEnd <= end)
+            return THit{At(paragraph, hit), At(paragraph, hitEnd)};
         }
       } else if (start <= paragraph.TextLength()) {
         if (auto hit = MatchAcrossMarks(paragraph, start, parts, asciiSearch, covered)) {
@@ -188,7 +208,7 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
   std::vector<THit> hits;
   if (text.empty() || text.find('\x07') != std::string::npos)
     return hits;
-  const std::string upper = UpperCase(text);
+  const std::string upper = UpperCase(TInsertable(text).Text());
   if (upper.find('\r') != std::string::npos) {
     TAnchor from = StartOf(story);
     while (auto hit = FindForward(from, nullptr, text)) {
@@ -201,15 +221,21 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
     return hits;
   }
   size_t leafStart = 0;
+  const size_t length = CharCount(upper);
   const bool asciiSearch = IsAscii(upper);
   std::string scratch;
   for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
     if (leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& paragraph = static_cast<const TParagraph&>(*leaf);
       const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
+      size_t bytes = 0;
+      size_t chars = 0;
       for (size_t at = FindFolded(haystack, upper, 0); at != std::string::npos;
            at = FindFolded(haystack, upper, at + upper.size())) {
-        hits.push_back(THit{At(paragraph, at), At(paragraph, at + upper.size()), leafStart + at});
+        chars += CharCount(haystack.substr(bytes, at - bytes));
+        bytes = at;
+        hits.push_back(
+            THit{At(paragraph, chars), At(paragraph, chars + length), leafStart + chars});
       }
     }
     leafStart += leaf->Length();
@@ -226,6 +252,7 @@ std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
   const bool breaks = replacement.find_first_of("\r\n") != std::string::npos;
   if (!acrossMarks && !breaks) {
     // One pass per paragraph over all its occurrences.
+    const TInsertable insertable(replacement);
     size_t i = 0;
     while (i < hits.size()) {
       TParagraph& paragraph = *hits[i].From.Paragraph();
@@ -233,7 +260,7 @@ std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
       for (; i < hits.size() && hits[i].From.Leaf.get() == &paragraph; ++i) {
         spans.push_back({hits[i].From.Offset, hits[i].To.Offset});
       }
-      ReplaceInParagraph(paragraph, spans, replacement);
+      ReplaceInParagraph(paragraph, spans, insertable.Text());
     }
     return hits;
   }

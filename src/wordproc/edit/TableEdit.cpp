@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "wordproc/edit/Removal.h"
 #include "wordproc/edit/TextEdit.h"
 #include "wordproc/model/Document.h"
 
@@ -147,6 +148,16 @@ TAnchor DeleteRows(TRow& first, TRow& last) {
   TDocument* document = table.Story() ? table.Story()->Document() : nullptr;
   TRow* after = last.Next();
   bool shapes = false;
+  // Everything in the rows goes, the notes and comments of references in them too.
+  TRemoval removal(StartOf(first), EndOf(last));
+  for (TNode* leaf = FirstLeaf(first); leaf; leaf = NextLeaf(*leaf)) {
+    if (leaf->Kind() == TNodeKind::Paragraph) {
+      for (const TInline& item : static_cast<TParagraph*>(leaf)->Items())
+        removal.Takes(item);
+    }
+    if (leaf == &last.End())
+      break;
+  }
   for (TRow* row = &first; row;) {
     TRow* next = row->Next();
     for (const auto& cell : row->Cells())
@@ -157,6 +168,7 @@ TAnchor DeleteRows(TRow& first, TRow& last) {
       break;
     row = next;
   }
+  removal.NotesDone();
   if (shapes && document)
     document->ShapesChanged();
   if (after)

@@ -2,6 +2,7 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "wordproc/model/Document.h"
 
@@ -15,44 +16,67 @@ bool IsText(const TInline& item) {
   return item.Kind == TInlineKind::Text;
 }
 
-// Where inserted text of each span goes: the index of the hosting text item, or kNone
-// when the paragraph has no text item at all.
-std::vector<size_t> HostsOf(std::span<const TInline> items, const std::vector<size_t>& starts,
-                            const std::vector<TTextSpan>& spans) {
-  std::vector<size_t> hosts(spans.size(), kNone);
-  size_t firstText = kNone;
-  size_t carrierAtZero = kNone;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (!IsText(items[i]))
-      continue;
-    if (firstText == kNone)
-      firstText = i;
-    if (!items[i].Text.empty())
+// Where the inserted text of a span goes: into a text item, as a run of its own in front
+// of or after a character item, or at the paragraph's end.
+struct THost {
+  enum TMode { InText, Before, After, AtEnd };
+  TMode Mode = AtEnd;
+  size_t Item = kNone;
+};
+
+std::vector<THost> HostsOf(std::span<const TInline> items, const std::vector<size_t>& starts,
+                           const std::vector<TTextSpan>& spans) {
+  std::vector<THost> hosts(spans.size());
+  // At offset 0 the text goes into the first text item there, an empty one (which only
+  // carries formatting) first; otherwise in front of the first character.
+  THost atZero;
+  for (size_t i = 0; i < items.size() && starts[i] == 0; ++i) {
+    if (IsText(items[i]) && (items[i].Text.empty() || atZero.Item == kNone)) {
+      atZero = {THost::InText, i};
+      if (items[i].Text.empty())
+        break;
+    }
+    if (ItemLength(items[i]) > 0) {
+      if (atZero.Item == kNone)
+        atZero = {THost::Before, i};
       break;
-    if (carrierAtZero == kNone)
-      carrierAtZero = i;
+    }
   }
   size_t j = 0;
   for (size_t k = 0; k < spans.size(); ++k) {
     const TTextSpan& span = spans[k];
     if (span.From == span.To && span.From == 0) {
-      hosts[k] = carrierAtZero != kNone ? carrierAtZero : firstText;
+      hosts[k] = atZero;
       continue;
     }
     // The item holding the first replaced character, or the character before an
     // empty span.
-    const size_t target = span.From == span.To ? span.From - 1 : span.From;
-    while (j < items.size() && !(IsText(items[j]) && starts[j] <= target &&
-                                 target < starts[j] + items[j].Text.size())) {
+    const bool empty = span.From == span.To;
+    const size_t target = empty ? span.From - 1 : span.From;
+    while (j < items.size() && !(starts[j] <= target && target < starts[j] + ItemLength(items[j])))
       ++j;
+    if (j == items.size())
+      continue;
+    if (IsText(items[j])) {
+      hosts[k] = {THost::InText, j};
+    } else {
+      hosts[k] = {empty ? THost::After : THost::Before, j};
     }
-    hosts[k] = j < items.size() ? j : kNone;
   }
   return hosts;
 }
 
 bool RemovedBySpan(const std::vector<TTextSpan>& spans, size_t first, size_t position) {
   for (size_t k = first; k < spans.size() && spans[k].From < position; ++k) {
+    if (spans[k].To > position)
+      return true;
+  }
+  return false;
+}
+
+// Whether a span covers the character at position.
+bool CoversCharacter(const std::vector<TTextSpan>& spans, size_t first, size_t position) {
+  for (size_t k = first; k < spans.size() && spans[k].From <= position; ++k) {
     if (spans[k].To > position)
       return true;
   }
@@ -75,14 +99,14 @@ TDocument* DocumentOf(const TNode& node) {
   return story ? story->Document() : nullptr;
 }
 
-// Gathers the marks of a block (to be kept when the block goes) and reports whether it
-// holds shapes.
-bool CollectMarks(const TBlock& block, std::vector<TInline>& marks) {
+// Gathers what stays of a block that goes (its marks, and the field and range boundaries
+// whose partner stays) and reports whether it holds shapes.
+bool CollectKept(const TBlock& block, TRemoval& removal, std::vector<TInline>& kept) {
   bool shapes = false;
   if (const TParagraph* paragraph = block.AsParagraph()) {
     for (const auto& item : paragraph->Items()) {
-      if (item.Kind == TInlineKind::Mark)
-        marks.push_back(item);
+      if (!removal.Takes(item))
+        kept.push_back(item);
       shapes = shapes || item.Shape != nullptr;
     }
     return shapes;
@@ -90,15 +114,16 @@ bool CollectMarks(const TBlock& block, std::vector<TInline>& marks) {
   for (const auto& row : block.AsTable()->Rows()) {
     for (const auto& cell : row->Cells()) {
       for (const auto& inner : cell->Blocks())
-        shapes = CollectMarks(*inner, marks) || shapes;
+        shapes = CollectKept(*inner, removal, kept) || shapes;
     }
   }
   return shapes;
 }
 
-void RemoveBlock(TBlockContainer& container, TBlock& block, std::vector<TInline>& marks) {
+void RemoveBlock(TBlockContainer& container, TBlock& block, TRemoval& removal,
+                 std::vector<TInline>& kept) {
   TDocument* document = DocumentOf(container);
-  const bool shapes = CollectMarks(block, marks);
+  const bool shapes = CollectKept(block, removal, kept);
   container.Remove(block);
   if (shapes && document)
     document->ShapesChanged();
@@ -139,11 +164,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, size_t b);
+TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, size_t b,
+                          TRemoval& removal);
 
 // Deletes [a, b) of a row, relative to the start of its child `first` (a cell or the
 // row end). Cells covered whole are cleared; the row-end mark stays.
-void DeleteInRow(TNode& first, size_t a, size_t b) {
+void DeleteInRow(TNode& first, size_t a, size_t b, TRemoval& removal) {
   if (first.Kind() == TNodeKind::RowEnd)
     return;
   size_t s = 0;
@@ -155,7 +181,7 @@ void DeleteInRow(TNode& first, size_t a, size_t b) {
       const size_t from = std::max(a, s) - s;
       const size_t to = std::min(b, e) - s;
       if (cell->First() && to > from)
-        DeleteInContainer(*cell, *cell->First(), from, to);
+        DeleteInContainer(*cell, *cell->First(), from, to, removal);
     }
     s = e;
     cell = next;
@@ -163,7 +189,7 @@ void DeleteInRow(TNode& first, size_t a, size_t b) {
 }
 
 // Deletes [a, b) of a table, relative to the start of its row `first`; rows stay.
-void DeleteInTable(TRow& first, size_t a, size_t b) {
+void DeleteInTable(TRow& first, size_t a, size_t b, TRemoval& removal) {
   size_t s = 0;
   for (TRow* row = &first; row && s < b;) {
     TRow* next = row->Next();
@@ -174,7 +200,7 @@ void DeleteInTable(TRow& first, size_t a, size_t b) {
       const size_t to = std::min(b, e) - s;
       TNode& child = row->FirstCell() ? static_cast<TNode&>(*row->FirstCell()) : row->End();
       if (to > from)
-        DeleteInRow(child, from, to);
+        DeleteInRow(child, from, to, removal);
     }
     s = e;
     row = next;
@@ -183,7 +209,16 @@ void DeleteInTable(TRow& first, size_t a, size_t b) {
 
 // Deletes [a, b) of a block container, relative to the start of its block `first`.
 // Returns where the deleted text began.
-TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, size_t b) {
+TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a, size_t b,
+                          TRemoval& removal) {
+  // The blocks before the one where the span begins are left alone.
+  TBlock* holding = &firstIn;
+  while (holding->Next() && a >= holding->Length()) {
+    a -= holding->Length();
+    b -= holding->Length();
+    holding = holding->Next();
+  }
+  TBlock& first = *holding;
   TBlock* b2 = nullptr;
   size_t s2 = 0;
   std::vector<TBlock*> middle;
@@ -207,10 +242,10 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, s
   TBlock* b1 = &first;
   if (b1 == b2) {
     if (TParagraph* paragraph = b1->AsParagraph()) {
-      ReplaceInParagraph(*paragraph, {{a, b}}, "");
+      ReplaceInParagraph(*paragraph, {{a, b}}, "", {}, {}, &removal);
       return At(*paragraph, a);
     }
-    DeleteInTable(*b1->AsTable()->FirstRow(), a, b);
+    DeleteInTable(*b1->AsTable()->FirstRow(), a, b, removal);
     return Normalized(AnchorWithin(*b1, a));
   }
 
@@ -219,22 +254,22 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, s
   TParagraph* p2 = b2->AsParagraph();
   if (b > s2) {
     if (p2) {
-      ReplaceInParagraph(*p2, {{0, b - s2}}, "");
+      ReplaceInParagraph(*p2, {{0, b - s2}}, "", {}, {}, &removal);
     } else {
-      DeleteInTable(*b2->AsTable()->FirstRow(), 0, b - s2);
+      DeleteInTable(*b2->AsTable()->FirstRow(), 0, b - s2, removal);
     }
   }
   for (TBlock* block : middle)
-    RemoveBlock(container, *block, marks);
+    RemoveBlock(container, *block, removal, marks);
   if (a == 0) {
-    RemoveBlock(container, *b1, marks);
+    RemoveBlock(container, *b1, removal, marks);
     b1 = nullptr;
     p1 = nullptr;
   } else if (p1) {
-    ReplaceInParagraph(*p1, {{a, p1->TextLength()}}, "");
+    ReplaceInParagraph(*p1, {{a, p1->TextLength()}}, "", {}, {}, &removal);
   } else {
     TTable& table = *b1->AsTable();
-    DeleteInTable(*table.FirstRow(), a, table.Length());
+    DeleteInTable(*table.FirstRow(), a, table.Length(), removal);
   }
 
   if (p1 && p2) {
@@ -249,6 +284,18 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& first, size_t a, s
   if (p1) {
     AddItemsAtEnd(*p1, marks);
     return At(*p1, a);
+  }
+  // What stays goes in front of the table that follows: marks into its first cell, but
+  // a field or range boundary never into a cell its partner is not in, so into a
+  // paragraph of its own before the table.
+  const bool characters = std::any_of(marks.begin(), marks.end(), [](const TInline& item) {
+    return item.Kind == TInlineKind::Character;
+  });
+  if (characters) {
+    auto paragraph = NewNode<TParagraph>();
+    paragraph->SetItems(std::move(marks));
+    container.Insert(b2, paragraph);
+    return b1 ? Normalized(AnchorWithin(*b1, a)) : At(*paragraph, 0);
   }
   TAnchor start = StartOf(*b2);
   if (TParagraph* paragraph = start.Paragraph())
@@ -300,11 +347,12 @@ void SetBoldInParagraph(TParagraph& paragraph, size_t from, size_t to, bool bold
   std::vector<TInline> items;
   size_t pos = 0;
   for (const auto& item : paragraph.Items()) {
+    const size_t end = pos + ItemLength(item);
     if (!IsText(item) || item.Text.empty()) {
       items.push_back(item);
+      pos = end;
       continue;
     }
-    const size_t end = pos + item.Text.size();
     const size_t a = std::clamp(from, pos, end);
     const size_t b = std::clamp(to, pos, end);
     if (a == b || item.Format.Bold == bold) {
@@ -312,10 +360,16 @@ void SetBoldInParagraph(TParagraph& paragraph, size_t from, size_t to, bool bold
     } else {
       TCharFormat changed = item.Format;
       changed.Bold = bold;
+      TUtf8Walker walker(item.Text);
       auto piece = [&](size_t x, size_t y, const TCharFormat& format) {
-        if (y > x)
-          items.push_back(
-              TInline{TInlineKind::Text, item.Text.substr(x - pos, y - x), format, {}, nullptr});
+        if (y > x) {
+          const size_t first = walker.ByteAt(x - pos);
+          items.push_back(TInline{TInlineKind::Text,
+                                  item.Text.substr(first, walker.ByteAt(y - pos) - first),
+                                  format,
+                                  {},
+                                  nullptr});
+        }
       };
       piece(pos, a, item.Format);
       piece(a, b, changed);
@@ -328,14 +382,68 @@ void SetBoldInParagraph(TParagraph& paragraph, size_t from, size_t to, bool bold
 
 }  // namespace
 
+namespace {
+
+// Whether eight bytes hold a byte outside ASCII or a cell mark (0x07).
+bool NotPlain(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  const uint64_t marks = word ^ 0x0707070707070707ull;
+  const uint64_t markByte = (marks - 0x0101010101010101ull) & ~marks & 0x8080808080808080ull;
+  return ((word & 0x8080808080808080ull) | markByte) != 0;
+}
+
+// Whether text is ASCII without cell marks, looked at eight bytes at a time.
+bool IsPlain(std::string_view text) {
+  const size_t size = text.size();
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+      if (NotPlain(text.data() + i))
+        return false;
+    }
+    return !NotPlain(text.data() + size - 8);
+  }
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\x07')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TInsertable::TInsertable(const std::string& text) : FText(&text) {
+  if (IsPlain(text))
+    return;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = text[i] == '\x07' ? 0 : Utf8SequenceLength(text, i);
+    if (length == 0) {
+      FCleaned = ValidUtf8(text);
+      FCleaned.erase(std::remove(FCleaned.begin(), FCleaned.end(), '\x07'), FCleaned.end());
+      FText = &FCleaned;
+      return;
+    }
+    i += length;
+  }
+}
+
+size_t InsertedLength(const std::string& text) {
+  const std::vector<std::string> lines = SplitLines(TInsertable(text).Text());
+  size_t length = lines.size() - 1;
+  for (const std::string& line : lines)
+    length += CharCount(line);
+  return length;
+}
+
 TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
   const auto& items = paragraph.Items();
   if (offset > 0) {
     size_t pos = 0;
     for (const auto& item : items) {
-      if (IsText(item) && pos < offset && offset <= pos + item.Text.size())
+      const size_t length = ItemLength(item);
+      if (IsText(item) && pos < offset && offset <= pos + length)
         return item.Format;
-      pos += item.Text.size();
+      pos += length;
     }
   }
   const TInline* firstText = nullptr;
@@ -353,33 +461,61 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
 TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset) {
   size_t pos = 0;
   for (const auto& item : paragraph.Items()) {
-    if (IsText(item) && pos <= offset && offset < pos + item.Text.size())
+    if (item.Text.empty())
+      continue;
+    if (pos == offset) {
+      if (IsText(item))
+        return item.Format;
+      break;
+    }
+    const size_t length = ItemLength(item);
+    if (IsText(item) && offset < pos + length)
       return item.Format;
-    pos += item.Text.size();
+    pos += length;
+    if (pos > offset)
+      break;
   }
   return FormatForInsert(paragraph, offset);
 }
 
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format,
-                        std::optional<bool> bold) {
+                        std::optional<bool> bold, TRemoval* removal) {
   const std::span<const TInline> items = paragraph.Items();
-  // The text of a paragraph that is one run, replaced whole: as filling a table cell does.
-  if (items.size() == 1 && IsText(items[0]) && spans.size() == 1 && spans[0].From == 0 &&
-      spans[0].To == items[0].Text.size() && !text.empty()) {
-    TCharFormat result = format ? *format : items[0].Format;
+  // One span of a paragraph that is one run, as filling a table cell or taking out a
+  // marker does: the run is written anew, when what goes in takes its formatting or the
+  // run is replaced whole.
+  if (items.size() == 1 && IsText(items[0]) && spans.size() == 1) {
+    const TInline& run = items[0];
+    TCharFormat result = format ? *format : run.Format;
     if (bold)
       result.Bold = *bold;
-    paragraph.SetRun(0, text, std::move(result));
-    return;
+    const bool whole = spans[0].From == 0 && spans[0].To == paragraph.TextLength();
+    if (whole && !text.empty()) {
+      paragraph.SetRun(0, text, std::move(result));
+      return;
+    }
+    if (text.empty() || result == run.Format) {
+      TUtf8Walker walker(run.Text);
+      const size_t from = walker.ByteAt(spans[0].From);
+      const size_t to = walker.ByteAt(spans[0].To);
+      std::string changed;
+      changed.reserve(run.Text.size() - (to - from) + text.size());
+      changed.append(run.Text, 0, from).append(text).append(run.Text, to);
+      paragraph.SetRun(0, std::move(changed), run.Format);
+      return;
+    }
   }
+  std::optional<TRemoval> ownRemoval;
+  if (!removal)
+    removal = &ownRemoval.emplace(paragraph, spans);
   std::vector<size_t> starts(items.size());
   size_t pos = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     starts[i] = pos;
-    pos += items[i].Text.size();
+    pos += ItemLength(items[i]);
   }
-  const std::vector<size_t> hosts = HostsOf(items, starts, spans);
+  const std::vector<THost> hosts = HostsOf(items, starts, spans);
   auto effective = [&](const TCharFormat& base) {
     TCharFormat result = format ? *format : base;
     if (bold)
@@ -388,30 +524,52 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   };
 
   std::vector<TInline> out;
+  // The text of spans that goes in as a run of its own, at a given place.
+  size_t own = 0;
+  auto placeOwn = [&](THost::TMode mode, size_t item) {
+    for (; own < spans.size(); ++own) {
+      const THost& host = hosts[own];
+      if (host.Mode == THost::InText)
+        continue;
+      if (host.Mode != mode || host.Item != item)
+        break;
+      if (!text.empty())
+        AddPiece(out, effective(FormatForInsert(paragraph, spans[own].From)), text);
+    }
+  };
   size_t first = 0;  // the first span that can still touch the current item
   for (size_t i = 0; i < items.size(); ++i) {
     const TInline& item = items[i];
     const size_t s = starts[i];
-    const size_t e = s + item.Text.size();
+    const size_t e = s + ItemLength(item);
     while (first < spans.size() && spans[first].To < s)
       ++first;
+    placeOwn(THost::Before, i);
     if (!IsText(item)) {
-      if (item.Kind == TInlineKind::Mark || !RemovedBySpan(spans, first, s))
+      const bool covered = item.Kind == TInlineKind::Character ? CoversCharacter(spans, first, s)
+                                                               : RemovedBySpan(spans, first, s);
+      if (!covered || !removal->Takes(item))
         out.push_back(item);
+      placeOwn(THost::After, i);
       continue;
     }
     bool touched = false;
     std::vector<TInline> pieces;
+    TUtf8Walker walker(item.Text);
+    auto keep = [&](size_t x, size_t y) {
+      const size_t from = walker.ByteAt(x - s);
+      AddPiece(pieces, item.Format, item.Text.substr(from, walker.ByteAt(y - s) - from));
+    };
     size_t c = s;
     for (size_t k = first; k < spans.size() && spans[k].From <= e; ++k) {
       const TTextSpan& span = spans[k];
-      const bool hosted = hosts[k] == i;
+      const bool hosted = hosts[k].Mode == THost::InText && hosts[k].Item == i;
       if (!hosted && (span.To <= s || span.From >= e))
         continue;
       touched = true;
       const size_t keepTo = std::min(std::max(span.From, c), e);
       if (keepTo > c)
-        AddPiece(pieces, item.Format, item.Text.substr(c - s, keepTo - c));
+        keep(c, keepTo);
       c = keepTo;
       if (hosted)
         AddPiece(pieces, effective(item.Format), text);
@@ -423,7 +581,7 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
       continue;
     }
     if (e > c)
-      AddPiece(pieces, item.Format, item.Text.substr(c - s));
+      keep(c, e);
     if (pieces.empty() && item.Text.empty()) {
       out.push_back(item);  // an empty run that only carries formatting stays
       continue;
@@ -431,13 +589,10 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
     for (auto& piece : pieces)
       out.push_back(std::move(piece));
   }
-  for (size_t k = 0; k < spans.size(); ++k) {
-    if (hosts[k] == kNone && !text.empty()) {
-      out.push_back(
-          TInline{TInlineKind::Text, text, effective(paragraph.MarkFormat()), {}, nullptr});
-    }
-  }
+  placeOwn(THost::AtEnd, kNone);
   paragraph.SetItems(std::move(out));
+  if (ownRemoval)
+    ownRemoval->NotesDone();
 }
 
 TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
@@ -445,17 +600,18 @@ TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset) {
   std::vector<TInline> right;
   size_t pos = 0;
   for (const auto& item : paragraph.Items()) {
-    const size_t end = pos + item.Text.size();
+    const size_t end = pos + ItemLength(item);
     if (offset == 0) {
       right.push_back(item);
     } else if (IsText(item) && pos < offset && offset < end) {
+      const size_t cut = ByteOffset(item.Text, offset - pos);
       TInline head = item;
-      head.Text = item.Text.substr(0, offset - pos);
+      head.Text = item.Text.substr(0, cut);
       TInline tail = item;
-      tail.Text = item.Text.substr(offset - pos);
+      tail.Text = item.Text.substr(cut);
       left.push_back(std::move(head));
       right.push_back(std::move(tail));
-    } else if (pos < offset || (pos == offset && item.Text.empty())) {
+    } else if (pos < offset || (pos == offset && end == pos)) {
       left.push_back(item);
     } else {
       right.push_back(item);
@@ -500,21 +656,23 @@ TAnchor InsertionPoint(const TAnchor& anchor) {
   return point;
 }
 
-TAnchor InsertText(const TAnchor& at, const std::string& text,
+TAnchor InsertText(const TAnchor& at, const std::string& newText,
                    const std::optional<TCharFormat>& format, std::optional<bool> bold) {
+  const TInsertable insertable(newText);
+  const std::string& text = insertable.Text();
   const TAnchor point = InsertionPoint(at);
   TParagraph& paragraph = *point.Paragraph();
   const size_t k = point.Offset;
   const std::vector<std::string> lines = SplitLines(text);
   if (lines.size() == 1) {
     ReplaceInParagraph(paragraph, {{k, k}}, text, format, bold);
-    return At(paragraph, k + text.size());
+    return At(paragraph, k + CharCount(text));
   }
   TCharFormat effective = format ? *format : FormatForInsert(paragraph, k);
   if (bold)
     effective.Bold = *bold;
   ReplaceInParagraph(paragraph, {{k, k}}, lines.front(), effective);
-  TParagraph& tail = SplitParagraph(paragraph, k + lines.front().size());
+  TParagraph& tail = SplitParagraph(paragraph, k + CharCount(lines.front()));
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     auto middle = NewNode<TParagraph>();
     middle->SetPropsXml(paragraph.SharedPropsXml());
@@ -524,13 +682,12 @@ TAnchor InsertText(const TAnchor& at, const std::string& text,
     paragraph.Container()->Insert(&tail, middle);
   }
   ReplaceInParagraph(tail, {{0, 0}}, lines.back(), effective);
-  return At(tail, lines.back().size());
+  return At(tail, CharCount(lines.back()));
 }
 
-TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
-  const TAnchor from = Normalized(fromIn);
-  if (!from.Leaf || !to.Leaf)
-    return from;
+namespace {
+
+TAnchor DeleteCovered(const TAnchor& from, const TAnchor& to, TRemoval& removal) {
   const std::vector<TNode*> fromPath = PathOf(*from.Leaf);
   const std::vector<TNode*> toPath = PathOf(*to.Leaf);
   TNode* common = nullptr;
@@ -575,19 +732,190 @@ TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
     }
   }
   if (common->Kind() == TNodeKind::Table) {
-    DeleteInTable(static_cast<TRow&>(*first), a, b);
+    DeleteInTable(static_cast<TRow&>(*first), a, b, removal);
     return Normalized(AnchorWithin(*first, a));
   }
   if (common->Kind() == TNodeKind::Row) {
-    DeleteInRow(*first, a, b);
+    DeleteInRow(*first, a, b, removal);
     return Normalized(AnchorWithin(*first, a));
   }
   return Normalized(DeleteInContainer(static_cast<TBlockContainer&>(*common),
-                                      static_cast<TBlock&>(*first), a, b));
+                                      static_cast<TBlock&>(*first), a, b, removal));
 }
 
-TAnchor ReplaceSpan(const TAnchor& fromIn, const TAnchor& to, const std::string& text,
+}  // namespace
+
+TAnchor DeleteSpan(const TAnchor& fromIn, const TAnchor& to) {
+  const TAnchor from = Normalized(fromIn);
+  if (!from.Leaf || !to.Leaf)
+    return from;
+  TRemoval removal(from, to);
+  const TAnchor start = DeleteCovered(from, to, removal);
+  removal.NotesDone();
+  return start;
+}
+
+namespace {
+
+// The text of one leaf that a range covers, and the mark after it when the range covers
+// that too ('\r', '\x07', or 0).
+struct TPiece {
+  TParagraph* Paragraph;  // null for a row end
+  size_t From;
+  size_t To;
+  char Mark;
+};
+
+// text cut at its marks: the pieces between them and the marks themselves ('\r' for
+// "\r", "\n" and "\r\n", '\x07' for cell and row marks).
+std::vector<std::string> SplitAtMarks(const std::string& text, std::string& marks) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || c == '\x07') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      marks += c == '\x07' ? '\x07' : '\r';
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// Whether [from, to) of a paragraph holds character items.
+bool HoldsCharacters(const TParagraph& paragraph, size_t from, size_t to) {
+  size_t position = 0;
+  for (const TInline& item : paragraph.Items()) {
+    if (position >= to)
+      break;
+    if (item.Kind == TInlineKind::Character && position >= from)
+      return true;
+    position += ItemLength(item);
+  }
+  return false;
+}
+
+bool IsContinuation(std::string_view text, size_t at) {
+  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+// The number of characters at the start of a and b that are the same.
+size_t CommonStart(std::string_view a, std::string_view b) {
+  size_t bytes = 0;
+  while (bytes < a.size() && bytes < b.size() && a[bytes] == b[bytes])
+    ++bytes;
+  while (bytes > 0 && (IsContinuation(a, bytes) || IsContinuation(b, bytes)))
+    --bytes;
+  return CharCount(a.substr(0, bytes));
+}
+
+// The number of characters at the end of a and b that are the same.
+size_t CommonEnd(std::string_view a, std::string_view b) {
+  size_t bytes = 0;
+  while (bytes < a.size() && bytes < b.size() && a[a.size() - 1 - bytes] == b[b.size() - 1 - bytes])
+    ++bytes;
+  while (bytes > 0 && IsContinuation(a, a.size() - bytes))
+    --bytes;
+  return CharCount(a.substr(a.size() - bytes));
+}
+
+// Replaces [from, to) of a paragraph with insertable text. Where the range holds
+// character items, what the new text keeps of the old stays: when the new text holds the
+// old, only what stands before and after it goes in; otherwise only what lies between the
+// longest start and end that the two share is replaced. So putting back the text read of
+// a range, also with more around it, leaves its items where they were. Returns the
+// offset after the new text.
+size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const std::string& text,
+                           std::optional<bool> bold, TRemoval* removal) {
+  // The new text ends where the old one did, moved by the change of length.
+  const size_t before = paragraph.TextLength();
+  auto end = [&] { return to + paragraph.TextLength() - before; };
+  const auto items = paragraph.Items();
+  if ((items.size() == 1 && IsText(items[0])) || !HoldsCharacters(paragraph, from, to)) {
+    ReplaceInParagraph(paragraph, {{from, to}}, text, {}, bold, removal);
+    return end();
+  }
+  const std::string characters = paragraph.Text();
+  TUtf8Walker walker(characters);
+  const size_t first = walker.ByteAt(from);
+  const std::string_view old =
+      std::string_view(characters).substr(first, walker.ByteAt(to) - first);
+  const std::string_view added = text;
+  if (const size_t at = added.find(old); at != std::string_view::npos) {
+    ReplaceInParagraph(paragraph, {{to, to}}, std::string(added.substr(at + old.size())), {}, bold);
+    ReplaceInParagraph(paragraph, {{from, from}}, std::string(added.substr(0, at)), {}, bold);
+    return end();
+  }
+  const size_t head = CommonStart(old, added);
+  const std::string_view oldRest = old.substr(ByteOffset(old, head));
+  const std::string_view addedRest = added.substr(ByteOffset(added, head));
+  const size_t tail = CommonEnd(oldRest, addedRest);
+  const std::string middle(addedRest.substr(0, ByteOffset(addedRest, CharCount(addedRest) - tail)));
+  ReplaceInParagraph(paragraph, {{from + head, to - tail}}, middle, {}, bold, removal);
+  return end();
+}
+
+// Puts text over a range of several leaves piece by piece, when the text has the range's
+// marks in the same order: each text between two marks replaces the range's text between
+// them, so that paragraphs, cells and rows keep their text where it stood. Putting back
+// what was read of a range changes nothing. Returns the position after the new text, or
+// nothing when the marks differ.
+std::optional<TAnchor> PutPiecewise(const TAnchor& from, const TAnchor& toIn,
+                                    const std::string& newText, std::optional<bool> bold) {
+  const TAnchor to = Normalized(toIn);
+  std::vector<TPiece> pieces;
+  std::string marks;
+  for (TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
+    const bool last = leaf == to.Leaf.get();
+    const size_t a = leaf == from.Leaf.get() ? from.Offset : 0;
+    const size_t b = last ? to.Offset : leaf->Length();
+    TPiece piece{nullptr, 0, 0, 0};
+    if (leaf->Kind() == TNodeKind::Paragraph) {
+      auto& paragraph = static_cast<TParagraph&>(*leaf);
+      piece = {&paragraph, a, std::min(b, paragraph.TextLength()), 0};
+      if (b > paragraph.TextLength())
+        piece.Mark = paragraph.EndsCell() ? '\x07' : '\r';
+    } else if (b > a) {
+      piece.Mark = '\x07';
+    }
+    pieces.push_back(piece);
+    if (piece.Mark)
+      marks += piece.Mark;
+    if (last)
+      break;
+  }
+  std::string textMarks;
+  const std::vector<std::string> lines = SplitAtMarks(newText, textMarks);
+  if (textMarks != marks || lines.size() < pieces.size())
+    return std::nullopt;
+  // A row end holds no text of its own: what stands between a cell's mark and the row's
+  // mark is empty.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].Paragraph && !lines[i].empty())
+      return std::nullopt;
+  }
+  TRemoval removal(from, to);
+  TAnchor end = to;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TPiece& piece = pieces[i];
+    if (!piece.Paragraph)
+      continue;
+    const TInsertable line(lines[i]);
+    end = At(*piece.Paragraph, ReplaceKeepingItems(*piece.Paragraph, piece.From, piece.To,
+                                                   line.Text(), bold, &removal));
+  }
+  removal.NotesDone();
+  return end;
+}
+
+}  // namespace
+
+TAnchor ReplaceSpan(const TAnchor& fromIn, const TAnchor& to, const std::string& newText,
                     std::optional<bool> bold, TAnchor* start) {
+  const TInsertable insertable(newText);
+  const std::string& text = insertable.Text();
   const TAnchor from = Normalized(fromIn);
   TParagraph* paragraph = from.Paragraph();
   const bool breaks = text.find_first_of("\r\n") != std::string::npos;
@@ -598,10 +926,17 @@ TAnchor ReplaceSpan(const TAnchor& fromIn, const TAnchor& to, const std::string&
   }
   if (paragraph && to.Leaf == from.Leaf && toOffset <= paragraph->TextLength() && !breaks &&
       from.Offset <= toOffset) {
-    ReplaceInParagraph(*paragraph, {{from.Offset, toOffset}}, text, {}, bold);
     if (start)
       *start = from;
-    return At(*paragraph, from.Offset + text.size());
+    return At(*paragraph,
+              ReplaceKeepingItems(*paragraph, from.Offset, toOffset, text, bold, nullptr));
+  }
+  if (from.Leaf != Normalized(to).Leaf) {
+    if (std::optional<TAnchor> end = PutPiecewise(from, to, newText, bold)) {
+      if (start)
+        *start = from;
+      return *end;
+    }
   }
   std::optional<TCharFormat> format;
   if (paragraph) {
@@ -645,7 +980,7 @@ std::optional<bool> BoldOf(const TAnchor& from, const TAnchor& to) {
           std::min(leaf == to.Leaf.get() ? to.Offset : paragraph.Length(), paragraph.TextLength());
       size_t pos = 0;
       for (const auto& item : paragraph.Items()) {
-        const size_t end = pos + item.Text.size();
+        const size_t end = pos + ItemLength(item);
         if (IsText(item) && std::max(a, pos) < std::min(b, end)) {
           if (result && *result != item.Format.Bold)
             mixed = true;
@@ -671,8 +1006,12 @@ std::string TextBetween(const TAnchor& from, const TAnchor& to) {
     } else {
       const TParagraph& paragraph = static_cast<TParagraph&>(*leaf);
       const size_t textEnd = std::min(b, paragraph.TextLength());
-      if (textEnd > a)
-        text.append(paragraph.Text(), a, textEnd - a);
+      if (textEnd > a) {
+        const std::string characters = paragraph.Text();
+        TUtf8Walker walker(characters);
+        const size_t first = walker.ByteAt(a);
+        text.append(characters, first, walker.ByteAt(textEnd) - first);
+      }
       if (b > paragraph.TextLength() && a <= paragraph.TextLength()) {
         text += paragraph.EndsCell() ? '\x07' : '\r';
       }

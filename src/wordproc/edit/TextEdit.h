@@ -5,17 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/edit/Removal.h"
 #include "wordproc/model/Format.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Position.h"
 
 namespace merivo::wordproc {
 
-// A range of a paragraph's text by offsets, From <= To <= TextLength.
-struct TTextSpan {
-  size_t From;
-  size_t To;
+// Offsets and positions count characters (see Characters.h).
+
+// Text as an edit puts it in: valid UTF-8 (TypeText and Text put may be given any bytes)
+// without cell or row marks, which only the table structure makes. Holds the given text
+// when it is that already, else a cleaned copy.
+class TInsertable {
+ public:
+  explicit TInsertable(const std::string& text);
+  TInsertable(const TInsertable&) = delete;
+  TInsertable& operator=(const TInsertable&) = delete;
+  const std::string& Text() const { return *FText; }
+
+ private:
+  std::string FCleaned;
+  const std::string* FText;
 };
+
+// The number of characters InsertText puts in for text: "\r", "\n" and "\r\n" are one
+// paragraph mark each.
+size_t InsertedLength(const std::string& text);
 
 // The formatting that text inserted at a paragraph offset takes: that of the character
 // before it; at offset 0 that of the first character; in an empty paragraph the mark's.
@@ -23,14 +39,16 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset);
 // The formatting of the character at an offset of the text (FormatForInsert at the end).
 TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset);
 
-// Replaces spans of one paragraph (sorted, not overlapping) with text that holds no
-// paragraph break, in one pass. The new text goes into the run of the first replaced
-// character (for an empty span: the run of the character before), taking its formatting
-// unless format is given; bold, when given, overrides the bold state. Marks inside a span
-// are kept, objects and shapes strictly inside it are deleted.
+// Replaces spans of one paragraph (sorted, not overlapping) with insertable text (see
+// TInsertable) that holds no paragraph break, in one pass. The new text goes into the run of the
+// first replaced character (for an empty span: the run of the character before), taking its
+// formatting unless format is given; where that character is a character item, it becomes a run of
+// its own there. bold, when given, overrides the bold state. What goes of the items in a
+// span is the removal's decision (by default that of the spans alone): marks stay, objects
+// and shapes strictly inside a span go, character items in it go.
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format = {},
-                        std::optional<bool> bold = {});
+                        std::optional<bool> bold = {}, TRemoval* removal = nullptr);
 
 // Splits a paragraph at a text offset. The paragraph keeps the text before the offset;
 // a new paragraph after it receives the rest, the mark's section properties and the same
@@ -51,9 +69,10 @@ TAnchor InsertText(const TAnchor& at, const std::string& text,
                    const std::optional<TCharFormat>& format = {}, std::optional<bool> bold = {});
 
 // Deletes the characters between two anchors of one story (from before to). Cell and
-// row marks and the story's last paragraph mark are kept; whole cells are cleared; a
-// whole table is removed; deleting a paragraph mark joins the paragraphs. Returns where
-// the deleted text began.
+// row marks and the story's last paragraph mark are kept: covered cells are cleared in
+// place; a whole table is removed; deleting a paragraph mark joins the paragraphs.
+// Character items go with the text (a field only whole). Returns where the deleted text
+// began.
 TAnchor DeleteSpan(const TAnchor& from, const TAnchor& to);
 
 // Replaces the characters between two anchors with text, which takes the formatting of

@@ -115,20 +115,6 @@ bool TDocument::RemoveNote(TStoryKind kind, const std::string& id) {
   return true;
 }
 
-bool TDocument::RemoveNoteReferencedBy(std::string_view referenceXml) {
-  static const std::pair<const char*, TStoryKind> kReferences[] = {
-      {"footnoteReference", TStoryKind::Footnotes},
-      {"endnoteReference", TStoryKind::Endnotes},
-      {"commentReference", TStoryKind::Comments},
-  };
-  for (const auto& [element, kind] : kReferences) {
-    const std::string_view tag = StartTag(referenceXml, element);
-    if (const std::optional<std::string_view> id = Attribute(tag, "id"); !tag.empty() && id)
-      return RemoveNote(kind, std::string(*id));
-  }
-  return false;
-}
-
 int64_t TDocument::TextWidthTwips() const {
   const std::string_view pgSz = StartTag(FSectionPropsXml, "pgSz");
   const std::string_view pgMar = StartTag(FSectionPropsXml, "pgMar");

@@ -57,10 +57,6 @@ class TDocument {
   // id, as when the text holding its reference has been deleted; for a comment, the
   // marks of its range in the main story go too. Returns whether there was one.
   bool RemoveNote(TStoryKind kind, const std::string& id);
-  // Removes the note or comment that a reference names (the XML of an item holding a
-  // w:footnoteReference, w:endnoteReference or w:commentReference), as the deletion of
-  // the reference asks. Returns whether there was one.
-  bool RemoveNoteReferencedBy(std::string_view referenceXml);
 
   const std::shared_ptr<TPackage>& Package() const { return FPackage; }
   void SetPackage(std::shared_ptr<TPackage> package) { FPackage = std::move(package); }

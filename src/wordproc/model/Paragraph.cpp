@@ -43,9 +43,16 @@ void TParagraph::Append(TInline item) {
 }
 
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
-  const auto added = static_cast<std::ptrdiff_t>(text.size());
+  if (!text.empty())
+    text = ValidUtf8(std::move(text));
+  const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
   Append(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
   ChangeLength(added);
+}
+
+void TParagraph::AppendCharacter(std::string character, TSharedXml xml) {
+  Append(TInline{TInlineKind::Character, std::move(character), {}, std::move(xml), nullptr});
+  ChangeLength(1);
 }
 
 void TParagraph::AppendMark(TSharedXml xml) {
@@ -79,7 +86,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   std::vector<TShape*> newShapes;
   size_t length = 0;
   for (const auto& item : items) {
-    length += item.Text.size();
+    length += ItemLength(item);
     if (!item.Shape)
       continue;
     newShapes.push_back(item.Shape.get());
@@ -105,8 +112,9 @@ void TParagraph::SetItems(std::vector<TInline> items) {
 
 void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   TInline& item = MutableItems()[index];
+  const size_t old = Items().size() == 1 ? TextLength() : CharCount(item.Text);
   const auto delta =
-      static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(item.Text.size());
+      static_cast<std::ptrdiff_t>(CharCount(text)) - static_cast<std::ptrdiff_t>(old);
   item.Text = std::move(text);
   item.Format = std::move(format);
   ChangeLength(delta);

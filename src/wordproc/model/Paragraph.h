@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "wordproc/model/Characters.h"
 #include "wordproc/model/Format.h"
 #include "wordproc/model/Node.h"
 
@@ -13,15 +14,22 @@ namespace merivo::wordproc {
 
 class TShape;
 
-// What a paragraph is made of, in file order. Only text runs occupy characters; the
-// other items have zero length and stay where they are among the characters.
-enum class TInlineKind {
+// What a paragraph is made of, in file order. Text runs occupy their characters and
+// character items one each; the other items have zero length and stay where they are
+// among the characters.
+enum class TInlineKind : uint8_t {
   // Characters with their formatting. The text may hold "\t" (tab) and char 11 (line
   // break) besides ordinary characters; it never holds "\r" or "\x07".
   Text,
+  // One character of the story that is not typed text: a page or column break, a symbol,
+  // a no-break or soft hyphen, a footnote or endnote reference, a comment's reference,
+  // the start of a field (with its code) or its end. It goes with the text around it when
+  // that is deleted.
+  Character,
   // A zero-length item that is kept when the text around it is deleted: bookmark
-  // starts and ends, field characters and instructions, hyperlink starts and ends,
-  // content-control boundaries, comment anchors, anything unknown.
+  // starts and ends, the start and end of a comment's range (as in Word, no characters:
+  // they go with their comment), hyperlink starts and ends, content-control boundaries,
+  // anything unknown.
   Mark,
   // A zero-length object that is deleted with text that encloses it: an inline or
   // floating picture, a drawing that is not one of the document's shapes.
@@ -30,13 +38,38 @@ enum class TInlineKind {
   Shape,
 };
 
+// What the story reports for character items, as Word reports them where it has a
+// character of its own for them.
+inline constexpr const char* kPageBreak = "\x0c";
+inline constexpr const char* kColumnBreak = "\x0e";
+inline constexpr const char* kNoteReference = "\x02";
+inline constexpr const char* kCommentReference = "\x05";
+inline constexpr const char* kFieldStart = "\x13";
+inline constexpr const char* kFieldEnd = "\x15";
+inline constexpr const char* kNoBreakHyphen = "\u2011";
+inline constexpr const char* kSoftHyphen = "\u00AD";
+
 struct TInline {
   TInlineKind Kind = TInlineKind::Text;
-  std::string Text;               // Text: the characters
+  // Text: the characters; Character: the one character the story reports for it;
+  // empty for the other kinds. The item occupies as many positions as it holds
+  // characters.
+  std::string Text;
   TCharFormat Format;             // Text: their formatting
-  TSharedXml Xml;                 // Mark, Object: the item's XML as the file had it
+  TSharedXml Xml;                 // Character, Mark, Object: the item's XML as the file had it
   std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
 };
+
+// The number of positions an item occupies in the story.
+inline size_t ItemLength(const TInline& item) {
+  return CharCount(item.Text);
+}
+
+// Whether a search sees a character item as the character it reports: the hyphens do,
+// breaks, references, anchors and field characters never match text.
+inline bool MatchesAsText(const TInline& item) {
+  return item.Kind == TInlineKind::Text || item.Text == kNoBreakHyphen || item.Text == kSoftHyphen;
+}
 
 // A paragraph: its items, its properties and the formatting of its mark.
 class TParagraph : public TBlock {
@@ -72,6 +105,8 @@ class TParagraph : public TBlock {
 
   // Construction, in file order.
   void AppendRun(std::string text, TCharFormat format);
+  // character: what the story reports for the item (one character).
+  void AppendCharacter(std::string character, TSharedXml xml);
   void AppendMark(TSharedXml xml);
   void AppendObject(TSharedXml xml);
   // Appends a shape item owning a new shape and returns the shape. hasText: a text box
@@ -81,10 +116,10 @@ class TParagraph : public TBlock {
   // Editing: replaces every item at once. The length follows the new text; shapes no
   // longer among the items leave the paragraph.
   void SetItems(std::vector<TInline> items);
-  // Editing: gives the text item at index new text and formatting.
+  // Editing: gives the text item at index new text (valid UTF-8) and formatting.
   void SetRun(size_t index, std::string text, TCharFormat format);
 
-  // The characters of the paragraph without its mark.
+  // The characters of the paragraph without its mark, character items included.
   std::string Text() const;
   size_t TextLength() const { return Length() - 1; }
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).

@@ -8,17 +8,17 @@ namespace merivo::wordproc {
 
 namespace {
 
-void CollectShapes(const TBlockContainer& container, std::vector<TShape*>& shapes) {
+void CollectShapes(const TBlockContainer& container, bool inlines, std::vector<TShape*>& shapes) {
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
-        if (item.Shape)
+        if (item.Shape && item.Shape->IsInline() == inlines)
           shapes.push_back(item.Shape.get());
       }
     } else {
       for (const auto& row : block->AsTable()->Rows()) {
         for (const auto& cell : row->Cells())
-          CollectShapes(*cell, shapes);
+          CollectShapes(*cell, inlines, shapes);
       }
     }
   }
@@ -54,7 +54,10 @@ bool TShape::IsAttached() const {
 std::shared_ptr<TShape> TShape::Clone() const {
   auto copy = std::make_shared<TShape>(FAnchorXml, FHasText);
   copy->FGroup = FGroup;
+  copy->FInline = FInline;
   copy->FTextWidthTwips = FTextWidthTwips;
+  if (FPicture)
+    copy->FPicture = std::make_unique<TPicture>(*FPicture);
   for (const auto& block : FStory->Blocks())
     copy->FStory->Insert(nullptr, block->Clone());
   for (const auto& item : FItems) {
@@ -67,7 +70,13 @@ std::shared_ptr<TShape> TShape::Clone() const {
 
 std::vector<TShape*> ShapesIn(const TBlockContainer& container) {
   std::vector<TShape*> shapes;
-  CollectShapes(container, shapes);
+  CollectShapes(container, false, shapes);
+  return shapes;
+}
+
+std::vector<TShape*> InlineShapesIn(const TBlockContainer& container) {
+  std::vector<TShape*> shapes;
+  CollectShapes(container, true, shapes);
   return shapes;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/model/Picture.h"
+
 namespace merivo::wordproc {
 
 class TParagraph;
@@ -12,7 +14,9 @@ class TStory;
 
 // A shape of the document: a text box, a group of shapes whose text boxes are its items,
 // or another drawing (a picture) whose story stays empty. It is owned by its
-// TInlineKind::Shape item in a paragraph of a story, or by the group it is an item of.
+// TInlineKind::Shape item in a paragraph of a story, or by the group it is an item of. A
+// picture that stands in the line of text is an inline shape: it is not one of the
+// document's Shapes.
 class TShape : public std::enable_shared_from_this<TShape> {
  public:
   TShape(std::string anchorXml, bool hasText);
@@ -53,6 +57,13 @@ class TShape : public std::enable_shared_from_this<TShape> {
   TParagraph* Paragraph() const;
   bool IsAttached() const;
 
+  // The picture a drawing shows, or null for a shape that is no picture this layer reads.
+  TPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(TPicture picture) { FPicture = std::make_unique<TPicture>(std::move(picture)); }
+  // Whether the shape stands in the line (an inline picture) rather than floating.
+  bool IsInline() const { return FInline; }
+  void SetInline(bool value) { FInline = value; }
+
   // A deep copy (story and items included), in no paragraph.
   std::shared_ptr<TShape> Clone() const;
 
@@ -61,7 +72,9 @@ class TShape : public std::enable_shared_from_this<TShape> {
   std::string FAnchorXml;
   bool FHasText;
   bool FGroup = false;
+  bool FInline = false;
   int64_t FTextWidthTwips = 0;
+  std::unique_ptr<TPicture> FPicture;
   std::shared_ptr<TStory> FStory;
   std::vector<std::shared_ptr<TShape>> FItems;
   TParagraph* FParagraph = nullptr;
@@ -70,6 +83,9 @@ class TShape : public std::enable_shared_from_this<TShape> {
 
 // The shapes whose items stand in a story or cell (table cells included), in document
 // order: group shapes themselves, not their items, and not the shapes inside shapes.
+// Inline pictures are left out.
 std::vector<TShape*> ShapesIn(const class TBlockContainer& container);
+// The inline pictures of a story or cell, in document order.
+std::vector<TShape*> InlineShapesIn(const class TBlockContainer& container);
 
 }  // namespace merivo::wordproc

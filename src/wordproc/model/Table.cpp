@@ -45,9 +45,17 @@ TTable* TRow::Table() const {
   return static_cast<TTable*>(Parent());
 }
 
+TRowWrappers& TRow::EditWrappers() {
+  if (!FWrappers)
+    FWrappers = std::make_unique<TRowWrappers>();
+  return *FWrappers;
+}
+
 std::shared_ptr<TRow> TRow::Clone() const {
   auto copy = NewNode<TRow>();
   copy->FPropsXml = FPropsXml;
+  if (FWrappers)
+    copy->FWrappers = std::make_unique<TRowWrappers>(*FWrappers);
   for (const auto& cell : FCells)
     copy->InsertCell(nullptr, cell->Clone());
   return copy;
@@ -105,6 +113,7 @@ std::shared_ptr<TBlock> TTable::Clone() const {
   auto copy = NewNode<TTable>();
   copy->FPropsXml = FPropsXml;
   copy->FGridTwips = FGridTwips;
+  copy->FGridWithoutWidths = FGridWithoutWidths;
   for (const auto& row : FRows)
     copy->InsertRow(nullptr, row->Clone());
   return copy;

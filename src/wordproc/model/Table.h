@@ -78,6 +78,19 @@ class TCell : public TBlockContainer {
   TCell* FPrevSibling = nullptr;
 };
 
+// Content controls and custom XML elements around rows, or around cells of a row (w:sdt
+// and w:customXml inside w:tbl and w:tr), as the file had them: the start tags with the
+// properties, and the end tags. Kept with the rows and cells where they begin and end.
+struct TRowWrappers {
+  std::string Before;  // written in front of the row
+  std::string After;   // written after it
+  // By cell index: written in front of the cell, and after it.
+  std::vector<std::string> CellsBefore;
+  std::vector<std::string> CellsAfter;
+
+  bool operator==(const TRowWrappers&) const = default;
+};
+
 // A table row: its cells, then its row-end mark.
 class TRow : public TNode {
  public:
@@ -99,6 +112,10 @@ class TRow : public TNode {
   // Inserts a detached cell before `before` (at the end when null).
   TCell& InsertCell(TCell* before, std::shared_ptr<TCell> cell);
 
+  // What wraps the row or its cells; null when nothing does.
+  const TRowWrappers* Wrappers() const { return FWrappers.get(); }
+  TRowWrappers& EditWrappers();
+
   // The row-end mark, part of the row: a pointer to it shares the row's ownership.
   TRowEnd& End() const { return FEnd; }
 
@@ -113,6 +130,7 @@ class TRow : public TNode {
   friend class TChildList<TRow>;
   TSharedXml FPropsXml;
   TCell::TList FCells;
+  std::unique_ptr<TRowWrappers> FWrappers;
   mutable TRowEnd FEnd;
   std::shared_ptr<TRow> FNextSibling;
   TRow* FPrevSibling = nullptr;
@@ -133,6 +151,12 @@ class TTable : public TBlock {
   // w:tblGrid from it.
   const std::vector<int64_t>& GridTwips() const { return FGridTwips; }
   void SetGridTwips(std::vector<int64_t> twips) { FGridTwips = std::move(twips); }
+
+  // A grid without widths: one worked out from the cells when written (for tables made
+  // without one), or, as read from a file, an empty w:tblGrid or none, written back so.
+  enum class TGridWithoutWidths : uint8_t { WorkedOut, Empty, Absent };
+  TGridWithoutWidths GridWithoutWidths() const { return FGridWithoutWidths; }
+  void SetGridWithoutWidths(TGridWithoutWidths grid) { FGridWithoutWidths = grid; }
 
   const TRow::TList& Rows() const { return FRows; }
   TRow* FirstRow() const { return FRows.First(); }
@@ -156,6 +180,7 @@ class TTable : public TBlock {
  private:
   TSharedXml FPropsXml;
   std::vector<int64_t> FGridTwips;
+  TGridWithoutWidths FGridWithoutWidths = TGridWithoutWidths::WorkedOut;
   TRow::TList FRows;
   TChildIndex FIndex;
 };

@@ -83,8 +83,8 @@ TEST_F(StoriesReportTest, EveryStoryIsFilled) {
   const OleVariant doc = OpenSaved(saved);
   const OleVariant ranges = doc.Get("StoryRanges");
   const std::string body = Text(ranges.Call("Item", {1}));
-  EXPECT_EQ(body.substr(0, 27), "Dear ACME, items A1 B2 C3.\r");
-  EXPECT_NE(body.find("Second section for Berg commented\r"), std::string::npos) << body;
+  EXPECT_EQ(body.substr(0, 28), "Dear ACME, items A1 B2 C3.\x02\r");
+  EXPECT_NE(body.find("Second section for Berg commented\x05\r"), std::string::npos) << body;
 
   const OleVariant header = HeaderFooter(doc, 1, "Headers", 1);
   EXPECT_EQ(Text(header.Get("Range")), "Header ACME\r\r");
@@ -100,8 +100,8 @@ TEST_F(StoriesReportTest, EveryStoryIsFilled) {
   EXPECT_EQ(Text(HeaderFooter(doc, 2, "Footers", 1).Get("Range")), "Closing bye\r");
 
   // The footnotes count on their own, after the body's 1, 2, 3.
-  EXPECT_EQ(Text(ranges.Call("Item", {2})), " Note noted x2\r Second y3\r");
-  EXPECT_EQ(Text(ranges.Call("Item", {3})), " Endnote ended\r");
+  EXPECT_EQ(Text(ranges.Call("Item", {2})), "\x02 Note noted x2\r\x02 Second y3\r");
+  EXPECT_EQ(Text(ranges.Call("Item", {3})), "\x02 Endnote ended\r");
   EXPECT_EQ(Text(ranges.Call("Item", {4})), "Comment remarked\r");
 
   const OleVariant group = doc.Get("Shapes").Call("Item", {1}).Get("GroupItems");

@@ -65,7 +65,12 @@ TEST(DocxRead, TemplateOfLibreOffice) {
   EXPECT_NE(text.find("\rMerged header\x07Tall\x07\x07<#Items.Name>\x07<#Items.Price>\r"
                       "in1\x07in2\x07\x07\x07\x07\x07"),
             std::string::npos);
-  EXPECT_NE(text.find("\rControl: <#Control> with a note and a comment.\r"), std::string::npos);
+  // The note's and the comment's references and the field's start and end are characters.
+  EXPECT_NE(text.find("\rControl: <#Control> with a note\x02 and a comment\x05.\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("\rDate field: \x13"
+                      "12/22/26\x15\r"),
+            std::string::npos);
 
   // The text box is the only shape; the inline picture is not one.
   ASSERT_EQ(document->Shapes().size(), 1u);
@@ -255,7 +260,7 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
   closed.AppendMark(std::string(kBlockAfter) + "</w:customXml>");
   const std::string xml = Parts(WriteDocx(document, "out.docx"))["word/document.xml"];
   EXPECT_NE(xml.find("<w:body><w:sdt><w:sdtContent><w:p>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("</w:p></w:sdtContent></w:sdt><w:sectPr>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</w:p></w:sdtContent></w:sdt></w:body>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("merivo"), std::string::npos) << xml;
   EXPECT_NE(
       xml.find("<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>"),
@@ -264,6 +269,36 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
   EXPECT_NE(xml.find("<w:p><w:r><w:t>text</w:t></w:r><w:bookmarkEnd w:id=\"3\"/></w:p>"),
             std::string::npos)
       << xml;
+}
+
+// Content controls around rows and cells, a table grid without widths and a body
+// without section properties come out as they went in, also after rows went.
+TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {
+  const std::string rows =
+      "<w:sdt><w:sdtPr><w:alias w:val=\"Rows\"/></w:sdtPr><w:sdtContent>"
+      "<w:tr><w:tc><w:p><w:r><w:t>one</w:t></w:r></w:p></w:tc></w:tr>"
+      "<w:tr><w:sdt><w:sdtPr><w:alias w:val=\"Cells\"/></w:sdtPr><w:sdtContent>"
+      "<w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr>"
+      "</w:sdtContent></w:sdt>";
+  const std::string body = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tblGrid/>" +
+                           rows + "</w:tbl><w:p></w:p>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(body)}}));
+  EXPECT_EQ(StoryText(document->Main()), "one\x07\x07two\x07\x07\r");
+  std::string xml =
+      Parts(WriteDocx(*CopyIntoNewDocument(*document), "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:body>" + body + "</w:body>"), std::string::npos) << xml;
+
+  // The row that begins the outer control goes: the control goes with its start, and the
+  // inner one stays whole.
+  TTable& table = const_cast<TTable&>(FirstTable(*document));
+  table.RemoveRow(*table.FirstRow());
+  xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:tblGrid/><w:tr><w:sdt><w:sdtPr><w:alias w:val=\"Cells\"/>"
+                     "</w:sdtPr><w:sdtContent><w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p></w:tc>"
+                     "</w:sdtContent></w:sdt></w:tr></w:tbl>"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(CountElements(xml, "w:sectPr"), 0u);
 }
 
 TEST(DocxWrite, NewDocumentIsAMinimalPackage) {

@@ -64,9 +64,9 @@ TEST(DocxStories, EveryStoryOfTheTemplateIsRead) {
 
   // The separator notes are no text of the story.
   EXPECT_EQ(StoryText(Notes(doc, TStoryKind::Footnotes)),
-            " Note <#NoteTag> x%N1+\r Second y%N1+\r");
+            "\x02 Note <#NoteTag> x%N1+\r\x02 Second y%N1+\r");
   EXPECT_EQ(EntryCount(Notes(doc, TStoryKind::Footnotes)), 2u);
-  EXPECT_EQ(StoryText(Notes(doc, TStoryKind::Endnotes)), " Endnote <#EndTag>\r");
+  EXPECT_EQ(StoryText(Notes(doc, TStoryKind::Endnotes)), "\x02 Endnote <#EndTag>\r");
   EXPECT_EQ(StoryText(Notes(doc, TStoryKind::Comments)), "Comment <#CommentTag>\r");
 
   const std::vector<TShape*> headerShapes =
@@ -164,20 +164,18 @@ TEST(DocxStories, ChangedPartsKeepWhatTheModelDoesNotHold) {
 
   auto back = Read(WriteDocx(*document, "out.docx"));
   EXPECT_EQ(StoryText(Notes(*back, TStoryKind::Footnotes)),
-            " Note <#NoteTag> x%N1+ F\r Second y%N1+\r");
+            "\x02 Note <#NoteTag> x%N1+ F\r\x02 Second y%N1+\r");
   EXPECT_EQ(StoryText(back->Shapes()[0]->Items()[1]->Story()), "Group two <#G2> G\r");
   EXPECT_EQ(back->Others().Properties().Custom[0].Value, "ACME");
 }
 
 TEST(DocxStories, RemovedNotesLeaveTheirParts) {
   auto document = Read(DocxOfFolder(StoriesFolder()));
-  EXPECT_TRUE(
-      document->RemoveNoteReferencedBy("<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
-                                       "<w:footnoteReference w:id=\"2\"/></w:r>"));
+  EXPECT_TRUE(document->RemoveNote(TStoryKind::Footnotes, "2"));
   EXPECT_FALSE(document->RemoveNote(TStoryKind::Footnotes, "2"));
-  EXPECT_FALSE(document->RemoveNoteReferencedBy("<w:bookmarkEnd w:id=\"3\"/>"));
-  EXPECT_TRUE(document->RemoveNoteReferencedBy("<w:r><w:commentReference w:id=\"0\"/></w:r>"));
-  EXPECT_EQ(StoryText(Notes(*document, TStoryKind::Footnotes)), " Second y%N1+\r");
+  EXPECT_FALSE(document->RemoveNote(TStoryKind::Endnotes, "9"));
+  EXPECT_TRUE(document->RemoveNote(TStoryKind::Comments, "0"));
+  EXPECT_EQ(StoryText(Notes(*document, TStoryKind::Footnotes)), "\x02 Second y%N1+\r");
   const auto parts = Parts(WriteDocx(*document, "out.docx"));
   const std::string& footnotes = parts.at("word/footnotes.xml");
   EXPECT_EQ(footnotes.find("w:id=\"2\""), std::string::npos) << footnotes;
@@ -192,8 +190,8 @@ TEST(DocxStories, NotesJoinedByADeletionStayWellFormed) {
   auto document = Read(DocxOfFolder(StoriesFolder()));
   TStory& footnotes = *document->Others().Notes(TStoryKind::Footnotes);
   // From inside the first note into the second: the two paragraphs join.
-  DeleteSpan(AnchorWithin(footnotes, 6), AnchorWithin(footnotes, 27));
-  EXPECT_EQ(StoryText(footnotes), " Note ond y%N1+\r");
+  DeleteSpan(AnchorWithin(footnotes, 7), AnchorWithin(footnotes, 29));
+  EXPECT_EQ(StoryText(footnotes), "\x02 Note ond y%N1+\r");
   const pugi::xml_document xml = Xml(Parts(WriteDocx(*document, "out.docx"))["word/footnotes.xml"]);
   std::vector<std::string> ids;
   for (pugi::xml_node note : xml.document_element().children("w:footnote"))

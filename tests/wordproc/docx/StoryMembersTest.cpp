@@ -64,9 +64,9 @@ TEST_F(StoryMembers, SectionsShowTheirHeadersAndFooters) {
 
 TEST_F(StoryMembers, StoryRangesByTypeAndTheNextOfEachType) {
   const std::vector<std::pair<int, std::string>> stories{
-      {1, "Dear <#Company>, items A%N1S B%N1+ C%N1+.\r"},
-      {2, " Note <#NoteTag> x%N1+\r Second y%N1+\r"},
-      {3, " Endnote <#EndTag>\r"},
+      {1, "Dear <#Company>, items A%N1S B%N1+ C%N1+.\x02\r"},
+      {2, "\x02 Note <#NoteTag> x%N1+\r\x02 Second y%N1+\r"},
+      {3, "\x02 Endnote <#EndTag>\r"},
       {4, "Comment <#CommentTag>\r"},
       {5, "Group one <#G1>\r"},
       {6, "Even pages\r"},

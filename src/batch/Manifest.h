@@ -1,0 +1,45 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch/DrivingRecords.h"
+#include "merivo/core/Problems.h"
+
+namespace merivo::batch {
+
+enum class TRecordStatus { Made, Skipped, Failed };
+
+// What became of one record.
+struct TRecordResult {
+  size_t Position = 0;  // in the driving query, from 0
+  std::string Output;
+  TRecordStatus Status = TRecordStatus::Made;
+  std::vector<std::string> Unfilled;  // the tags its report left unfilled, as written
+  std::vector<TWRProblem> Problems;   // the problems its report met
+  std::string Error;                  // why it failed
+};
+
+// The manifest of a run: one JSON line per record, written as each record finishes, with
+// its index, the record's fields, the output, the status ("ok", "skipped", "failed"), the
+// unfilled tags, the error, and the problems its report met (problem, story, text). Each line goes
+// out in one write, so a run stopped at any moment leaves only whole lines. Any thread may write.
+class TManifest {
+ public:
+  // Creates or empties the file; Exception naming it when it cannot be written.
+  TManifest(const std::string& fileName, const TDrivingRecords& records);
+  ~TManifest();
+  TManifest(const TManifest&) = delete;
+  TManifest& operator=(const TManifest&) = delete;
+
+  void Write(const TRecordResult& result);
+
+ private:
+  std::string FFileName;
+  const TDrivingRecords& FRecords;
+  std::mutex FLock;
+  int FFile = -1;
+};
+
+}  // namespace merivo::batch

@@ -1,0 +1,101 @@
+#include "batch/Worker.h"
+
+#include <filesystem>
+
+#include "batch/OutputPattern.h"
+#include "batch/ReportDatasets.h"
+#include "framework/SystemCalls.h"
+
+namespace merivo::batch {
+
+namespace {
+
+// Whether an output goes through LibreOffice.
+bool IsOfficeFormat(const std::string& output) {
+  const std::string extension = LowerCase(std::filesystem::path(output).extension().string());
+  return extension == ".pdf" || extension == ".odt";
+}
+
+}  // namespace
+
+TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
+                 std::unique_ptr<IBatchDefinition> definition)
+    : FBatch(batch), FRecords(records), FDefinition(std::move(definition)) {}
+
+void TWorker::Run() {
+  // The temporary copies of templates go into a folder of the worker's own.
+  const wordproc::TTempFolder temp;
+  SetThreadTempPath(temp.Path());
+  const auto finish = [this](TRecordResult& result) { FBatch.Finish(result); };
+  try {
+    for (;;) {
+      const size_t next = FBatch.FNextJob++;
+      if (next >= FBatch.FJobs.size() || FBatch.Stopping())
+        break;
+      Make(FBatch.FJobs[next]);
+      if (FOffice && FOffice->Full())
+        FOffice->Convert(finish);
+    }
+    if (FOffice && FBatch.Stopping())
+      FOffice->Drop();
+    else if (FOffice)
+      FOffice->Convert(finish);
+  } catch (...) {
+    // The batch itself cannot go on (its manifest cannot be written).
+    FBatch.Abort(std::current_exception());
+    if (FOffice)
+      FOffice->Drop();
+  }
+  SetThreadTempPath("");
+}
+
+void TWorker::Make(const TBatch::TJob& job) {
+  TRecordResult result;
+  result.Position = job.Position;
+  result.Output = job.Output;
+  if (!job.Duplicate.empty()) {
+    result.Status = TRecordStatus::Failed;
+    result.Error = job.Duplicate;
+  } else if (FBatch.FSettings.SkipExisting && FileKind(job.Output) != TFileKind::Missing) {
+    result.Status = TRecordStatus::Skipped;
+  } else if (IsOfficeFormat(job.Output)) {
+    if (!FOffice)
+      FOffice.emplace();
+    MakeReport(job.Position, FOffice->StagingName(job.Position), result);
+    if (result.Status == TRecordStatus::Made) {
+      FOffice->Add(std::move(result));
+      return;
+    }
+  } else {
+    MakeReport(job.Position, job.Output, result);
+  }
+  FBatch.Finish(result);
+}
+
+void TWorker::MakeReport(size_t position, const std::string& target, TRecordResult& result) {
+  TMerivo& report = FDefinition->Report();
+  std::unique_ptr<TMemDataSet> record;
+  try {
+    record = FRecords.DataSet(position);
+    BindDataset(report, FRecords.Name(), record.get());
+    BindParameters(report, FRecords, position);
+    FDefinition->BeginReport();
+    report.PreParse();
+    if (TCustomConnection* database = FDefinition->Database())
+      database->Open();
+    OpenReportDatasets(report);
+    report.xParse();
+    result.Unfilled = FDefinition->UnfilledTags();
+    result.Problems = report.Problems();
+    MakeFolderFor(target);
+    report.SaveDoc(target);
+    report.Reset();
+  } catch (const std::exception& e) {
+    result.Status = TRecordStatus::Failed;
+    result.Error = e.what();
+    report.Reset();
+  }
+  BindDataset(report, FRecords.Name(), nullptr);
+}
+
+}  // namespace merivo::batch

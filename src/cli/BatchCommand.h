@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "batch/Batch.h"
+#include "cli/Command.h"
+#include "cli/RenderOptions.h"
+#include "cli/ReportArgs.h"
+
+namespace merivo::cli {
+
+// `merivo batch TEMPLATE --each NAME=SQL -o PATTERN [options]`.
+class TBatchCommand : public ICommand {
+ public:
+  void Define(CLI::App& command) override;
+  int Run() override;
+
+ private:
+  CLI::App* FCommand = nullptr;
+  TRenderOptions FOptions;
+  TReportArgs FArgs;
+  batch::TBatchSettings FSettings;
+  std::string FEach;
+  std::string FShard;
+};
+
+}  // namespace merivo::cli

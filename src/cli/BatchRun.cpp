@@ -1,0 +1,147 @@
+#include "cli/BatchRun.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/BatchProgress.h"
+#include "cli/DocumentStats.h"
+#include "cli/OutputFile.h"
+#include "cli/ReportForm.h"
+#include "cli/UnfilledTags.h"
+#include "datasets/PoolQueryHandler.h"
+#include "wordproc/docx/DocxFiles.h"
+
+namespace merivo::cli {
+
+namespace {
+
+// A worker's report definition: the form of the options, with a pool handler and the
+// unfilled tags of its own.
+class TFormDefinition : public batch::IBatchDefinition {
+ public:
+  explicit TFormDefinition(const TRenderOptions& options) : FOptions(options) {
+    if (!options.FormFile.empty())
+      FForm.Load(options.FormFile);
+    FForm.Apply(options);
+    FPool = TPoolQueryHandler(FForm.Database());
+    FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
+    FPool.SetMaxCells(options.PoolMaxCells);
+  }
+
+  TMerivo& Report() override { return FForm.Report(); }
+  TCustomConnection* Database() override { return FForm.Database(); }
+  void BeginReport() override {
+    FPool.Clear();
+    FUnfilled = TUnfilledTags();
+    Current() = this;
+  }
+  std::vector<std::string> UnfilledTags() override {
+    TMerivo& report = Report();
+    if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
+      FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
+                        report.Marks().Postfix);
+    }
+    return FUnfilled.Tags();
+  }
+
+  // The definition whose report the calling thread is making.
+  static TFormDefinition*& Current() {
+    thread_local TFormDefinition* current = nullptr;
+    return current;
+  }
+  TPoolQueryHandler& Pool() { return FPool; }
+  TUnfilledTags& Unfilled() { return FUnfilled; }
+
+ private:
+  const TRenderOptions& FOptions;
+  TReportForm FForm;
+  TPoolQueryHandler FPool{nullptr};
+  TUnfilledTags FUnfilled;
+};
+
+// Registers the command's event handlers by name for the run (form files name them);
+// each runs the handler of the definition whose report the calling thread makes.
+class TWorkerHandlers {
+ public:
+  TWorkerHandlers() {
+    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
+        kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
+          TFormDefinition::Current()->Pool()(sender, std::move(sql), result);
+        });
+    Handlers().Register<void(TObject*, std::string&)>(
+        kUnfilledTagHandler, [](TObject* sender, std::string& tag) {
+          TFormDefinition::Current()->Unfilled().Handle(sender, tag);
+        });
+  }
+  ~TWorkerHandlers() {
+    Handlers().Unregister(kPoolQueryHandler);
+    Handlers().Unregister(kUnfilledTagHandler);
+  }
+};
+
+std::string OnOneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < ' ')
+      c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& settings) {
+  if (options.TemplateFile.empty() && options.FormFile.empty())
+    throw EUsageError("no template given");
+  if (settings.RecordName.empty())
+    throw EUsageError("no driving query given: use --each NAME=SQL");
+  if (settings.OutputPattern.empty())
+    throw EUsageError("no output given: use -o PATTERN");
+  CheckOutputName(settings.OutputPattern);
+  batch::TBatch::StopOnSignals();
+  wordproc::RegisterDocxWordApplication();
+  const TWorkerHandlers handlers;
+  batch::TBatch run(settings, [&options] { return std::make_unique<TFormDefinition>(options); });
+  TBatchProgress progress(run.Counts(), !options.Quiet);
+  run.SetOnRecord([&](const batch::TRecordResult& result) {
+    if (result.Status == batch::TRecordStatus::Failed && !options.Quiet) {
+      progress.Print("merivo: record " + std::to_string(result.Position) + " (" + result.Output +
+                     ") failed: " + OnOneLine(result.Error));
+    }
+  });
+  progress.Start();
+  try {
+    run.Run();
+  } catch (const batch::EBatchUsage& e) {
+    throw EUsageError(e.what());
+  }
+  progress.Stop();
+
+  const batch::TBatchCounts& counts = run.Counts();
+  const int stopSignal = batch::TBatch::StopSignal();
+  if (!options.Quiet) {
+    std::string stopped;
+    if (stopSignal != 0) {
+      stopped = ", stopped by " + std::string(sigabbrev_np(stopSignal) ? "SIG" : "signal ") +
+                (sigabbrev_np(stopSignal) ? sigabbrev_np(stopSignal) : std::to_string(stopSignal)) +
+                " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
+    }
+    std::fprintf(stderr,
+                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "%zu unfilled, %zu problem%s%s\n",
+                 counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
+                 counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
+                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
+  }
+  if (stopSignal != 0) {
+    // Everything begun is finished: end as the signal would have ended the process.
+    ::signal(stopSignal, SIG_DFL);
+    ::raise(stopSignal);
+  }
+  if (counts.Failed > 0)
+    return 1;
+  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
+}
+
+}  // namespace merivo::cli

@@ -1,0 +1,72 @@
+#include "cli/ReportArgs.h"
+
+#include "framework/SysUtils.h"
+
+namespace merivo::cli {
+
+void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
+  command
+      .add_option("--db", o.DatabaseFile,
+                  "SQLite database file or PostgreSQL URI (postgresql://...) for --dataset and "
+                  "for the template's data pool (opened read-only)")
+      ->type_name("DB");
+  command
+      .add_option("--dataset", FDatasets,
+                  "bind the rows of SQL under NAME (repeatable, order kept)")
+      ->type_name("NAME=SQL");
+  command.add_option("--set", FValues, "a custom value (repeatable; the later one wins)")
+      ->type_name("NAME=VALUE");
+  command
+      .add_option("--values", o.ValuesFile,
+                  "custom values: NAME=VALUE lines (# starts a comment line), or a .json "
+                  "object of names and values; - reads standard input")
+      ->type_name("FILE");
+  command.add_option("--prefix", FPrefix, "the mark that opens a tag (default \"<#\")")
+      ->type_name("TEXT");
+  command.add_option("--postfix", FPostfix, "the mark that closes a tag (default \">\")")
+      ->type_name("TEXT");
+  command
+      .add_option(
+          "--steps", FSteps,
+          "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
+      ->type_name("LIST");
+  command
+      .add_option("--pool-max-cells", o.PoolMaxCells,
+                  "the most cells (rows times columns) a data pool query may return; one that "
+                  "returns more fails the run (default 10000000)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  command.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
+  command.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
+  command
+      .add_option("--unfilled", FUnfilled,
+                  "what becomes of tags no step filled: keep (exactly as written, the default) "
+                  "or blank")
+      ->check(CLI::IsMember({"keep", "blank"}));
+  command.add_flag("--strict", o.Strict,
+                   "exit with status 3 when any tag was left unfilled or the run met a problem");
+  command
+      .add_option("--form", o.FormFile,
+                  "load the report definition (connection, datasets, TMerivo) from a form file; "
+                  "options given on the command line override it")
+      ->type_name("FILE");
+  command.add_flag("-q,--quiet", o.Quiet, "no progress, warnings or summary on standard error");
+}
+
+void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
+  for (const std::string& text : FDatasets)
+    o.Datasets.push_back(SplitAssignment("--dataset", text));
+  for (const std::string& text : FValues) {
+    const auto [name, value] = SplitAssignment("--set", text);
+    o.Values.push_back(Trim(name) + "=" + value);
+  }
+  if (command.count("--prefix"))
+    o.Prefix = FPrefix;
+  if (command.count("--postfix"))
+    o.Postfix = FPostfix;
+  if (command.count("--steps"))
+    o.Steps = FSteps;
+  o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
+}
+
+}  // namespace merivo::cli

@@ -1,0 +1,139 @@
+#include "framework/FormatDateTime.h"
+
+#include <cctype>
+#include <cstddef>
+
+#include "framework/SysUtils.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool StartsWithText(const std::string& text, size_t at, const char* word) {
+  for (size_t i = 0; word[i] != '\0'; ++i) {
+    if (at + i >= text.size() || Lower(text[at + i]) != word[i])
+      return false;
+  }
+  return true;
+}
+
+// Whether the pattern asks for the 12-hour clock: it holds am/pm or a/p outside quotes.
+bool TwelveHourClock(const std::string& format) {
+  char quote = '\0';
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (quote != '\0') {
+      quote = c == quote ? '\0' : quote;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string TwoDigits(int value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// The day of the week from 0 (Sunday); day 0 of the calendar, 1899-12-30, is a Saturday.
+int DayOfWeek(TDateTime value) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(value, year, month, day);
+  const double days = EncodeDate(year, month, day).Value;
+  const long long week = (static_cast<long long>(days) + 6) % 7;
+  return static_cast<int>(week < 0 ? week + 7 : week);
+}
+
+}  // namespace
+
+std::string FormatDateTime(const std::string& format, TDateTime value) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeDate(value, year, month, day);
+  DecodeTime(value, hour, minute, second, msec);
+  const bool twelveHour = TwelveHourClock(format);
+
+  std::string out;
+  // The last specifier letter, so that m right after h reads as minutes.
+  char last = '\0';
+  size_t i = 0;
+  while (i < format.size()) {
+    const char c = format[i];
+    const char letter = Lower(c);
+    if (c == '\'' || c == '"') {
+      const size_t end = format.find(c, i + 1);
+      if (end == std::string::npos)
+        throw Exception("\"" + format + "\" is not a valid date pattern: a quote is not closed");
+      out.append(format, i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
+      const size_t length = letter == 'a' && Lower(format[i + 1]) == 'm' ? 5 : 3;
+      const size_t half = length == 5 ? 2 : 1;
+      out.append(format, hour < 12 ? i : i + half + 1, half);
+      i += length;
+      continue;
+    }
+    size_t count = 1;
+    while (i + count < format.size() && Lower(format[i + count]) == letter)
+      ++count;
+    switch (letter) {
+      case 'd':
+        count = count > 4 ? 4 : count;
+        out += count == 1   ? std::to_string(day)
+               : count == 2 ? TwoDigits(day)
+               : count == 3 ? std::string(kDayNames[DayOfWeek(value)], 3)
+                            : std::string(kDayNames[DayOfWeek(value)]);
+        break;
+      case 'm':
+        count = count > 4 ? 4 : count;
+        if (last == 'h' && count <= 2) {
+          out += count == 1 ? std::to_string(minute) : TwoDigits(minute);
+          break;
+        }
+        out += count == 1   ? std::to_string(month)
+               : count == 2 ? TwoDigits(month)
+               : count == 3 ? std::string(kMonthNames[month - 1], 3)
+                            : std::string(kMonthNames[month - 1]);
+        break;
+      case 'y':
+        out += count <= 2 ? TwoDigits(year % 100) : std::to_string(year);
+        break;
+      case 'h': {
+        count = count > 2 ? 2 : count;
+        const int shown = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+        out += count == 1 ? std::to_string(shown) : TwoDigits(shown);
+        break;
+      }
+      case 'n':
+        count = count > 2 ? 2 : count;
+        out += count == 1 ? std::to_string(minute) : TwoDigits(minute);
+        break;
+      case 's':
+        count = count > 2 ? 2 : count;
+        out += count == 1 ? std::to_string(second) : TwoDigits(second);
+        break;
+      default:
+        out += c;
+        ++i;
+        continue;
+    }
+    last = letter;
+    i += count;
+  }
+  return out;
+}
+
+}  // namespace merivo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "framework/DateUtils.h"
+
+namespace merivo {
+
+// Formats a point in time by a date pattern, with English month and day names:
+//   d dd         day of the month, without and with a leading zero
+//   ddd dddd     day of the week, short (Mon) and long (Monday)
+//   m mm         month, without and with a leading zero; minutes right after h or hh
+//   mmm mmmm     month name, short (Jan) and long (January)
+//   yy yyyy      year, two and four digits
+//   h hh         hour, without and with a leading zero; 12-hour clock when the pattern
+//                holds am/pm or a/p
+//   n nn s ss    minutes and seconds, without and with a leading zero
+//   am/pm a/p    the half of the day, in the letter case written ("AM/PM" gives "PM")
+//   'x' "x"      literal text; any other character is copied as it is
+// Specifiers are matched without regard to letter case. A pattern with an unclosed
+// quote raises Exception naming the pattern.
+std::string FormatDateTime(const std::string& format, TDateTime value);
+
+}  // namespace merivo

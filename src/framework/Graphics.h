@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace merivo {
+
+enum class TImageFormat { Png, Jpeg, Gif };
+
+// What the headers of an image file tell: its format, its size in pixels and its
+// resolution.
+struct TImageInfo {
+  TImageFormat Format = TImageFormat::Png;
+  int Width = 0;
+  int Height = 0;
+  // Pixels per inch; 96 when the file gives none.
+  double ResolutionX = 96;
+  double ResolutionY = 96;
+
+  // "png", "jpeg" or "gif".
+  const char* Extension() const;
+  // "image/png", "image/jpeg" or "image/gif".
+  const char* ContentType() const;
+  // The size at the file's resolution, in points (1/72 inch).
+  double WidthPoints() const { return Width * 72.0 / ResolutionX; }
+  double HeightPoints() const { return Height * 72.0 / ResolutionY; }
+};
+
+// Whether bytes begin as a PNG, JPEG or GIF file does.
+bool LooksLikeImage(const std::string& bytes);
+
+// Reads the headers of a PNG, JPEG or GIF image held in bytes, through libpng,
+// libjpeg-turbo and giflib; the image data itself is not decoded. Raises Exception naming
+// `name` when the bytes are no such image or their headers are damaged.
+TImageInfo ReadImageInfo(const std::string& bytes, const std::string& name);
+
+}  // namespace merivo

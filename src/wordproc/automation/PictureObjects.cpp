@@ -1,0 +1,376 @@
+#include "wordproc/automation/PictureObjects.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "framework/SysUtils.h"
+#include "wordproc/automation/RangeObject.h"
+#include "wordproc/automation/WordObject.h"
+#include "wordproc/edit/Pictures.h"
+#include "wordproc/model/Paragraph.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+// The type of an inline picture (WdInlineShapeType).
+constexpr int64_t wdInlineShapePicture = 3;
+// The largest picture file taken.
+constexpr uintmax_t kMaxPictureBytes = uintmax_t(256) << 20;
+
+void CheckShape(const TAutoArgs& args, const TPictureTarget& target) {
+  if (!target.Shape->IsAttached() || target.Shape->Story().Document() != &target.Document->Model())
+    args.Fail("the shape has been deleted");
+}
+
+TPicture& PictureOf(const TAutoArgs& args, const TPictureTarget& target) {
+  CheckShape(args, target);
+  TPicture* picture = target.Shape->Picture();
+  if (!picture)
+    args.Fail("the shape is not a picture");
+  return *picture;
+}
+
+// The image of a picture file, shared with the pictures of the document that show the same.
+std::shared_ptr<const TMedia> ReadPictureFile(const TAutoArgs& args, TWordInstance& instance,
+                                              TOpenDocument& document, const std::string& name) {
+  const std::string path = instance.ResolvePath(name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    args.Fail("the file " + name + " does not exist or is not a file");
+  if (std::filesystem::file_size(path, error) > kMaxPictureBytes)
+    args.Fail("the file " + name + " is too large for a picture");
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (!file)
+    args.Fail("the file " + name + " cannot be read");
+  TMedia media;
+  media.Bytes = std::move(bytes).str();
+  try {
+    media.Info = ReadImageInfo(media.Bytes, name);
+  } catch (const Exception& e) {
+    args.Fail(e.what());
+  }
+  return document.ShareMedia(std::move(media));
+}
+
+double Points(int64_t emu) {
+  return static_cast<double>(emu) / kEmuPerPoint;
+}
+
+int64_t Emu(const TAutoArgs& args, size_t index) {
+  const double points = args.Float(index);
+  if (!(points > 0) || !std::isfinite(points) || points > 1.0e6)
+    args.Unsupported(index);
+  return std::llround(points * kEmuPerPoint);
+}
+
+// PictureFormat.Crop: the size of the picture inside its frame, in points. A picture
+// smaller than its frame leaves room around it; the picture stays centred.
+class TCropObject : public TWordObject {
+ public:
+  explicit TCropObject(TPictureTarget target)
+      : TWordObject(Class(), target.Instance, target.Document), FTarget(std::move(target)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Crop");
+      c.DefineGet("ShapeWidth", 0, 0, Bind(&TCropObject::ShapeWidth));
+      c.DefineGet("ShapeHeight", 0, 0, Bind(&TCropObject::ShapeHeight));
+      c.DefineGet("PictureWidth", 0, 0, Bind(&TCropObject::PictureWidth));
+      c.DefinePut("PictureWidth", 0, Bind(&TCropObject::PutPictureWidth));
+      c.DefineGet("PictureHeight", 0, 0, Bind(&TCropObject::PictureHeight));
+      c.DefinePut("PictureHeight", 0, Bind(&TCropObject::PutPictureHeight));
+      return c;
+    }();
+    return members;
+  }
+
+  // The picture's size from the frame and the part of it shown (1/100000 per edge).
+  static double Shown(int64_t frame, int64_t before, int64_t after) {
+    const double visible = 1.0 - static_cast<double>(before + after) / 100000.0;
+    return visible > 0 ? Points(frame) / visible : Points(frame);
+  }
+
+  // Shows the picture at a size, centred in the frame.
+  static void SetShown(TPicture& picture, int64_t frame, double points, int64_t& before,
+                       int64_t& after) {
+    const int64_t each = std::llround((1.0 - Points(frame) / points) / 2.0 * 100000.0);
+    before = after = each;
+    picture.Changed = true;
+  }
+
+  OleVariant ShapeWidth(const TAutoArgs& args) { return Points(PictureOf(args, FTarget).WidthEmu); }
+  OleVariant ShapeHeight(const TAutoArgs& args) {
+    return Points(PictureOf(args, FTarget).HeightEmu);
+  }
+  OleVariant PictureWidth(const TAutoArgs& args) {
+    const TPicture& picture = PictureOf(args, FTarget);
+    return Shown(picture.WidthEmu, picture.CropLeft, picture.CropRight);
+  }
+  OleVariant PictureHeight(const TAutoArgs& args) {
+    const TPicture& picture = PictureOf(args, FTarget);
+    return Shown(picture.HeightEmu, picture.CropTop, picture.CropBottom);
+  }
+  OleVariant PutPictureWidth(const TAutoArgs& args) {
+    TPicture& picture = PictureOf(args, FTarget);
+    SetShown(picture, picture.WidthEmu, Points(Emu(args, 0)), picture.CropLeft, picture.CropRight);
+    FTarget.Document->Changed();
+    return {};
+  }
+  OleVariant PutPictureHeight(const TAutoArgs& args) {
+    TPicture& picture = PictureOf(args, FTarget);
+    SetShown(picture, picture.HeightEmu, Points(Emu(args, 0)), picture.CropTop, picture.CropBottom);
+    FTarget.Document->Changed();
+    return {};
+  }
+
+  TPictureTarget FTarget;
+};
+
+class TPictureFormatObject : public TWordObject {
+ public:
+  explicit TPictureFormatObject(TPictureTarget target)
+      : TWordObject(Class(), target.Instance, target.Document), FTarget(std::move(target)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("PictureFormat");
+      c.DefineGet("Crop", 0, 0, Bind(&TPictureFormatObject::Crop));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Crop(const TAutoArgs& args) {
+    PictureOf(args, FTarget);
+    return DispatchPtr(std::make_shared<TCropObject>(FTarget));
+  }
+
+  TPictureTarget FTarget;
+};
+
+// Fill.UserPicture: a picture shows the image of a file in its frame, stretched over it.
+class TFillObject : public TWordObject {
+ public:
+  explicit TFillObject(TPictureTarget target)
+      : TWordObject(Class(), target.Instance, target.Document), FTarget(std::move(target)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("FillFormat");
+      c.DefineGet("UserPicture", 1, 1, Bind(&TFillObject::UserPicture));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant UserPicture(const TAutoArgs& args) {
+    TPicture& picture = PictureOf(args, FTarget);
+    ReplaceImage(picture, ReadPictureFile(args, *FInstance, *FDocument, args.Str(0)));
+    FDocument->Changed();
+    return {};
+  }
+
+  TPictureTarget FTarget;
+};
+
+class TInlineShapeObject : public TWordObject {
+ public:
+  TInlineShapeObject(std::shared_ptr<TWordInstance> instance,
+                     std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape)
+      : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("InlineShape");
+      c.DefineGet("Type", 0, 0, Bind(&TInlineShapeObject::Type));
+      DefinePictureMembers(c, [](TAutoObject& self, const TAutoArgs&) {
+        auto& shape = static_cast<TInlineShapeObject&>(self);
+        return TPictureTarget{shape.FInstance, shape.FDocument, shape.FShape};
+      });
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Type(const TAutoArgs& args) {
+    CheckShape(args, {FInstance, FDocument, FShape});
+    return wdInlineShapePicture;
+  }
+
+  std::shared_ptr<TShape> FShape;
+};
+
+// Where a zero-length item stands in its story.
+size_t PositionOf(const TShape& shape) {
+  const TParagraph& paragraph = *shape.Paragraph();
+  size_t offset = 0;
+  for (const TInline& item : paragraph.Items()) {
+    if (item.Shape.get() == &shape)
+      break;
+    offset += item.Kind == TInlineKind::Text ? item.Text.size() : 0;
+  }
+  return AbsolutePosition(TAnchor{paragraph.Shared(), offset});
+}
+
+class TInlineShapesObject : public TWordObject {
+ public:
+  TInlineShapesObject(std::shared_ptr<TWordInstance> instance,
+                      std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story,
+                      std::optional<std::pair<TAnchor, TAnchor>> span)
+      : TWordObject(Class(), std::move(instance), std::move(document)),
+        FStory(std::move(story)),
+        FSpan(std::move(span)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("InlineShapes");
+      c.DefineGet("Count", 0, 0, Bind(&TInlineShapesObject::Count));
+      c.DefineGet("Item", 1, 1, Bind(&TInlineShapesObject::Item));
+      c.DefineGet("AddPicture", 1, 4, Bind(&TInlineShapesObject::AddPicture));
+      return c;
+    }();
+    return members;
+  }
+
+  TStory& Story(const TAutoArgs& args) const {
+    TStory& story = FStory ? *FStory : FDocument->Model().Main();
+    if (!story.IsAttachedStory() || story.Document() != &FDocument->Model())
+      args.Fail("the text has been deleted");
+    return story;
+  }
+
+  std::vector<TShape*> Shapes(const TAutoArgs& args) const {
+    std::vector<TShape*> shapes = InlineShapesIn(Story(args));
+    if (FSpan) {
+      const size_t start = AbsolutePosition(FSpan->first);
+      const size_t end = AbsolutePosition(FSpan->second);
+      std::erase_if(shapes, [&](const TShape* shape) {
+        const size_t at = PositionOf(*shape);
+        return at < start || at > end;
+      });
+    }
+    return shapes;
+  }
+
+  OleVariant Count(const TAutoArgs& args) { return static_cast<int64_t>(Shapes(args).size()); }
+
+  OleVariant Item(const TAutoArgs& args) {
+    const std::vector<TShape*> shapes = Shapes(args);
+    const int64_t index = args.Int(0);
+    if (index < 1 || index > static_cast<int64_t>(shapes.size()))
+      args.Fail("the collection has no item " + std::to_string(index));
+    return DispatchPtr(std::make_shared<TInlineShapeObject>(
+        FInstance, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
+  }
+
+  // AddPicture(FileName, LinkToFile, SaveWithDocument, Range): the picture is embedded
+  // (a linked picture is not supported) in place of Range, or of the selection without one.
+  OleVariant AddPicture(const TAutoArgs& args) {
+    if (args.BoolOr(1, false))
+      args.Unsupported(1);
+    if (!args.BoolOr(2, true))
+      args.Unsupported(2);
+    TRangeObject::TSpan place;
+    if (args.Has(3)) {
+      auto range = std::dynamic_pointer_cast<TRangeObject>(args.Obj(3));
+      if (!range || range->Document() != FDocument)
+        args.Fail("the range is not one of this document");
+      place = range->Span("AddPicture");
+    } else {
+      FDocument->CheckSelection();
+      const TSelectionState& selection = FDocument->Selection();
+      place = {selection.Story, selection.Start, selection.End};
+    }
+    std::shared_ptr<const TMedia> media =
+        ReadPictureFile(args, *FInstance, *FDocument, args.Str(0));
+    TShape& shape = AddInlinePicture(place.Start, place.End, std::move(media));
+    FDocument->Changed();
+    FDocument->CheckSelection();
+    return DispatchPtr(
+        std::make_shared<TInlineShapeObject>(FInstance, FDocument, shape.shared_from_this()));
+  }
+
+  std::shared_ptr<TStory> FStory;
+  std::optional<std::pair<TAnchor, TAnchor>> FSpan;
+};
+
+}  // namespace
+
+DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
+                                  std::shared_ptr<TOpenDocument> document,
+                                  std::shared_ptr<TStory> story,
+                                  std::optional<std::pair<TAnchor, TAnchor>> span) {
+  return std::make_shared<TInlineShapesObject>(std::move(instance), std::move(document),
+                                               std::move(story), std::move(span));
+}
+
+void DefinePictureMembers(TAutoClass& members,
+                          TPictureTarget (*target)(TAutoObject&, const TAutoArgs&)) {
+  auto get = [target](auto read) {
+    return [target, read](TAutoObject& self, const TAutoArgs& args) -> OleVariant {
+      return read(args, PictureOf(args, target(self, args)));
+    };
+  };
+  auto put = [target](auto write) {
+    return [target, write](TAutoObject& self, const TAutoArgs& args) -> OleVariant {
+      const TPictureTarget shape = target(self, args);
+      TPicture& picture = PictureOf(args, shape);
+      write(args, picture);
+      picture.Changed = true;
+      shape.Document->Changed();
+      return {};
+    };
+  };
+  members.DefineGet("Width", 0, 0, get([](const TAutoArgs&, const TPicture& picture) {
+                      return OleVariant(Points(picture.WidthEmu));
+                    }));
+  members.DefinePut("Width", 0, put([](const TAutoArgs& args, TPicture& picture) {
+                      picture.WidthEmu = Emu(args, 0);
+                    }));
+  members.DefineGet("Height", 0, 0, get([](const TAutoArgs&, const TPicture& picture) {
+                      return OleVariant(Points(picture.HeightEmu));
+                    }));
+  members.DefinePut("Height", 0, put([](const TAutoArgs& args, TPicture& picture) {
+                      picture.HeightEmu = Emu(args, 0);
+                    }));
+  // Shapes whose alternative text this layer does not read (text boxes, groups, VML
+  // drawings) have none.
+  auto text = [target](std::string TPicture::*field) {
+    return [target, field](TAutoObject& self, const TAutoArgs& args) -> OleVariant {
+      const TPictureTarget shape = target(self, args);
+      CheckShape(args, shape);
+      const TPicture* picture = shape.Shape->Picture();
+      return picture ? picture->*field : std::string();
+    };
+  };
+  members.DefineGet("AlternativeText", 0, 0, text(&TPicture::Description));
+  members.DefinePut("AlternativeText", 0, put([](const TAutoArgs& args, TPicture& picture) {
+                      picture.Description = args.Str(0);
+                    }));
+  members.DefineGet("Title", 0, 0, text(&TPicture::Title));
+  members.DefinePut("Title", 0, put([](const TAutoArgs& args, TPicture& picture) {
+                      picture.Title = args.Str(0);
+                    }));
+  members.DefineGet("Fill", 0, 0, [target](TAutoObject& self, const TAutoArgs& args) {
+    TPictureTarget shape = target(self, args);
+    PictureOf(args, shape);
+    return OleVariant(DispatchPtr(std::make_shared<TFillObject>(std::move(shape))));
+  });
+  members.DefineGet("PictureFormat", 0, 0, [target](TAutoObject& self, const TAutoArgs& args) {
+    TPictureTarget shape = target(self, args);
+    PictureOf(args, shape);
+    return OleVariant(DispatchPtr(std::make_shared<TPictureFormatObject>(std::move(shape))));
+  });
+}
+
+}  // namespace merivo::wordproc

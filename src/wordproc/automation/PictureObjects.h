@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "merivo/host/AutoObject.h"
+#include "wordproc/automation/Instance.h"
+
+namespace merivo::wordproc {
+
+// The inline pictures of a story (Document.InlineShapes: the main story, read when
+// called) or of a span of one (Selection.InlineShapes, Range.InlineShapes): Count, Item
+// and AddPicture.
+DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
+                                  std::shared_ptr<TOpenDocument> document,
+                                  std::shared_ptr<TStory> story = nullptr,
+                                  std::optional<std::pair<TAnchor, TAnchor>> span = std::nullopt);
+
+// What a picture member works on: the shape, checked to be still in the document.
+struct TPictureTarget {
+  std::shared_ptr<TWordInstance> Instance;
+  std::shared_ptr<TOpenDocument> Document;
+  std::shared_ptr<TShape> Shape;
+};
+
+// Defines the members that a Shape and an InlineShape share for pictures: Width and
+// Height (points), AlternativeText, Title, Fill (UserPicture) and PictureFormat (Crop).
+// target gives the shape of the object called.
+void DefinePictureMembers(TAutoClass& members,
+                          TPictureTarget (*target)(TAutoObject&, const TAutoArgs&));
+
+}  // namespace merivo::wordproc

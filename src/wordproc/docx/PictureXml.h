@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "wordproc/docx/OpcPackage.h"
+#include "wordproc/model/Picture.h"
+
+namespace merivo::wordproc {
+
+class TShape;
+
+// The picture a drawing shows: a w:drawing whose wp:inline or wp:anchor holds one pic:pic
+// with an embedded image. nullopt for any other drawing (a chart, a shape, a text box, a
+// linked picture, VML).
+std::optional<TPicture> ReadPicture(const pugi::xml_node& drawing);
+
+// The largest drawing id (wp:docPr id) in the XML of a part, or 0.
+uint32_t LargestDrawingId(const std::string& xml);
+
+// The images that the pictures of a document's written parts show, each stored once as a
+// media part of its own, with a relationship to it from each part that shows it. Names
+// and relationship ids are chosen so as not to meet those of the package.
+class TMediaParts {
+ public:
+  // drawingIds: the largest drawing id of the package's parts; new pictures get the ids
+  // after it.
+  TMediaParts(const TOpcPackage& package, uint32_t drawingIds);
+
+  // The run XML of a picture that this layer made or changed, in the part given.
+  std::string PictureRunXml(const TShape& shape, const std::string& part);
+
+  // The media parts and the relationship and content type parts that now name them, to
+  // add to the package or to take the place of its parts of the same names.
+  std::vector<TZipEntry> Entries() const;
+
+ private:
+  struct TStored {
+    std::shared_ptr<const TMedia> Media;
+    std::string Part;
+  };
+  // The part storing the image, made on first use.
+  const std::string& PartOf(const std::shared_ptr<const TMedia>& media);
+  // The relationship id under which a part refers to a media part, made on first use.
+  std::string RelationshipId(const std::string& part, const std::string& mediaPart);
+
+  const TOpcPackage& FPackage;
+  uint32_t FDrawingIds;
+  std::vector<TStored> FStored;
+  // Source part: its new relationships as (id, media part), in order made.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> FRelationships;
+};
+
+}  // namespace merivo::wordproc

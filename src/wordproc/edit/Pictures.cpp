@@ -1,0 +1,109 @@
+#include "wordproc/edit/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "wordproc/edit/TableEdit.h"
+#include "wordproc/edit/TextEdit.h"
+#include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Table.h"
+#include "wordproc/model/XmlTags.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+constexpr int64_t kEmuPerTwip = 635;
+// The left and right cell margins of a table that sets none, as Word's default table
+// style has them.
+constexpr int64_t kDefaultCellMarginTwips = 108;
+
+// A margin (left or right) of a cell: its own (w:tcMar), else its table's (w:tblCellMar).
+int64_t CellMarginTwips(const TCell& cell, bool right) {
+  const TTable* table = cell.Row() ? cell.Row()->Table() : nullptr;
+  for (const std::string_view props :
+       {std::string_view(cell.PropsXml()),
+        table ? std::string_view(table->PropsXml()) : std::string_view()}) {
+    size_t at = 0;
+    for (const char* margins : {"tcMar", "tblCellMar"}) {
+      const std::string_view tag = StartTag(props, margins, 0, &at);
+      if (tag.empty() || tag.ends_with("/>"))
+        continue;
+      const size_t end = props.find(margins, at + tag.size());
+      const std::string_view content = props.substr(at, end - at);
+      // Word writes left and right; the strict names are start and end.
+      for (const char* side : {right ? "right" : "left", right ? "end" : "start"}) {
+        if (auto width = IntAttribute(StartTag(content, side), "w"))
+          return *width;
+      }
+    }
+  }
+  return kDefaultCellMarginTwips;
+}
+
+int64_t AvailableWidthEmu(const TAnchor& at) {
+  int64_t twips = AvailableWidthTwips(at);
+  if (const TCell* cell = CellOf(*at.Leaf))
+    twips -= CellMarginTwips(*cell, false) + CellMarginTwips(*cell, true);
+  return std::max<int64_t>(twips, 1) * kEmuPerTwip;
+}
+
+}  // namespace
+
+TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
+                         std::shared_ptr<const TMedia> media) {
+  const TAnchor at = from == to ? from : DeleteSpan(from, to);
+  const TAnchor point = InsertionPoint(at);
+  TParagraph& paragraph = *point.Paragraph();
+
+  auto shape = std::make_shared<TShape>(std::string(), false);
+  shape->SetInline(true);
+  TPicture picture;
+  picture.WidthEmu = std::llround(media->Info.WidthPoints() * kEmuPerPoint);
+  picture.HeightEmu = std::llround(media->Info.HeightPoints() * kEmuPerPoint);
+  const int64_t available = AvailableWidthEmu(point);
+  if (picture.WidthEmu > available) {
+    picture.HeightEmu = std::max<int64_t>(
+        1, std::llround(static_cast<double>(picture.HeightEmu) * available / picture.WidthEmu));
+    picture.WidthEmu = available;
+  }
+  picture.Media = std::move(media);
+  picture.Changed = true;
+  shape->SetPicture(std::move(picture));
+
+  // The picture goes in front of the character at the point.
+  std::vector<TInline> items;
+  const TInline item{TInlineKind::Shape, {}, {}, {}, shape};
+  size_t position = 0;
+  bool placed = false;
+  for (const TInline& each : paragraph.Items()) {
+    const bool text = each.Kind == TInlineKind::Text;
+    if (!placed && text && position + each.Text.size() > point.Offset) {
+      const size_t split = point.Offset - position;
+      if (split > 0)
+        items.push_back(
+            TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format, {}, {}});
+      items.push_back(item);
+      items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format, {}, {}});
+      placed = true;
+    } else {
+      items.push_back(each);
+    }
+    if (text)
+      position += each.Text.size();
+  }
+  if (!placed)
+    items.push_back(item);
+  paragraph.SetItems(std::move(items));
+  return *shape;
+}
+
+void ReplaceImage(TPicture& picture, std::shared_ptr<const TMedia> media) {
+  picture.Media = std::move(media);
+  picture.CropLeft = picture.CropTop = picture.CropRight = picture.CropBottom = 0;
+  picture.Changed = true;
+}
+
+}  // namespace merivo::wordproc

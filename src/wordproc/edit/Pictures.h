@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "wordproc/model/Position.h"
+#include "wordproc/model/Shape.h"
+
+namespace merivo::wordproc {
+
+// Puts a new inline picture of an image in place of the characters between two anchors of
+// one story. The picture takes the image's natural size (its pixels at its resolution),
+// scaled down to the width text can take there when wider, aspect kept: in a cell, the
+// cell's width less its margins. Returns the picture's shape.
+TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
+                         std::shared_ptr<const TMedia> media);
+
+// Shows another image in a picture, stretched over its frame as a fill is; the frame stays.
+void ReplaceImage(TPicture& picture, std::shared_ptr<const TMedia> media);
+
+}  // namespace merivo::wordproc
