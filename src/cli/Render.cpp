@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "cli/DocumentStats.h"
+#include "cli/Messages.h"
 #include "cli/OutputFile.h"
-#include "cli/ProblemText.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
@@ -66,15 +66,6 @@ class TOverwriteQuestion {
 
 std::string Plural(int count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
-// A tag as one line of text: line and cell ends it spans show as blanks.
-std::string OnOneLine(std::string tag) {
-  for (char& c : tag) {
-    if (static_cast<unsigned char>(c) < ' ')
-      c = ' ';
-  }
-  return tag;
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {

@@ -5,6 +5,7 @@
 
 #include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
+#include "cli/InspectCommand.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   TCommandEntry commands[] = {
       {"render", "make a report from a template", kCommands,
        std::make_unique<merivo::cli::TRenderCommand>()},
+      {"inspect", "list what a template needs and what is wrong with it, without data", kCommands,
+       std::make_unique<merivo::cli::TInspectCommand>()},
       {"batch", "make one report per record of a query, on every processor", kCommands,
        std::make_unique<merivo::cli::TBatchCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,

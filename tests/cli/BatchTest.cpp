@@ -18,6 +18,7 @@
 #include "DocxTestSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
+#include "support/PgServer.h"
 
 namespace merivo::test {
 namespace {
@@ -120,6 +121,24 @@ TEST_F(Batch, EveryRecordGetsItsOwnReportWithItsOwnRows) {
     EXPECT_TRUE(line["error"].is_null());
   }
   EXPECT_EQ(indexes.size(), 60u);
+}
+
+// The parameters go to PostgreSQL as its own ($1...), so a name with a quote in it finds
+// its items like any other.
+TEST_F(Batch, ParametersAreBoundOnPostgreSQL) {
+  TPgServer* server = TPgServer::Get();
+  if (!server)
+    GTEST_SKIP() << TPgServer::MissingReason();
+  server->CreateDatabase("batch", CustomerScript(12));
+  const TRun run = Merivo({"batch", Template, "--db", server->Uri("batch"), "--each",
+                           "C=SELECT id, name FROM customers ORDER BY id", "--dataset", kItems,
+                           "-o", Folder.File("out/<#C.ID>.docx"), "-j", "3"},
+                          Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Listing(Folder.File("out")).size(), 12u);
+  const std::string body = Stories(Out("7.docx"))[0];
+  EXPECT_NE(body.find("Statement for Customer 7 O'Brien\r"), std::string::npos) << body;
+  EXPECT_NE(body.find("item 7a\a7\a\aitem 7b\a14\a\a"), std::string::npos) << body;
 }
 
 TEST_F(Batch, NamesFromTheDataStayInsideTheFolder) {

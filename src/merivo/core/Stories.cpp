@@ -17,45 +17,36 @@ using TVisit = std::function<bool(const TReportStory&)>;
 
 const char* const kHeaderFooterTypes[] = {"primary", "first page", "even pages"};
 
-// A shape: a group's text boxes, or the shape's own story followed by the text boxes in
-// its text.
 bool WalkShape(const OleVariant& shape, const std::string& name, const std::string& of,
-               bool inBodyScope, const TVisit& visit) {
-  const int64_t type = shape.Get("Type").AsInteger();
-  if (type == msoGroup) {
-    const OleVariant items = shape.Get("GroupItems");
-    const int64_t count = items.Get("Count").AsInteger();
-    for (int64_t i = 1; i <= count; ++i) {
-      if (!WalkShape(items.Call("Item", {i}), name + "." + std::to_string(i), of, false, visit))
-        return false;
-    }
-    return true;
-  }
-  const TReportStory story(TStoryKind::TextBox, "text box " + name + of,
-                           TReportStory::TSource::Shape, shape, inBodyScope);
-  story.Select();
-  if (!visit(story))
-    return false;
-  if (type != msoTextBox)
-    return true;
-  const OleVariant inner = shape.Get("TextFrame").Get("TextRange").Get("ShapeRange");
-  const int64_t count = inner.Get("Count").AsInteger();
+               bool inBodyScope, const TVisit& visit);
+
+// Each shape of a collection, numbered from 1 after the number of what holds them
+// ("2.1" for the first of shape 2).
+bool WalkShapes(const OleVariant& shapes, const std::string& holder, const std::string& of,
+                bool inBodyScope, const TVisit& visit) {
+  const int64_t count = shapes.Get("Count").AsInteger();
   for (int64_t i = 1; i <= count; ++i) {
-    if (!WalkShape(inner.Call("Item", {i}), name + "." + std::to_string(i), of, false, visit))
+    const std::string name = (holder.empty() ? "" : holder + ".") + std::to_string(i);
+    if (!WalkShape(shapes.Call("Item", {i}), name, of, inBodyScope, visit))
       return false;
   }
   return true;
 }
 
-// Each shape of a collection, numbered from 1.
-bool WalkShapes(const OleVariant& shapes, const std::string& of, bool inBodyScope,
-                const TVisit& visit) {
-  const int64_t count = shapes.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= count; ++i) {
-    if (!WalkShape(shapes.Call("Item", {i}), std::to_string(i), of, inBodyScope, visit))
-      return false;
-  }
-  return true;
+// A shape: a group's text boxes, or the shape's own story followed by the text boxes in
+// its text.
+bool WalkShape(const OleVariant& shape, const std::string& name, const std::string& of,
+               bool inBodyScope, const TVisit& visit) {
+  const int64_t type = shape.Get("Type").AsInteger();
+  if (type == msoGroup)
+    return WalkShapes(shape.Get("GroupItems"), name, of, false, visit);
+  const TReportStory story(TStoryKind::TextBox, "text box " + name + of,
+                           TReportStory::TSource::Shape, shape, inBodyScope);
+  story.Select();
+  if (!visit(story))
+    return false;
+  return type != msoTextBox || WalkShapes(shape.Get("TextFrame").Get("TextRange").Get("ShapeRange"),
+                                          name, of, false, visit);
 }
 
 // A whole story reached by a range, then its own text boxes.
@@ -63,7 +54,7 @@ bool WalkRange(TStoryKind kind, const std::string& name, const OleVariant& range
                const OleVariant& shapes, const TVisit& visit) {
   const TReportStory story(kind, name, TReportStory::TSource::Range, range, false);
   story.Select();
-  return visit(story) && WalkShapes(shapes, " of " + name, false, visit);
+  return visit(story) && WalkShapes(shapes, "", " of " + name, false, visit);
 }
 
 bool WalkHeadersFooters(const OleVariant& wordDoc, const TVisit& visit) {
@@ -144,7 +135,7 @@ bool ForEachStory(const OleVariant& wordDoc, TStoryScope scope, bool bodyFirst,
   };
   if (bodyFirst && !walkBody())
     return false;
-  if (!WalkShapes(wordDoc.Get("Shapes"), "", true, visit))
+  if (!WalkShapes(wordDoc.Get("Shapes"), "", "", true, visit))
     return false;
   if (!bodyFirst && !walkBody())
     return false;

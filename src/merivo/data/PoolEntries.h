@@ -86,6 +86,8 @@ class TPoolEntries {
   std::vector<TPoolQuery*> Queries(size_t first = 0);
   // The pool text with the values put in.
   std::string Text() const;
+  // Whatever follows the last complete entry: an incomplete entry too.
+  const std::string& Rest() const { return FRest; }
 
  private:
   std::vector<TEntry> FEntries;

@@ -9,6 +9,7 @@
 #include "merivo/core/WordConst.h"
 #include "merivo/host/ComObj.h"
 #include "merivo/tags/MerivoPerfom.h"
+#include "merivo/word/TemplateFile.h"
 #include "merivo/word/TickCountText.h"
 
 namespace merivo {
@@ -57,14 +58,18 @@ std::string CopyToTmpFile(TMerivo& report) {
 
 }  // namespace
 
+void CheckTemplateFile(const std::string& fileName) {
+  const TFileKind kind = FileKind(fileName);
+  if (kind == TFileKind::Missing)
+    throw Exception("Template " + fileName + " not found!");
+  if (kind != TFileKind::Regular)
+    throw Exception("Template " + fileName + " is " + FileKindText(kind) + ", not a file");
+}
+
 void TMerivo::OpenTemplate() {
   CloseWord();
   Reset();
-  const TFileKind kind = FileKind(FFilename);
-  if (kind == TFileKind::Missing)
-    throw Exception("Template " + FFilename + " not found!");
-  if (kind != TFileKind::Regular)
-    throw Exception("Template " + FFilename + " is " + FileKindText(kind) + ", not a file");
+  CheckTemplateFile(FFilename);
 
   Screen().SetCursor(crHourGlass);
   try {

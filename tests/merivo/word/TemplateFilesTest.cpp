@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "framework/Clipboard.h"
 #include "framework/Registry.h"
@@ -175,6 +178,38 @@ TEST_F(TemplateFilesTest, AFailedPasteLeavesNoDocumentBehind) {
   EXPECT_FALSE(Report.WordStarted());
   EXPECT_EQ(realApp.Get("Documents").Get("Count").AsInteger(), 0);
   EXPECT_EQ(Clipboard().AsText(), "");
+}
+
+// Each thread has its own clipboard: components opening different templates at once each
+// get their own template's text, however their copies and pastes interleave.
+TEST_F(TemplateFilesTest, TemplatesOpenedOnSeveralThreadsAtOnceKeepTheirOwnText) {
+  const std::vector<std::string> templates = {FixturePath("core", "pipeline.docx"),
+                                              FixturePath("tables", "letter.docx")};
+  std::vector<std::string> expected;
+  for (const std::string& file : templates) {
+    Report.SetFilename(file);
+    Report.PreParse();
+    expected.push_back(Report.WordDoc().Get("Content").Get("Text").AsString());
+    Report.Reset();
+  }
+  ASSERT_NE(expected[0], expected[1]);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      TMerivo report(nullptr);
+      report.SetFilename(templates[t % 2]);
+      for (int run = 0; run < 60; ++run) {
+        report.PreParse();
+        if (report.WordDoc().Get("Content").Get("Text").AsString() != expected[t % 2])
+          ++wrong;
+        report.Reset();
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 namespace merivo::cli {
 
+// A text of the template as one line of a message: line, paragraph and cell ends show as
+// blanks.
+std::string OnOneLine(std::string text);
+
 // A problem on one line: what it is, the story and the quoted text, as in
 // condition is not a whole number in body: "abc".
 std::string ProblemText(const TWRProblem& problem);

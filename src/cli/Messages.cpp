@@ -1,6 +1,14 @@
-#include "cli/ProblemText.h"
+#include "cli/Messages.h"
 
 namespace merivo::cli {
+
+std::string OnOneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < ' ')
+      c = ' ';
+  }
+  return text;
+}
 
 std::string ProblemText(const TWRProblem& problem) {
   std::string line = problem.Problem;

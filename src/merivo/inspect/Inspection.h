@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "merivo/core/Merivo.h"
+#include "merivo/tables/TemplateTable.h"
+
+namespace merivo {
+
+// A tag as written in the template without its marks, once per name (letter case
+// ignored) and pattern, with the number of times it occurs.
+struct TTagFinding {
+  std::string Name;
+  // The number pattern written after the name ("ITEMS.PRICE:#,##0.00"); empty without.
+  std::string Pattern;
+  int Count = 0;
+};
+
+// A table marker that stands outside a template table, per dataset.
+struct TMarkerFinding {
+  std::string Dataset;
+  int Count = 0;
+};
+
+// A template table: the dataset of its marker and what each cell of its template row
+// asks for; no cells when no row follows the marker's row.
+struct TTableFinding {
+  std::string Dataset;
+  std::vector<TCellSpec> Cells;
+};
+
+// A conditional block: its condition as written, and whether it has an else-part.
+struct TConditionFinding {
+  std::string Condition;
+  bool Else = false;
+};
+
+// An enumerator group and the number of its markers.
+struct TEnumeratorFinding {
+  int Group = 0;
+  int Count = 0;
+};
+
+// What one story of a template holds.
+struct TStoryFindings {
+  std::string Story;
+  std::vector<TTagFinding> Tags;
+  std::vector<TMarkerFinding> Markers;
+  std::vector<TTableFinding> Tables;
+  std::vector<TConditionFinding> Conditions;
+  std::vector<TEnumeratorFinding> Enumerators;
+};
+
+// An entry of the data pool: its name as its tags name it and its query on one line.
+struct TPoolFinding {
+  std::string Name;
+  std::string Sql;
+};
+
+// What a template needs and what is wrong with it, found without data.
+struct TTemplateFindings {
+  // Every story, in the order the word processor's stories are walked with the body first.
+  std::vector<TStoryFindings> Stories;
+  // The datasets that field tags, table markers and template tables name, other than the
+  // pool's own entries, in upper case, in the order first met.
+  std::vector<std::string> Datasets;
+  // The story holding the data pool that a run reads; empty without one.
+  std::string PoolStory;
+  std::vector<TPoolFinding> Pool;
+  // A prefix without its postfix, a condition without %THEN or %ENDIF, a data pool or
+  // pool entry without its end, a pool entry that uses a later entry.
+  std::vector<TWRProblem> Problems;
+};
+
+// Reads the template with the marks given, through the registered word processor, without
+// changing it: the report's constructs in every story. Raises the opening's failure
+// ("Template NAME not found!", an unreadable file).
+TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& marks);
+
+}  // namespace merivo

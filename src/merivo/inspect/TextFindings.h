@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "merivo/inspect/Inspection.h"
+
+namespace merivo {
+
+// Takes one problem of the story being read: its kind and the text at fault.
+using TProblemSink = std::function<void(const char* problem, const std::string& text)>;
+
+// The tags and table markers of a story's text, paired as the tag step pairs them.
+void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& story,
+              const TProblemSink& problem);
+
+// The conditional blocks and enumerator groups of a story's text, paired and counted as
+// the steps that work them out do.
+void ReadBlocks(const std::string& text, TStoryFindings& story, const TProblemSink& problem);
+
+// Takes the data pool block out of the text as a run does and reads its entries; false
+// when the text holds no block.
+bool ReadPool(std::string& text, const TWRMarks& marks, TTemplateFindings& findings,
+              const TProblemSink& problem);
+
+}  // namespace merivo

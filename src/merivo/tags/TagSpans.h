@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace merivo {
+
+// Where one tag of a text lies, in bytes: the prefix at Start, the name from NameStart to
+// NameEnd, the end of the postfix at End. A prefix without a postfix after it has
+// NameEnd and End at std::string::npos.
+struct TTagSpan {
+  size_t Start = 0;
+  size_t NameStart = 0;
+  size_t NameEnd = std::string::npos;
+  size_t End = std::string::npos;
+
+  bool Closed() const { return End != std::string::npos; }
+};
+
+// The tags of a text as the tag step pairs them: from each prefix to the next postfix,
+// letter case ignored, the next tag searched after the postfix; a prefix without a
+// postfix is the last span. None when a mark is empty.
+std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefix,
+                               const std::string& postfix);
+
+}  // namespace merivo
