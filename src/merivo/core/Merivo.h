@@ -195,6 +195,9 @@ class TMerivo : public TComponent {
   // Dataset field tags.
   void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
   void GetFieldsList(TDataSet* dataSet, TStrings& list);
+  // Reports each field tag and table marker left in the document whose dataset is neither
+  // bound (with a dataset) nor an entry of the pool.
+  void ReportUnboundDatasets();
 
   // Data pool.
   bool ExtractOneDataSet(std::string& rest, std::string& name, std::string& query);
@@ -244,11 +247,15 @@ class TMerivo : public TComponent {
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
+  // Records a problem and calls OnProblem.
+  void AddProblem(TWRProblem problem);
 
   const TReportStory* FStory = nullptr;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;
+  // The story that held the pool text; empty without one.
+  std::string FPoolStory;
   TPoolEntries FPool;
   std::string FTmpFileName;
   TWRMarks* FMarks = nullptr;
