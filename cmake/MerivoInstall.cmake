@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix: the command with the package loader it
 # starts, the libraries a host links with their public headers, the CMake package
-# Merivo and the pkg-config files, the component packages and the manual page. Everything installed
-# finds the rest relative to where it lies, so the tree works from any prefix.
+# Merivo and the pkg-config files, the component packages and the manual page.
+# Everything installed finds the rest relative to where it lies, so the tree works from
+# any prefix.
 include(CMakePackageConfigHelpers)
 
 # The component packages with the run-time packages they require.
