@@ -296,8 +296,6 @@ class TMerivo : public TComponent {
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
-  // The tables of the story at work (Document.Tables outside the passes).
-  OleVariant StoryTables() const;
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
 
