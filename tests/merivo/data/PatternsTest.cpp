@@ -170,7 +170,7 @@ TEST(FillTagsInTextTest, FillsTheTagsItIsGivenValuesFor) {
     const char* filled;
   };
   const Case cases[] = {
-      {"Sum <#total:0.00>, again <#Total:0.00>.", "Sum 5.00, again 5.00."},
+      {"Sum <#Total:0.00>, again <#Total:0.00>.", "Sum 5.00, again 5.00."},
       {"<#Other:0.00> <#Total:0.00>", "<#Other:0.00> 5.00"},
       {"<#<#Total:0.00>", "<#5.00"},
       {"<#Total:0.00", "<#Total:0.00"},
@@ -178,6 +178,7 @@ TEST(FillTagsInTextTest, FillsTheTagsItIsGivenValuesFor) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FillTagsInText(c.text, "<#", ">", fill), c.filled) << c.text;
+  EXPECT_EQ(FillTagsInText("<#t.Total:0.00>", "<#T.", ">", fill), "5.00");  // case ignored
   EXPECT_EQ(FillTagsInText("<#Total:0.00", "<#", "", fill), "<#Total:0.00");
 }
 
