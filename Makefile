@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 MERIVO = $(BUILD_DIR)/src/cli/merivo
 OUT = out
 RELEASE_DIR ?= build-release
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build test demo bench-side clean
+.PHONY: deps configure build test demo bench-side install clean
 
 deps:
 	scripts/install-deps
@@ -28,6 +29,11 @@ bench-side: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target merivo_command
 	bench/sidebyside/run --merivo $(RELEASE_DIR)/src/cli/merivo $(CASES)
+
+# The command, the libraries with their headers, the CMake package, merivo.pc, the
+# component packages and the manual page, under PREFIX (DESTDIR is honoured).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(OUT)

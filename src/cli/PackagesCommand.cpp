@@ -11,9 +11,20 @@ void TPackagesCommand::Define(CLI::App& command) {
   command.add_option("FILE", FFiles, "a component package (shared library)")->required();
 }
 
+namespace {
+
+// The program's own file. argv[0] holds only the name when the program was found
+// on the search path, so the kernel's link comes first.
+std::filesystem::path ProgramFile(const std::string& argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(argv0) : self;
+}
+
+}  // namespace
+
 int TPackagesCommand::Run() {
-  const std::string loader =
-      (std::filesystem::path(FSelf).parent_path() / "merivo-packages").string();
+  const std::string loader = (ProgramFile(FSelf).parent_path() / "merivo-packages").string();
   std::vector<char*> args{const_cast<char*>(loader.c_str())};
   for (const std::string& file : FFiles)
     args.push_back(const_cast<char*>(file.c_str()));

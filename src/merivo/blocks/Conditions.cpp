@@ -16,6 +16,8 @@ const char* const kThen = "%THEN";
 const char* const kElse = "%ELSE";
 const char* const kEndIf = "%ENDIF";
 const size_t kErrorTextLimit = 80;
+// More than a problem quotes of the text after a %IF without %THEN.
+const int64_t kQuoteLength = 64;
 
 // Searches forward from the current selection; whether the text was found (and selected).
 bool SearchOn(const OleVariant& wordApp, const std::string& text) {
@@ -45,6 +47,15 @@ void DeleteSpan(const OleVariant& wordApp, int64_t start, int64_t end) {
   SelectSpan(wordApp, start, end);
   if (end > start)
     wordApp.Get("Selection").Call("Delete", {wdCharacter, 1});
+}
+
+// The text that follows the insertion point at start, as much as a problem quotes; the
+// insertion point stays there.
+std::string TextAfter(const OleVariant& wordApp, int64_t start) {
+  wordApp.Get("Selection").Call("MoveRight", {wdCharacter, kQuoteLength, true});
+  const std::string text = wordApp.Get("Selection").Get("Text").AsString();
+  SelectSpan(wordApp, start, start);
+  return text;
 }
 
 }  // namespace
@@ -83,8 +94,10 @@ void TMerivo::ParseCurConditionInSelection() {
   ClearSelection(FWordApp);
   int64_t start = SelectionStart(FWordApp);
 
-  if (!SearchOn(FWordApp, kThen))
+  if (!SearchOn(FWordApp, kThen)) {
+    ReportProblem(kConditionWithoutThen, std::string(kIf) + TextAfter(FWordApp, start));
     return;
+  }
   ClearSelection(FWordApp);
   int64_t end = SelectionEnd(FWordApp);
 
@@ -106,8 +119,10 @@ void TMerivo::ParseCurConditionInSelection() {
     DeleteSpan(FWordApp, start, end);
   start = SelectionStart(FWordApp);
 
-  if (!SearchOn(FWordApp, kEndIf))
+  if (!SearchOn(FWordApp, kEndIf)) {
+    ReportProblem(kConditionWithoutEndIf, kIf + condition + kThen);
     return;
+  }
   ClearSelection(FWordApp);
   end = SelectionEnd(FWordApp);
   if (*value > 0)

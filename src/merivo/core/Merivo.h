@@ -195,6 +195,9 @@ class TMerivo : public TComponent {
   // Dataset field tags.
   void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
   void GetFieldsList(TDataSet* dataSet, TStrings& list);
+  // Reports each field tag and table marker left in the document whose dataset is neither
+  // bound (with a dataset) nor an entry of the pool.
+  void ReportUnboundDatasets();
 
   // Data pool.
   bool ExtractOneDataSet(std::string& rest, std::string& name, std::string& query);
@@ -246,11 +249,15 @@ class TMerivo : public TComponent {
   bool StoryHoldsMarks(const TReportStory& story);
   // The tables of the story at work (Document.Tables outside the passes).
   OleVariant StoryTables() const;
+  // Records a problem and calls OnProblem.
+  void AddProblem(TWRProblem problem);
 
   const TReportStory* FStory = nullptr;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;
+  // The story that held the pool text; empty without one.
+  std::string FPoolStory;
   TPoolEntries FPool;
   std::string FTmpFileName;
   TWRMarks* FMarks = nullptr;

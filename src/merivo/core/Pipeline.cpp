@@ -81,6 +81,7 @@ void TMerivo::xParse() {
     if (FSteps.Contains(rs60_Numerators))
       ParseEnumerators();
 
+    ReportUnboundDatasets();
     if (FSteps.Contains(rs70_OnTag))
       ParseFoundTags();
 
@@ -97,9 +98,17 @@ void TMerivo::xParse() {
 }
 
 std::string TMerivo::GetPoolText() {
+  // As ScanFor, remembering the story of the hit for the pool's problems.
   std::string result;
-  if (ScanFor(kPoolStart))
-    GetSelectedText(result, kPoolStart, kPoolEnd);
+  FPoolStory.clear();
+  merivo::ForEachStory(FWordDoc, TStoryScope::BodyAndTextBoxes, true,
+                       [&](const TReportStory& story) {
+                         if (!FindCurSelection(kPoolStart))
+                           return true;
+                         FPoolStory = story.Name();
+                         GetSelectedText(result, kPoolStart, kPoolEnd);
+                         return false;
+                       });
   return result;
 }
 

@@ -23,7 +23,11 @@ std::string ProblemQuote(const std::string& text) {
 }
 
 void TMerivo::ReportProblem(const std::string& problem, const std::string& text) {
-  FProblems.push_back({problem, FStory ? FStory->Name() : "", ProblemQuote(text)});
+  AddProblem({problem, FStory ? FStory->Name() : "", ProblemQuote(text)});
+}
+
+void TMerivo::AddProblem(TWRProblem problem) {
+  FProblems.push_back(std::move(problem));
   if (FOnProblem)
     FOnProblem(this, FProblems.back());
 }

@@ -55,18 +55,30 @@ void TMerivo::ProcessPoolQueries() {
   TDataSet* resultDataset = nullptr;
 
   for (size_t entry = 0; entry < rest.Count(); ++entry) {
-    if (!FOnNeedSQL)
-      continue;
     const std::string name = rest.Entry(entry).Name;
     const TPoolQuery& query = rest.Entry(entry).Query;
+    const std::string tagStart = FMarks->Prefix + name + ".";
+    // An entry without a record is a problem where its fields stand in the document or in
+    // a later query.
+    auto reportIfUsed = [&](const char* problem) {
+      if (!mentions.After(entry, name).empty() || ScanFor(tagStart, TStoryScope::All))
+        AddProblem({problem, FPoolStory, ProblemQuote("<DS:" + name + ">" + query.Text())});
+    };
+    if (!FOnNeedSQL) {
+      reportIfUsed(kPoolEntrySkipped);
+      continue;
+    }
     if (!query.Failure().empty())
       throw Exception("Pool entry \"" + name + "\": " + query.Failure());
     FOnNeedSQL(this, OneLineQuery(query.Text()), resultDataset);
-    if (!resultDataset || !resultDataset->Active())
+    if (!resultDataset || !resultDataset->Active()) {
+      reportIfUsed(kPoolEntrySkipped);
       continue;
+    }
 
     resultDataset->First();
-    const std::string tagStart = FMarks->Prefix + name + ".";
+    if (resultDataset->Eof())
+      reportIfUsed(kPoolEntryEmpty);
     ParseDataset(resultDataset, tagStart, FMarks->Postfix);
     // Only the entries that follow see the values, and only those naming the entry are
     // looked at.

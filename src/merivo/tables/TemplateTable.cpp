@@ -73,6 +73,13 @@ void TMerivo::ParseSelectedTable(int TableIndex, TDataSet* DataSet) {
   }
   if (!active)
     return;
+  // A cell naming no field shows its name in every row; an empty cell, a literal and a
+  // lone star are what the author meant.
+  for (const TCellSpec& cell : cells) {
+    if (cell.Format != kLiteral && cell.Name != kLiteral && !DataSet->FindField(cell.Name))
+      ReportProblem(kCellNamesNoField,
+                    cell.Format.empty() ? cell.Name : cell.Name + ":" + cell.Format);
+  }
 
   TBookmark bookmark = DataSet->GetBookmark();
   DataSet->DisableControls();

@@ -94,6 +94,14 @@ class TDocumentObject : public TWordObject {
       c.DefineGet("Shapes", 0, 0, Bind(&TDocumentObject::Shapes));
       c.DefineGet("InlineShapes", 0, 0, Bind(&TDocumentObject::InlineShapes));
       c.DefineGet("Tables", 0, 0, Bind(&TDocumentObject::Tables));
+      c.DefineGet("ActiveWindow", 0, 0, Bind(&TDocumentObject::ActiveWindow));
+      c.DefineGet("Application", 0, 0, Bind(&TDocumentObject::Application));
+      c.DefineGet("Name", 0, 0, Bind(&TDocumentObject::Name));
+      c.DefineGet("Saved", 0, 0, Bind(&TDocumentObject::GetSaved));
+      c.DefinePut("Saved", 0, Bind(&TDocumentObject::PutSaved));
+      c.DefineGet("Close", 0, 3, Bind(&TDocumentObject::Close));
+      c.DefineGet("PrintOut", 0, 0, Bind(&TDocumentObject::PrintOut));
+      c.DefineGet("SaveAs", 1, 11, Bind(&TDocumentObject::SaveAs));
       c.DefineGet("Sections", 0, 0, Bind(&TDocumentObject::Sections));
       c.DefineGet("StoryRanges", 0, 0, Bind(&TDocumentObject::StoryRanges));
       c.DefineGet("Footnotes", 0, 0, Bind(&TDocumentObject::Footnotes));
@@ -103,14 +111,6 @@ class TDocumentObject : public TWordObject {
                   Bind(&TDocumentObject::BuiltInDocumentProperties));
       c.DefineGet("CustomDocumentProperties", 0, 0,
                   Bind(&TDocumentObject::CustomDocumentProperties));
-      c.DefineGet("ActiveWindow", 0, 0, Bind(&TDocumentObject::ActiveWindow));
-      c.DefineGet("Application", 0, 0, Bind(&TDocumentObject::Application));
-      c.DefineGet("Name", 0, 0, Bind(&TDocumentObject::Name));
-      c.DefineGet("Saved", 0, 0, Bind(&TDocumentObject::GetSaved));
-      c.DefinePut("Saved", 0, Bind(&TDocumentObject::PutSaved));
-      c.DefineGet("Close", 0, 3, Bind(&TDocumentObject::Close));
-      c.DefineGet("PrintOut", 0, 0, Bind(&TDocumentObject::PrintOut));
-      c.DefineGet("SaveAs", 1, 11, Bind(&TDocumentObject::SaveAs));
       return c;
     }();
     return members;

@@ -94,7 +94,6 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Range", 0, 0, Bind(&TSelectionObject::GetRange));
       c.DefineGet("Font", 0, 0, Bind(&TSelectionObject::GetFont));
       c.DefineGet("Cells", 0, 0, Bind(&TSelectionObject::GetCells));
-      c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
       c.DefineGet("InlineShapes", 0, 0, Bind(&TSelectionObject::GetInlineShapes));
       c.DefineGet("Text", 0, 0, Bind(&TSelectionObject::GetText));
       c.DefinePut("Text", 0, Bind(&TSelectionObject::PutText));
@@ -112,6 +111,8 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Delete", 0, 2, Bind(&TSelectionObject::Delete));
       c.DefineGet("Information", 1, 1, Bind(&TSelectionObject::Information));
       c.DefineGet("InsertRows", 0, 1, Bind(&TSelectionObject::InsertRows));
+      // Last, so that the members a report calls most are found as fast as before.
+      c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
       return c;
     }();
     return members;

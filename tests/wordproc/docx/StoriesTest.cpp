@@ -101,6 +101,35 @@ TEST(DocxStories, EveryStoryOfTheTemplateIsRead) {
   EXPECT_FALSE(properties.Custom[1].IsText);
 }
 
+TEST(DocxStories, VmlGroupsHoldTextBoxesOfTheirOwn) {
+  const std::string box =
+      "<v:shape type=\"#_x0000_t202\" style=\"width:100;height:50\"><v:textbox>"
+      "<w:txbxContent><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:txbxContent>"
+      "</v:textbox></v:shape>";
+  auto boxed = [&](const std::string& text) {
+    std::string xml = box;
+    return xml.replace(xml.find("%s"), 2, text);
+  };
+  auto document = Read(
+      MakeDocx({{"word/document.xml",
+                 DocumentXml("<w:p><w:r><w:pict><v:group coordsize=\"200,50\">" + boxed("left") +
+                             boxed("right") + "</v:group></w:pict></w:r></w:p>")}}));
+  ASSERT_EQ(document->Shapes().size(), 1u);
+  const TShape& group = *document->Shapes()[0];
+  ASSERT_EQ(group.Items().size(), 2u);
+  AppendToFirstParagraph(group.Items()[1]->Story(), "!");
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  const size_t left = xml.find("<w:t>left</w:t></w:r></w:p></w:txbxContent>");
+  const size_t right =
+      xml.find("<w:t>right</w:t></w:r><w:r><w:t>!</w:t></w:r></w:p></w:txbxContent>");
+  ASSERT_NE(left, std::string::npos) << xml;
+  ASSERT_NE(right, std::string::npos) << xml;
+  EXPECT_LT(left, right);
+  EXPECT_EQ(
+      StoryText(Read(MakeDocx({{"word/document.xml", xml}}))->Shapes()[0]->Items()[1]->Story()),
+      "right!\r");
+}
+
 TEST(DocxStories, PartsNoEditReachedAreWrittenBackByteForByte) {
   const std::string original = DocxOfFolder(StoriesFolder());
   auto document = Read(original);

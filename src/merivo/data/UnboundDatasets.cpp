@@ -1,0 +1,52 @@
+#include <algorithm>
+
+#include "framework/SysUtils.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/tags/TagSpans.h"
+
+namespace merivo {
+
+namespace {
+
+const std::string kTableKeyword = "TABLE:";
+
+}  // namespace
+
+void TMerivo::ReportUnboundDatasets() {
+  std::vector<std::string> known;
+  for (int i = 0; i < FDataSetList->Count(); ++i) {
+    const TWRDSItem* item = FDataSetList->GetDsItem(i);
+    if (item->Dataset)
+      known.push_back(item->DSName());
+  }
+  for (size_t i = 0; i < FPool.Count(); ++i)
+    known.push_back(FPool.Entry(i).Name);
+  // A marker names its dataset whole; a field tag names it before a full stop, and the
+  // name may hold full stops of its own.
+  auto isKnown = [&](const std::string& upperName, bool marker) {
+    return std::any_of(known.begin(), known.end(), [&](const std::string& name) {
+      return marker ? upperName == name : upperName.rfind(name + ".", 0) == 0;
+    });
+  };
+
+  ForEachStory([&](const TReportStory& story) {
+    // A story is read only when it still holds a tag.
+    if (FMarks->Prefix.empty() || !FindCurSelection(FMarks->Prefix))
+      return;
+    story.Select();
+    const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
+    for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
+      if (!span.Closed())
+        break;
+      const std::string name =
+          UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
+      const bool marker = name.rfind(kTableKeyword, 0) == 0;
+      const bool unbound = marker ? !isKnown(name.substr(kTableKeyword.size()), true)
+                                  : name.find('.') != std::string::npos && !isKnown(name, false);
+      if (unbound)
+        ReportProblem(kDatasetNotBound, text.substr(span.Start, span.End - span.Start));
+    }
+  });
+}
+
+}  // namespace merivo

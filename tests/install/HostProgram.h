@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "merivo/support/DocxWord.h"
+
+namespace merivo::test {
+
+// The exit status of a shell command line run in folder, its output and errors in
+// output. Builds started from it do not join the job server of a make above them.
+struct TShellRun {
+  int Status = -1;
+  std::string Output;
+};
+TShellRun Shell(const std::string& commandLine, const std::string& folder);
+
+// Copies the consumer project of tests/install named project, with the library example
+// beside it, into folder and returns where it lies: a project outside the tree.
+std::string CopyHostProject(const std::string& project, const TScratchFolder& folder);
+
+// Configures and builds the project at source in build with extra cmake arguments;
+// failures carry cmake's output.
+void BuildProject(const std::string& source, const std::string& build, const std::string& arguments,
+                  const TScratchFolder& folder);
+
+// Runs the library example program on the example invoice and expects the report the
+// command makes of the same data, with no tag and no condition error left.
+void ExpectExampleReport(const std::string& program, const TScratchFolder& folder);
+
+}  // namespace merivo::test
