@@ -111,8 +111,21 @@ void TMerivo::ParseCurConditionInSelection() {
   }
   ClearSelection(FWordApp);
 
-  if (!SearchOn(FWordApp, kElse))
+  // A block whose %ENDIF comes before the next %ELSE has no else-part: the %ELSE found
+  // belongs to a later block.
+  const bool elseFound = SearchOn(FWordApp, kElse);
+  const int64_t elseStart = elseFound ? SelectionStart(FWordApp) : 0;
+  const int64_t elseEnd = elseFound ? SelectionEnd(FWordApp) : 0;
+  SelectSpan(FWordApp, start, start);
+  if (SearchOn(FWordApp, kEndIf) && (!elseFound || SelectionStart(FWordApp) < elseStart)) {
+    ClearSelection(FWordApp);
+    if (*value == 0)
+      DeleteSpan(FWordApp, start, SelectionEnd(FWordApp));
     return;
+  }
+  if (!elseFound)
+    return;
+  SelectSpan(FWordApp, elseStart, elseEnd);
   ClearSelection(FWordApp);
   end = SelectionEnd(FWordApp);
   if (*value == 0)

@@ -18,6 +18,13 @@ std::string SelectedText(const OleVariant& wordApp) {
   return wordApp.Get("Selection").Get("Text").AsString();
 }
 
+// Whether the character after a marker gives way to the number: a blank, a tab or a line
+// break. Visible characters, paragraph, cell and row marks, breaks, fields and note
+// references stay after it.
+bool GivesWay(const std::string& next) {
+  return next == " " || next == "\t" || next == "\v" || next == "\n";
+}
+
 }  // namespace
 
 void TMerivo::ParseEnumerators() {
@@ -34,13 +41,13 @@ void TMerivo::ParseSelectionEnumerators() {
       FWordApp.Get("Selection").Put("Text", "");
       FWordApp.Get("Selection").Call("MoveRight", {wdCharacter, 1, true});
       // The character after the marker steers the counter: "+" counts on, "S" starts
-      // again, both are replaced by the number; a visible character stays after it; a
-      // blank or control character is replaced by it.
+      // again, both are replaced by the number; a blank gives way to it; anything else
+      // stays after it. At the story's end nothing is selected.
       if (SelectedText(FWordApp) == "+") {
         ++counter;
       } else if (SelectedText(FWordApp) == "S") {
         counter = 1;
-      } else if (SelectedText(FWordApp) > " ") {
+      } else if (!SelectedText(FWordApp).empty() && !GivesWay(SelectedText(FWordApp))) {
         FWordApp.Get("Selection").Call("MoveLeft", {wdCharacter, 1, false});
       }
       FWordApp.Get("Selection").Call("TypeText", {std::to_string(counter)});

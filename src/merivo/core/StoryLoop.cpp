@@ -49,10 +49,6 @@ bool TMerivo::StoryHoldsMarks(const TReportStory& story) {
   return false;
 }
 
-OleVariant TMerivo::StoryTables() const {
-  return FStory ? FStory->Tables() : FWordDoc.Get("Tables");
-}
-
 void TMerivo::FillProperties(const std::function<std::string(const std::string&)>& fill) {
   auto fillProperty = [&](const OleVariant& property) {
     const std::string value = property.Get("Value").AsString();

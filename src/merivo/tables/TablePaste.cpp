@@ -3,7 +3,9 @@
 #include "framework/FormatFloat.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/tables/ColumnWidths.h"
 #include "merivo/tables/CursorRestore.h"
+#include "merivo/tags/ValueText.h"
 
 namespace merivo {
 
@@ -44,12 +46,17 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
     // keep the equal widths the table was made with.
     if (widthSum != 0) {
       const int tableWidth = RoundToEven(table.Get("Columns").Get("Width").AsDouble() * fieldCount);
-      const double scale = static_cast<double>(tableWidth) / widthSum;
+      std::vector<int> displayWidths;
+      std::vector<std::string> captions;
+      for (int i = 0; i < fieldCount; ++i) {
+        displayWidths.push_back(DataSet->Fields(i)->DisplayWidth());
+        captions.push_back(WithCaptions ? DataSet->Fields(i)->DisplayLabel() : std::string());
+      }
+      const std::vector<int> widths = ColumnWidths(tableWidth, displayWidths, captions);
       for (int i = 1; i <= fieldCount; ++i) {
-        const int width = RoundToEven(DataSet->Fields(i - 1)->DisplayWidth() * scale);
         table.Get("Columns")
             .Call("Item", {i})
-            .Call("SetWidth", {OleVariant::ByRef(width), wdAdjustNone});
+            .Call("SetWidth", {OleVariant::ByRef(widths[i - 1]), wdAdjustNone});
       }
     }
 
@@ -67,7 +74,8 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
       for (int i = 0; i < fieldCount; ++i) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
-        FWordApp.Get("Selection").Call("TypeText", {DataCellText(*DataSet->Fields(i))});
+        FWordApp.Get("Selection")
+            .Call("TypeText", {InOneParagraph(DataCellText(*DataSet->Fields(i)))});
         if (i < fieldCount - 1)
           FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }

@@ -4,7 +4,9 @@
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/tables/CursorRestore.h"
+#include "merivo/tags/ValueText.h"
 
 namespace merivo {
 
@@ -24,6 +26,9 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
       return field->AsString();
     if (field->IsNull())
       return "";
+    // A date pattern formats dates, and text in ISO 8601.
+    if (IsDatePattern(cell.Format))
+      return FormatFieldValue(*field, cell.Format).value_or(cell.Name);
     return FormatFloat(cell.Format, field->AsFloat());
   } catch (const std::exception&) {
     return cell.Name;
@@ -44,18 +49,21 @@ TCellSpec SplitCellText(const std::string& text) {
   return {trimmed, ""};
 }
 
-void TMerivo::ParseSelectedTable(int TableIndex, TDataSet* DataSet) {
+// The table filled is the one the marker stands in, which the selection gives: table
+// TableIndex of the story, or a table in one of its cells (the rows and their numbers
+// are then the inner table's).
+void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
+  const OleVariant table = FWordApp.Get("Selection").Get("Tables").Call("Item", {1});
+  const bool markerRowOnly = table.Get("Rows").Get("Count").AsInteger() == 1;
   FWordApp.Get("Selection").Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
   FWordApp.Get("Selection").Call("HomeKey", {wdLine});
-  if (!FWordApp.Get("Selection").Call("Information", {wdWithInTable}).AsBoolean())
+  // A table that held only the marker row is gone with it.
+  if (markerRowOnly || !FWordApp.Get("Selection").Call("Information", {wdWithInTable}).AsBoolean())
     return;
   const int row = static_cast<int>(
       FWordApp.Get("Selection").Call("Information", {wdStartOfRangeRowNumber}).AsInteger());
 
-  const OleVariant tables = StoryTables();
-  auto templateRow = [&] {
-    return tables.Call("Item", {TableIndex}).Get("Rows").Call("Item", {row});
-  };
+  auto templateRow = [&] { return table.Get("Rows").Call("Item", {row}); };
 
   const bool active = DataSet != nullptr && DataSet->Active();
   const bool hasRecords = active && DataSet->RecordCount() != 0;
@@ -88,7 +96,7 @@ void TMerivo::ParseSelectedTable(int TableIndex, TDataSet* DataSet) {
     while (!DataSet->Bof()) {
       for (int j = 1; j <= cellCount; ++j) {
         templateRow().Get("Cells").Call("Item", {j}).Call("Select");
-        FWordApp.Get("Selection").Put("Text", CellValue(*DataSet, cells[j - 1]));
+        FWordApp.Get("Selection").Put("Text", InOneParagraph(CellValue(*DataSet, cells[j - 1])));
       }
       DataSet->Prior();
       if (!DataSet->Bof())

@@ -5,6 +5,7 @@
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 #include "merivo/tags/MerivoPerfom.h"
+#include "merivo/tags/ValueText.h"
 
 namespace merivo {
 
@@ -45,7 +46,7 @@ bool TMerivo::GetSelectedText(std::string& text, const std::string& openingMark,
 }
 
 void TMerivo::ReplaceCurSelection(const std::string& findText, const std::string& replacement) {
-  FindExecute(FWordApp, findText, wdFindContinue, Trim(replacement), wdReplaceAll);
+  FindExecute(FWordApp, findText, wdFindContinue, InOneParagraph(Trim(replacement)), wdReplaceAll);
 }
 
 void TMerivo::ReplaceWholeDoc(const std::string& findText, const std::string& replacement) {

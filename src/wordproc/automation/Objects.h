@@ -36,7 +36,8 @@ DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document,
                             std::vector<std::shared_ptr<TTable>> tables);
-// The top-level tables of a story that the span between two anchors touches.
+// The tables of a story that the span between two anchors touches: for a span inside one
+// table, the innermost table that holds it; otherwise the top-level tables it touches.
 std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end);
 DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table);

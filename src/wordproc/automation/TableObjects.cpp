@@ -430,11 +430,33 @@ DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                                          std::move(tables));
 }
 
+namespace {
+
+// The innermost table that holds both anchors, or null.
+TTable* TableHolding(const TAnchor& start, const TAnchor& end) {
+  for (TNode* node = start.Leaf->Parent(); node; node = node->Parent()) {
+    if (node->Kind() != TNodeKind::Table)
+      continue;
+    for (const TNode* other = end.Leaf.get(); other; other = other->Parent()) {
+      if (other == node)
+        return static_cast<TTable*>(node);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end) {
   std::vector<std::shared_ptr<TTable>> tables;
   const TStory* story = start.Leaf ? start.Leaf->Story() : nullptr;
-  if (!story)
+  if (!story || !end.Leaf)
     return tables;
+  // A span inside one table, nested ones too: that table, as Word gives it.
+  if (TTable* table = TableHolding(start, end)) {
+    tables.push_back(SharedOf(*table));
+    return tables;
+  }
   const size_t from = AbsolutePosition(start);
   const size_t to = AbsolutePosition(end);
   for (TTable* table : TopLevelTables(*story)) {

@@ -71,9 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"empty else dropped", "%IF 0%THENpaid%ELSE%ENDIF.", "."},
         BlockCase{"lower case", "%if 1%then yes%else no%endif", " yes"},
         BlockCase{"without THEN", "%IF 1 yes%ELSEno%ENDIF", "1 yes%ELSEno%ENDIF"},
-        BlockCase{"without ELSE", "%IF 1%THENyes%ENDIF", "yes%ENDIF"},
-        // The first block takes the second block's ELSE and ENDIF.
-        BlockCase{"ELSE of a later block", "%IF 0%THENa%ENDIF b %IF 1%THENc%ELSEd%ENDIF e", "d e"},
+        BlockCase{"without ELSE", "%IF 1%THENyes%ENDIF", "yes"},
+        BlockCase{"without ELSE, zero", "%IF 0%THENyes%ENDIF.", "."},
+        // A block whose ENDIF comes before the next ELSE has an empty else-part; without
+        // an ENDIF of its own, a block takes the next ELSE and ENDIF.
+        BlockCase{"ELSE of a later block", "%IF 0%THENa%ENDIF b %IF 1%THENc%ELSEd%ENDIF e",
+                  " b c e"},
+        BlockCase{"no ENDIF before the next ELSE", "%IF 0%THENa b %IF 1%THENc%ELSEd%ENDIF e",
+                  "d e"},
+        BlockCase{"three paragraphs",
+                  "A %IF 0%THENx%ENDIF end\rB keep me\rC %IF 0%THENy%ELSEz%ENDIF end",
+                  "A  end\rB keep me\rC z end"},
+        BlockCase{"three paragraphs, shown",
+                  "A %IF 1%THENx%ENDIF end\rB keep me\rC %IF 0%THENy%ELSEz%ENDIF end",
+                  "A x end\rB keep me\rC z end"},
         // Blocks do not nest: the outer block takes the inner block's ELSE and ENDIF.
         BlockCase{"no nesting", "%IF 1%THENa%IF 0%THENb%ELSEc%ENDIFd%ELSEe%ENDIF",
                   "a%IF 0%THENbd%ELSEe%ENDIF"},
@@ -89,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"plain first", "%N1. Apples %N1+. Pears", "1. Apples 2. Pears"},
                       BlockCase{"counting first", "%N1+. First", "2. First"},
                       BlockCase{"space", "%N1 Apples", "1Apples"},
-                      BlockCase{"paragraph end", "Total %N1\rnext", "Total 1next"},
+                      BlockCase{"paragraph end", "Total %N1\rnext", "Total 1\rnext"},
+                      BlockCase{"tab and line break", "%N1\ta %N1\vb", "1a 1b"},
                       BlockCase{"small s", "%N1+ a %N1s b", "2 a 2s b"},
                       BlockCase{"small n", "%n1S a %n1+ b", "1 a 2 b"},
                       BlockCase{"inside a word", "item%N1+th", "item2th"},

@@ -137,9 +137,12 @@ TEST_P(TablePasteWidthTest, ColumnsShareTheTableWidthByDisplayWidth) {
   EXPECT_EQ(Marked(BodyText(FDoc)), "Widths\rA|B||a|b||\rEnd\r");
 }
 
-// 2 and 62 of 64 give 13.5 and 418.5 points: halves go to the even neighbour.
+// 6 and 58 of 64 give 40.5 and 391.5 points: halves go to the even neighbour. 2 of 64
+// would give 13.5 points, too narrow to show its caption: the column gets 0.4 inch, and
+// the other what is left.
 INSTANTIATE_TEST_SUITE_P(Widths, TablePasteWidthTest,
-                         ::testing::Values(WidthCase{10, 30, 108, 324}, WidthCase{2, 62, 14, 418}));
+                         ::testing::Values(WidthCase{10, 30, 108, 324}, WidthCase{6, 58, 40, 392},
+                                           WidthCase{2, 62, 29, 403}));
 
 TEST_F(TablePasteTest, ZeroDisplayWidthsKeepEqualColumnsAndFillTheTable) {
   LoadLetter();
