@@ -1,5 +1,8 @@
 #include "batch/Worker.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "batch/OutputPattern.h"
@@ -16,6 +19,20 @@ bool IsOfficeFormat(const std::string& output) {
   return extension == ".pdf" || extension == ".odt";
 }
 
+// Where a worker keeps the temporary copies of its templates: the folder TMPDIR names, or,
+// without one, the memory file system where there is one. A copy lives for one report, and
+// creating and removing one file per report on a disk's file system slows down the creation
+// of every file after it (the outputs too).
+std::string WorkerTempParent() {
+  const char* tmpDir = std::getenv("TMPDIR");
+  const char* memory = "/dev/shm";
+  if ((!tmpDir || !*tmpDir) && FileKind(memory) == TFileKind::Folder &&
+      ::access(memory, W_OK | X_OK) == 0) {
+    return memory;
+  }
+  return GetTempPath();
+}
+
 }  // namespace
 
 TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
@@ -24,7 +41,7 @@ TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
 
 void TWorker::Run() {
   // The temporary copies of templates go into a folder of the worker's own.
-  const wordproc::TTempFolder temp;
+  const wordproc::TTempFolder temp(WorkerTempParent());
   SetThreadTempPath(temp.Path());
   const auto finish = [this](TRecordResult& result) { FBatch.Finish(result); };
   try {

@@ -10,6 +10,11 @@ const char* const kRenderFooter =
     R"(Tags (marks "<#" and ">" unless --prefix and --postfix change them):
   <#NAME>                 a custom value from --set or --values
   <#DATASET.FIELD>        a field of the current record of a --dataset
+  <#NAME:#,##0.00>  <#DATASET.FIELD:dd.mm.yyyy>
+                          the same through a number or a date pattern
+  <#image:NAME>           a picture: NAME (a value or DATASET.FIELD) gives a PNG, JPEG or
+                          GIF file from the template's folder, the current one or an
+                          --image-dir, or a BLOB; also as a picture's alternative text
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>

@@ -20,6 +20,7 @@ struct TRenderOptions {
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order
   std::string ValuesFile;
+  std::vector<std::string> ImageDirs;
   std::optional<std::string> Prefix;
   std::optional<std::string> Postfix;
   std::optional<std::string> Steps;

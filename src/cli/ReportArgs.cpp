@@ -36,6 +36,11 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "returns more fails the run (default 10000000)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  command
+      .add_option("--image-dir", o.ImageDirs,
+                  "a folder image files may also be read from (repeatable; the template's "
+                  "folder and the current one always may)")
+      ->type_name("DIR");
   command.add_flag("--no-auto-tables", o.NoAutoTables, "leave free-standing table markers as text");
   command.add_flag("--plain-captions", o.PlainCaptions, "caption rows of pasted tables not bold");
   command

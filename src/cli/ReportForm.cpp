@@ -172,6 +172,8 @@ void TReportForm::Apply(const TRenderOptions& options) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
 
+  for (const std::string& folder : options.ImageDirs)
+    report.ImageDirs().Add(folder);
   if (options.Prefix)
     report.Marks().Prefix = *options.Prefix;
   if (options.Postfix)

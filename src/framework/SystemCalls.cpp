@@ -41,6 +41,19 @@ std::string& ThreadTempPath() {
   return folder;
 }
 
+// A regular file opened for reading; a FIFO put in the file's place is not waited on.
+int OpenRegularFile(const std::string& fileName) {
+  const int in = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0)
+    throw Exception("cannot read " + fileName + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    throw Exception("cannot read " + fileName + ": it is not a regular file");
+  }
+  return in;
+}
+
 }  // namespace
 
 std::string GetTempPath() {
@@ -112,15 +125,7 @@ std::string FileKindText(TFileKind kind) {
 }
 
 bool CopyToNewFile(const std::string& source, const std::string& dest) {
-  // Not blocking on a FIFO put in the file's place: only a regular file is copied.
-  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0)
-    throw Exception("cannot read " + source + ": " + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(in);
-    throw Exception("cannot read " + source + ": it is not a regular file");
-  }
+  const int in = OpenRegularFile(source);
   const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
     const int error = errno;
@@ -156,10 +161,87 @@ bool CopyToNewFile(const std::string& source, const std::string& dest) {
   return true;
 }
 
+std::string ReadRegularFile(const std::string& fileName, uint64_t limit) {
+  const int in = OpenRegularFile(fileName);
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
+    ::close(in);
+    throw Exception("cannot read " + fileName + ": it is larger than " +
+                    std::to_string(limit >> 20) + " MB");
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(in);
+      throw Exception("cannot read " + fileName + ": " + std::strerror(error));
+    }
+    if (got == 0)
+      break;
+    if (bytes.size() + static_cast<size_t>(got) > limit) {
+      ::close(in);
+      throw Exception("cannot read " + fileName + ": it is larger than " +
+                      std::to_string(limit >> 20) + " MB");
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(in);
+  return bytes;
+}
+
+bool WriteNewFile(const std::string& fileName, const std::string& bytes) {
+  const int out = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    if (errno == EEXIST)
+      return false;
+    throw Exception("cannot create " + fileName + ": " + std::strerror(errno));
+  }
+  std::string fault;
+  for (size_t done = 0; done < bytes.size() && fault.empty();) {
+    const ssize_t put = ::write(out, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno != EINTR)
+      fault = "cannot write " + fileName + ": " + std::strerror(errno);
+    done += put > 0 ? static_cast<size_t>(put) : 0;
+  }
+  if (::close(out) != 0 && fault.empty())
+    fault = "cannot write " + fileName + ": " + std::strerror(errno);
+  if (!fault.empty()) {
+    ::unlink(fileName.c_str());
+    throw Exception(fault);
+  }
+  return true;
+}
+
 bool DeleteFile(const std::string& fileName) {
   struct stat info {};
   return ::lstat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
          ::unlink(fileName.c_str()) == 0;
+}
+
+std::string GetCurrentDir() {
+  char* folder = ::getcwd(nullptr, 0);
+  if (!folder)
+    throw Exception(std::string("cannot tell the current folder: ") + std::strerror(errno));
+  std::string result(folder);
+  std::free(folder);
+  return result.back() == PathDelim ? result : result + PathDelim;
+}
+
+std::string ExpandFileName(const std::string& fileName) {
+  return !fileName.empty() && fileName[0] == PathDelim ? fileName : GetCurrentDir() + fileName;
+}
+
+std::string RealPath(const std::string& fileName) {
+  char* real = ::realpath(fileName.c_str(), nullptr);
+  if (!real)
+    return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
 }
 
 std::string ExtractFilePath(const std::string& fileName) {

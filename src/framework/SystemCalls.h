@@ -40,6 +40,22 @@ bool CopyToNewFile(const std::string& source, const std::string& dest);
 // False when the file could not be deleted.
 bool DeleteFile(const std::string& fileName);
 
+// The bytes of a regular file, at most limit of them; Exception naming the file when it
+// is missing, is no regular file (a FIFO is never waited on), is larger or cannot be read.
+std::string ReadRegularFile(const std::string& fileName, uint64_t limit);
+// Writes bytes into a new file that only its owner can read, never replacing a file of
+// that name. False when the name is taken; Exception with the system's reason when the
+// write fails otherwise, and then no file is left behind.
+bool WriteNewFile(const std::string& fileName, const std::string& bytes);
+
+// The folder the process works in, ending in the path delimiter.
+std::string GetCurrentDir();
+// A path made absolute against the current folder, without following links.
+std::string ExpandFileName(const std::string& fileName);
+// The absolute path of an existing file or folder with every link followed and every "."
+// and ".." resolved; empty when it does not exist.
+std::string RealPath(const std::string& fileName);
+
 // Path pieces: the folder part with its trailing delimiter, the name part, a new extension.
 std::string ExtractFilePath(const std::string& fileName);
 std::string ExtractFileName(const std::string& fileName);

@@ -63,6 +63,7 @@ void TWRDatasets::SetDsItem(int index, const TWRDSItem& value) {
 
 TMerivo::TMerivo(TComponent* owner) : TComponent(owner) {
   FCustTagValues = new TStringList();
+  FImageDirs = new TStringList();
   FMarks = new TWRMarks();
   FDataSetList = new TWRDatasets(this);
   FMarks->Prefix = "<#";
@@ -87,6 +88,8 @@ TMerivo::~TMerivo() {
   CloseWord();
   delete FCustTagValues;
   FCustTagValues = nullptr;
+  delete FImageDirs;
+  FImageDirs = nullptr;
 }
 
 void TMerivo::DefineProperties(TPropertyList& props) {
@@ -114,6 +117,7 @@ void TMerivo::DefineProperties(TPropertyList& props) {
   props.AddBoolean(
       "SafePoolValues", [this] { return FSafePoolValues; },
       [this](bool v) { FSafePoolValues = v; });
+  props.AddObject("ImageDirs", [this] { return FImageDirs; });
 }
 
 void TMerivo::SetMarks(const TWRMarks* value) {
@@ -124,6 +128,11 @@ void TMerivo::SetMarks(const TWRMarks* value) {
 void TMerivo::SetCustTagValues(const TStrings* value) {
   if (value)
     FCustTagValues->Assign(*value);
+}
+
+void TMerivo::SetImageDirs(const TStrings* value) {
+  if (value)
+    FImageDirs->Assign(*value);
 }
 
 void TMerivo::SetDSList(const TWRDatasets* value) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "framework/Events.h"
 #include "merivo/core/Problems.h"
 #include "merivo/core/Stories.h"
+#include "merivo/data/ImageFiles.h"
 #include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
 #include "merivo/host/OleVariant.h"
@@ -140,6 +143,9 @@ class TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // Folders besides the template's and the current one that image files may be read from.
+  TStrings& ImageDirs() const { return *FImageDirs; }
+  void SetImageDirs(const TStrings* value);
   // Called as each problem of a run is reported (not stored with the form).
   const TWROnProblemEvent& OnProblem() const { return FOnProblem; }
   void SetOnProblem(TWROnProblemEvent value) { FOnProblem = std::move(value); }
@@ -187,6 +193,33 @@ class TMerivo : public TComponent {
                        const std::string& closingMark);
   void ReplaceCurSelection(const std::string& findText, const std::string& replacement);
   void ReplaceWholeDoc(const std::string& findText, const std::string& replacement);
+  // In a story selected as a whole: each tag that begins with opening and ends at the next
+  // postfix on the same line is selected in turn, and visit receives the text between
+  // them; it returns whether it has put something in the tag's place, leaving an
+  // insertion point after it. The story is selected again at the end.
+  void ForEachTagIn(const TReportStory& story, const std::string& opening,
+                    const std::function<bool(const std::string& inner)>& visit);
+
+  // Patterns on tags (<#Total:0.00>, <#ITEMS.PRICE:#,##0.00>, <#CUSTOMER.SINCE:dd.mm.yyyy>).
+  // Fills the custom value tags with a pattern in every story, the document's properties
+  // and the pool's queries.
+  void ParseCustomPatterns();
+  // The value of a custom value tag or a field tag with a pattern from the text between
+  // its marks ("Total:0.00", "PRICE:0.00" after the tag start); nullopt when it names no
+  // custom value or no field of the dataset.
+  std::optional<std::string> CustomPatternValue(const std::string& inner);
+  std::optional<std::string> FieldPatternValue(TDataSet& dataSet, const std::string& tagStart,
+                                               const std::string& inner);
+  // The formatted value, or the value as it is when it does not fit its pattern, which is
+  // a problem of the run quoting the tag.
+  std::string PatternValue(const std::string& tag, const std::string& value,
+                           std::optional<std::string> formatted);
+
+  // Pictures: <#image:NAME> in the text becomes an inline picture of the image NAME gives,
+  // and a picture whose alternative text or title is <#image:NAME> (a placeholder) shows
+  // it in its frame. resolve gives the image of a NAME, or nullopt when NAME is not its
+  // business; names begins with what the names resolved begin with ("CUSTOMER.", or empty).
+  void ParseImages(const std::string& names, const TImageResolver& resolve);
 
   // Event tags.
   void ParseFoundTags();
@@ -245,6 +278,22 @@ class TMerivo : public TComponent {
   // Lets tests put a document of the word processor under the component without a template.
   friend struct TMerivoTestAccess;
 
+  // Notes when a run starts whether its text holds image tags, and the names of the
+  // placeholder pictures of every story: without them no pass looks for images.
+  void NoteImages();
+  // The NAME of an alternative text or title "<#image:NAME>", or nullopt.
+  std::optional<std::string> PlaceholderName(const std::string& text) const;
+  // Calls visit for every story, each selected and known as the story at work, also the
+  // stories that hold no text of the report's.
+  void WalkEveryStory(const std::function<void()>& visit);
+  // Fills the <#image:...> tags of the story at work.
+  void ParseImageTags(const TReportStory& story, const std::string& names,
+                      const TImageResolver& resolve);
+  // Fills the placeholders of a story whose names resolve gives an image for.
+  void ParseImagePlaceholders(const TImageResolver& resolve);
+  // The image of a name: read and checked, or nullopt after reporting why not.
+  std::optional<TPictureFile> LoadImage(const std::string& tag, const TImageValue& value);
+
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
   // Records a problem and calls OnProblem.
@@ -267,6 +316,10 @@ class TMerivo : public TComponent {
   TWROnProblemEvent FOnProblem;
   std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
+  TStrings* FImageDirs = nullptr;
+  bool FImageTagsInText = false;
+  // The placeholders' names in upper case, until they are filled.
+  std::set<std::string> FImagePlaceholders;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;

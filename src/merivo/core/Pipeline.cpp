@@ -47,6 +47,7 @@ void TMerivo::xParse() {
     FPoolText = GetPoolText();
     // The entries are told apart before any value goes in, so no value can add or end one.
     FPool = TPoolEntries(FPoolText);
+    NoteImages();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       for (int i = 0; i < FCustTagValues->Count(); ++i) {
@@ -57,6 +58,12 @@ void TMerivo::xParse() {
         for (TPoolQuery* query : FPool.Queries())
           query->Replace(tag, value, FSafePoolValues);
       }
+      ParseCustomPatterns();
+      ParseImages("", [this](const std::string& name) -> std::optional<TImageValue> {
+        if (FCustTagValues->IndexOfName(name) < 0)
+          return std::nullopt;
+        return TImageValue{"value " + name, FCustTagValues->GetValue(name), false};
+      });
       FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {

@@ -44,6 +44,12 @@ void TMerivo::ParseDSInPool(const std::vector<TPoolQuery*>& queries, TDataSet* d
     for (TPoolQuery* query : naming)
       query->Replace(tag, value, FSafePoolValues);
   }
+  for (TPoolQuery* query : naming) {
+    query->ReplaceTags(
+        tagStart, postfix,
+        [&](const std::string& inner) { return FieldPatternValue(*dataSet, tagStart, inner); },
+        FSafePoolValues);
+  }
 }
 
 void TMerivo::ProcessPoolQueries() {

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <utility>
 
+#include "framework/Graphics.h"
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
@@ -36,6 +39,9 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
   GetFieldsList(dataSet, fields);
 
   const std::string upperStart = UpperCase(tagStart);
+  const TTagFill patterned = [&](const std::string& inner) {
+    return FieldPatternValue(*dataSet, tagStart, inner);
+  };
   FillProperties([&](const std::string& text) {
     if (UpperCase(text).find(upperStart) == std::string::npos)
       return text;
@@ -45,16 +51,38 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
       filled = ReplaceUpStr(filled, tagStart + name + postfix,
                             Trim(dataSet->FieldByName(name)->AsString()));
     }
-    return filled;
+    return FillTagsInText(filled, tagStart, postfix, patterned);
   });
-  if (!inStories)
-    return;
 
-  ForEachStory([&](const TReportStory&) {
-    for (int i = 0; i < fields.Count(); ++i) {
-      const std::string name = fields.Get(i);
-      ReplaceCurSelection(tagStart + name + postfix, dataSet->FieldByName(name)->AsString());
-    }
+  if (inStories) {
+    ForEachStory([&](const TReportStory& story) {
+      for (int i = 0; i < fields.Count(); ++i) {
+        const std::string name = fields.Get(i);
+        ReplaceCurSelection(tagStart + name + postfix, dataSet->FieldByName(name)->AsString());
+      }
+      // What is left of the dataset's tags: those with a pattern, and those naming no field.
+      if (!postfix.empty() && FindCurSelection(tagStart)) {
+        story.Select();
+        ForEachTagIn(story, tagStart, [&](const std::string& inner) {
+          const std::optional<std::string> value = patterned(inner);
+          if (value)
+            FWordApp.Get("Selection").Put("Text", Trim(*value));
+          return value.has_value();
+        });
+      }
+    });
+  }
+
+  const std::string names = tagStart.substr(std::min(tagStart.size(), FMarks->Prefix.size()));
+  ParseImages(names, [&](const std::string& name) -> std::optional<TImageValue> {
+    if (name.size() <= names.size())
+      return std::nullopt;
+    const TField* field = dataSet->FindField(name.substr(names.size()));
+    if (!field)
+      return std::nullopt;
+    const std::string value = field->AsString();
+    return TImageValue{"field " + names + field->FieldName(), value,
+                       field->DataType() == TFieldType::ftBlob || LooksLikeImage(value)};
   });
 }
 

@@ -111,8 +111,34 @@ bool TPoolQuery::Names(const std::string& upperText) const {
 }
 
 void TPoolQuery::Replace(const std::string& tag, const std::string& value, bool safe) {
-  const std::string upperTag = UpperCase(tag);
-  if (tag.empty() || !Names(upperTag))
+  ReplaceFrom(
+      UpperCase(tag), [&](std::string_view, size_t at) { return at + tag.size(); },
+      [&](const std::string&) { return std::optional<std::string>(value); }, safe);
+}
+
+void TPoolQuery::ReplaceTags(
+    const std::string& opening, const std::string& postfix,
+    const std::function<std::optional<std::string>(const std::string&)>& fill, bool safe) {
+  if (postfix.empty())
+    return;
+  const std::string upperPostfix = UpperCase(postfix);
+  ReplaceFrom(
+      UpperCase(opening),
+      [&](std::string_view upper, size_t at) {
+        const size_t end = upper.find(upperPostfix, at + opening.size());
+        return end == std::string::npos ? end : end + postfix.size();
+      },
+      [&](const std::string& written) {
+        return fill(
+            written.substr(opening.size(), written.size() - opening.size() - postfix.size()));
+      },
+      safe);
+}
+
+void TPoolQuery::ReplaceFrom(
+    const std::string& upperStart, const std::function<size_t(std::string_view, size_t)>& end,
+    const std::function<std::optional<std::string>(const std::string&)>& valueOf, bool safe) {
+  if (upperStart.empty() || !Names(upperStart))
     return;
   std::vector<TPiece> pieces;
   TSqlReader reader;
@@ -123,15 +149,28 @@ void TPoolQuery::Replace(const std::string& tag, const std::string& value, bool 
       continue;
     }
     size_t from = 0;
-    for (size_t at = piece.Upper.find(upperTag); at != std::string::npos;
-         at = piece.Upper.find(upperTag, from)) {
+    for (size_t at = piece.Upper.find(upperStart); at != std::string::npos;
+         at = piece.Upper.find(upperStart, from)) {
+      const size_t tagEnd = end(piece.Upper, at);
+      if (tagEnd == std::string::npos)
+        break;
+      const std::string written = piece.Text.substr(at, tagEnd - at);
+      const std::optional<std::string> value = valueOf(written);
+      if (!value) {
+        // Not a tag of this value: the search goes on after its start.
+        const size_t next = at + upperStart.size();
+        std::string kept = piece.Text.substr(from, next - from);
+        reader.Read(kept);
+        Append(pieces, std::move(kept), false);
+        from = next;
+        continue;
+      }
       std::string before = piece.Text.substr(from, at - from);
       reader.Read(before);
       Append(pieces, std::move(before), false);
-      std::string written = piece.Text.substr(at, tag.size());
-      from = at + tag.size();
-      std::string pasted = value;
-      if (!safe || SafeValue(reader, value, pasted)) {
+      from = tagEnd;
+      std::string pasted = *value;
+      if (!safe || SafeValue(reader, *value, pasted)) {
         reader.Read(pasted);
         Append(pieces, std::move(pasted), true);
         continue;
@@ -142,7 +181,7 @@ void TPoolQuery::Replace(const std::string& tag, const std::string& value, bool 
                    "string), and it is not a number";
       }
       reader.Read(written);
-      Append(pieces, std::move(written), false);
+      Append(pieces, std::string(written), false);
     }
     std::string rest = piece.Text.substr(from);
     reader.Read(rest);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +44,11 @@ class TPoolQuery {
   // and anywhere else it must be a number or empty: otherwise the tag stays and the
   // query fails (Failure names the tag). Unsafely, values go in as they are.
   void Replace(const std::string& tag, const std::string& value, bool safe);
+  // The same for every tag that begins with opening and ends at the next postfix: fill
+  // receives what stands between them and gives the value, or nullopt to leave the tag.
+  void ReplaceTags(const std::string& opening, const std::string& postfix,
+                   const std::function<std::optional<std::string>(const std::string&)>& fill,
+                   bool safe);
   // The text with the values put in.
   std::string Text() const;
   // Why the query must not run; empty when it may.
@@ -57,6 +64,13 @@ class TPoolQuery {
     bool Value = false;
   };
   static void Append(std::vector<TPiece>& pieces, std::string text, bool value);
+  // Puts values in place of the tags that begin with upperStart in the template's text
+  // and end where end (given the upper-case text and the start) says, npos for none;
+  // valueOf gives the value of a tag as written, or nullopt to leave it.
+  void ReplaceFrom(const std::string& upperStart,
+                   const std::function<size_t(std::string_view, size_t)>& end,
+                   const std::function<std::optional<std::string>(const std::string&)>& valueOf,
+                   bool safe);
 
   std::vector<TPiece> FPieces;
   std::string FFailure;

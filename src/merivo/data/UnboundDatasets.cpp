@@ -9,6 +9,7 @@ namespace merivo {
 namespace {
 
 const std::string kTableKeyword = "TABLE:";
+const std::string kImageKeyword = "IMAGE:";
 
 }  // namespace
 
@@ -38,9 +39,13 @@ void TMerivo::ReportUnboundDatasets() {
     for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
       if (!span.Closed())
         break;
-      const std::string name =
-          UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
+      std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
       const bool marker = name.rfind(kTableKeyword, 0) == 0;
+      // A picture names a value or a field; a pattern follows the name after a colon.
+      if (name.rfind(kImageKeyword, 0) == 0)
+        name.erase(0, kImageKeyword.size());
+      else if (!marker)
+        name = name.substr(0, name.find(':'));
       const bool unbound = marker ? !isKnown(name.substr(kTableKeyword.size()), true)
                                   : name.find('.') != std::string::npos && !isKnown(name, false);
       if (unbound)

@@ -92,7 +92,10 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
   };
   for (const TStoryFindings& story : findings.Stories) {
     for (const TTagFinding& tag : story.Tags) {
-      const std::string upper = UpperCase(tag.Name);
+      // A picture's tag names a value or a field after its keyword.
+      std::string upper = UpperCase(tag.Name);
+      if (upper.rfind("IMAGE:", 0) == 0)
+        upper.erase(0, 6);
       const size_t dot = upper.find('.');
       if (dot != std::string::npos && !isPoolEntry(upper))
         add(upper.substr(0, dot));

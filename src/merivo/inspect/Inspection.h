@@ -12,7 +12,7 @@ namespace merivo {
 // ignored) and pattern, with the number of times it occurs.
 struct TTagFinding {
   std::string Name;
-  // The number pattern written after the name ("ITEMS.PRICE:#,##0.00"); empty without.
+  // The number or date pattern written after the name ("ITEMS.PRICE:#,##0.00"); empty without.
   std::string Pattern;
   int Count = 0;
 };

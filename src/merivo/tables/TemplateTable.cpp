@@ -4,6 +4,7 @@
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/tables/CursorRestore.h"
 #include "merivo/tags/ValueText.h"
 
@@ -25,6 +26,9 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
       return field->AsString();
     if (field->IsNull())
       return "";
+    // A date pattern formats dates, and text in ISO 8601.
+    if (IsDatePattern(cell.Format))
+      return FormatFieldValue(*field, cell.Format).value_or(cell.Name);
     return FormatFloat(cell.Format, field->AsFloat());
   } catch (const std::exception&) {
     return cell.Name;

@@ -274,7 +274,8 @@ class TInlineShapesObject : public TWordObject {
   }
 
   // AddPicture(FileName, LinkToFile, SaveWithDocument, Range): the picture is embedded
-  // (a linked picture is not supported) in place of Range, or of the selection without one.
+  // (a linked picture is not supported) in place of Range, or of the selection without one,
+  // which then becomes an insertion point after the picture.
   OleVariant AddPicture(const TAutoArgs& args) {
     if (args.BoolOr(1, false))
       args.Unsupported(1);
@@ -295,7 +296,13 @@ class TInlineShapesObject : public TWordObject {
         ReadPictureFile(args, *FInstance, *FDocument, args.Str(0));
     TShape& shape = AddInlinePicture(place.Start, place.End, std::move(media));
     FDocument->Changed();
-    FDocument->CheckSelection();
+    if (args.Has(3)) {
+      FDocument->CheckSelection();
+    } else {
+      // As typing does, the insertion point goes after what was put in.
+      FDocument->Select(place.Story, AnchorWithin(*place.Story, PositionOf(shape)),
+                        AnchorWithin(*place.Story, PositionOf(shape)));
+    }
     return DispatchPtr(
         std::make_shared<TInlineShapeObject>(FInstance, FDocument, shape.shared_from_this()));
   }

@@ -124,12 +124,12 @@ TOfficeSettings& OfficeSettings() {
   return settings;
 }
 
-TTempFolder::TTempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "merivo-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    throw EOleException("Cannot create a temporary folder in " +
-                        fs::temp_directory_path().string());
-  }
+TTempFolder::TTempFolder() : TTempFolder(fs::temp_directory_path().string()) {}
+
+TTempFolder::TTempFolder(const std::string& parent) {
+  std::string pattern = (fs::path(parent) / "merivo-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw EOleException("Cannot create a temporary folder in " + parent);
   FPath = pattern;
   AddTempFolder(FPath);
 }

@@ -60,6 +60,8 @@ void StopOfficeChildren();
 class TTempFolder {
  public:
   TTempFolder();
+  // The same in the folder parent.
+  explicit TTempFolder(const std::string& parent);
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;

@@ -35,13 +35,20 @@ pugi::xml_node OnlyChild(const pugi::xml_node& node) {
   return found;
 }
 
-// The frame of a drawing (wp:inline or wp:anchor) and its pic:pic, or empty nodes.
+// The drawing of a picture (in its own right, or the choice of an mc:AlternateContent
+// whose fallback is VML), its frame (wp:inline or wp:anchor) and its pic:pic, or empty
+// nodes.
 struct TPictureNodes {
+  pugi::xml_node Drawing;
   pugi::xml_node Frame;
   pugi::xml_node Pic;
 };
 
-TPictureNodes FindPicture(const pugi::xml_node& drawing) {
+TPictureNodes FindPicture(const pugi::xml_node& node) {
+  pugi::xml_node drawing = node;
+  if (Is(node, "mc:AlternateContent")) {
+    drawing = OnlyChild(node.child("mc:Choice"));
+  }
   if (!Is(drawing, "w:drawing"))
     return {};
   const pugi::xml_node frame = OnlyChild(drawing);
@@ -50,7 +57,7 @@ TPictureNodes FindPicture(const pugi::xml_node& drawing) {
   const pugi::xml_node pic = OnlyChild(frame.child("a:graphic").child("a:graphicData"));
   if (!Is(pic, "pic:pic") || !pic.child("pic:blipFill").child("a:blip").attribute("r:embed"))
     return {};
-  return {frame, pic};
+  return {drawing, frame, pic};
 }
 
 int64_t Number(const pugi::xml_node& node, const char* attribute) {
@@ -123,16 +130,28 @@ std::string ChangedXml(const std::string& runXml, const TPicture& picture,
                        const std::string& relationshipId) {
   pugi::xml_document xml;
   LoadXml(xml, runXml, "the document", "a picture");
-  pugi::xml_node drawing = xml.document_element().child("w:drawing");
+  pugi::xml_node run = xml.document_element();
+  pugi::xml_node drawing = run.child("w:drawing");
+  if (!drawing) {
+    // The VML fallback would show the old image: the drawing alone takes its place.
+    pugi::xml_node alternate = run.child("mc:AlternateContent");
+    drawing = run.insert_copy_before(FindPicture(alternate).Drawing, alternate);
+    run.remove_child(alternate);
+  }
   const TPictureNodes nodes = FindPicture(drawing);
   if (!nodes.Frame)
     return runXml;
   pugi::xml_node extent = ChildOf(nodes.Frame, "wp:extent");
   SetNumber(extent, "cx", picture.WidthEmu);
   SetNumber(extent, "cy", picture.HeightEmu);
-  pugi::xml_node docPr = nodes.Frame.child("wp:docPr");
-  SetText(docPr, "descr", picture.Description);
-  SetText(docPr, "title", picture.Title);
+  // The drawing and the picture inside it carry the alternative text alike.
+  for (pugi::xml_node properties :
+       {nodes.Frame.child("wp:docPr"), nodes.Pic.child("pic:nvPicPr").child("pic:cNvPr")}) {
+    if (properties) {
+      SetText(properties, "descr", picture.Description);
+      SetText(properties, "title", picture.Title);
+    }
+  }
   pugi::xml_node ext = ChildOf(ChildOf(ChildOf(nodes.Pic, "pic:spPr"), "a:xfrm"), "a:ext");
   SetNumber(ext, "cx", picture.WidthEmu);
   SetNumber(ext, "cy", picture.HeightEmu);

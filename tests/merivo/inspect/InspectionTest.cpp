@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"body: tag Name x2", "body: tag Items.Price pattern 0.00 x2",
                   "body: tag Items.Price x1", "body: marker T x2", "body: marker U x1",
                   "datasets: ITEMS T U"}},
+        TextCase{"number and date patterns, and pictures of values and of fields",
+                 "<#Total:#,##0.00> <#CUSTOMER.SINCE:dd.mm.yyyy> <#image:Logo> "
+                 "<#image:PRODUCT.PHOTO>",
+                 {"body: tag Total pattern #,##0.00 x1",
+                  "body: tag CUSTOMER.SINCE pattern dd.mm.yyyy x1", "body: tag image:Logo x1",
+                  "body: tag image:PRODUCT.PHOTO x1", "datasets: CUSTOMER PRODUCT"}},
         TextCase{"a prefix without its postfix ends the tags of the story",
                  "<#A> <#B and <#C",
                  {"body: tag A x1", "body: tag prefix without its postfix: <#B and <#C"}},

@@ -1,0 +1,180 @@
+#include <algorithm>
+
+#include "framework/SysUtils.h"
+#include "framework/SystemCalls.h"
+#include "merivo/core/Merivo.h"
+
+namespace merivo {
+
+namespace {
+
+const char* const kImageKeyword = "image:";
+// The type of a picture among the shapes (msoPicture).
+constexpr int64_t msoPicture = 13;
+const char* const kPlaceholderTexts[] = {"AlternativeText", "Title"};
+
+// The pictures of the story at work, selected as a whole: its inline pictures, then the
+// pictures among its floating shapes.
+std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
+  std::vector<OleVariant> pictures;
+  const OleVariant range = wordApp.Get("Selection").Get("Range");
+  const OleVariant inlines = range.Get("InlineShapes");
+  const int64_t inlineCount = inlines.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= inlineCount; ++i)
+    pictures.push_back(inlines.Call("Item", {i}));
+  const OleVariant shapes = range.Get("ShapeRange");
+  const int64_t shapeCount = shapes.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= shapeCount; ++i) {
+    OleVariant shape = shapes.Call("Item", {i});
+    if (shape.Get("Type").AsInteger() == msoPicture)
+      pictures.push_back(std::move(shape));
+  }
+  return pictures;
+}
+
+}  // namespace
+
+std::optional<std::string> TMerivo::PlaceholderName(const std::string& text) const {
+  const std::string opening = UpperCase(FMarks->Prefix + kImageKeyword);
+  const std::string upperPostfix = UpperCase(FMarks->Postfix);
+  const std::string upper = UpperCase(Trim(text));
+  if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
+      upper.compare(0, opening.size(), opening) != 0 ||
+      upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
+    return std::nullopt;
+  }
+  const std::string trimmed = Trim(text);
+  return trimmed.substr(opening.size(), trimmed.size() - opening.size() - upperPostfix.size());
+}
+
+void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
+  const TReportStory* before = FStory;
+  try {
+    merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
+      FStory = &story;
+      visit();
+      FStory = before;
+      return true;
+    });
+  } catch (...) {
+    FStory = before;
+    throw;
+  }
+}
+
+void TMerivo::NoteImages() {
+  FImagePlaceholders.clear();
+  FImageTagsInText = false;
+  if (FMarks->Postfix.empty())
+    return;
+  FImageTagsInText = ScanFor(FMarks->Prefix + kImageKeyword, TStoryScope::All);
+  WalkEveryStory([&] {
+    for (const OleVariant& picture : StoryPictures(FWordApp)) {
+      for (const char* text : kPlaceholderTexts) {
+        if (const auto name = PlaceholderName(picture.Get(text).AsString()))
+          FImagePlaceholders.insert(UpperCase(*name));
+      }
+    }
+  });
+}
+
+std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
+  const std::string path = value.Blob ? std::string() : Trim(value.Text);
+  if (value.Blob ? value.Text.empty() : path.empty()) {
+    ReportProblem("image " + value.Source + " is empty", tag);
+    return std::nullopt;
+  }
+  try {
+    if (value.Blob)
+      return TPictureFile::OfBytes(value.Text, value.Source);
+    std::vector<std::string> folders{GetCurrentDir(), ExtractFilePath(ExpandFileName(FFilename))};
+    for (int i = 0; i < FImageDirs->Count(); ++i)
+      folders.push_back(FImageDirs->Get(i));
+    const std::optional<std::string> file = TImageFolders(folders).Find(path);
+    if (!file) {
+      ReportProblem(
+          "image file " + path + " (" + value.Source + ") does not exist in the allowed folders",
+          tag);
+      return std::nullopt;
+    }
+    return TPictureFile::OfFile(*file);
+  } catch (const Exception& e) {
+    ReportProblem(std::string("image ") + e.what(), tag);
+    return std::nullopt;
+  }
+}
+
+void TMerivo::ParseImageTags(const TReportStory& story, const std::string& names,
+                             const TImageResolver& resolve) {
+  ForEachTagIn(story, FMarks->Prefix + kImageKeyword + names, [&](const std::string& inner) {
+    const std::string name = names + inner;
+    const std::optional<TImageValue> value = resolve(name);
+    if (!value)
+      return false;
+    const std::optional<TPictureFile> file =
+        LoadImage(FMarks->Prefix + kImageKeyword + name + FMarks->Postfix, *value);
+    if (!file)
+      return false;
+    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
+    return true;
+  });
+}
+
+void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
+  for (const OleVariant& picture : StoryPictures(FWordApp)) {
+    std::optional<TImageValue> value;
+    std::string tag;
+    for (const char* text : kPlaceholderTexts) {
+      const std::string written = picture.Get(text).AsString();
+      if (const auto name = PlaceholderName(written); name && !value) {
+        value = resolve(*name);
+        tag = Trim(written);
+      }
+    }
+    if (!value)
+      continue;
+    const std::optional<TPictureFile> file = LoadImage(tag, *value);
+    if (!file)
+      continue;
+    // The frame stays; the image goes in as large as it fits, aspect kept, centred.
+    const double frameWidth = picture.Get("Width").AsDouble();
+    const double frameHeight = picture.Get("Height").AsDouble();
+    const double width = file->Info().WidthPoints();
+    const double height = file->Info().HeightPoints();
+    const double scale = std::min(frameWidth / width, frameHeight / height);
+    picture.Get("Fill").Call("UserPicture", {file->Path()});
+    const OleVariant crop = picture.Get("PictureFormat").Get("Crop");
+    crop.Put("PictureWidth", width * scale);
+    crop.Put("PictureHeight", height * scale);
+    for (const char* text : kPlaceholderTexts) {
+      if (PlaceholderName(picture.Get(text).AsString()))
+        picture.Put(text, "");
+    }
+  }
+}
+
+void TMerivo::ParseImages(const std::string& names, const TImageResolver& resolve) {
+  if (FImageTagsInText && ScanFor(FMarks->Prefix + kImageKeyword + names, TStoryScope::All)) {
+    ForEachStory([&](const TReportStory& story) { ParseImageTags(story, names, resolve); });
+  }
+  // The placeholders this resolver fills; they are filled once.
+  const std::string upperNames = UpperCase(names);
+  std::vector<std::string> mine;
+  for (const std::string& name : FImagePlaceholders) {
+    if (name.compare(0, upperNames.size(), upperNames) == 0 && resolve(name))
+      mine.push_back(name);
+  }
+  if (mine.empty())
+    return;
+  WalkEveryStory([&] {
+    ParseImagePlaceholders([&](const std::string& name) -> std::optional<TImageValue> {
+      if (std::find(mine.begin(), mine.end(), UpperCase(name)) == mine.end())
+        return std::nullopt;
+      return resolve(name);
+    });
+  });
+  for (const std::string& name : mine)
+    FImagePlaceholders.erase(name);
+}
+
+}  // namespace merivo

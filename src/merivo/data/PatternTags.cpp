@@ -1,0 +1,131 @@
+#include "merivo/data/PatternTags.h"
+
+#include "framework/SysUtils.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/data/ValuePatterns.h"
+#include "merivo/tags/MerivoPerfom.h"
+
+namespace merivo {
+
+std::optional<TPatternTag> SplitPatternTag(const std::string& inner) {
+  const size_t colon = inner.find(':');
+  if (colon == std::string::npos)
+    return std::nullopt;
+  return TPatternTag{inner.substr(0, colon), inner.substr(colon + 1)};
+}
+
+bool IsTagKeyword(const std::string& name) {
+  return SameText(name, "table") || SameText(name, "image");
+}
+
+std::string FillTagsInText(const std::string& text, const std::string& opening,
+                           const std::string& postfix, const TTagFill& fill) {
+  if (opening.empty() || postfix.empty())
+    return text;
+  const std::string upper = UpperCase(text);
+  const std::string upperOpening = UpperCase(opening);
+  const std::string upperPostfix = UpperCase(postfix);
+  std::string filled;
+  size_t from = 0;
+  for (size_t at = upper.find(upperOpening); at != std::string::npos;
+       at = upper.find(upperOpening, from)) {
+    const size_t inner = at + opening.size();
+    const size_t end = upper.find(upperPostfix, inner);
+    if (end == std::string::npos)
+      break;
+    const std::optional<std::string> value = fill(text.substr(inner, end - inner));
+    if (!value) {
+      filled.append(text, from, inner - from);
+      from = inner;
+      continue;
+    }
+    filled.append(text, from, at - from);
+    filled += Trim(*value);
+    from = end + postfix.size();
+  }
+  return filled + text.substr(from);
+}
+
+void TMerivo::ForEachTagIn(const TReportStory& story, const std::string& opening,
+                           const std::function<bool(const std::string& inner)>& visit) {
+  const std::string& postfix = FMarks->Postfix;
+  if (opening.empty() || postfix.empty())
+    return;
+  const OleVariant selection = FWordApp.Get("Selection");
+  while (FindCurSelection(opening)) {
+    const int64_t start = selection.Get("Start").AsInteger();
+    const int64_t afterOpening = selection.Get("End").AsInteger();
+    selection.Put("Start", afterOpening);
+    if (!FindCurSelection(postfix))
+      break;
+    const int64_t end = selection.Get("End").AsInteger();
+    selection.Put("Start", start);
+    selection.Put("End", end);
+    const std::string text = selection.Get("Text").AsString();
+    const std::string inner =
+        text.size() >= opening.size() + postfix.size()
+            ? text.substr(opening.size(), text.size() - opening.size() - postfix.size())
+            : std::string();
+    // A tag stands on one line: what runs on over a paragraph, cell or line end is none.
+    // Whatever is not this visit's goes on after the opening, where another tag may begin.
+    const bool oneLine = inner.find_first_of("\r\n\a\v") == std::string::npos;
+    if (!oneLine || !visit(inner)) {
+      selection.Put("Start", afterOpening);
+      selection.Put("End", afterOpening);
+    }
+  }
+  story.Select();
+}
+
+std::string TMerivo::PatternValue(const std::string& tag, const std::string& value,
+                                  std::optional<std::string> formatted) {
+  if (formatted)
+    return *formatted;
+  ReportProblem(kValueDoesNotFit, tag);
+  return value;
+}
+
+std::optional<std::string> TMerivo::CustomPatternValue(const std::string& inner) {
+  const std::optional<TPatternTag> tag = SplitPatternTag(inner);
+  if (!tag || IsTagKeyword(tag->Name) || FCustTagValues->IndexOfName(tag->Name) < 0)
+    return std::nullopt;
+  const std::string value = FCustTagValues->GetValue(tag->Name);
+  if (tag->Pattern.empty())
+    return value;
+  return PatternValue(FMarks->Prefix + inner + FMarks->Postfix, value,
+                      FormatTextValue(value, tag->Pattern));
+}
+
+std::optional<std::string> TMerivo::FieldPatternValue(TDataSet& dataSet,
+                                                      const std::string& tagStart,
+                                                      const std::string& inner) {
+  const std::optional<TPatternTag> tag = SplitPatternTag(inner);
+  const TField* field = tag ? dataSet.FindField(tag->Name) : nullptr;
+  if (!field)
+    return std::nullopt;
+  if (tag->Pattern.empty())
+    return field->AsString();
+  return PatternValue(tagStart + inner + FMarks->Postfix, field->AsString(),
+                      FormatFieldValue(*field, tag->Pattern));
+}
+
+void TMerivo::ParseCustomPatterns() {
+  if (FCustTagValues->Count() == 0 || FMarks->Postfix.empty())
+    return;
+  const std::string& prefix = FMarks->Prefix;
+  const TTagFill fill = [this](const std::string& inner) { return CustomPatternValue(inner); };
+  ForEachStory([&](const TReportStory& story) {
+    ForEachTagIn(story, prefix, [&](const std::string& inner) {
+      const std::optional<std::string> value = fill(inner);
+      if (value)
+        FWordApp.Get("Selection").Put("Text", Trim(*value));
+      return value.has_value();
+    });
+  });
+  FillProperties(
+      [&](const std::string& text) { return FillTagsInText(text, prefix, FMarks->Postfix, fill); });
+  for (TPoolQuery* query : FPool.Queries())
+    query->ReplaceTags(prefix, FMarks->Postfix, fill, FSafePoolValues);
+}
+
+}  // namespace merivo

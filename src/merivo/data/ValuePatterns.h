@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace merivo {
+
+class TField;
+
+// Whether a pattern formats dates: outside its quotes it holds a date or time letter
+// (d, m, y, h, n or s) and no digit placeholder (0 or #). Any other pattern is one of
+// numbers.
+bool IsDatePattern(const std::string& pattern);
+
+// A field's value through a pattern: a number pattern takes numbers, and text that reads
+// as one; a date pattern takes dates and times, and text in ISO 8601. A null value is
+// empty. nullopt when the value does not fit the pattern (text under a number pattern, a
+// date under a number pattern, a number under a date pattern) or the pattern cannot be
+// read.
+std::optional<std::string> FormatFieldValue(const TField& field, const std::string& pattern);
+
+// A value given as text through a pattern: read as a number under a number pattern, as an
+// ISO 8601 date or date-time under a date pattern. nullopt when it does not read so.
+std::optional<std::string> FormatTextValue(const std::string& text, const std::string& pattern);
+
+}  // namespace merivo

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "CommandRun.h"
+#include "DocxTestSupport.h"
+#include "merivo/support/SavedTemplate.h"
+#include "support/TestImages.h"
+#include "wordproc/docx/AtomicFile.h"
+
+namespace merivo {
+namespace {
+
+using test::Merivo;
+using test::TRun;
+
+// Patterns and pictures through the command: a picture's folder must be allowed.
+TEST(ValuesCommand, PicturesComeFromAllowedFoldersAndMisfitsCountForStrict) {
+  test::TScratchFolder folder;
+  test::TScratchFolder images;
+  const std::string tpl = folder.File("template.docx");
+  test::SaveTemplate(test::TTestDocument().Text("<#image:Logo> <#Total:#,##0.00>"), tpl);
+  const std::string logo = images.File("logo.png");
+  test::WriteBytes(logo, test::MakePng(40, 20));
+  const std::string out = folder.File("out.docx");
+
+  TRun run =
+      Merivo({"render", tpl, "-o", out, "--set", "Logo=" + logo, "--set", "Total=abc", "--strict"},
+             folder);
+  EXPECT_EQ(run.Status, 3) << run.Err;
+  EXPECT_NE(run.Err.find("merivo: warning: image file " + logo +
+                         " (value Logo) does not exist in the allowed folders in body: "
+                         "\"<#image:Logo>\"\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("merivo: warning: value does not fit its pattern, shown as it is in "
+                         "body: \"<#Total:#,##0.00>\"\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(test::Stories(out)[0], "<#image:Logo> abc\r");
+
+  const std::string form = folder.File("form.json");
+  ASSERT_EQ(
+      Merivo({"render", tpl, "--image-dir", images.Path(), "--save-form", form}, folder).Status, 0);
+  EXPECT_NE(wordproc::ReadWholeFile(form).find("\"ImageDirs\""), std::string::npos);
+  run = Merivo({"render", "--form", form, "-o", out, "--force", "--set", "Logo=logo.png", "--set",
+                "Total=17433.578", "--strict"},
+               folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(test::Stories(out)[0], " 17,433.58\r");
+  const auto parts = wordproc::test::Parts(wordproc::ReadWholeFile(out));
+  EXPECT_EQ(parts.at("word/media/merivo1.png"), test::MakePng(40, 20));
+}
+
+}  // namespace
+}  // namespace merivo
