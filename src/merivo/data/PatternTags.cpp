@@ -68,11 +68,11 @@ void TMerivo::ForEachTagIn(const TReportStory& story, const std::string& opening
             ? text.substr(opening.size(), text.size() - opening.size() - postfix.size())
             : std::string();
     // A tag stands on one line: what runs on over a paragraph, cell or line end is none.
+    // Whatever is not this visit's goes on after the opening, where another tag may begin.
     const bool oneLine = inner.find_first_of("\r\n\a\v") == std::string::npos;
     if (!oneLine || !visit(inner)) {
-      const int64_t on = oneLine ? end : afterOpening;
-      selection.Put("Start", on);
-      selection.Put("End", on);
+      selection.Put("Start", afterOpening);
+      selection.Put("End", afterOpening);
     }
   }
   story.Select();

@@ -112,11 +112,11 @@ TEST_F(PatternsTest, CustomValuesAreReadByTheirPattern) {
   FReport.SetSteps({rs10_CustTagValues});
   Run(TTestDocument().Text(
       "<#Total:#,##0.00> <#statementdate:dd.mm.yyyy> <#Stamp:hh:nn> <#Word:0.00> <#Total> "
-      "<#table:0> <#image:0> <#Unknown:0.00> <#Total:0.00"));
+      "<#table:0> <#image:0> <#Unknown:0.00> <#Un <#Total:0.0> <#Total:0.00"));
   // The keywords table and image name no value; a tag without its postfix is none.
   EXPECT_EQ(Body(),
             "17,433.58 01.11.2026 14:05 abc 17433.578 <#table:0> <#image:0> <#Unknown:0.00> "
-            "<#Total:0.00\r");
+            "<#Un 17433.6 <#Total:0.00\r");
   EXPECT_EQ(Misfits(), (std::vector<std::string>{"<#Word:0.00>"}));
 }
 
