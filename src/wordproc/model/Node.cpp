@@ -213,10 +213,14 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   TBlock& added = FBlocks.Insert(before, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  if (TStory* story = Story())
+    story->NodeAdded(added);
   return added;
 }
 
 std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
+  if (TStory* story = Story())
+    story->NodeRemoved(block);
   FIndex.OrderChanged(&block);
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
   std::shared_ptr<TBlock> removed = FBlocks.Remove(block);

@@ -40,6 +40,12 @@ void TParagraph::Append(TInline item) {
   } else {
     std::get<std::vector<TInline>>(FItems).push_back(std::move(item));
   }
+  TextChanged();
+}
+
+void TParagraph::TextChanged() {
+  if (TStory* story = Story())
+    story->TextChanged(*this);
 }
 
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
@@ -102,6 +108,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
     FItems = std::move(items);
   }
   ChangeLength(delta);
+  TextChanged();
   if (oldShapes != newShapes) {
     if (TStory* story = Story()) {
       if (TDocument* document = story->Document())
@@ -118,6 +125,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   item.Text = std::move(text);
   item.Format = std::move(format);
   ChangeLength(delta);
+  TextChanged();
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {

@@ -27,4 +27,40 @@ std::shared_ptr<TStory> TStory::Clone() const {
   return copy;
 }
 
+TTextIndex* TStory::IndexForSearch() {
+  // A few searches of the whole story cost less than making the index.
+  constexpr uint32_t kSearchesBeforeIndex = 4;
+  if (!FTextIndex && ++FWholeSearches >= kSearchesBeforeIndex) {
+    FTextIndex = std::make_unique<TTextIndex>(*this);
+    FWholeSearches = 0;
+  }
+  return FTextIndex.get();
+}
+
+void TStory::TextChanged(TParagraph& paragraph) {
+  if (FTextIndex) {
+    FTextIndex->Changed(paragraph);
+    KeepIndexWorthwhile();
+  }
+}
+
+void TStory::NodeAdded(const TNode& node) {
+  if (FTextIndex) {
+    FTextIndex->Added(node);
+    KeepIndexWorthwhile();
+  }
+}
+
+void TStory::NodeRemoved(const TNode& node) {
+  if (FTextIndex) {
+    FTextIndex->Removed(node);
+    KeepIndexWorthwhile();
+  }
+}
+
+void TStory::KeepIndexWorthwhile() {
+  if (FTextIndex->Outgrown())
+    FTextIndex.reset();
+}
+
 }  // namespace merivo::wordproc

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wordproc/model/Node.h"
+#include "wordproc/model/TextIndex.h"
 
 namespace merivo::wordproc {
 
@@ -53,7 +54,21 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   // A new story of the same kind and source with copies of the blocks, in no document.
   std::shared_ptr<TStory> Clone() const;
 
+  // The index of the story's text for a search that goes over the whole story: made once
+  // the story has been searched whole a few times; null before.
+  TTextIndex* IndexForSearch();
+  // What the model tells the story's index, when it keeps one: a paragraph has new text;
+  // a node (a block, row or cell) has been put in, or is about to be taken out.
+  void TextChanged(TParagraph& paragraph);
+  void NodeAdded(const TNode& node);
+  void NodeRemoved(const TNode& node);
+
  private:
+  // Drops the index once it costs more than it saves; it is made again when searches ask.
+  void KeepIndexWorthwhile();
+
+  std::unique_ptr<TTextIndex> FTextIndex;
+  uint32_t FWholeSearches = 0;
   friend class TDocument;
   friend class TOtherParts;
   friend class TShape;

@@ -1,5 +1,7 @@
 #include "wordproc/model/Table.h"
+
 #include "wordproc/model/NodeMemory.h"
+#include "wordproc/model/Story.h"
 
 namespace merivo::wordproc {
 
@@ -38,6 +40,8 @@ TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
   TCell& added = FCells.Insert(before, std::move(cell));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  if (TStory* story = Story())
+    story->NodeAdded(added);
   return added;
 }
 
@@ -98,10 +102,14 @@ TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
   TRow& added = FRows.Insert(before, std::move(row));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
+  if (TStory* story = Story())
+    story->NodeAdded(added);
   return added;
 }
 
 std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
+  if (TStory* story = Story())
+    story->NodeRemoved(row);
   FIndex.OrderChanged(&row);
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
   std::shared_ptr<TRow> removed = FRows.Remove(row);
