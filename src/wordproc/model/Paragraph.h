@@ -94,7 +94,7 @@ class TParagraph : public TBlock {
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
   const std::string& SectionPropsXml() const { return FSectionPropsXml; }
   const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
-  void SetSectionPropsXml(TSharedXml xml) { FSectionPropsXml = std::move(xml); }
+  void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
     if (const auto* one = std::get_if<TInline>(&FItems))
