@@ -3,38 +3,20 @@
 // query on a SQLite database. The time should grow linearly with N.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/BenchTemplates.h"
 #include "datasets/SQLiteConnection.h"
 #include "datasets/SQLiteQuery.h"
 #include "merivo/core/Merivo.h"
-#include "merivo/host/ComObj.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DocxFiles.h"
 
 namespace merivo {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder of its own for the database and the templates, removed at the end.
-class TBenchFolder {
- public:
-  TBenchFolder() { fs::create_directories(FPath); }
-  ~TBenchFolder() { fs::remove_all(FPath); }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-
- private:
-  fs::path FPath = fs::temp_directory_path() / ("merivo-pool-bench-" + std::to_string(getpid()));
-};
-
-TBenchFolder& Folder() {
-  static TBenchFolder folder;
+bench::TBenchFolder& Folder() {
+  static bench::TBenchFolder folder("pool");
   return folder;
 }
 
@@ -42,8 +24,6 @@ TBenchFolder& Folder() {
 // number, entry i selects i and the value of entry i - 1 plus one.
 std::string WriteTemplate(int entries) {
   const std::string fileName = Folder().File("pool-" + std::to_string(entries) + ".docx");
-  if (fs::exists(fileName))
-    return fileName;
   std::string text = "Last: <#E" + std::to_string(entries - 1) + ".W>\r<DataPool>\r";
   text += "<DS:E0>SELECT 0 AS V, 0 AS W</DS>\r";
   for (int i = 1; i < entries; ++i) {
@@ -51,12 +31,7 @@ std::string WriteTemplate(int entries) {
             std::to_string(i - 1) + ".W> + 1 AS W</DS>\r";
   }
   text += "</DataPool>";
-  wordproc::RegisterDocxWordApplication();
-  OleVariant app = CreateOleObject(wordproc::kWordProgId);
-  OleVariant doc = app.Get("Documents").Call("Add");
-  app.Get("Selection").Call("TypeText", {text});
-  doc.Call("SaveAs", {OleVariant::ByRef(fileName), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
-  app.Call("Quit", {0, 0, 0});
+  bench::WriteTypedTemplate(fileName, text);
   return fileName;
 }
 

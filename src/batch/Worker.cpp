@@ -19,10 +19,10 @@ bool IsOfficeFormat(const std::string& output) {
   return extension == ".pdf" || extension == ".odt";
 }
 
-// Where a worker keeps the temporary copies of its templates: the folder TMPDIR names, or,
-// without one, the memory file system where there is one. A copy lives for one report, and
-// creating and removing one file per report on a disk's file system slows down the creation
-// of every file after it (the outputs too).
+// Where a worker keeps its temporary files: the folder TMPDIR names, or, without one, the
+// memory file system where there is one. A template's copy lives for one report, and making
+// and removing files per report on a disk's file system slows down the creation of every
+// file after them (the outputs too).
 std::string WorkerTempParent() {
   const char* tmpDir = std::getenv("TMPDIR");
   const char* memory = "/dev/shm";
@@ -40,7 +40,8 @@ TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
     : FBatch(batch), FRecords(records), FDefinition(std::move(definition)) {}
 
 void TWorker::Run() {
-  // The temporary copies of templates go into a folder of the worker's own.
+  // The temporary copies of templates, LibreOffice's profile and the documents waiting for
+  // it go into a folder of the worker's own.
   const wordproc::TTempFolder temp(WorkerTempParent());
   SetThreadTempPath(temp.Path());
   const auto finish = [this](TRecordResult& result) { FBatch.Finish(result); };

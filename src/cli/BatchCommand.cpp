@@ -50,7 +50,7 @@ void TBatchCommand::Define(CLI::App& command) {
   command
       .add_option("--manifest", FSettings.ManifestFile,
                   "write one JSON line per record as it finishes: index, record, output, "
-                  "status, unfilled, error")
+                  "status, unfilled, error, problems")
       ->type_name("FILE");
   FArgs.Define(command, FOptions);
 }

@@ -57,6 +57,12 @@ double TBatchProgress::ElapsedSeconds() const {
 
 void TBatchProgress::Draw() {
   const size_t total = FCounts.Total;
+  if (total == 0) {
+    std::fprintf(stderr, "\r\033[Kreading the records of the driving query  %.1f s",
+                 ElapsedSeconds());
+    std::fflush(stderr);
+    return;
+  }
   const size_t done = FCounts.Done();
   const double elapsed = ElapsedSeconds();
   const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;

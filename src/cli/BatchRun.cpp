@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "cli/BatchProgress.h"
 #include "cli/DocumentStats.h"
+#include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
@@ -81,14 +83,6 @@ class TWorkerHandlers {
   }
 };
 
-std::string OnOneLine(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < ' ')
-      c = ' ';
-  }
-  return text;
-}
-
 }  // namespace
 
 int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& settings) {
@@ -104,10 +98,20 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   const TWorkerHandlers handlers;
   batch::TBatch run(settings, [&options] { return std::make_unique<TFormDefinition>(options); });
   TBatchProgress progress(run.Counts(), !options.Quiet);
+  // Each kind of problem is told once for each story, with the first record that met it.
+  std::set<std::string> told;
   run.SetOnRecord([&](const batch::TRecordResult& result) {
-    if (result.Status == batch::TRecordStatus::Failed && !options.Quiet) {
+    if (options.Quiet)
+      return;
+    if (result.Status == batch::TRecordStatus::Failed) {
       progress.Print("merivo: record " + std::to_string(result.Position) + " (" + result.Output +
                      ") failed: " + OnOneLine(result.Error));
+    }
+    for (const TWRProblem& problem : result.Problems) {
+      if (told.insert(problem.Problem + " in " + problem.Story).second) {
+        progress.Print("merivo: warning: " + ProblemText(problem) + " (record " +
+                       std::to_string(result.Position) + "; the manifest lists every one)");
+      }
     }
   });
   progress.Start();

@@ -242,6 +242,15 @@ TEST_F(Batch, SkipExistingRewritesNothingAndMakesWhatIsMissing) {
     }
   }
   EXPECT_TRUE(FileExists(Out("4.docx")));
+
+  // Without --skip-existing, what an earlier run left is replaced.
+  std::ofstream(Out("5.docx")) << "left by an earlier run";
+  std::vector<std::string> replacing = args;
+  replacing.pop_back();
+  const TRun replaced = Merivo(replacing, Folder);
+  ASSERT_EQ(replaced.Status, 0) << replaced.Err;
+  EXPECT_NE(replaced.Err.find("10 made, 0 skipped"), std::string::npos) << replaced.Err;
+  EXPECT_NE(Stories(Out("5.docx"))[0].find("Statement for Customer 5\r"), std::string::npos);
 }
 
 TEST_F(Batch, StoppedBatchLeavesWholeFilesEachWithItsManifestLine) {
@@ -304,6 +313,32 @@ TEST_F(Batch, PdfOutputStartsLibreOfficeOncePerWorker) {
   ASSERT_EQ(std::system(("pdftotext " + Quote(Out("12.pdf")) + " " + Quote(text)).c_str()), 0);
   EXPECT_NE(ReadFile(text).find("Statement for Customer 12"), std::string::npos);
   EXPECT_NE(ReadFile(text).find("item 12b"), std::string::npos);
+}
+
+TEST_F(Batch, UnfilledTagsAndProblemsCountForStrict) {
+  const std::string tpl = Folder.File("faulty.docx");
+  SaveTemplate(TTestDocument().Text("<#C.NAME> <#NOPE> %IF <#C.NAME>%THEN yes%ENDIF"), tpl);
+  const std::string manifest = Folder.File("manifest.jsonl");
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> args = {"batch",      tpl,
+                                     "--db",       Database,
+                                     "--each",     "C=SELECT id, name FROM customers WHERE id <= 3",
+                                     "-o",         Folder.File("out/<#C.ID>.docx"),
+                                     "--manifest", manifest};
+    if (strict)
+      args.push_back("--strict");
+    const TRun run = Merivo(args, Folder);
+    EXPECT_EQ(run.Status, strict ? 3 : 0) << run.Err;
+    EXPECT_NE(run.Err.find("3 made, 0 skipped, 0 failed, 3 unfilled, 3 problems"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(CountOf(run.Err, "warning: condition is not a whole number"), 1u) << run.Err;
+  }
+  for (const nlohmann::json& line : ManifestLines(manifest)) {
+    EXPECT_EQ(line["unfilled"], nlohmann::json::array({"<#NOPE>"})) << line;
+    ASSERT_EQ(line["problems"].size(), 1u) << line;
+    EXPECT_EQ(line["problems"][0]["problem"], "condition is not a whole number") << line;
+  }
 }
 
 TEST_F(Batch, WrongUseIsRefusedBeforeAnyReport) {

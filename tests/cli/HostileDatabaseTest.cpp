@@ -51,7 +51,7 @@ class HostileDatabase : public ::testing::Test {
 
 TEST_F(HostileDatabase, FunctionsThatReachMemoryFilesOrExtensionsAreRefused) {
   const std::string tpl = Template("<#T.V>");
-  for (const std::string& call :
+  for (const std::string call :
        {"fts3_tokenizer('simple')", "fts3_tokenizer('simple', X'4141414141414141')",
         "load_extension('/tmp/evil')"}) {
     const std::string function = call.substr(0, call.find('('));

@@ -86,7 +86,7 @@ TEST_F(PostgresCommand, WritesAreRefusedInDatasetsAndInThePool) {
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("read-only"), std::string::npos) << run.Err;
   }
-  for (const std::string& entry :
+  for (const std::string entry :
        {"DELETE FROM customers RETURNING id",
         "WITH gone AS (DELETE FROM invoices RETURNING id) SELECT count(*) FROM gone",
         "SELECT nextval('ticket')", "SELECT 1; DELETE FROM customers"}) {

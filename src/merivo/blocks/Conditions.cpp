@@ -123,8 +123,10 @@ void TMerivo::ParseCurConditionInSelection() {
       DeleteSpan(FWordApp, start, SelectionEnd(FWordApp));
     return;
   }
-  if (!elseFound)
+  if (!elseFound) {
+    ReportProblem(kConditionWithoutEndIf, kIf + condition + kThen);
     return;
+  }
   SelectSpan(FWordApp, elseStart, elseEnd);
   ClearSelection(FWordApp);
   end = SelectionEnd(FWordApp);

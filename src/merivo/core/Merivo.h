@@ -18,6 +18,7 @@
 
 namespace merivo {
 
+class TCustomValues;
 class TMerivo;
 
 // The tag delimiters.
@@ -203,11 +204,12 @@ class TMerivo : public TComponent {
   // Patterns on tags (<#Total:0.00>, <#ITEMS.PRICE:#,##0.00>, <#CUSTOMER.SINCE:dd.mm.yyyy>).
   // Fills the custom value tags with a pattern in every story, the document's properties
   // and the pool's queries.
-  void ParseCustomPatterns();
+  void ParseCustomPatterns(const TCustomValues& values);
   // The value of a custom value tag or a field tag with a pattern from the text between
   // its marks ("Total:0.00", "PRICE:0.00" after the tag start); nullopt when it names no
   // custom value or no field of the dataset.
-  std::optional<std::string> CustomPatternValue(const std::string& inner);
+  std::optional<std::string> CustomPatternValue(const TCustomValues& values,
+                                                const std::string& inner);
   std::optional<std::string> FieldPatternValue(TDataSet& dataSet, const std::string& tagStart,
                                                const std::string& inner);
   // The formatted value, or the value as it is when it does not fit its pattern, which is

@@ -1,4 +1,5 @@
 #include "framework/Forms.h"
+#include "merivo/core/CustomValues.h"
 #include "merivo/core/Merivo.h"
 
 namespace merivo {
@@ -50,19 +51,20 @@ void TMerivo::xParse() {
     NoteImages();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
+      const TCustomValues values(*FCustTagValues);
       for (int i = 0; i < FCustTagValues->Count(); ++i) {
         const std::string name = FCustTagValues->Names(i);
-        const std::string value = FCustTagValues->GetValue(name);
+        const std::string value = values.Value(name);
         const std::string tag = FMarks->Prefix + name + FMarks->Postfix;
         ReplaceWholeDoc(tag, value);
         for (TPoolQuery* query : FPool.Queries())
           query->Replace(tag, value, FSafePoolValues);
       }
-      ParseCustomPatterns();
-      ParseImages("", [this](const std::string& name) -> std::optional<TImageValue> {
-        if (FCustTagValues->IndexOfName(name) < 0)
+      ParseCustomPatterns(values);
+      ParseImages("", [&values](const std::string& name) -> std::optional<TImageValue> {
+        if (!values.Has(name))
           return std::nullopt;
-        return TImageValue{"value " + name, FCustTagValues->GetValue(name), false};
+        return TImageValue{"value " + name, values.Value(name), false};
       });
       FPoolText = FPool.Text();
     }

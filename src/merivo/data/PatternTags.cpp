@@ -1,6 +1,7 @@
 #include "merivo/data/PatternTags.h"
 
 #include "framework/SysUtils.h"
+#include "merivo/core/CustomValues.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/tags/MerivoPerfom.h"
@@ -67,11 +68,11 @@ void TMerivo::ForEachTagIn(const TReportStory& story, const std::string& opening
             ? text.substr(opening.size(), text.size() - opening.size() - postfix.size())
             : std::string();
     // A tag stands on one line: what runs on over a paragraph, cell or line end is none.
+    // Whatever is not this visit's goes on after the opening, where another tag may begin.
     const bool oneLine = inner.find_first_of("\r\n\a\v") == std::string::npos;
     if (!oneLine || !visit(inner)) {
-      const int64_t on = oneLine ? end : afterOpening;
-      selection.Put("Start", on);
-      selection.Put("End", on);
+      selection.Put("Start", afterOpening);
+      selection.Put("End", afterOpening);
     }
   }
   story.Select();
@@ -85,11 +86,12 @@ std::string TMerivo::PatternValue(const std::string& tag, const std::string& val
   return value;
 }
 
-std::optional<std::string> TMerivo::CustomPatternValue(const std::string& inner) {
+std::optional<std::string> TMerivo::CustomPatternValue(const TCustomValues& values,
+                                                       const std::string& inner) {
   const std::optional<TPatternTag> tag = SplitPatternTag(inner);
-  if (!tag || IsTagKeyword(tag->Name) || FCustTagValues->IndexOfName(tag->Name) < 0)
+  if (!tag || IsTagKeyword(tag->Name) || !values.Has(tag->Name))
     return std::nullopt;
-  const std::string value = FCustTagValues->GetValue(tag->Name);
+  const std::string value = values.Value(tag->Name);
   if (tag->Pattern.empty())
     return value;
   return PatternValue(FMarks->Prefix + inner + FMarks->Postfix, value,
@@ -109,11 +111,11 @@ std::optional<std::string> TMerivo::FieldPatternValue(TDataSet& dataSet,
                       FormatFieldValue(*field, tag->Pattern));
 }
 
-void TMerivo::ParseCustomPatterns() {
+void TMerivo::ParseCustomPatterns(const TCustomValues& values) {
   if (FCustTagValues->Count() == 0 || FMarks->Postfix.empty())
     return;
   const std::string& prefix = FMarks->Prefix;
-  const TTagFill fill = [this](const std::string& inner) { return CustomPatternValue(inner); };
+  const TTagFill fill = [&](const std::string& inner) { return CustomPatternValue(values, inner); };
   ForEachStory([&](const TReportStory& story) {
     ForEachTagIn(story, prefix, [&](const std::string& inner) {
       const std::optional<std::string> value = fill(inner);

@@ -2,8 +2,8 @@
 
 namespace merivo {
 
-std::string InOneParagraph(const std::string& value) {
-  if (value.find_first_of("\r\n") == std::string::npos)
+std::string InOneParagraph(std::string value) {
+  if (value.find('\n') == std::string::npos && value.find('\r') == std::string::npos)
     return value;
   std::string text;
   text.reserve(value.size());

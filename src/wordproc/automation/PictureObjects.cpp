@@ -216,7 +216,7 @@ size_t PositionOf(const TShape& shape) {
   for (const TInline& item : paragraph.Items()) {
     if (item.Shape.get() == &shape)
       break;
-    offset += item.Kind == TInlineKind::Text ? item.Text.size() : 0;
+    offset += ItemLength(item);
   }
   return AbsolutePosition(TAnchor{paragraph.Shared(), offset});
 }

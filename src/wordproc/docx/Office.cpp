@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "framework/SystemCalls.h"
 #include "merivo/host/OleVariant.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/RunningChildren.h"
@@ -26,7 +27,9 @@ std::unique_ptr<TTempFolder>& Profile() {
 }
 
 std::string ProfileUrl() {
-  if (!Profile()) {
+  // A thread's temporary folder may have gone with the work that gave it one.
+  std::error_code error;
+  if (!Profile() || !fs::is_directory(Profile()->Path(), error)) {
     Profile() = std::make_unique<TTempFolder>();
   }
   return "file://" + Profile()->Path();
@@ -124,7 +127,7 @@ TOfficeSettings& OfficeSettings() {
   return settings;
 }
 
-TTempFolder::TTempFolder() : TTempFolder(fs::temp_directory_path().string()) {}
+TTempFolder::TTempFolder() : TTempFolder(GetTempPath()) {}
 
 TTempFolder::TTempFolder(const std::string& parent) {
   std::string pattern = (fs::path(parent) / "merivo-XXXXXX").string();

@@ -55,8 +55,8 @@ void ShowInViewer(const std::string& path);
 // stops fails with a message saying so.
 void StopOfficeChildren();
 
-// A new private folder under the temporary folder, removed with the object (and by
-// StopOfficeChildren).
+// A new private folder under the temporary folder (of the calling thread, GetTempPath),
+// removed with the object (and by StopOfficeChildren).
 class TTempFolder {
  public:
   TTempFolder();

@@ -79,20 +79,24 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   size_t position = 0;
   bool placed = false;
   for (const TInline& each : paragraph.Items()) {
-    const bool text = each.Kind == TInlineKind::Text;
-    if (!placed && text && position + each.Text.size() > point.Offset) {
-      const size_t split = point.Offset - position;
-      if (split > 0)
-        items.push_back(
-            TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format, {}, {}});
-      items.push_back(item);
-      items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format, {}, {}});
+    const size_t length = ItemLength(each);
+    if (!placed && length > 0 && position + length > point.Offset) {
+      if (each.Kind == TInlineKind::Text) {
+        const size_t split = ByteOffset(each.Text, point.Offset - position);
+        if (split > 0)
+          items.push_back(
+              TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format, {}, {}});
+        items.push_back(item);
+        items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format, {}, {}});
+      } else {
+        items.push_back(item);
+        items.push_back(each);
+      }
       placed = true;
     } else {
       items.push_back(each);
     }
-    if (text)
-      position += each.Text.size();
+    position += length;
   }
   if (!placed)
     items.push_back(item);

@@ -186,7 +186,7 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
         const size_t end =
             atLimit ? std::min(limit->Offset, paragraph.TextLength()) : paragraph.TextLength();
         const std::string_view searched = SearchedText(paragraph, asciiSearch, scratch);
-        const size_t at = FindFolded(searched, upper, ByteOffset(searched, start));
+        const size_t at = FindFolded(searched, upper, start > 0 ? ByteOffset(searched, start) : 0);
         if (at != std::string::npos) {
           const size_t hit = CharsBefore(searched, at);
           const size_t hitEnd = hit + CharCount(upper);

@@ -40,12 +40,13 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset);
 TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset);
 
 // Replaces spans of one paragraph (sorted, not overlapping) with insertable text (see
-// TInsertable) that holds no paragraph break, in one pass. The new text goes into the run of the
-// first replaced character (for an empty span: the run of the character before), taking its
-// formatting unless format is given; where that character is a character item, it becomes a run of
-// its own there. bold, when given, overrides the bold state. What goes of the items in a
-// span is the removal's decision (by default that of the spans alone): marks stay, objects
-// and shapes strictly inside a span go, character items in it go.
+// TInsertable) that holds no paragraph break, in one pass. The new text goes into the run
+// of the first replaced character (for an empty span: the run of the character before),
+// taking its formatting unless format is given; where that character is a character item,
+// the text becomes a run of its own there. bold, when given, overrides the bold state.
+// What goes of the items in a span is the removal's decision (by default that of the
+// spans alone): marks stay, objects and shapes strictly inside a span go, character items
+// in it go.
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format = {},
                         std::optional<bool> bold = {}, TRemoval* removal = nullptr);
@@ -76,8 +77,13 @@ TAnchor InsertText(const TAnchor& at, const std::string& text,
 TAnchor DeleteSpan(const TAnchor& from, const TAnchor& to);
 
 // Replaces the characters between two anchors with text, which takes the formatting of
-// the first replaced character. Returns the position after the new text; start, when
-// given, receives the position of its beginning.
+// the first replaced character. Over several paragraphs or cells, a text with the same
+// paragraph, cell and row marks as the range replaces it piece by piece, so that each
+// paragraph and cell keeps its text in place (putting back the text read of a range
+// changes nothing); another text goes in at the start once the range is deleted. Where
+// the range holds character items, those the new text leaves in their place stay.
+// Returns the position after the new text; start, when given, receives the position of
+// its beginning.
 TAnchor ReplaceSpan(const TAnchor& from, const TAnchor& to, const std::string& text,
                     std::optional<bool> bold = {}, TAnchor* start = nullptr);
 

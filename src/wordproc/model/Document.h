@@ -41,7 +41,12 @@ class TDocument {
 
   // The body's final w:sectPr element (page size, margins, headers and footers, columns).
   const std::string& SectionPropsXml() const { return FSectionPropsXml; }
-  void SetSectionPropsXml(std::string xml) { FSectionPropsXml = std::move(xml); }
+  void SetSectionPropsXml(std::string xml) {
+    FSectionPropsXml = std::move(xml);
+    SectionsChanged();
+  }
+  // Called when the w:sectPr of a paragraph of the main story has been set.
+  void SectionsChanged() { FSectionsValid = false; }
   // The text width of the final section in twips: page width less the left and right
   // margins, read from SectionPropsXml (w:pgSz w:w, w:pgMar w:left and w:right).
   int64_t TextWidthTwips() const;
@@ -72,6 +77,11 @@ class TDocument {
   std::shared_ptr<TPackage> FPackage;
   mutable std::vector<TShape*> FShapes;
   mutable bool FShapesValid = true;
+  // The sections as SectionPropsOf lists them, for a version of the main story's blocks.
+  friend const std::vector<std::string_view>& SectionPropsOf(const TDocument& document);
+  mutable std::vector<std::string_view> FSections;
+  mutable uint32_t FSectionsVersion = 0;
+  mutable bool FSectionsValid = false;
 };
 
 }  // namespace merivo::wordproc

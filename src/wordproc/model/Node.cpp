@@ -101,17 +101,29 @@ std::pair<size_t, size_t> TChildIndex::Locate(const TNode& child, const TNode* f
 
 std::pair<const TNode*, size_t> TChildIndex::ChildAt(size_t position, const TNode* first,
                                                      TNext next) const {
-  ExtendOrder(nullptr, first, next);
-  const auto& data = *FData;
-  if (data.Order.empty())
-    return {nullptr, 0};
-  ExtendStarts(data.Order.size() - 1);
-  const auto after = std::upper_bound(data.Starts.begin(), data.Starts.end(), position);
+  if (!FData)
+    FData = std::make_unique<TData>();
+  auto& data = *FData;
+  // The starts are extended only as far as the position, so that finding a place just
+  // after an edit costs the distance from the edit, not the rest of the children.
+  auto knownEnd = [&] {
+    const size_t last = data.StartsKnown - 1;
+    return data.Starts[last] + data.Order[last]->Length();
+  };
+  while (data.StartsKnown == 0 || position >= knownEnd()) {
+    if (data.StartsKnown == data.Order.size()) {
+      const TNode* added = data.Order.empty() ? first : next(*data.Order.back());
+      if (!added)
+        return {nullptr, 0};
+      added->FIndex = static_cast<uint32_t>(data.Order.size());
+      data.Order.push_back(added);
+    }
+    ExtendStarts(data.StartsKnown);
+  }
+  const auto known = data.Starts.begin() + static_cast<std::ptrdiff_t>(data.StartsKnown);
+  const auto after = std::upper_bound(data.Starts.begin(), known, position);
   const size_t index = static_cast<size_t>(after - data.Starts.begin()) - 1;
-  const TNode* child = data.Order[index];
-  if (position >= data.Starts[index] + child->Length())
-    return {nullptr, 0};
-  return {child, data.Starts[index]};
+  return {data.Order[index], data.Starts[index]};
 }
 
 std::pair<size_t, size_t> TChildIndex::Walk(const TNode& child, const TNode* first, TNext next) {

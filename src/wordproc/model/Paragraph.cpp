@@ -130,6 +130,14 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   ChangeLength(delta);
 }
 
+void TParagraph::SetSectionPropsXml(TSharedXml xml) {
+  FSectionPropsXml = std::move(xml);
+  if (TStory* story = Story()) {
+    if (TDocument* document = story->Document())
+      document->SectionsChanged();
+  }
+}
+
 std::string TParagraph::Text() const {
   std::string text;
   text.reserve(TextLength());

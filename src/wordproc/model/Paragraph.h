@@ -21,10 +21,11 @@ enum class TInlineKind : uint8_t {
   // Characters with their formatting. The text may hold "\t" (tab) and char 11 (line
   // break) besides ordinary characters; it never holds "\r" or "\x07".
   Text,
-  // One character of the story that is not typed text: a page or column break, a symbol,
-  // a no-break or soft hyphen, a footnote or endnote reference, a comment's reference,
-  // the start of a field (with its code) or its end. It goes with the text around it when
-  // that is deleted.
+  // One character of the story that is not typed text: a page or column break, a line
+  // break that clears floating objects, a symbol, a no-break or soft hyphen, a footnote
+  // or endnote reference, a comment's reference, the start of a field (its begin, code and
+  // separator) or its end, with the field's result as text between the two. It goes with
+  // the text around it when that is deleted.
   Character,
   // A zero-length item that is kept when the text around it is deleted: bookmark
   // starts and ends, the start and end of a comment's range (as in Word, no characters:
@@ -65,8 +66,8 @@ inline size_t ItemLength(const TInline& item) {
   return CharCount(item.Text);
 }
 
-// Whether a search sees a character item as the character it reports: the hyphens do,
-// breaks, references, anchors and field characters never match text.
+// Whether a search sees an item as the characters it reports: text and the hyphens do;
+// breaks, symbols, references and field characters never match text.
 inline bool MatchesAsText(const TInline& item) {
   return item.Kind == TInlineKind::Text || item.Text == kNoBreakHyphen || item.Text == kSoftHyphen;
 }
@@ -93,7 +94,7 @@ class TParagraph : public TBlock {
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
   const std::string& SectionPropsXml() const { return FSectionPropsXml; }
   const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
-  void SetSectionPropsXml(TSharedXml xml) { FSectionPropsXml = std::move(xml); }
+  void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
     if (const auto* one = std::get_if<TInline>(&FItems))

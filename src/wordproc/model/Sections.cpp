@@ -34,8 +34,12 @@ std::string_view ReferenceId(std::string_view sectPr, bool footer, THeaderFooter
 
 }  // namespace
 
-std::vector<std::string_view> SectionPropsOf(const TDocument& document) {
-  std::vector<std::string_view> sections;
+const std::vector<std::string_view>& SectionPropsOf(const TDocument& document) {
+  const uint32_t version = document.Main().Version();
+  if (document.FSectionsValid && document.FSectionsVersion == version)
+    return document.FSections;
+  std::vector<std::string_view>& sections = document.FSections;
+  sections.clear();
   for (const auto& block : document.Main().Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
       if (!paragraph->SectionPropsXml().empty())
@@ -43,6 +47,8 @@ std::vector<std::string_view> SectionPropsOf(const TDocument& document) {
     }
   }
   sections.emplace_back(document.SectionPropsXml());
+  document.FSectionsVersion = version;
+  document.FSectionsValid = true;
   return sections;
 }
 

@@ -127,6 +127,12 @@ TEST_F(PipelineTest, QuoteOptionIsRestoredAfterAFailingStep) {
 }
 
 TEST_F(PipelineTest, TemporaryCopyLivesUntilResetOrDestruction) {
+  // A folder of the test's own: another process may take a freed name in the shared one.
+  test::TScratchFolder folder;
+  SetThreadTempPath(folder.Path());
+  struct TRestore {
+    ~TRestore() { SetThreadTempPath(""); }
+  } restore;
   Report.Parse();
   const std::string copy = Report.TmpFileName();
   ASSERT_FALSE(copy.empty());

@@ -63,12 +63,13 @@ TEST_F(ProblemsTest, ConditionsThatCannotBeWorkedOut) {
   Render(test::TTestDocument().Text("%IF x%THENyes%ELSEno%ENDIF %IF \r 2 %THENtwo%ELSE%ENDIF"));
   EXPECT_EQ(Report.Problems(), (std::vector<TWRProblem>{{kConditionNotNumber, "body", "x"}}));
 
-  Render(test::TTestDocument().Text("%IF 1%THENa%ELSEb, and %IF 2 then").Text("more"));
+  Render(test::TTestDocument().Text("%IF 1%THENa%ELSEb, %IF 0%THENc and %IF 2 then").Text("more"));
   EXPECT_EQ(Report.Problems(),
             (std::vector<TWRProblem>{{kConditionWithoutEndIf, "body", "%IF 1%THEN"},
+                                     {kConditionWithoutEndIf, "body", "%IF 0%THEN"},
                                      {kConditionWithoutThen, "body", "%IF 2 then more"}}));
   // The quote takes nothing away: the text stays as a run leaves it.
-  EXPECT_EQ(test::BodyText(Report.WordDoc()), "ab, and 2 then\rmore\r");
+  EXPECT_EQ(test::BodyText(Report.WordDoc()), "ab, c and 2 then\rmore\r");
 
   Render(test::TTestDocument().Text("%IF 1%THENyes%ELSEno%ENDIF"));
   EXPECT_TRUE(Report.Problems().empty());

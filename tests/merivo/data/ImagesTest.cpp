@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,14 @@ std::vector<TShownImage> ImagesOfPdf(const std::string& pdf) {
   return images;
 }
 
+// The parts of a .docx file by name.
+std::map<std::string, std::string> PartsOf(const std::string& fileName) {
+  std::map<std::string, std::string> parts;
+  for (wordproc::TZipEntry& entry : wordproc::ReadZip(wordproc::ReadWholeFile(fileName), fileName))
+    parts[entry.Name] = std::move(entry.Data);
+  return parts;
+}
+
 // A report of the template with pictures: tags in the header, the body and a table with
 // a narrow and a wide cell, an inline and a floating placeholder, and a line of tags whose
 // images are bad in every way there is.
@@ -125,10 +134,7 @@ TEST_F(ImagesTest, TagsAndPlaceholdersShowTheirImagesAtTheirSizes) {
                 "<#image:PRODUCT.DAMAGED>",
             }));
 
-  std::map<std::string, std::string> parts;
-  for (wordproc::TZipEntry& entry :
-       wordproc::ReadZip(wordproc::ReadWholeFile(FFolder.File("report.docx")), "report.docx"))
-    parts[entry.Name] = std::move(entry.Data);
+  auto parts = PartsOf(FFolder.File("report.docx"));
   // Four images, the logo stored once for its four pictures; the placeholders lost their tags.
   std::vector<std::string> media;
   for (const auto& [name, data] : parts) {
@@ -162,6 +168,28 @@ TEST_F(ImagesTest, TagsAndPlaceholdersShowTheirImagesAtTheirSizes) {
     EXPECT_NEAR(shown[i].PpiX, expected[i].PpiX, 2) << i;
     EXPECT_NEAR(shown[i].PpiY, expected[i].PpiY, 2) << i;
   }
+}
+
+TEST_F(ImagesTest, APlaceholderWhoseImageIsBadKeepsItsPicture) {
+  FReport.CustTagValues().Insert(0, "Photo=notes.txt");
+  FReport.Parse();
+  FReport.SaveDoc(FFolder.File("report.docx"));
+  FReport.SaveDoc(FFolder.File("report.pdf"));
+  FReport.Reset();
+
+  const std::string folder = fs::canonical(FFolder.Path()).string();
+  const auto& problems = FReport.Problems();
+  EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const TWRProblem& problem) {
+    return problem.Problem == "image " + folder + "/notes.txt is not a PNG, JPEG or GIF image" &&
+           problem.Text == "<#image:Photo>";
+  }));
+  auto parts = PartsOf(FFolder.File("report.docx"));
+  // The frame, its tag and its own image stay; the template's 16 x 16 picture is drawn.
+  const std::string& document = parts["word/document.xml"];
+  EXPECT_NE(document.find("descr=\"&lt;#image:Photo"), std::string::npos);
+  const std::vector<TShownImage> shown = ImagesOfPdf(FFolder.File("report.pdf"));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const TShownImage& image) { return image.Width == 16; }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
@@ -111,11 +112,11 @@ TEST_F(PatternsTest, CustomValuesAreReadByTheirPattern) {
   FReport.SetSteps({rs10_CustTagValues});
   Run(TTestDocument().Text(
       "<#Total:#,##0.00> <#statementdate:dd.mm.yyyy> <#Stamp:hh:nn> <#Word:0.00> <#Total> "
-      "<#table:0> <#image:0> <#Unknown:0.00> <#Total:0.00"));
+      "<#table:0> <#image:0> <#Unknown:0.00> <#Un <#Total:0.0> <#Total:0.00"));
   // The keywords table and image name no value; a tag without its postfix is none.
   EXPECT_EQ(Body(),
             "17,433.58 01.11.2026 14:05 abc 17433.578 <#table:0> <#image:0> <#Unknown:0.00> "
-            "<#Total:0.00\r");
+            "<#Un 17433.6 <#Total:0.00\r");
   EXPECT_EQ(Misfits(), (std::vector<std::string>{"<#Word:0.00>"}));
 }
 
@@ -155,6 +156,30 @@ TEST_F(PatternsTest, TemplateCellsFormatDatesByDatePatterns) {
   EXPECT_EQ(Body(),
             "bolt\a31.01.2026\a6 May 26\a46053\a1200.5\a\a"
             "nut\a01.02.2026\a6 May 26\a46054\a0.3\a\a\r");
+}
+
+// The document's properties take tags with patterns through the same text routine.
+TEST(FillTagsInTextTest, FillsTheTagsItIsGivenValuesFor) {
+  const TTagFill fill = [](const std::string& inner) -> std::optional<std::string> {
+    if (inner == "Total:0.00")
+      return " 5.00 ";
+    return std::nullopt;
+  };
+  struct Case {
+    const char* text;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"Sum <#Total:0.00>, again <#Total:0.00>.", "Sum 5.00, again 5.00."},
+      {"<#Other:0.00> <#Total:0.00>", "<#Other:0.00> 5.00"},
+      {"<#<#Total:0.00>", "<#5.00"},
+      {"<#Total:0.00", "<#Total:0.00"},
+      {"no tags", "no tags"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FillTagsInText(c.text, "<#", ">", fill), c.filled) << c.text;
+  EXPECT_EQ(FillTagsInText("<#t.Total:0.00>", "<#T.", ">", fill), "5.00");  // case ignored
+  EXPECT_EQ(FillTagsInText("<#Total:0.00", "<#", "", fill), "<#Total:0.00");
 }
 
 }  // namespace

@@ -196,6 +196,20 @@ TEST_F(Pictures, AddedAtNaturalSizeWithinTheColumnOrCellAndStoredOnce) {
   EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
 }
 
+// The picture goes in at the position given in characters, behind letters of several
+// bytes.
+TEST_F(Pictures, AddedWherePositionsCountingCharactersSay) {
+  const std::string logo = Image("logo.png", MakePng(20, 10));
+  Selection().Call("WholeStory");
+  Selection().Put("Text", "Gr\u00FC\u00DFe x");
+  Selection().Call("HomeKey", {6});
+  Selection().Call("MoveRight", {1, 5, false});
+  AddPicture(logo);
+  const std::string main = Saved()["word/document.xml"];
+  EXPECT_LT(main.find("Gr\u00FC\u00DFe</w:t>"), main.find("<wp:inline"));
+  EXPECT_LT(main.find("<wp:inline"), main.find(" x</w:t>"));
+}
+
 TEST_F(Pictures, PlaceholderShowsAnotherImageInItsFrame) {
   const std::string tall = Image("tall.png", MakePng(100, 300));
   OleVariant photo = FDoc.Get("InlineShapes").Call("Item", {1});

@@ -62,6 +62,18 @@ TEST_F(StoryMembers, SectionsShowTheirHeadersAndFooters) {
   EXPECT_EQ(HeaderFooter(2, "Footers", 1).Get("Shapes").Get("Count").AsInteger(), 0);
 }
 
+// The sections follow the body: deleting its text takes the mark that ended section 1
+// and with it that section.
+TEST_F(StoryMembers, SectionsFollowEditsOfTheBody) {
+  const OleVariant sections = FWord.Doc.Get("Sections");
+  ASSERT_EQ(sections.Get("Count").AsInteger(), 2);
+  FWord.Doc.Get("Content").Call("Select");
+  FWord.Selection().Call("Delete");
+  EXPECT_EQ(sections.Get("Count").AsInteger(), 1);
+  EXPECT_EQ(HeaderFooter(1, "Footers", 1).Get("Range").Get("Text").AsString(),
+            "Closing <#Closing>\r");
+}
+
 TEST_F(StoryMembers, StoryRangesByTypeAndTheNextOfEachType) {
   const std::vector<std::pair<int, std::string>> stories{
       {1, "Dear <#Company>, items A%N1S B%N1+ C%N1+.\x02\r"},
