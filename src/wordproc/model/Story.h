@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "wordproc/model/CharCounts.h"
 #include "wordproc/model/Node.h"
 
 namespace merivo::wordproc {
@@ -53,6 +54,10 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   // A new story of the same kind and source with copies of the blocks, in no document.
   std::shared_ptr<TStory> Clone() const;
 
+  // The characters of the story's text, kept current by the nodes as they change.
+  TCharCounts& Counts() { return FCounts; }
+  const TCharCounts& Counts() const { return FCounts; }
+
  private:
   friend class TDocument;
   friend class TOtherParts;
@@ -61,6 +66,7 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   TShape* FShape = nullptr;
   TStoryKind FKind;
   TStorySource FSource;
+  TCharCounts FCounts;
 };
 
 }  // namespace merivo::wordproc
