@@ -1,12 +1,5 @@
 -- The sample database of the example invoice for PostgreSQL: the tables and rows of
--- shop.sql in PostgreSQL's types, and SQLite's printf in the form the example's
--- queries use it (printf('%.2f', value), a null value reading as 0).
-CREATE FUNCTION printf(format text, value anyelement) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT regexp_replace(format, '%\.(\d+)f',
-    round(coalesce(value::numeric, 0), substring(format FROM '%\.(\d+)f')::integer)::text)
-$$;
-
+-- shop.sql in PostgreSQL's types.
 CREATE TABLE customers (
   id INTEGER PRIMARY KEY,
   name VARCHAR(40) NOT NULL,

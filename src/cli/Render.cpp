@@ -126,12 +126,18 @@ int RunRender(const TRenderOptions& options) {
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
   form.OpenDatasets();
-  const TDocumentStats before =
-      ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
+  // The summary's counts walk the whole document: they are read only when printed, and
+  // the unfilled tags only when printed or counted for --strict.
+  auto stats = [&] {
+    return options.Quiet
+               ? TDocumentStats{}
+               : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
+  };
+  const TDocumentStats before = stats();
   report.xParse();
-  const TDocumentStats after =
-      ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
+  const TDocumentStats after = stats();
+  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
+      (!options.Quiet || options.Strict)) {
     unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
                      report.Marks().Postfix);
   }

@@ -1,9 +1,10 @@
 #include "framework/FormatFloat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/SysUtils.h"
@@ -51,7 +52,9 @@ TDecimal ToDecimal(double value) {
     d.Exponent = static_cast<int>(d.Digits.size());
   } else {
     char text[32];
-    std::snprintf(text, sizeof text, "%.14e", magnitude);  // d.dddddddddddddde+xx
+    // d.dddddddddddddde+xx, correctly rounded as printf's %.14e
+    *std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 14).ptr =
+        '\0';
     d.Digits.push_back(text[0]);
     d.Digits.append(text + 2, 14);
     d.Exponent = std::atoi(text + 17) + 1;
@@ -365,6 +368,29 @@ std::string FormatValue(const std::vector<TSection>& sections, double value,
   return negative && index == 0 ? "-" + text : text;
 }
 
+// The patterns this thread has read, each read once: reports format every value of a
+// column by the same pattern. Bounded, as patterns may come from data.
+const std::vector<TSection>& CompiledPattern(const std::string& format) {
+  constexpr size_t kMaxPatterns = 256;
+  thread_local std::unordered_map<std::string, std::vector<TSection>> patterns;
+  thread_local const std::string* lastFormat = nullptr;
+  thread_local const std::vector<TSection>* lastSections = nullptr;
+  if (lastFormat && *lastFormat == format) {
+    return *lastSections;
+  }
+  auto found = patterns.find(format);
+  if (found == patterns.end()) {
+    std::vector<TSection> sections = ParsePattern(format);
+    if (patterns.size() >= kMaxPatterns) {
+      patterns.clear();
+    }
+    found = patterns.emplace(format, std::move(sections)).first;
+  }
+  lastFormat = &found->first;
+  lastSections = &found->second;
+  return found->second;
+}
+
 }  // namespace
 
 const TFormatSettings& DefaultFormatSettings() {
@@ -377,7 +403,7 @@ std::string FormatFloat(const std::string& format, double value) {
 }
 
 std::string FormatFloat(const std::string& format, double value, const TFormatSettings& settings) {
-  const std::vector<TSection> sections = ParsePattern(format);
+  const std::vector<TSection>& sections = CompiledPattern(format);
   if (std::isnan(value)) {
     return "NAN";
   }

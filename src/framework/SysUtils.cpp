@@ -150,8 +150,23 @@ std::string Utf8Left(const std::string& s, size_t count) {
   return s.substr(0, i);
 }
 
+// ASCII letters are compared folded as they go; the general folding, which keeps every
+// character's length and never makes an ASCII letter of another, only where either
+// text holds more than ASCII.
 bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80)
+      return UpperCase(a) == UpperCase(b);
+    if (x != y && (x | 0x20) != (y | 0x20))
+      return false;
+    if (x != y && ((x | 0x20) < 'a' || (x | 0x20) > 'z'))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace merivo

@@ -56,7 +56,7 @@ TEST_F(CommandTest, ExampleInvoiceBecomesWhatTheTemplatePromises) {
            "Date: 22 December 2026\r",
            "Rye flour, 25 kg sack\a12\a189.50\a2,274.00\a\a",
            "Oven service, per hour\a1\a1.00\a1.00\a\a",
-           "Total\a\a\a3295.75\a\a",
+           "Total\a\a\a3,295.75\a\a",
            "Please note that 1 earlier invoice(s) of 980.50 in all are still open:\r",
            "Invoice\aIssued\aAmount\a\a999\a2026-10-31\a980.50\a\a",
            "1. Payment is due within 30 days.\r",

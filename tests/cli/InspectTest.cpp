@@ -23,15 +23,15 @@ TEST_F(Inspect, TheExampleInvoice) {
   const TRun text = Merivo({"inspect", kInvoice}, Folder);
   ASSERT_EQ(text.Status, 0) << text.Err;
   for (const char* line : {
-           "body:\n  tags: Company, InvoiceNo (5 times), InvoiceDate, TOTALS.SUM, OPEN.N (2 "
-           "times), "
-           "OPEN.AMOUNT, Account, Signature, CUSTOMER.ID (2 times), OPEN.FIRST\n",
+           "body:\n  tags: Company, InvoiceNo (5 times), InvoiceDate:d mmmm yyyy, "
+           "TOTALS.SUM:#,##0.00, OPEN.N (2 times), OPEN.AMOUNT:#,##0.00, Account, Signature, "
+           "CUSTOMER.ID (2 times), OPEN.FIRST\n",
            "  template table ITEMS: DESCRIPTION | QTY | PRICE:#,##0.00 | AMOUNT:#,##0.00\n",
            "  table marker UNPAID\n",
            "  condition <#OPEN.N>, with an else-part\n",
            "  numbers %N1: 3 markers\n",
            "text box 1:\n  tags: CUSTOMER.NAME, CUSTOMER.STREET, CUSTOMER.CITY, customer.country\n",
-           "data pool (in body):\n  TOTALS: SELECT printf('%.2f', SUM(qty * price)) AS SUM FROM "
+           "data pool (in body):\n  TOTALS: SELECT COALESCE(SUM(qty * price), 0) AS SUM FROM "
            "items WHERE invoice_id = <#InvoiceNo>\n  OPEN: SELECT",
            "\n  UNPAID: SELECT id AS \"Invoice\"",
            "datasets expected: CUSTOMER, ITEMS\nproblems: none\n",
@@ -48,7 +48,7 @@ TEST_F(Inspect, TheExampleInvoice) {
   EXPECT_EQ(result["pool"][0],
             json({{"name", "TOTALS"},
                   {"sql",
-                   "SELECT printf('%.2f', SUM(qty * price)) AS SUM FROM items WHERE "
+                   "SELECT COALESCE(SUM(qty * price), 0) AS SUM FROM items WHERE "
                    "invoice_id = <#InvoiceNo>"}}));
   EXPECT_EQ(result["pool"][1]["name"], "OPEN");
   EXPECT_EQ(result["pool"][2]["name"], "UNPAID");
@@ -56,6 +56,7 @@ TEST_F(Inspect, TheExampleInvoice) {
   const json& body = result["stories"][0];
   EXPECT_EQ(body["story"], "body");
   EXPECT_EQ(body["tags"][1], json({{"name", "InvoiceNo"}, {"count", 5}}));
+  EXPECT_EQ(body["tags"][3], json({{"name", "TOTALS.SUM"}, {"count", 1}, {"pattern", "#,##0.00"}}));
   EXPECT_EQ(body["markers"], json::parse(R"([{"dataset": "UNPAID", "count": 1}])"));
   EXPECT_EQ(body["tables"], json::parse(R"([{"dataset": "ITEMS", "cells": [
       {"field": "DESCRIPTION"}, {"field": "QTY"}, {"field": "PRICE", "format": "#,##0.00"},

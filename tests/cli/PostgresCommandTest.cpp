@@ -11,10 +11,6 @@
 namespace merivo::test {
 namespace {
 
-const std::string kItems =
-    "SELECT description, qty, price, qty * price AS amount FROM items WHERE invoice_id = 1001 "
-    "ORDER BY position";
-
 // The command on a database of the test's own on the process's PostgreSQL server, made
 // from the example's PostgreSQL script.
 class PostgresCommand : public ::testing::Test {
@@ -49,18 +45,40 @@ class PostgresCommand : public ::testing::Test {
 };
 
 TEST_F(PostgresCommand, ExampleInvoiceReadsTheSameAsFromSQLite) {
-  const std::string fromSQLite = Folder.File("sqlite.docx");
-  const std::string fromPostgres = Folder.File("postgres.docx");
-  const TRun sqlite = Merivo(InvoiceArgs(fromSQLite, MakeShopDatabase(Folder), kItems), Folder);
-  ASSERT_EQ(sqlite.Status, 0) << sqlite.Err;
-  const TRun postgres = Merivo(InvoiceArgs(fromPostgres, Uri, kItems), Folder);
-  ASSERT_EQ(postgres.Status, 0) << postgres.Err;
-  const std::vector<std::string> stories = Stories(fromPostgres);
-  EXPECT_EQ(stories, Stories(fromSQLite));
-  EXPECT_NE(stories[0].find("Invoice\aIssued\aAmount\a\a999\a2026-10-31\a980.50\a\a"),
-            std::string::npos)
-      << stories[0];
-  EXPECT_NE(postgres.Err.find("0 unfilled"), std::string::npos) << postgres.Err;
+  const std::string database = MakeShopDatabase(Folder);
+  struct Case {
+    std::string Invoice;
+    std::string Total;
+    std::string Unpaid;
+  };
+  // Invoice 999 has no items: its total is the sum over no rows.
+  const std::vector<Case> cases = {
+      {"1001", "Total\a\a\a3,295.75\a\a", "Invoice\aIssued\aAmount\a\a999\a2026-10-31\a980.50\a\a"},
+      {"999", "Total\a\a\a0.00\a\a", "Invoice\aIssued\aAmount\a\a1001\a2026-12-22\a3,295.75\a\a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Invoice);
+    const std::string items =
+        "SELECT description, qty, price, qty * price AS amount FROM items "
+        "WHERE invoice_id = " +
+        c.Invoice + " ORDER BY position";
+    const auto args = [&](const std::string& out, const std::string& db) {
+      std::vector<std::string> list = InvoiceArgs(out, db, items);
+      list.insert(list.end(), {"--set", "InvoiceNo=" + c.Invoice});
+      return list;
+    };
+    const std::string fromSQLite = Folder.File("sqlite" + c.Invoice + ".docx");
+    const std::string fromPostgres = Folder.File("postgres" + c.Invoice + ".docx");
+    const TRun sqlite = Merivo(args(fromSQLite, database), Folder);
+    ASSERT_EQ(sqlite.Status, 0) << sqlite.Err;
+    const TRun postgres = Merivo(args(fromPostgres, Uri), Folder);
+    ASSERT_EQ(postgres.Status, 0) << postgres.Err;
+    const std::vector<std::string> stories = Stories(fromPostgres);
+    EXPECT_EQ(stories, Stories(fromSQLite));
+    for (const std::string& expected : {c.Total, c.Unpaid})
+      EXPECT_NE(stories[0].find(expected), std::string::npos) << expected << "\nin\n" << stories[0];
+    EXPECT_NE(postgres.Err.find("0 unfilled, 0 problems"), std::string::npos) << postgres.Err;
+  }
 }
 
 TEST_F(PostgresCommand, WritesAreRefusedInDatasetsAndInThePool) {

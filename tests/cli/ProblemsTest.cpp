@@ -76,10 +76,19 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
 }
 
 TEST_F(RunProblems, QuietRunsSayNothingButStrictStillCounts) {
-  const std::string tpl = Template(test::TTestDocument().Text("%IF x%THENyes%ELSEno%ENDIF"));
-  const TRun run = Merivo({"render", tpl, "-o", Folder.File("out.docx"), "--strict", "-q"}, Folder);
-  EXPECT_EQ(run.Status, 3);
-  EXPECT_EQ(run.Err, "");
+  // A problem of the run, and a tag nothing filled.
+  for (const char* text : {"%IF x%THENyes%ELSEno%ENDIF", "Dear <#Nobody>"}) {
+    const std::string tpl = Template(test::TTestDocument().Text(text));
+    for (const bool strict : {false, true}) {
+      std::vector<std::string> args = {"render", tpl,      "-o", Folder.File("out.docx"),
+                                       "-q",     "--force"};
+      if (strict)
+        args.push_back("--strict");
+      const TRun run = Merivo(args, Folder);
+      EXPECT_EQ(run.Status, strict ? 3 : 0) << text;
+      EXPECT_EQ(run.Err, "") << text;
+    }
+  }
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ TEST(SysUtils, UpperCaseMapsLettersAndKeepsByteLength) {
   }
   EXPECT_EQ(LowerCase("ÄBC Ж"), "äbc ж");
   EXPECT_TRUE(SameText("Straße", "STRAßE"));
+  // Only letters differ in case: @ and `, [ and { are one bit apart as a and A are.
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } pairs[] = {{"Amount", "aMOUNT", true}, {"a@b", "a`b", false}, {"x[1]", "x{1}", false},
+               {"ÄRGER", "ärger", true},   {"Äa", "äB", false},   {"ab", "abc", false}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(SameText(p.a, p.b), p.same) << p.a << " / " << p.b;
+  }
 }
 
 TEST(SysUtils, Utf8CountsCharactersAndNeverCutsOne) {

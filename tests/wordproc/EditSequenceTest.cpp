@@ -97,9 +97,23 @@ void CheckFields(const TStory& story) {
   EXPECT_EQ(open, 0);
 }
 
+// What a story counts of its characters agrees with counting them afresh, the text
+// boxes' stories too.
+void CheckCounts(const TDocument& model) {
+  TCharCounts main;
+  main.AddNode(model.Main(), 1);
+  EXPECT_EQ(main, model.Main().Counts());
+  for (const TShape* shape : model.Shapes()) {
+    TCharCounts box;
+    box.AddNode(shape->Story(), 1);
+    EXPECT_EQ(box, shape->Story().Counts());
+  }
+}
+
 void CheckDocument(const TDocument& model, const TModelWord& word) {
   CheckPositions(model.Main());
   CheckFields(model.Main());
+  CheckCounts(model);
   std::vector<const TShape*> shapes;
   const size_t length = CheckContainer(model.Main(), shapes);
   EXPECT_EQ(model.Main().Length(), length);

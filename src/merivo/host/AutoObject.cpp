@@ -49,7 +49,7 @@ DispatchPtr TAutoArgs::Obj(size_t index) const {
 }
 
 void TAutoArgs::Fail(const std::string& what) const {
-  throw EOleException(FObjectName + "." + FMember + ": " + what);
+  throw EOleException(FObjectName + "." + FMember.Str() + ": " + what);
 }
 
 void TAutoArgs::Unsupported(size_t index) const {
@@ -69,39 +69,17 @@ void TAutoObject::DefinePut(const std::string& name, size_t indexArgs, TMember f
   });
 }
 
-void TAutoObject::CheckUsable(const std::string&) const {}
-
-namespace {
-
-// A hash of a name with its ASCII letters in upper case.
-uint64_t FoldedHash(const std::string& name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-// The number a member name is looked up by: a hash of the name in upper case. Member
-// names are nearly always ASCII, which is folded without the general routine's decoding.
-uint64_t MemberKey(const std::string& member) {
-  for (const char c : member) {
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return FoldedHash(UpperCase(member));
-  }
-  return FoldedHash(member);
-}
-
-}  // namespace
+void TAutoObject::CheckUsable(const TDispName&) const {}
 
 TAutoClass::TEntry& TAutoClass::EntryFor(const std::string& name) {
-  const std::string upper = UpperCase(name);
-  for (TEntry& entry : FEntries) {
-    if (entry.Name == upper)
-      return entry;
+  const uint32_t id = TDispName(name).Id();
+  if (id >= FIndex.size())
+    FIndex.resize(id + 1, -1);
+  if (FIndex[id] < 0) {
+    FIndex[id] = static_cast<int16_t>(FEntries.size());
+    FEntries.emplace_back();
   }
-  return FEntries.emplace_back(TEntry{upper, MemberKey(upper), {}, {}});
+  return FEntries[FIndex[id]];
 }
 
 TAutoClass& TAutoClass::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs,
@@ -115,35 +93,12 @@ TAutoClass& TAutoClass::DefinePut(const std::string& name, size_t indexArgs, TMe
   return *this;
 }
 
-namespace {
-
-// Whether a member name called matches a defined name (in upper case). Member names are
-// nearly always ASCII, which is folded here without the general routine's decoding.
-bool SameMember(const std::string& upperName, const std::string& member) {
-  for (size_t i = 0; i < member.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(member[i]);
-    if (c >= 0x80)
-      return UpperCase(member) == upperName;
-    const char folded = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : member[i];
-    if (folded != upperName[i])
-      return false;
-  }
-  return true;
+const TAutoClass::TEntry* TAutoClass::Find(const TDispName& member) const {
+  const uint32_t id = member.Id();
+  return id < FIndex.size() && FIndex[id] >= 0 ? &FEntries[FIndex[id]] : nullptr;
 }
 
-}  // namespace
-
-const TAutoClass::TEntry* TAutoClass::Find(const std::string& member) const {
-  const uint64_t key = MemberKey(member);
-  for (const TEntry& entry : FEntries) {
-    if (entry.Key == key && entry.Name.size() == member.size() && SameMember(entry.Name, member))
-      return &entry;
-  }
-  return nullptr;
-}
-
-OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
-                               const std::vector<OleVariant>& args) {
+OleVariant TAutoObject::Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) {
   const bool put = kind == TInvokeKind::PropertyPut;
   const TAutoClass::TEntry* entry = FClass->Find(member);
   const TAutoClass::THandler* handler = nullptr;
@@ -151,7 +106,7 @@ OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
     handler = put ? &entry->Put : &entry->Get;
   if (!handler || !handler->Fn) {
     const bool other = entry && (put ? entry->Get.Fn : entry->Put.Fn);
-    throw EOleException(ObjectName() + "." + member +
+    throw EOleException(ObjectName() + "." + member.Str() +
                         (other ? (put ? ": property is read-only" : ": property is write-only")
                                : ": unknown member"));
   }
@@ -159,7 +114,7 @@ OleVariant TAutoObject::Invoke(const std::string& member, TInvokeKind kind,
   const size_t minArgs = handler->MinArgs;
   const size_t maxArgs = handler->MaxArgs;
   if (args.size() < minArgs || args.size() > maxArgs) {
-    throw EOleException(ObjectName() + "." + member + ": wrong number of arguments (" +
+    throw EOleException(ObjectName() + "." + member.Str() + ": wrong number of arguments (" +
                         std::to_string(args.size()) + " given, " +
                         (minArgs == maxArgs
                              ? std::to_string(minArgs)

@@ -13,8 +13,7 @@ namespace merivo {
 // the member and the argument at fault.
 class TAutoArgs {
  public:
-  TAutoArgs(const std::string& objectName, const std::string& member,
-            const std::vector<OleVariant>& args)
+  TAutoArgs(const std::string& objectName, const TDispName& member, TOleArgs args)
       : FObjectName(objectName), FMember(member), FArgs(args) {}
 
   size_t Count() const { return FArgs.size(); }
@@ -40,8 +39,8 @@ class TAutoArgs {
 
  private:
   const std::string& FObjectName;
-  const std::string& FMember;
-  const std::vector<OleVariant>& FArgs;
+  const TDispName& FMember;
+  TOleArgs FArgs;
 };
 
 class TAutoObject;
@@ -66,20 +65,19 @@ class TAutoClass {
     size_t MaxArgs = 0;
     TMember Fn;
   };
-  // A member by its name in upper case, with what a get (or method call) and a put do.
+  // What a get (or method call) and a put of a member do.
   struct TEntry {
-    std::string Name;
-    uint64_t Key;
     THandler Get;
     THandler Put;
   };
   TEntry& EntryFor(const std::string& name);
-  // The member called by that name (letter case aside), or null. Looked up in a short
-  // list by a number made from the name in upper case, without making that name.
-  const TEntry* Find(const std::string& member) const;
+  // The member called by that name (letter case aside), or null.
+  const TEntry* Find(const TDispName& member) const;
 
   std::string FObjectName;
   std::vector<TEntry> FEntries;
+  // The index in FEntries of each member by the number of its name, -1 for none.
+  std::vector<int16_t> FIndex;
 };
 
 // Base of in-process automation objects: members are defined by name with the
@@ -89,8 +87,7 @@ class TAutoObject : public IDispatch {
  public:
   using TMember = std::function<OleVariant(const TAutoArgs&)>;
 
-  OleVariant Invoke(const std::string& member, TInvokeKind kind,
-                    const std::vector<OleVariant>& args) final;
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) final;
   const std::string& ObjectName() const { return FClass->FObjectName; }
 
  protected:
@@ -107,7 +104,7 @@ class TAutoObject : public IDispatch {
 
   // Called before every member; raises EOleException when the object can no longer be used
   // (a closed document, an application that has quit).
-  virtual void CheckUsable(const std::string& member) const;
+  virtual void CheckUsable(const TDispName& member) const;
 
  private:
   std::unique_ptr<TAutoClass> FOwnClass;

@@ -152,23 +152,23 @@ DispatchPtr OleVariant::AsDispatch() const {
   CastError(*this, "Dispatch");
 }
 
-IDispatch& OleVariant::Target(const std::string& member) const {
+IDispatch& OleVariant::Target(const TDispName& member) const {
   if (VarType() != TVarType::Dispatch || !std::get<DispatchPtr>(FValue)) {
-    throw EOleException(std::string("Cannot call ") + member + " on a variant of type (" +
-                        TypeName() + "): not an automation object");
+    throw EOleException("Cannot call " + member.Str() + " on a variant of type (" + TypeName() +
+                        "): not an automation object");
   }
   return *std::get<DispatchPtr>(FValue);
 }
 
-OleVariant OleVariant::Get(const std::string& member, const std::vector<OleVariant>& args) const {
+OleVariant OleVariant::Get(const TDispName& member, TOleArgs args) const {
   return Target(member).Invoke(member, TInvokeKind::PropertyGet, args);
 }
 
-void OleVariant::Put(const std::string& member, const OleVariant& value) const {
-  Target(member).Invoke(member, TInvokeKind::PropertyPut, {value});
+void OleVariant::Put(const TDispName& member, const OleVariant& value) const {
+  Target(member).Invoke(member, TInvokeKind::PropertyPut, TOleArgs(&value, 1));
 }
 
-OleVariant OleVariant::Call(const std::string& member, const std::vector<OleVariant>& args) const {
+OleVariant OleVariant::Call(const TDispName& member, TOleArgs args) const {
   return Target(member).Invoke(member, TInvokeKind::Method, args);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "framework/SysUtils.h"
+#include "merivo/host/DispName.h"
 
 namespace merivo {
 
@@ -27,6 +29,29 @@ class EVariantTypeCastError : public Exception {
 };
 
 enum class TInvokeKind { Method, PropertyGet, PropertyPut };
+
+class OleVariant;
+
+// The arguments of a call as the caller holds them, a braced list at the call site or a
+// vector, passed on without being copied. A view: it lives no longer than the call.
+class TOleArgs {
+ public:
+  TOleArgs() = default;
+  TOleArgs(std::initializer_list<OleVariant> args);
+  TOleArgs(const std::vector<OleVariant>& args);
+  TOleArgs(const OleVariant* data, size_t size) : FData(data), FSize(size) {}
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const OleVariant& operator[](size_t index) const;
+  const OleVariant& back() const { return (*this)[FSize - 1]; }
+  const OleVariant* begin() const { return FData; }
+  const OleVariant* end() const;
+
+ private:
+  const OleVariant* FData = nullptr;
+  size_t FSize = 0;
+};
 
 // The value passed to and returned by automation calls: empty, Boolean, integer,
 // double, string, or an automation object (shared ownership).
@@ -60,24 +85,39 @@ class OleVariant {
   DispatchPtr AsDispatch() const;
 
   // Late-bound calls on the automation object held; EOleException when none is held.
-  OleVariant Get(const std::string& member, const std::vector<OleVariant>& args = {}) const;
-  void Put(const std::string& member, const OleVariant& value) const;
-  OleVariant Call(const std::string& member, const std::vector<OleVariant>& args = {}) const;
+  OleVariant Get(const TDispName& member, TOleArgs args = {}) const;
+  void Put(const TDispName& member, const OleVariant& value) const;
+  OleVariant Call(const TDispName& member, TOleArgs args = {}) const;
 
  private:
-  IDispatch& Target(const std::string& member) const;
+  IDispatch& Target(const TDispName& member) const;
 
   std::variant<std::monostate, bool, int64_t, double, std::string, DispatchPtr> FValue;
   bool FByRef = false;
 };
+
+// The array of a braced list lives to the end of the full expression that holds the call,
+// which is as long as the view is used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winit-list-lifetime"
+inline TOleArgs::TOleArgs(std::initializer_list<OleVariant> args)
+    : FData(args.begin()), FSize(args.size()) {}
+#pragma GCC diagnostic pop
+inline TOleArgs::TOleArgs(const std::vector<OleVariant>& args)
+    : FData(args.data()), FSize(args.size()) {}
+inline const OleVariant& TOleArgs::operator[](size_t index) const {
+  return FData[index];
+}
+inline const OleVariant* TOleArgs::end() const {
+  return FData + FSize;
+}
 
 // An automation object: answers members by name (matched without regard to letter
 // case). A property put receives the new value as its last argument.
 class IDispatch {
  public:
   virtual ~IDispatch() = default;
-  virtual OleVariant Invoke(const std::string& member, TInvokeKind kind,
-                            const std::vector<OleVariant>& args) = 0;
+  virtual OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) = 0;
 };
 
 }  // namespace merivo

@@ -110,7 +110,7 @@ class TApplicationObject : public TWordObject {
     return members;
   }
 
-  std::shared_ptr<TOpenDocument> ActiveDocument(const TAutoArgs& args) const {
+  const std::shared_ptr<TOpenDocument>& ActiveDocument(const TAutoArgs& args) const {
     const std::shared_ptr<TOpenDocument>& active = FInstance->Active();
     if (!active)
       args.Fail("no document is open");
@@ -119,13 +119,22 @@ class TApplicationObject : public TWordObject {
 
   OleVariant Documents(const TAutoArgs&) { return NewDocumentsObject(FInstance); }
 
-  OleVariant GetSelection(const TAutoArgs& args) {
-    return SelectionObjectOf(FInstance, ActiveDocument(args));
+  // The active document's selection object, kept for the next call while that document
+  // stays active (it keeps the document alive, so the address compared stays its own).
+  const DispatchPtr& SelectionOf(const TAutoArgs& args) {
+    const std::shared_ptr<TOpenDocument>& active = ActiveDocument(args);
+    if (active.get() != FSelectionDocument) {
+      FSelection = SelectionObjectOf(FInstance, active);
+      FSelectionDocument = active.get();
+    }
+    return FSelection;
   }
+
+  OleVariant GetSelection(const TAutoArgs& args) { return SelectionOf(args); }
 
   // Putting text (usually "") to the selection replaces the selected text.
   OleVariant PutSelection(const TAutoArgs& args) {
-    OleVariant(SelectionObjectOf(FInstance, ActiveDocument(args))).Put("Text", args.Str(0));
+    OleVariant(SelectionOf(args)).Put("Text", args.Str(0));
     return {};
   }
 
@@ -181,6 +190,9 @@ class TApplicationObject : public TWordObject {
     FInstance->Quit();
     return {};
   }
+
+  DispatchPtr FSelection;
+  const TOpenDocument* FSelectionDocument = nullptr;
 };
 
 }  // namespace

@@ -111,7 +111,6 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Delete", 0, 2, Bind(&TSelectionObject::Delete));
       c.DefineGet("Information", 1, 1, Bind(&TSelectionObject::Information));
       c.DefineGet("InsertRows", 0, 1, Bind(&TSelectionObject::InsertRows));
-      // Last, so that the members a report calls most are found as fast as before.
       c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
       return c;
     }();
@@ -123,8 +122,17 @@ class TSelectionObject : public TWordObject {
     return FDocument->Selection();
   }
 
-  OleVariant GetFind(const TAutoArgs&) { return NewFindObject(FInstance, FDocument); }
-  OleVariant GetFont(const TAutoArgs&) { return NewFontObject(FInstance, FDocument); }
+  // The selection's find and font, the same objects every time, as in Word.
+  OleVariant GetFind(const TAutoArgs&) {
+    if (!FFind)
+      FFind = NewFindObject(FInstance, FDocument);
+    return FFind;
+  }
+  OleVariant GetFont(const TAutoArgs&) {
+    if (!FFont)
+      FFont = NewFontObject(FInstance, FDocument);
+    return FFont;
+  }
 
   OleVariant GetRange(const TAutoArgs&) {
     const TSelectionState& state = State();
@@ -400,6 +408,9 @@ class TSelectionObject : public TWordObject {
     FDocument->Select(StartOf(first), EndOf(*row->Prev()));
     return {};
   }
+
+  DispatchPtr FFind;
+  DispatchPtr FFont;
 };
 
 class TFontObject : public TWordObject {

@@ -28,7 +28,7 @@ size_t ItemIndex(const TAutoArgs& args, size_t count) {
 void CheckNode(const TAutoArgs& args, const TNode& node, const TOpenDocument& document,
                const char* what) {
   const TStory* story = node.Story();
-  if (!node.IsAttached() || !story || story->Document() != &document.Model()) {
+  if (!story || !story->IsAttachedStory() || story->Document() != &document.Model()) {
     args.Fail(std::string("the ") + what + " has been deleted");
   }
 }
@@ -89,6 +89,7 @@ class TCellsObject : public TWordObject {
 
   OleVariant Count(const TAutoArgs&) { return static_cast<int64_t>(Size()); }
 
+  // A row's cells are answered by the same object each time a cell is asked for again.
   OleVariant Item(const TAutoArgs& args) {
     const size_t index = ItemIndex(args, Size());
     if (!FRow)
@@ -96,7 +97,14 @@ class TCellsObject : public TWordObject {
     TCell* cell = FRow->FirstCell();
     for (size_t i = 0; i < index; ++i)
       cell = cell->Next();
-    return DispatchPtr(std::make_shared<TCellObject>(FInstance, FDocument, SharedOf(*cell)));
+    if (index >= FItems.size())
+      FItems.resize(index + 1);
+    TCachedCell& cached = FItems[index];
+    if (cached.Cell != cell) {
+      cached.Object = std::make_shared<TCellObject>(FInstance, FDocument, SharedOf(*cell));
+      cached.Cell = cell;
+    }
+    return cached.Object;
   }
 
   // Deletes the rows of the cells; the insertion point goes to the row that takes the
@@ -122,8 +130,16 @@ class TCellsObject : public TWordObject {
     return {};
   }
 
+  // The object answered for a cell; it keeps the cell alive, so the address compared
+  // stays that cell's.
+  struct TCachedCell {
+    const TCell* Cell = nullptr;
+    DispatchPtr Object;
+  };
+
   std::shared_ptr<TRow> FRow;
   std::vector<std::shared_ptr<TCell>> FCells;
+  std::vector<TCachedCell> FItems;
 };
 
 class TRowObject : public TWordObject {
@@ -145,7 +161,9 @@ class TRowObject : public TWordObject {
 
   OleVariant Cells(const TAutoArgs& args) {
     CheckNode(args, *FRow, *FDocument, "row");
-    return DispatchPtr(std::make_shared<TCellsObject>(FInstance, FDocument, FRow));
+    if (!FCells)
+      FCells = std::make_shared<TCellsObject>(FInstance, FDocument, FRow);
+    return FCells;
   }
 
   OleVariant Select(const TAutoArgs& args) {
@@ -155,6 +173,7 @@ class TRowObject : public TWordObject {
   }
 
   std::shared_ptr<TRow> FRow;
+  DispatchPtr FCells;  // the row's cells, read from the row when called
 };
 
 class TRowsObject : public TWordObject {
@@ -194,10 +213,17 @@ class TRowsObject : public TWordObject {
       for (size_t i = count - 1; i > index; --i)
         row = row->Prev();
     }
-    return DispatchPtr(std::make_shared<TRowObject>(FInstance, FDocument, SharedOf(*row)));
+    // The row asked for last is answered by the same object (which keeps it alive).
+    if (row != FLastRow) {
+      FLastRowObject = std::make_shared<TRowObject>(FInstance, FDocument, SharedOf(*row));
+      FLastRow = row;
+    }
+    return FLastRowObject;
   }
 
   std::shared_ptr<TTable> FTable;
+  const TRow* FLastRow = nullptr;
+  DispatchPtr FLastRowObject;
 };
 
 class TColumnObject : public TWordObject {
@@ -304,14 +330,20 @@ class TTableObject : public TWordObject {
     return members;
   }
 
+  // The table's columns and rows, the same objects every time (they read the table when
+  // called).
   OleVariant Columns(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
-    return DispatchPtr(std::make_shared<TColumnsObject>(FInstance, FDocument, FTable));
+    if (!FColumns)
+      FColumns = std::make_shared<TColumnsObject>(FInstance, FDocument, FTable);
+    return FColumns;
   }
 
   OleVariant Rows(const TAutoArgs& args) {
     CheckNode(args, *FTable, *FDocument, "table");
-    return DispatchPtr(std::make_shared<TRowsObject>(FInstance, FDocument, FTable));
+    if (!FRows)
+      FRows = std::make_shared<TRowsObject>(FInstance, FDocument, FTable);
+    return FRows;
   }
 
   OleVariant Select(const TAutoArgs& args) {
@@ -321,6 +353,8 @@ class TTableObject : public TWordObject {
   }
 
   std::shared_ptr<TTable> FTable;
+  DispatchPtr FColumns;
+  DispatchPtr FRows;
 };
 
 // The top-level tables of a story; the main story's come from the document's cache.

@@ -2,12 +2,12 @@
 
 namespace merivo::wordproc {
 
-void TWordObject::CheckUsable(const std::string& member) const {
+void TWordObject::CheckUsable(const TDispName& member) const {
   if (FInstance->HasQuit()) {
-    throw EOleException(ObjectName() + "." + member + ": the application has quit");
+    throw EOleException(ObjectName() + "." + member.Str() + ": the application has quit");
   }
   if (FDocument && FDocument->Closed()) {
-    throw EOleException(ObjectName() + "." + member + ": the document " + FDocument->Name() +
+    throw EOleException(ObjectName() + "." + member.Str() + ": the document " + FDocument->Name() +
                         " has been closed");
   }
 }

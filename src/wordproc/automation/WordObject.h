@@ -16,7 +16,7 @@ class TWordObject : public TAutoObject {
               std::shared_ptr<TOpenDocument> document = nullptr)
       : TAutoObject(memberClass), FInstance(std::move(instance)), FDocument(std::move(document)) {}
 
-  void CheckUsable(const std::string& member) const override;
+  void CheckUsable(const TDispName& member) const override;
 
   std::shared_ptr<TWordInstance> FInstance;
   std::shared_ptr<TOpenDocument> FDocument;

@@ -2,63 +2,206 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "wordproc/docx/FileError.h"
 
 namespace merivo::wordproc {
 
-struct TDeflater::TStream {
-  z_stream Z{};
+namespace {
+
+constexpr size_t kPieceSize = size_t(1) << 20;
+// What deflate looks back on: a piece primed with this much of the text before it
+// compresses as well as it would in one stream.
+constexpr size_t kWindowSize = size_t(1) << 15;
+constexpr size_t kMaxWorkers = 8;
+
+}  // namespace
+
+// One piece of the part: its text and the window before it, then its compressed bytes and
+// the CRC-32 of its text.
+struct TDeflater::TPiece {
+  std::string Input;
+  std::string Window;
+  bool Last = false;
+  std::string Output;
+  uint64_t Size = 0;
+  uint32_t Crc = 0;
+  bool Failed = false;
+
+  void Compress() {
+    Size = Input.size();
+    const auto* in = reinterpret_cast<const Bytef*>(Input.data());
+    Crc = static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), in, Input.size()));
+    z_stream z{};
+    // Raw deflate (negative window bits): the archive keeps no zlib header.
+    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      Failed = true;
+      return;
+    }
+    if (!Window.empty()) {
+      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(Window.data()),
+                           static_cast<uInt>(Window.size()));
+    }
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(Input.size());
+    // A piece that is not the last ends with an empty stored block (a sync flush), so the
+    // next one starts on a byte boundary.
+    const int flush = Last ? Z_FINISH : Z_SYNC_FLUSH;
+    Output.resize(deflateBound(&z, Input.size()) + 16);
+    size_t written = 0;
+    for (;;) {
+      z.next_out = reinterpret_cast<Bytef*>(Output.data() + written);
+      z.avail_out = static_cast<uInt>(Output.size() - written);
+      const int result = deflate(&z, flush);
+      written = Output.size() - z.avail_out;
+      if (result == Z_STREAM_ERROR) {
+        Failed = true;
+        break;
+      }
+      if (Last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) {
+        break;
+      }
+      Output.resize(Output.size() * 2);
+    }
+    deflateEnd(&z);
+    Output.resize(written);
+    Output.shrink_to_fit();
+    std::string().swap(Input);
+    std::string().swap(Window);
+  }
 };
 
-TDeflater::TDeflater(const std::string& fileName)
-    : FFileName(fileName), FStream(std::make_unique<TStream>()) {
-  // Raw deflate (negative window bits): the archive keeps no zlib header.
-  if (deflateInit2(&FStream->Z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    FailWrite(FFileName, "the compressor cannot be started");
+// Threads compressing the pieces in the order they come; the caller waits while twice
+// as many pieces as there are threads are still to be compressed, so that the text held
+// stays bounded however long the part is.
+class TDeflater::TWorkers {
+ public:
+  explicit TWorkers(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      FThreads.emplace_back([this] { Run(); });
+    }
   }
-  FCrc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-}
+  TWorkers(const TWorkers&) = delete;
+  TWorkers& operator=(const TWorkers&) = delete;
+  ~TWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads) {
+      thread.join();
+    }
+  }
 
-TDeflater::~TDeflater() {
-  deflateEnd(&FStream->Z);
-}
+  void Queue(std::unique_ptr<TPiece> piece) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FProgress.wait(lock, [this] { return FPieces.size() - FDone < 2 * FThreads.size(); });
+    FPieces.push_back(std::move(piece));
+    lock.unlock();
+    FWake.notify_one();
+  }
+
+  // Every piece queued, compressed, in order.
+  std::vector<std::unique_ptr<TPiece>> Wait() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FProgress.wait(lock, [this] { return FDone == FPieces.size(); });
+    return std::move(FPieces);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [this] { return FStopping || FNext < FPieces.size(); });
+      if (FStopping) {
+        return;
+      }
+      TPiece& piece = *FPieces[FNext++];
+      lock.unlock();
+      piece.Compress();
+      lock.lock();
+      ++FDone;
+      FProgress.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;      // a piece is queued, or the threads are to stop
+  std::condition_variable FProgress;  // a piece is compressed
+  std::vector<std::unique_ptr<TPiece>> FPieces;
+  size_t FNext = 0;  // the first piece no thread has taken
+  size_t FDone = 0;
+  bool FStopping = false;
+  std::vector<std::thread> FThreads;
+};
+
+TDeflater::TDeflater(const std::string& fileName) : FFileName(fileName) {}
+
+TDeflater::~TDeflater() = default;
 
 void TDeflater::Add(std::string_view text) {
-  if (!text.empty()) {
-    Run(text, false);
+  while (!text.empty()) {
+    const size_t take = std::min(text.size(), kPieceSize - FPending.size());
+    FPending.append(text.substr(0, take));
+    text.remove_prefix(take);
+    if (FPending.size() == kPieceSize) {
+      Submit(false);
+    }
   }
 }
 
-void TDeflater::Run(std::string_view text, bool finish) {
-  z_stream& z = FStream->Z;
-  if (!text.empty()) {
-    // (A null buffer would restart the checksum.)
-    FSize += text.size();
-    FCrc = static_cast<uint32_t>(
-        crc32_z(FCrc, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+void TDeflater::Submit(bool last) {
+  auto piece = std::make_unique<TPiece>();
+  piece->Input = std::move(FPending);
+  FPending.clear();
+  piece->Window = std::move(FWindow);
+  piece->Last = last;
+  const std::string& input = piece->Input;
+  FWindow.assign(input, input.size() - std::min(input.size(), kWindowSize), std::string::npos);
+  FSize += input.size();
+  const size_t cores = std::thread::hardware_concurrency();
+  if (!FWorkers && (last || cores < 2)) {
+    piece->Compress();
+    FDone.push_back(std::move(piece));
+    return;
   }
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
-  for (;;) {
-    char buffer[1 << 16];
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = sizeof buffer;
-    const int result = deflate(&z, flush);
-    if (result == Z_STREAM_ERROR) {
-      FailWrite(FFileName, "the document cannot be compressed");
-    }
-    FDeflated.append(buffer, sizeof buffer - z.avail_out);
-    if (finish ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) {
-      break;
-    }
+  if (!FWorkers) {
+    FWorkers = std::make_unique<TWorkers>(std::min(cores - 1, kMaxWorkers));
   }
+  FWorkers->Queue(std::move(piece));
 }
 
 TZipEntry TDeflater::Finish(std::string name) {
-  Run({}, true);
-  TZipEntry entry{std::move(name), std::move(FDeflated)};
-  entry.Deflated = TZipEntry::TDeflated{FSize, FCrc};
+  Submit(true);
+  if (FWorkers) {
+    for (std::unique_ptr<TPiece>& piece : FWorkers->Wait()) {
+      FDone.push_back(std::move(piece));
+    }
+    FWorkers.reset();
+  }
+  size_t total = 0;
+  for (const std::unique_ptr<TPiece>& piece : FDone) {
+    if (piece->Failed) {
+      FailWrite(FFileName, "the document cannot be compressed");
+    }
+    total += piece->Output.size();
+  }
+  TZipEntry entry{std::move(name), {}};
+  entry.Data.reserve(total);
+  uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
+  for (std::unique_ptr<TPiece>& piece : FDone) {
+    entry.Data += piece->Output;
+    crc = static_cast<uint32_t>(crc32_combine(crc, piece->Crc, static_cast<z_off_t>(piece->Size)));
+    piece.reset();
+  }
+  FDone.clear();
+  entry.Deflated = TZipEntry::TDeflated{FSize, crc};
   return entry;
 }
 

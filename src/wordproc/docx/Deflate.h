@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wordproc/docx/Zip.h"
 
@@ -10,7 +11,11 @@ namespace merivo::wordproc {
 
 // Compresses a part given in pieces into one raw deflate stream (level 6, as the archive
 // writer uses), counting its size and CRC-32 on the way, so that a large part is never
-// held uncompressed as a whole. fileName names the document in error messages.
+// held uncompressed as a whole. A part of more than one piece (a megabyte) is compressed
+// piece by piece on worker threads while the caller goes on adding: each piece is primed
+// with the 32 KB before it and ends on a byte boundary, so that the pieces joined are one
+// stream, and the same input always gives the same bytes. fileName names the document in
+// error messages.
 class TDeflater {
  public:
   explicit TDeflater(const std::string& fileName);
@@ -23,14 +28,17 @@ class TDeflater {
   TZipEntry Finish(std::string name);
 
  private:
-  struct TStream;
-  void Run(std::string_view text, bool finish);
+  struct TPiece;
+  class TWorkers;
+  // Hands the text gathered so far on as a piece; the last one ends the stream.
+  void Submit(bool last);
 
   std::string FFileName;
-  std::unique_ptr<TStream> FStream;
-  std::string FDeflated;
+  std::string FPending;  // text not yet handed on
+  std::string FWindow;   // the last 32 KB handed on, which the next piece is primed with
+  std::unique_ptr<TWorkers> FWorkers;          // started by the first piece that is not the last
+  std::vector<std::unique_ptr<TPiece>> FDone;  // pieces compressed on the caller's thread
   uint64_t FSize = 0;
-  uint32_t FCrc = 0;
 };
 
 }  // namespace merivo::wordproc

@@ -164,6 +164,8 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
   if (text.empty() || text.find('\x07') != std::string::npos || !from.Leaf)
     return std::nullopt;
   const std::string upper = UpperCase(TInsertable(text).Text());
+  if (const TStory* story = from.Leaf->Story(); story && !story->Counts().MayHold(upper))
+    return std::nullopt;
   std::optional<TAnchor> limitStore;
   if (limitIn)
     limitStore = Normalized(*limitIn);
@@ -229,6 +231,8 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
   if (text.empty() || text.find('\x07') != std::string::npos)
     return hits;
   const std::string upper = UpperCase(TInsertable(text).Text());
+  if (!story.Counts().MayHold(upper))
+    return hits;
   if (upper.find('\r') != std::string::npos) {
     TAnchor from = StartOf(story);
     while (auto hit = FindForward(from, nullptr, text)) {
@@ -261,6 +265,8 @@ namespace {
 std::vector<THit> Occurrences(TStory& story, const std::string& text, bool& positions) {
   positions = true;
   const std::string upper = UpperCase(TInsertable(text).Text());
+  if (!story.Counts().MayHold(upper))
+    return {};
   if (upper.size() < TTextIndex::kGram || upper.find_first_of("\r\x07") != std::string::npos)
     return FindAll(story, text);
   TTextIndex* index = story.IndexForSearch();

@@ -44,6 +44,22 @@ std::string ValidUtf8(std::string text) {
   return valid;
 }
 
+size_t CharCount(std::string_view text) {
+  // Its bytes less its continuation bytes (10xxxxxx), counted eight at a time: the flags,
+  // one per byte, are summed by a multiplication into the top byte.
+  size_t count = text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t flags = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+    count -= static_cast<size_t>((flags * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < text.size(); ++i)
+    count -= (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  return count;
+}
+
 size_t ByteOffset(std::string_view text, size_t chars) {
   return TUtf8Walker(text).ByteAt(chars);
 }

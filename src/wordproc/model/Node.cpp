@@ -49,6 +49,11 @@ std::shared_ptr<TNode> TNode::Shared() const {
   throw Exception("a node removed from its parent has no owner to share");
 }
 
+void TNode::CountText(const TNode& child, int sign) const {
+  if (TStory* story = Story())
+    story->NodeText(child, sign);
+}
+
 void TNode::ChangeLength(std::ptrdiff_t delta) {
   for (TNode* node = this; node; node = node->FParent) {
     node->FLength = static_cast<size_t>(static_cast<std::ptrdiff_t>(node->FLength) + delta);
@@ -213,16 +218,14 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   TBlock& added = FBlocks.Insert(before, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
-  if (TStory* story = Story())
-    story->NodeAdded(added);
+  CountText(added, 1);
   return added;
 }
 
 std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
-  if (TStory* story = Story())
-    story->NodeRemoved(block);
   FIndex.OrderChanged(&block);
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
+  CountText(block, -1);
   std::shared_ptr<TBlock> removed = FBlocks.Remove(block);
   block.SetParent(nullptr);
   return removed;

@@ -2,6 +2,7 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Story.h"
 
 namespace merivo::wordproc {
 
@@ -52,6 +53,8 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
   if (!text.empty())
     text = ValidUtf8(std::move(text));
   const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
+  if (TStory* story = Story())
+    story->Counts().Add(text, 1);
   Append(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
   ChangeLength(added);
 }
@@ -100,6 +103,9 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   }
   const auto delta =
       static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
+  TStory* story = Story();
+  if (story)
+    story->Counts().AddNode(*this, -1);
   if (items.empty()) {
     FItems = std::monostate();
   } else if (items.size() == 1) {
@@ -107,13 +113,14 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   } else {
     FItems = std::move(items);
   }
+  if (story)
+    story->Counts().AddNode(*this, 1);
   ChangeLength(delta);
-  TextChanged();
-  if (oldShapes != newShapes) {
-    if (TStory* story = Story()) {
-      if (TDocument* document = story->Document())
-        document->ShapesChanged();
-    }
+  if (story)
+    story->TextChanged(*this);
+  if (oldShapes != newShapes && story) {
+    if (TDocument* document = story->Document())
+      document->ShapesChanged();
   }
 }
 
@@ -122,10 +129,14 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   const size_t old = Items().size() == 1 ? TextLength() : CharCount(item.Text);
   const auto delta =
       static_cast<std::ptrdiff_t>(CharCount(text)) - static_cast<std::ptrdiff_t>(old);
+  if (TStory* story = Story()) {
+    story->Counts().Add(item.Text, -1);
+    story->Counts().Add(text, 1);
+    story->TextChanged(*this);
+  }
   item.Text = std::move(text);
   item.Format = std::move(format);
   ChangeLength(delta);
-  TextChanged();
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {

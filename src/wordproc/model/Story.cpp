@@ -44,16 +44,14 @@ void TStory::TextChanged(TParagraph& paragraph) {
   }
 }
 
-void TStory::NodeAdded(const TNode& node) {
+void TStory::NodeText(const TNode& node, int sign) {
+  FCounts.AddNode(node, sign);
   if (FTextIndex) {
-    FTextIndex->Added(node);
-    KeepIndexWorthwhile();
-  }
-}
-
-void TStory::NodeRemoved(const TNode& node) {
-  if (FTextIndex) {
-    FTextIndex->Removed(node);
+    if (sign > 0) {
+      FTextIndex->Added(node);
+    } else {
+      FTextIndex->Removed(node);
+    }
     KeepIndexWorthwhile();
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "wordproc/model/CharCounts.h"
 #include "wordproc/model/Node.h"
 #include "wordproc/model/TextIndex.h"
 
@@ -54,14 +55,18 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   // A new story of the same kind and source with copies of the blocks, in no document.
   std::shared_ptr<TStory> Clone() const;
 
+  // The characters of the story's text, kept current by the nodes as they change.
+  TCharCounts& Counts() { return FCounts; }
+  const TCharCounts& Counts() const { return FCounts; }
+
   // The index of the story's text for a search that goes over the whole story: made once
   // the story has been searched whole a few times; null before.
   TTextIndex* IndexForSearch();
-  // What the model tells the story's index, when it keeps one: a paragraph has new text;
-  // a node (a block, row or cell) has been put in, or is about to be taken out.
+  // What the model tells the story of its text beyond the counts: a paragraph has new
+  // text; a node (a block, row or cell, with everything in it) has joined the story (sign
+  // 1) or is about to leave it (-1), which counts its text in or out too.
   void TextChanged(TParagraph& paragraph);
-  void NodeAdded(const TNode& node);
-  void NodeRemoved(const TNode& node);
+  void NodeText(const TNode& node, int sign);
 
  private:
   // Drops the index once it costs more than it saves; it is made again when searches ask.
@@ -76,6 +81,7 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   TShape* FShape = nullptr;
   TStoryKind FKind;
   TStorySource FSource;
+  TCharCounts FCounts;
 };
 
 }  // namespace merivo::wordproc

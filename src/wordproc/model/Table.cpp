@@ -40,8 +40,7 @@ TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
   TCell& added = FCells.Insert(before, std::move(cell));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
-  if (TStory* story = Story())
-    story->NodeAdded(added);
+  CountText(added, 1);
   return added;
 }
 
@@ -102,16 +101,14 @@ TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
   TRow& added = FRows.Insert(before, std::move(row));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
-  if (TStory* story = Story())
-    story->NodeAdded(added);
+  CountText(added, 1);
   return added;
 }
 
 std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
-  if (TStory* story = Story())
-    story->NodeRemoved(row);
   FIndex.OrderChanged(&row);
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
+  CountText(row, -1);
   std::shared_ptr<TRow> removed = FRows.Remove(row);
   row.SetParent(nullptr);
   return removed;

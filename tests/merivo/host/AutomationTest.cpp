@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "merivo/host/AutoObject.h"
 #include "merivo/host/ComObj.h"
 
@@ -41,6 +43,26 @@ TEST_F(Automation, MembersAnswerWithoutRegardToCase) {
   EXPECT_EQ(counter.Call("add", {3}).AsInteger(), 8);
   EXPECT_EQ(counter.Get("Add", {2, 10}).AsInteger(), 28);
   EXPECT_EQ(counter.Get("value").AsInteger(), 28);
+}
+
+// Names are recognised by where they are held and what they hold: a buffer that holds
+// another name at the same address, or a string of another length there, is that name.
+TEST_F(Automation, ANameHeldInAReusedBufferIsWhatItHoldsNow) {
+  OleVariant counter = CreateOleObject("Merivo.TestCounter");
+  counter.Put("Value", 4);
+  char name[8] = "Value";
+  EXPECT_EQ(counter.Get(name).AsInteger(), 4);
+  std::strcpy(name, "add");
+  EXPECT_EQ(counter.Call(name, {1}).AsInteger(), 5);
+  std::strcpy(name, "Ad");
+  EXPECT_THROW(counter.Call(name, {1}), EOleException);
+  std::string text = "VALUE";
+  EXPECT_EQ(counter.Get(text).AsInteger(), 5);
+  text.assign("ADD");
+  EXPECT_EQ(counter.Call(text, {2}).AsInteger(), 7);
+  const char* pointer = text.c_str();
+  text.assign("Value");
+  EXPECT_EQ(counter.Get(pointer).AsInteger(), 7);
 }
 
 TEST_F(Automation, EachCreationIsANewInstance) {

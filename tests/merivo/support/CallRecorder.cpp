@@ -41,14 +41,13 @@ class TRecordingDispatch : public IDispatch {
   const DispatchPtr& Target() const { return FTarget; }
   const std::string& Path() const { return FPath; }
 
-  OleVariant Invoke(const std::string& member, TInvokeKind kind,
-                    const std::vector<OleVariant>& args) override {
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
     std::vector<OleVariant> passed;
     passed.reserve(args.size());
     for (const OleVariant& arg : args)
       passed.push_back(Unwrap(arg));
 
-    const std::string call = FPath + "." + member;
+    const std::string call = FPath + "." + member.Str();
     if (kind == TInvokeKind::PropertyPut) {
       std::string line = call;
       if (args.size() > 1)
@@ -87,8 +86,7 @@ class TRecordingDispatch : public IDispatch {
     return value.IsByRef() ? OleVariant::ByRef(inner) : inner;
   }
 
-  static std::string FormatArgs(const std::vector<OleVariant>& args, size_t count,
-                                bool always = false) {
+  static std::string FormatArgs(TOleArgs args, size_t count, bool always = false) {
     if (count == 0 && !always)
       return "";
     std::string result = "(";

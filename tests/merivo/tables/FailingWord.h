@@ -35,10 +35,9 @@ class TFailingWord {
     TFailingDispatch(DispatchPtr target, std::shared_ptr<TState> state)
         : FTarget(std::move(target)), FState(std::move(state)) {}
 
-    OleVariant Invoke(const std::string& member, TInvokeKind kind,
-                      const std::vector<OleVariant>& args) override {
-      if (SameText(member, FState->Member) && ++FState->Calls == FState->FailingCall)
-        throw EOleException(member + ": the word processor stopped answering");
+    OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+      if (SameText(member.Str(), FState->Member) && ++FState->Calls == FState->FailingCall)
+        throw EOleException(member.Str() + ": the word processor stopped answering");
       std::vector<OleVariant> passed;
       for (const OleVariant& arg : args)
         passed.push_back(Unwrap(arg));

@@ -146,12 +146,11 @@ class TFailingMember : public IDispatch {
  public:
   TFailingMember(DispatchPtr target, std::string member)
       : FTarget(std::move(target)), FMember(std::move(member)) {}
-  OleVariant Invoke(const std::string& member, TInvokeKind kind,
-                    const std::vector<OleVariant>& args) override {
-    if (SameText(member, FMember))
-      throw EOleException("Selection." + member + ": clipboard is locked");
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+    if (SameText(member.Str(), FMember))
+      throw EOleException("Selection." + member.Str() + ": clipboard is locked");
     OleVariant result = FTarget->Invoke(member, kind, args);
-    if (result.VarType() == OleVariant::TVarType::Dispatch && SameText(member, "Selection")) {
+    if (result.VarType() == OleVariant::TVarType::Dispatch && SameText(member.Str(), "Selection")) {
       return OleVariant(std::make_shared<TFailingMember>(result.AsDispatch(), FMember));
     }
     return result;

@@ -38,6 +38,31 @@ TEST(Zip, EntriesComeBackByteForByteInOrder) {
   }
 }
 
+// A part of several pieces is compressed on worker threads: the pieces joined must be one
+// stream that expands to the text, with its size and CRC, and the same text always gives
+// the same bytes however it was added.
+TEST(Zip, APartOfManyPiecesInflatesToItsText) {
+  std::string text;
+  for (int i = 0; text.size() < (size_t(7) << 19); ++i) {
+    text += "<w:tr><w:tc><w:p><w:r><w:t>Row " + std::to_string(i * 7919 % 100003) +
+            "</w:t></w:r></w:p></w:tc></w:tr>";
+  }
+  auto deflated = [&](size_t step) {
+    TDeflater deflater("test.zip");
+    for (size_t at = 0; at < text.size(); at += step) {
+      deflater.Add(std::string_view(text).substr(at, step));
+    }
+    return deflater.Finish("word/document.xml");
+  };
+  const TZipEntry whole = deflated(text.size());
+  const TZipEntry bits = deflated(77777);
+  EXPECT_EQ(bits.Data, whole.Data);
+  EXPECT_LT(whole.Data.size(), text.size() / 4);
+  const std::vector<TZipEntry> back = ReadZip(Zip({whole}), "x.docx");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(back[0].Data == text);
+}
+
 TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {
   std::string good = Zip({{"word/document.xml", std::string(5000, 'x') + "<w:document/>"}});
   struct {
