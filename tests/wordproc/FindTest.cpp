@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "WordTestSupport.h"
 
 namespace merivo::wordproc::testing {
@@ -142,6 +144,104 @@ TEST(Find, ReplaceAllDoesNotSearchTheTextItInserts) {
           .Get("Find")
           .Call("Execute", {"q", false, false, false, false, false, true, 1, false, "r", 2})
           .AsBoolean());
+}
+
+// What a replace-all does to a story's text, worked out on the text: every occurrence of
+// an ASCII text, letter case ignored, left to right.
+std::string ReplacedText(const std::string& text, const std::string& find,
+                         const std::string& replacement) {
+  auto upper = [](std::string value) {
+    for (char& c : value)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return value;
+  };
+  const std::string folded = upper(text);
+  const std::string foldedFind = upper(find);
+  std::string result;
+  size_t from = 0;
+  for (size_t at = folded.find(foldedFind); at != std::string::npos;
+       at = folded.find(foldedFind, from)) {
+    result.append(text, from, at - from).append(replacement);
+    from = at + find.size();
+  }
+  return result + text.substr(from);
+}
+
+// Paragraphs and tables pasted whole into a story that answers from its index are found.
+TEST(Find, ReplaceAllFindsWhatWasPastedWhole) {
+  TWord word;
+  word.Selection().Call("TypeText", {"a\r<#T1>\rb\r"});
+  word.Doc.Get("Tables").Call("Add", {word.Selection().Get("Range"), 1, 2});
+  word.Selection().Call("TypeText", {"<#t1>"});
+  for (int i = 0; i < 4; ++i) {
+    word.Doc.Get("Content").Call("Select");
+    word.ReplaceAll("<#none>", "x");
+  }
+  word.Doc.Get("Content").Call("Select");
+  word.Selection().Call("Copy");
+  word.Select(0, 0);
+  word.Selection().Call("Paste");
+  word.Doc.Get("Content").Call("Select");
+  word.ReplaceAll("<#T1>", "v");
+  EXPECT_EQ(word.Text(), "a\rv\rb\rv\a\a\a\ra\rv\rb\rv\a\a\a\r");
+}
+
+// Once a story has been searched whole a few times it answers replace-alls from an index
+// of its paragraphs; edits of every kind between them must reach the index. Random typing
+// (with paragraph ends), deletions over paragraph marks, pasting, a paragraph grown long
+// and replacements that bring in other tags are checked against the text worked out alone.
+TEST(Find, ReplaceAllFindsWhatEditsBroughtInAndNothingTheyTookAway) {
+  std::mt19937 random(20261224);
+  auto pick = [&](size_t count) {
+    return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+  };
+  auto tag = [](size_t i) { return "<#T" + std::to_string(i) + ">"; };
+  TWord word;
+  std::string typed;
+  for (size_t i = 0; i < 200; ++i)
+    typed += "line " + std::to_string(i) + " " + tag(i % 10) + (i % 3 ? " end\r" : "\r");
+  word.Selection().Call("TypeText", {typed});
+  auto somewhere = [&] { return static_cast<int64_t>(pick(word.Text().size())); };
+  const std::vector<std::string> pieces = {"\r", "T2> <#", "<#T1", "0>"};
+  const std::vector<std::string> values = {"", "v", "<#T3>", "x <#t7> y", "\v", "<#T"};
+  for (int step = 0; step < 800; ++step) {
+    const std::string before = word.Text();
+    const int64_t at = somewhere();
+    switch (step == 100 ? 5 : pick(6)) {
+      case 0:
+        word.Select(at, at);
+        word.Selection().Call("TypeText", {pick(2) ? tag(pick(12)) : pieces[pick(pieces.size())]});
+        break;
+      case 1:
+        word.Select(at, std::min<int64_t>(static_cast<int64_t>(before.size()),
+                                          at + static_cast<int64_t>(pick(60))));
+        word.Selection().Call("Delete");
+        break;
+      case 2: {
+        word.Select(at, std::min<int64_t>(static_cast<int64_t>(before.size()) - 1,
+                                          at + 1 + static_cast<int64_t>(pick(80))));
+        word.Selection().Call("Copy");
+        const int64_t to = somewhere();
+        word.Select(to, to);
+        word.Selection().Call("Paste");
+        break;
+      }
+      case 5:
+        word.Select(at, at);
+        word.Selection().Call("TypeText", {std::string(5000, 'a') + tag(4) + " " + tag(5)});
+        break;
+      default: {
+        word.Doc.Get("Content").Call("Select");
+        const std::string find = tag(pick(12));
+        const std::string value = values[pick(values.size())];
+        word.ReplaceAll(find, value);
+        const std::string expected = ReplacedText(before, find, value);
+        ASSERT_EQ(word.Text(), expected) << "step " << step;
+        const bool found = ReplacedText(before, find, "") != before;
+        EXPECT_EQ(word.Selection().Get("Find").Get("Found").AsBoolean(), found) << "step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -87,27 +87,11 @@ class TFindObject : public TWordObject {
   // at its start, moved by the replacements before it. Without any, it stays as it was.
   bool ReplaceAllInStory(const std::string& text, const std::string& replacement) {
     TSelectionState& state = FDocument->Selection();
-    const size_t start = AbsolutePosition(state.Start);
-    const std::vector<THit> hits = ReplaceAll(*state.Story, text, replacement);
-    if (hits.empty())
+    size_t start = AbsolutePosition(state.Start);
+    if (ReplaceAll(*state.Story, text, replacement, start) == 0)
       return false;
     FDocument->Changed();
-    const size_t length = CharCount(TInsertable(text).Text());
-    const auto change = static_cast<std::ptrdiff_t>(InsertedLength(replacement)) -
-                        static_cast<std::ptrdiff_t>(length);
-    std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(start);
-    for (const THit& hit : hits) {
-      if (hit.Position >= start)
-        break;
-      if (hit.Position + length > start) {
-        // The start lay inside a replaced occurrence: it goes to where that began.
-        moved = static_cast<std::ptrdiff_t>(hit.Position) +
-                (moved - static_cast<std::ptrdiff_t>(start));
-        break;
-      }
-      moved += change;
-    }
-    FDocument->Collapse(AnchorWithin(*state.Story, static_cast<size_t>(moved)));
+    FDocument->Collapse(AnchorWithin(*state.Story, start));
     return true;
   }
 };

@@ -206,6 +206,26 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
   return std::nullopt;
 }
 
+namespace {
+
+// The occurrences of a text in upper case (without paragraph marks) in one paragraph,
+// left to right, appended to hits; start: the paragraph's absolute position, when known.
+void FindInParagraph(const TParagraph& paragraph, std::string_view upper, bool asciiSearch,
+                     size_t start, std::string& scratch, std::vector<THit>& hits) {
+  const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
+  const size_t length = CharCount(upper);
+  size_t bytes = 0;
+  size_t chars = 0;
+  for (size_t at = FindFolded(haystack, upper, 0); at != std::string::npos;
+       at = FindFolded(haystack, upper, at + upper.size())) {
+    chars += CharCount(haystack.substr(bytes, at - bytes));
+    bytes = at;
+    hits.push_back(THit{At(paragraph, chars), At(paragraph, chars + length), start + chars});
+  }
+}
+
+}  // namespace
+
 std::vector<THit> FindAll(const TStory& story, const std::string& text) {
   std::vector<THit> hits;
   if (text.empty() || text.find('\x07') != std::string::npos)
@@ -225,33 +245,82 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text) {
     return hits;
   }
   size_t leafStart = 0;
-  const size_t length = CharCount(upper);
   const bool asciiSearch = IsAscii(upper);
   std::string scratch;
   for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
     if (leaf->Kind() == TNodeKind::Paragraph) {
-      const TParagraph& paragraph = static_cast<const TParagraph&>(*leaf);
-      const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
-      size_t bytes = 0;
-      size_t chars = 0;
-      for (size_t at = FindFolded(haystack, upper, 0); at != std::string::npos;
-           at = FindFolded(haystack, upper, at + upper.size())) {
-        chars += CharCount(haystack.substr(bytes, at - bytes));
-        bytes = at;
-        hits.push_back(
-            THit{At(paragraph, chars), At(paragraph, chars + length), leafStart + chars});
-      }
+      FindInParagraph(static_cast<const TParagraph&>(*leaf), upper, asciiSearch, leafStart, scratch,
+                      hits);
     }
     leafStart += leaf->Length();
   }
   return hits;
 }
 
-std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
-                             const std::string& replacement) {
-  std::vector<THit> hits = FindAll(story, text);
+namespace {
+
+// The occurrences of a text in a story, each paragraph's left to right. A story searched
+// whole often enough answers from its index, which names the paragraphs that can hold the
+// text: their hits come in no particular order of the paragraphs, without positions.
+std::vector<THit> Occurrences(TStory& story, const std::string& text, bool& positions) {
+  positions = true;
+  const std::string upper = UpperCase(TInsertable(text).Text());
+  if (!story.Counts().MayHold(upper))
+    return {};
+  if (upper.size() < TTextIndex::kGram || upper.find_first_of("\r\x07") != std::string::npos)
+    return FindAll(story, text);
+  TTextIndex* index = story.IndexForSearch();
+  if (!index)
+    return FindAll(story, text);
+  positions = false;
+  std::vector<THit> hits;
+  const bool asciiSearch = IsAscii(upper);
+  std::string scratch;
+  for (const TParagraph* paragraph : index->Candidates(upper))
+    FindInParagraph(*paragraph, upper, asciiSearch, 0, scratch, hits);
+  return hits;
+}
+
+// Where a position of a story goes when the hits, of the given length, are replaced by
+// text of another: on by the change of each hit before it, or to the start of the hit it
+// lies inside.
+size_t MovedPosition(std::vector<THit>& hits, bool positions, size_t position, size_t length,
+                     size_t replacementLength) {
+  if (position == 0)
+    return 0;
+  if (!positions) {
+    for (THit& hit : hits)
+      hit.Position = AbsolutePosition(hit.From);
+    std::sort(hits.begin(), hits.end(),
+              [](const THit& a, const THit& b) { return a.Position < b.Position; });
+  }
+  const auto change =
+      static_cast<std::ptrdiff_t>(replacementLength) - static_cast<std::ptrdiff_t>(length);
+  std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(position);
+  for (const THit& hit : hits) {
+    if (hit.Position >= position)
+      break;
+    if (hit.Position + length > position) {
+      // The position lay inside a replaced occurrence: it goes to where that began.
+      return hit.Position + static_cast<size_t>(moved - static_cast<std::ptrdiff_t>(position));
+    }
+    moved += change;
+  }
+  return static_cast<size_t>(moved);
+}
+
+}  // namespace
+
+size_t ReplaceAll(TStory& story, const std::string& text, const std::string& replacement,
+                  size_t& position) {
+  if (text.empty() || text.find('\x07') != std::string::npos)
+    return 0;
+  bool positions = true;
+  std::vector<THit> hits = Occurrences(story, text, positions);
   if (hits.empty())
-    return hits;
+    return 0;
+  position = MovedPosition(hits, positions, position, CharCount(TInsertable(text).Text()),
+                           InsertedLength(replacement));
   const bool acrossMarks = text.find('\r') != std::string::npos;
   const bool breaks = replacement.find_first_of("\r\n") != std::string::npos;
   if (!acrossMarks && !breaks) {
@@ -266,11 +335,12 @@ std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
       }
       ReplaceInParagraph(paragraph, spans, insertable.Text());
     }
-    return hits;
+    return hits.size();
   }
+  // From the last occurrence of each paragraph back, so that those before keep their place.
   for (auto it = hits.rbegin(); it != hits.rend(); ++it)
     ReplaceSpan(it->From, it->To, replacement);
-  return hits;
+  return hits.size();
 }
 
 }  // namespace merivo::wordproc

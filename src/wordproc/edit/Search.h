@@ -27,10 +27,10 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limit, const
 // Every occurrence in a story, left to right, not overlapping.
 std::vector<THit> FindAll(const TStory& story, const std::string& text);
 
-// Replaces every occurrence in a story with replacement, left to right, without
-// searching the inserted text again. Returns the occurrences replaced, with the
-// positions they had before.
-std::vector<THit> ReplaceAll(TStory& story, const std::string& text,
-                             const std::string& replacement);
+// Replaces every occurrence in a story with replacement, without searching the inserted
+// text again, and returns how many there were. position, a position of the story, moves
+// with the text around it (to the start of an occurrence it lay inside).
+size_t ReplaceAll(TStory& story, const std::string& text, const std::string& replacement,
+                  size_t& position);
 
 }  // namespace merivo::wordproc

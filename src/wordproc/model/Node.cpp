@@ -51,7 +51,7 @@ std::shared_ptr<TNode> TNode::Shared() const {
 
 void TNode::CountText(const TNode& child, int sign) const {
   if (TStory* story = Story())
-    story->Counts().AddNode(child, sign);
+    story->NodeText(child, sign);
 }
 
 void TNode::ChangeLength(std::ptrdiff_t delta) {

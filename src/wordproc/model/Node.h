@@ -196,7 +196,7 @@ class TNode {
   // Adds delta to the length of this node and of every ancestor.
   void ChangeLength(std::ptrdiff_t delta);
   // A child of this node (and all below it) has joined (sign 1) or is leaving (-1) the
-  // story this node is in: its text is counted in or out.
+  // story this node is in: its text is counted in or out, and the story's index told.
   void CountText(const TNode& child, int sign) const;
   void SetParent(TNode* parent) { FParent = parent; }
   // Called when the length of a child has changed.

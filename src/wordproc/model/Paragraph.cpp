@@ -41,6 +41,12 @@ void TParagraph::Append(TInline item) {
   } else {
     std::get<std::vector<TInline>>(FItems).push_back(std::move(item));
   }
+  TextChanged();
+}
+
+void TParagraph::TextChanged() {
+  if (TStory* story = Story())
+    story->TextChanged(*this);
 }
 
 void TParagraph::AppendRun(std::string text, TCharFormat format) {
@@ -110,6 +116,8 @@ void TParagraph::SetItems(std::vector<TInline> items) {
   if (story)
     story->Counts().AddNode(*this, 1);
   ChangeLength(delta);
+  if (story)
+    story->TextChanged(*this);
   if (oldShapes != newShapes && story) {
     if (TDocument* document = story->Document())
       document->ShapesChanged();
@@ -124,6 +132,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   if (TStory* story = Story()) {
     story->Counts().Add(item.Text, -1);
     story->Counts().Add(text, 1);
+    story->TextChanged(*this);
   }
   item.Text = std::move(text);
   item.Format = std::move(format);

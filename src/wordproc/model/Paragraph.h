@@ -137,6 +137,8 @@ class TParagraph : public TBlock {
 
   std::span<TInline> MutableItems();
   void Append(TInline item);
+  // Tells the story of a change of the text.
+  void TextChanged();
 };
 
 }  // namespace merivo::wordproc

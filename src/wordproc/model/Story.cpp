@@ -27,4 +27,38 @@ std::shared_ptr<TStory> TStory::Clone() const {
   return copy;
 }
 
+TTextIndex* TStory::IndexForSearch() {
+  // A few searches of the whole story cost less than making the index.
+  constexpr uint32_t kSearchesBeforeIndex = 4;
+  if (!FTextIndex && ++FWholeSearches >= kSearchesBeforeIndex) {
+    FTextIndex = std::make_unique<TTextIndex>(*this);
+    FWholeSearches = 0;
+  }
+  return FTextIndex.get();
+}
+
+void TStory::TextChanged(TParagraph& paragraph) {
+  if (FTextIndex) {
+    FTextIndex->Changed(paragraph);
+    KeepIndexWorthwhile();
+  }
+}
+
+void TStory::NodeText(const TNode& node, int sign) {
+  FCounts.AddNode(node, sign);
+  if (FTextIndex) {
+    if (sign > 0) {
+      FTextIndex->Added(node);
+    } else {
+      FTextIndex->Removed(node);
+    }
+    KeepIndexWorthwhile();
+  }
+}
+
+void TStory::KeepIndexWorthwhile() {
+  if (FTextIndex->Outgrown())
+    FTextIndex.reset();
+}
+
 }  // namespace merivo::wordproc

@@ -6,6 +6,7 @@
 
 #include "wordproc/model/CharCounts.h"
 #include "wordproc/model/Node.h"
+#include "wordproc/model/TextIndex.h"
 
 namespace merivo::wordproc {
 
@@ -58,7 +59,21 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   TCharCounts& Counts() { return FCounts; }
   const TCharCounts& Counts() const { return FCounts; }
 
+  // The index of the story's text for a search that goes over the whole story: made once
+  // the story has been searched whole a few times; null before.
+  TTextIndex* IndexForSearch();
+  // What the model tells the story of its text beyond the counts: a paragraph has new
+  // text; a node (a block, row or cell, with everything in it) has joined the story (sign
+  // 1) or is about to leave it (-1), which counts its text in or out too.
+  void TextChanged(TParagraph& paragraph);
+  void NodeText(const TNode& node, int sign);
+
  private:
+  // Drops the index once it costs more than it saves; it is made again when searches ask.
+  void KeepIndexWorthwhile();
+
+  std::unique_ptr<TTextIndex> FTextIndex;
+  uint32_t FWholeSearches = 0;
   friend class TDocument;
   friend class TOtherParts;
   friend class TShape;

@@ -1,5 +1,7 @@
 #include "wordproc/model/Table.h"
+
 #include "wordproc/model/NodeMemory.h"
+#include "wordproc/model/Story.h"
 
 namespace merivo::wordproc {
 
