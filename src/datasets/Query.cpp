@@ -115,8 +115,12 @@ void TCustomQuery::InternalOpen() {
     const TQueryColumn& column = columns[c];
     TField& field = AddField(UniqueFieldName(*this, column.Name), column.DataType);
     field.SetDisplayLabel(column.Name);
-    field.SetDisplayWidth(column.Size > 0 ? column.Size
-                                          : WidestValue(result.Records(), static_cast<int>(c)));
+    if (column.Size > 0) {
+      field.SetDisplayWidth(column.Size);
+    } else {
+      field.SetDisplayWidthSource(
+          [this, c] { return WidestValue(FRecords, static_cast<int>(c)); });
+    }
   }
   FRecords = std::move(result.Records());
 }

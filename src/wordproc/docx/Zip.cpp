@@ -15,6 +15,7 @@
 
 #include "framework/SysUtils.h"
 #include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Warnings.h"
 
@@ -60,6 +61,15 @@ bool LeadsOutside(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+
+// Where entries are inflated, piece by piece: one per thread, left uninitialised, so that
+// reading a small document touches no more of it than its entries fill.
+constexpr size_t kInflateBuffer = size_t(1) << 18;
+
+char* InflateBuffer() {
+  thread_local const std::unique_ptr<char[]> buffer(new char[kInflateBuffer]);
+  return buffer.get();
 }
 
 }  // namespace
@@ -109,10 +119,10 @@ struct TZipSource::TImpl {
       FailRead(FileName,
                "the entry " + name + " cannot be read: " + ErrorText(zip_get_error(Archive)));
     }
-    static thread_local std::vector<char> buffer(size_t(1) << 18);
+    char* const buffer = InflateBuffer();
     uint64_t size = 0;
     for (;;) {
-      const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+      const zip_int64_t got = zip_fread(file.get(), buffer, kInflateBuffer);
       if (got < 0) {
         FailRead(FileName,
                  "the entry " + name + " is damaged: " + ErrorText(zip_file_get_error(file.get())));
@@ -124,7 +134,7 @@ struct TZipSource::TImpl {
       if (size > maxSize) {
         return std::nullopt;
       }
-      take(buffer.data(), static_cast<size_t>(got));
+      take(buffer, static_cast<size_t>(got));
     }
   }
 
@@ -404,18 +414,25 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
     zip_discard(archive);
     FailWrite(fileName, text);
   };
+  // The entries given plain, deflated here as the main part is (on this thread's
+  // compressor, which libzip would set up anew for each entry).
+  std::vector<TZipEntry> compressed;
+  compressed.reserve(entries.size());
   // The read positions of the deflated entries, which their sources use until the close.
   std::vector<std::pair<const TZipEntry*, size_t>> deflated;
   deflated.reserve(entries.size());
   for (const TZipEntry* entry : entries) {
+    if (!entry->Source && !entry->Deflated) {
+      TDeflater deflater(fileName);
+      deflater.Add(entry->Data);
+      entry = &compressed.emplace_back(deflater.Finish(entry->Name));
+    }
     zip_source_t* part = nullptr;
     if (entry->Source) {
       part = zip_source_zip(archive, entry->Source->FImpl->Archive, entry->SourceIndex, 0, 0, -1);
-    } else if (entry->Deflated) {
+    } else {
       deflated.emplace_back(entry, 0);
       part = zip_source_function(archive, DeflatedSource, &deflated.back());
-    } else {
-      part = zip_source_buffer(archive, entry->Data.data(), entry->Data.size(), 0);
     }
     if (!part) {
       fail(entry->Name);

@@ -9,6 +9,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/XmlText.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
@@ -299,6 +300,33 @@ TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {
             std::string::npos)
       << xml;
   EXPECT_EQ(CountElements(xml, "w:sectPr"), 0u);
+}
+
+// Written XML keeps only what XML allows, wherever in the text the fault stands (the
+// filter looks at eight plain bytes at a time).
+TEST(DocxWrite, CharactersXmlCannotHoldAreDroppedOrReplacedAnywhere) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\x01", ""},
+      {"&#1;", ""},
+      {"&#x1F;", ""},
+      {"&#xFFFF;", fffd},
+      {"\xff", fffd},
+      {"\xEF\xBF\xBE", fffd + fffd + fffd},
+      {"\t\r\n", "\t\r\n"},
+      {"&amp;&#65;", "&amp;&#65;"},
+      {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    for (size_t before = 0; before < 10; ++before) {
+      std::string xml = std::string(before, 'a') + c.in + "<w:t>tail text</w:t>";
+      KeepXmlChars(xml);
+      EXPECT_EQ(xml, std::string(before, 'a') + c.out + "<w:t>tail text</w:t>") << before;
+    }
+  }
 }
 
 TEST(DocxWrite, NewDocumentIsAMinimalPackage) {
