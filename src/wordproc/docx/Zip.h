@@ -51,8 +51,10 @@ class TZipSource {
   // The bytes of an entry, inflated.
   std::string Read(uint64_t index) const;
 
- private:
+  // The archive's directory and where its bytes come from, for the zip reader and writer.
   struct TImpl;
+
+ private:
   explicit TZipSource(std::unique_ptr<TImpl> impl);
   friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                         const std::function<bool(const std::string&)>& keep);
