@@ -82,6 +82,9 @@ struct TZipSource::TImpl {
   struct stat Opened = {};  // the file as it was when opened
   zip_t* Archive = nullptr;
   std::mutex Lock;
+  uint64_t Total = 0;  // what the entries counted so far expand to
+  // The entries not inflated yet when the archive was read, with the sizes it declares.
+  std::map<uint64_t, uint64_t> Deferred;
 
   ~TImpl() {
     if (Archive) {
@@ -138,6 +141,43 @@ struct TZipSource::TImpl {
   [[noreturn]] void FailEntryTooLarge(const std::string& name) const {
     FailRead(FileName, "the entry " + name + " expands beyond " + SizeText(Limits.MaxEntrySize) +
                            " (zip bomb)");
+  }
+
+  // Inflates entry index as Inflate does, counted against the limits with the entries
+  // counted before it; it must give the size the archive declares.
+  template <typename F>
+  void InflateCounted(uint64_t index, const std::string& name, uint64_t declaredSize, F take) {
+    const uint64_t left = Limits.MaxTotalSize - Total;
+    const std::optional<uint64_t> size =
+        Inflate(index, name, std::min(Limits.MaxEntrySize, left), take);
+    if (!size && left < Limits.MaxEntrySize) {
+      FailRead(FileName,
+               "its entries expand beyond " + SizeText(Limits.MaxTotalSize) + " in all (zip bomb)");
+    }
+    if (!size) {
+      FailEntryTooLarge(name);
+    }
+    if (*size != declaredSize) {
+      FailRead(FileName, "the entry " + name + " is truncated");
+    }
+    Total += *size;
+  }
+
+  // Inflates entry index, counted when it has not been yet.
+  template <typename F>
+  void InflateEntry(uint64_t index, F take) {
+    if (!Unchanged()) {
+      FailRead(FileName, "the file was changed while it was open");
+    }
+    const char* found = zip_get_name(Archive, index, 0);
+    const std::string name = found ? found : "#" + std::to_string(index + 1);
+    if (auto deferred = Deferred.find(index); deferred != Deferred.end()) {
+      const uint64_t declaredSize = deferred->second;
+      Deferred.erase(deferred);
+      InflateCounted(index, name, declaredSize, take);
+    } else if (!Inflate(index, name, Limits.MaxEntrySize, take)) {
+      FailEntryTooLarge(name);
+    }
   }
 
   // Whether the file still is as it was opened (an archive in memory always is).
@@ -218,27 +258,25 @@ const std::string& TZipSource::FileName() const {
 
 std::string TZipSource::Read(uint64_t index) const {
   std::lock_guard<std::mutex> lock(FImpl->Lock);
-  if (!FImpl->Unchanged()) {
-    FailRead(FImpl->FileName, "the file was changed while it was open");
-  }
-  const char* found = zip_get_name(FImpl->Archive, index, 0);
-  const std::string name = found ? found : "#" + std::to_string(index + 1);
   std::string data;
-  if (!FImpl->Inflate(index, name, FImpl->Limits.MaxEntrySize,
-                      [&](const char* bytes, size_t size) { data.append(bytes, size); })) {
-    FImpl->FailEntryTooLarge(name);
-  }
+  FImpl->InflateEntry(index, [&](const char* bytes, size_t size) { data.append(bytes, size); });
   return data;
 }
 
+void TZipSource::ReadInPieces(uint64_t index,
+                              const std::function<void(const char*, size_t)>& take) const {
+  std::lock_guard<std::mutex> lock(FImpl->Lock);
+  FImpl->InflateEntry(index, take);
+}
+
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
-                               const std::function<bool(const std::string&)>& keep) {
+                               const std::function<bool(const std::string&)>& keep,
+                               const std::function<bool(const std::string&)>& defer) {
   TZipSource::TImpl& impl = *source->FImpl;
   std::lock_guard<std::mutex> lock(impl.Lock);
   const std::string& fileName = impl.FileName;
   std::vector<TZipEntry> entries;
   std::map<std::string, std::string> seen;  // lower-case name -> name
-  uint64_t total = 0;
   const zip_int64_t count = zip_get_num_entries(impl.Archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
@@ -264,25 +302,17 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                    ", whose names differ only in letter case");
     }
     TZipEntry entry{name, {}};
-    const bool held = keep(name);
-    const uint64_t left = impl.Limits.MaxTotalSize - total;
-    const std::optional<uint64_t> size = impl.Inflate(
-        i, name, std::min(impl.Limits.MaxEntrySize, left), [&](const char* bytes, size_t length) {
-          if (held) {
-            entry.Data.append(bytes, length);
-          }
-        });
-    if (!size && left < impl.Limits.MaxEntrySize) {
-      FailRead(fileName, "its entries expand beyond " + SizeText(impl.Limits.MaxTotalSize) +
-                             " in all (zip bomb)");
+    const bool deferred = defer && defer(name);
+    const bool held = !deferred && keep(name);
+    if (deferred) {
+      impl.Deferred[static_cast<uint64_t>(i)] = stat.size;
+    } else {
+      impl.InflateCounted(i, name, stat.size, [&](const char* bytes, size_t length) {
+        if (held) {
+          entry.Data.append(bytes, length);
+        }
+      });
     }
-    if (!size) {
-      impl.FailEntryTooLarge(name);
-    }
-    if (*size != stat.size) {
-      FailRead(fileName, "the entry " + name + " is truncated");
-    }
-    total += *size;
     if (!held) {
       entry.Source = source;
       entry.SourceIndex = static_cast<uint64_t>(i);
