@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -195,6 +196,43 @@ std::optional<uint64_t> Inflate(const TZipSource::TImpl& impl, uint64_t index, u
     damaged("its checksum does not match");
   }
   return size;
+}
+
+// Inflates entry index as Inflate does, counted against the limits with the entries
+// counted before it; it must give the size the archive declares.
+template <typename F>
+void InflateCounted(TZipSource::TImpl& impl, uint64_t index, F take) {
+  const TDirectoryEntry& entry = impl.Entries[index];
+  const uint64_t left = impl.Limits.MaxTotalSize - impl.Total;
+  const std::optional<uint64_t> size =
+      Inflate(impl, index, std::min(impl.Limits.MaxEntrySize, left), take);
+  if (!size && left < impl.Limits.MaxEntrySize) {
+    FailRead(impl.FileName, "its entries expand beyond " + SizeText(impl.Limits.MaxTotalSize) +
+                                " in all (zip bomb)");
+  }
+  if (!size) {
+    FailTooLarge(impl, entry.Name);
+  }
+  if (*size != entry.Size) {
+    FailRead(impl.FileName, "the entry " + entry.Name + " is truncated");
+  }
+  impl.Total += *size;
+}
+
+// Inflates entry index, counted when it has not been yet.
+template <typename F>
+void InflateEntry(TZipSource::TImpl& impl, uint64_t index, F take) {
+  if (!impl.Unchanged()) {
+    FailRead(impl.FileName, "the file was changed while it was open");
+  }
+  if (index >= impl.Entries.size()) {
+    FailRead(impl.FileName, "the archive holds no entry " + EntryName(impl, index));
+  }
+  if (impl.Deferred.erase(index) > 0) {
+    InflateCounted(impl, index, take);
+  } else if (!Inflate(impl, index, impl.Limits.MaxEntrySize, take)) {
+    FailTooLarge(impl, impl.Entries[index].Name);
+  }
 }
 
 }  // namespace
@@ -410,29 +448,25 @@ const std::string& TZipSource::FileName() const {
 
 std::string TZipSource::Read(uint64_t index) const {
   std::lock_guard<std::mutex> lock(FImpl->Lock);
-  if (!FImpl->Unchanged()) {
-    FailRead(FImpl->FileName, "the file was changed while it was open");
-  }
-  const std::string name = EntryName(*FImpl, index);
-  if (index >= FImpl->Entries.size()) {
-    FailRead(FImpl->FileName, "the archive holds no entry " + name);
-  }
   std::string data;
-  if (!Inflate(*FImpl, index, FImpl->Limits.MaxEntrySize,
-               [&](const char* bytes, size_t size) { data.append(bytes, size); })) {
-    FailTooLarge(*FImpl, name);
-  }
+  InflateEntry(*FImpl, index, [&](const char* bytes, size_t size) { data.append(bytes, size); });
   return data;
 }
 
+void TZipSource::ReadInPieces(uint64_t index,
+                              const std::function<void(const char*, size_t)>& take) const {
+  std::lock_guard<std::mutex> lock(FImpl->Lock);
+  InflateEntry(*FImpl, index, take);
+}
+
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
-                               const std::function<bool(const std::string&)>& keep) {
+                               const std::function<bool(const std::string&)>& keep,
+                               const std::function<bool(const std::string&)>& defer) {
   TZipSource::TImpl& impl = *source->FImpl;
   std::lock_guard<std::mutex> lock(impl.Lock);
   const std::string& fileName = impl.FileName;
   std::vector<TZipEntry> entries;
   std::map<std::string, std::string> seen;  // lower-case name -> name
-  uint64_t total = 0;
   for (uint64_t i = 0; i < impl.Entries.size(); ++i) {
     const std::string& name = impl.Entries[i].Name;
     if (name.empty() || name.back() == '/') {
@@ -451,25 +485,17 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                    ", whose names differ only in letter case");
     }
     TZipEntry entry{name, {}};
-    const bool held = keep(name);
-    const uint64_t left = impl.Limits.MaxTotalSize - total;
-    const std::optional<uint64_t> size = Inflate(impl, i, std::min(impl.Limits.MaxEntrySize, left),
-                                                 [&](const char* bytes, size_t length) {
-                                                   if (held) {
-                                                     entry.Data.append(bytes, length);
-                                                   }
-                                                 });
-    if (!size && left < impl.Limits.MaxEntrySize) {
-      FailRead(fileName, "its entries expand beyond " + SizeText(impl.Limits.MaxTotalSize) +
-                             " in all (zip bomb)");
+    const bool deferred = defer && defer(name);
+    const bool held = !deferred && keep(name);
+    if (deferred) {
+      impl.Deferred.insert(i);
+    } else {
+      InflateCounted(impl, i, [&](const char* bytes, size_t length) {
+        if (held) {
+          entry.Data.append(bytes, length);
+        }
+      });
     }
-    if (!size) {
-      FailTooLarge(impl, name);
-    }
-    if (*size != impl.Entries[i].Size) {
-      FailRead(fileName, "the entry " + name + " is truncated");
-    }
-    total += *size;
     if (!held) {
       entry.Source = source;
       entry.SourceIndex = i;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ struct TZipSource::TImpl {
   uint64_t ArchiveSize = 0;
   std::vector<zip::TDirectoryEntry> Entries;
   std::mutex Lock;
+  uint64_t Total = 0;  // what the entries counted so far expand to
+  // The entries not inflated yet when the archive was read; they are counted when first
+  // read.
+  std::set<uint64_t> Deferred;
 
   ~TImpl();
 

@@ -113,10 +113,26 @@ TEST(Zip, LimitsCountTheBytesReallyInflated) {
   };
   for (const auto& c : cases) {
     const std::string message = FailureOf([&] { ReadZip(Zip(c.entries), "f.docx", limits); });
+    // The same when the last entry is inflated only once it is read, in pieces.
+    const TZipEntry& last = c.entries.back();
+    std::string read;
+    const std::string deferred = FailureOf([&] {
+      const auto source = TZipSource::FromBytes(Zip(c.entries), "f.docx", limits);
+      const std::vector<TZipEntry> entries = ReadZip(
+          source, [](const std::string&) { return true; },
+          [&](const std::string& name) { return name == last.Name; });
+      EXPECT_EQ(entries.back().Data, "");
+      entries.back().Source->ReadInPieces(
+          entries.back().SourceIndex,
+          [&](const char* data, size_t size) { read.append(data, size); });
+    });
     if (c.fault.empty()) {
       EXPECT_EQ(message, "");
+      EXPECT_EQ(deferred, "");
+      EXPECT_EQ(read, last.Data);
     } else {
       EXPECT_NE(message.find("f.docx: " + c.fault), std::string::npos) << message;
+      EXPECT_NE(deferred.find("f.docx: " + c.fault), std::string::npos) << deferred;
     }
   }
 }
@@ -298,7 +314,10 @@ TEST(OpcPackage, ReadsRelationshipsAndKeepsPartsAsRead) {
   EXPECT_TRUE(package.Relationships("word/styles.xml").empty());
   EXPECT_TRUE(package.Has("WORD/Document.XML"));
   EXPECT_EQ(package.Data(TOpcPackage::kContentTypesPart), kTypes);
-  EXPECT_EQ(package.Release("word/document.xml"), "<w:document/>");
+  std::string released;
+  package.ReleaseInPieces("word/document.xml",
+                          [&](const char* data, size_t size) { released.append(data, size); });
+  EXPECT_EQ(released, "<w:document/>");
   EXPECT_EQ(package.Data("word/document.xml"), "");
 }
 

@@ -420,20 +420,6 @@ TEST(DocxWrite, WidthsAndSpansBeyondAnyPageAreHeldInRange) {
   EXPECT_LE(columns, 2u + 1000u);
 }
 
-// text repeated, each copy's "#" replaced by its number (so that it does not compress
-// like a zip bomb).
-std::string Repeat(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) {
-    std::string copy = text;
-    if (size_t at = copy.find('#'); at != std::string::npos) {
-      copy.replace(at, 1, std::to_string(i * 7919 % 100003));
-    }
-    result += copy;
-  }
-  return result;
-}
-
 TEST(DocxRead, BadInputNamesTheFileAndTheFault) {
   const std::string good = DocumentXml("<w:p/>");
   struct {
