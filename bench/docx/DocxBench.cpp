@@ -1,5 +1,5 @@
 // Opening, copying into a new document and saving a template whose body is one table of
-// 100,000 rows and 5 columns; beside it, zip -6 compressing the same files.
+// 100,000 rows and 5 columns; opening it alone; beside it, zip -6 compressing the same files.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -144,6 +144,28 @@ void OpenCopySave(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(file.Path())) / (1 << 20);
 }
 BENCHMARK(OpenCopySave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the template alone, as a report run opens it: the time, the peak resident memory
+// of the process while it opens and that peak against the size of the main part.
+void Open(benchmark::State& state) {
+  const TTemplate& file = Template();
+  double peak = 0;
+  for (auto _ : state) {
+    OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
+    ResetPeak();
+    word.Get("Documents").Call("Open", {OleVariant::ByRef(file.Path()), false, true, false});
+    peak = std::max(peak, PeakMiB());
+    state.PauseTiming();
+    word.Call("Quit", {0, 0, 0});
+    state.ResumeTiming();
+  }
+  const double main =
+      static_cast<double>(fs::file_size(file.PartsFolder() + "/" + kMainPart)) / (1 << 20);
+  state.counters["peak_MiB"] = peak;
+  state.counters["main_part_MiB"] = main;
+  state.counters["peak_per_main_part"] = peak / main;
+}
+BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // zip -6 compressing the parts of the template, for comparison with the save.
 void ZipSameFiles(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
@@ -84,7 +85,8 @@ int RunRender(const TRenderOptions& options) {
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
-  TReportForm form;
+  auto ownedForm = std::make_unique<TReportForm>();
+  TReportForm& form = *ownedForm;
   // Set to the report's connection once the definition is complete.
   TPoolQueryHandler pool(nullptr);
   TUnfilledTags unfilled;
@@ -150,8 +152,13 @@ int RunRender(const TRenderOptions& options) {
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
   }
+  // The process ends with the command, and the system takes back the memory of a large
+  // document and of its datasets at once: they are left to it rather than freed node by
+  // node and record by record.
+  new OleVariant(report.WordDoc());
   report.Reset();
   progress.Stop();
+  ownedForm.release();
 
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   const int problemCount = static_cast<int>(report.Problems().size());

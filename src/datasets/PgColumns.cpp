@@ -1,8 +1,8 @@
 #include "datasets/PgColumns.h"
 
-#include <libpq-fe.h>
-
 #include <cmath>
+
+#include "datasets/PgLibrary.h"
 
 namespace merivo {
 
@@ -67,11 +67,11 @@ TFieldValue MoneyValue(const std::string& text) {
 std::string Unescaped(const std::string& text) {
   size_t length = 0;
   unsigned char* bytes =
-      PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.c_str()), &length);
+      Libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.c_str()), &length);
   if (!bytes)
     return text;
   std::string value(reinterpret_cast<const char*>(bytes), length);
-  PQfreemem(bytes);
+  Libpq().PQfreemem(bytes);
   return value;
 }
 

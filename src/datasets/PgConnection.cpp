@@ -1,10 +1,9 @@
 #include "datasets/PgConnection.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
 
 #include "datasets/PgConnectionString.h"
+#include "datasets/PgLibrary.h"
 #include "datasets/PgQuery.h"
 #include "datasets/QueryMessages.h"
 #include "framework/TypInfo.h"
@@ -38,11 +37,11 @@ std::string PercentDecoded(const std::string& text) {
 }  // namespace
 
 void TPgResultCloser::operator()(pg_result* result) const {
-  PQclear(result);
+  Libpq().PQclear(result);
 }
 
 void TPgConnection::TCloser::operator()(pg_conn* handle) const {
-  PQfinish(handle);
+  Libpq().PQfinish(handle);
 }
 
 TPgConnection::TPgConnection(TComponent* owner) : TCustomConnection(owner) {}
@@ -91,7 +90,7 @@ std::string TPgConnection::Hidden(const std::string& message) const {
 }
 
 std::string TPgConnection::ErrorText() const {
-  std::string message = PQerrorMessage(FHandle.get());
+  std::string message = Libpq().PQerrorMessage(FHandle.get());
   while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
     message.pop_back();
   return Hidden(message);
@@ -100,9 +99,9 @@ std::string TPgConnection::ErrorText() const {
 void TPgConnection::DoConnect() {
   if (FConnectionString.empty())
     throw Exception(DisplayName() + ": No connection string is set");
-  std::unique_ptr<pg_conn, TCloser> handle(PQconnectdb(FConnectionString.c_str()));
+  std::unique_ptr<pg_conn, TCloser> handle(Libpq().PQconnectdb(FConnectionString.c_str()));
   FHandle = std::move(handle);
-  if (!FHandle || PQstatus(FHandle.get()) != CONNECTION_OK) {
+  if (!FHandle || Libpq().PQstatus(FHandle.get()) != CONNECTION_OK) {
     const std::string reason = FHandle ? ErrorText() : "out of memory";
     FHandle.reset();
     throw Exception("Cannot connect to " + DatabaseText() + ": " + reason);
@@ -128,8 +127,8 @@ std::string TPgConnection::NewStatementName() {
 }
 
 TPgResult TPgConnection::Command(const std::string& sql) {
-  TPgResult result(PQexec(FHandle.get(), sql.c_str()));
-  const ExecStatusType status = PQresultStatus(result.get());
+  TPgResult result(Libpq().PQexec(FHandle.get(), sql.c_str()));
+  const ExecStatusType status = Libpq().PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
     throw Exception(ErrorText() + InQuery(Hidden(sql)));
   return result;

@@ -1,10 +1,9 @@
 #include "datasets/PgQuery.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
 
 #include "datasets/PgColumns.h"
+#include "datasets/PgLibrary.h"
 #include "datasets/PgStatementText.h"
 #include "datasets/QueryMessages.h"
 
@@ -18,10 +17,11 @@ constexpr const char* kReadOnlyTransaction = "25006";
 // The server's message of a failed result, without its severity and line ends; a write
 // refused in a read-only transaction is called refused, as on every connection.
 std::string ResultError(const PGresult* result, const TPgConnection& connection) {
-  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* primary =
+      result ? Libpq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   if (!primary)
     return connection.ErrorText();
-  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* state = Libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
   const bool refused = state && std::string(state) == kReadOnlyTransaction;
   return (refused ? "refused: " : "") + connection.Hidden(primary);
 }
@@ -44,12 +44,12 @@ const char* ParamText(const TFieldValue& value, std::string& text) {
 }
 
 void Cancel(PGconn* handle) {
-  PGcancel* cancel = PQgetCancel(handle);
+  PGcancel* cancel = Libpq().PQgetCancel(handle);
   if (!cancel)
     return;
   char error[256];
-  PQcancel(cancel, error, sizeof error);
-  PQfreeCancel(cancel);
+  Libpq().PQcancel(cancel, error, sizeof error);
+  Libpq().PQfreeCancel(cancel);
 }
 
 }  // namespace
@@ -76,20 +76,20 @@ void TPgQuery::InternalPrepare(const std::string& sql, std::vector<std::string>&
   if (text.MoreStatements)
     throw Exception(Who() + kOneStatementOnly + InQuery(sql));
   const std::string name = connection.NewStatementName();
-  const TPgResult prepared(PQprepare(connection.Handle(), name.c_str(), text.Text.c_str(),
-                                     static_cast<int>(text.ParamNames.size()), nullptr));
-  if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+  const TPgResult prepared(Libpq().PQprepare(connection.Handle(), name.c_str(), text.Text.c_str(),
+                                             static_cast<int>(text.ParamNames.size()), nullptr));
+  if (Libpq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
     throw Exception(Who() + ResultError(prepared.get(), connection) + InQuery(sql));
   FStatementName = name;
   FSQLText = sql;
 
-  const TPgResult described(PQdescribePrepared(connection.Handle(), name.c_str()));
-  if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+  const TPgResult described(Libpq().PQdescribePrepared(connection.Handle(), name.c_str()));
+  if (Libpq().PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
     const std::string message = ResultError(described.get(), connection);
     InternalUnprepare();
     throw Exception(Who() + message + InQuery(sql));
   }
-  const int count = PQnfields(described.get());
+  const int count = Libpq().PQnfields(described.get());
   if (count == 0) {
     InternalUnprepare();
     throw Exception(Who() + kReturnsNoRows + InQuery(sql));
@@ -97,10 +97,10 @@ void TPgQuery::InternalPrepare(const std::string& sql, std::vector<std::string>&
   FColumns.clear();
   FTypes.clear();
   for (int c = 0; c < count; ++c) {
-    const unsigned int type = PQftype(described.get(), c);
+    const unsigned int type = Libpq().PQftype(described.get(), c);
     FTypes.push_back(type);
-    FColumns.push_back({PQfname(described.get(), c), PgFieldType(type),
-                        PgDeclaredSize(type, PQfmod(described.get(), c))});
+    FColumns.push_back({Libpq().PQfname(described.get(), c), PgFieldType(type),
+                        PgDeclaredSize(type, Libpq().PQfmod(described.get(), c))});
   }
   paramNames = std::move(text.ParamNames);
 }
@@ -111,8 +111,9 @@ void TPgQuery::InternalUnprepare() {
   auto* connection = dynamic_cast<TPgConnection*>(Connection());
   // A connection that is gone or in a failed transaction drops the statement itself.
   if (connection && connection->Connected() &&
-      PQtransactionStatus(connection->Handle()) == PQTRANS_IDLE) {
-    const TPgResult result(PQexec(connection->Handle(), ("DEALLOCATE " + FStatementName).c_str()));
+      Libpq().PQtransactionStatus(connection->Handle()) == PQTRANS_IDLE) {
+    const TPgResult result(
+        Libpq().PQexec(connection->Handle(), ("DEALLOCATE " + FStatementName).c_str()));
   }
   FStatementName.clear();
 }
@@ -123,27 +124,27 @@ std::string TPgQuery::Fetch(const std::vector<TFieldValue>& paramValues, TQueryR
   std::vector<const char*> values;
   for (size_t i = 0; i < paramValues.size(); ++i)
     values.push_back(ParamText(paramValues[i], texts[i]));
-  if (!PQsendQueryPrepared(handle, FStatementName.c_str(), static_cast<int>(values.size()),
-                           values.data(), nullptr, nullptr, 0)) {
+  if (!Libpq().PQsendQueryPrepared(handle, FStatementName.c_str(), static_cast<int>(values.size()),
+                                   values.data(), nullptr, nullptr, 0)) {
     return PgConnection().ErrorText();
   }
-  PQsetSingleRowMode(handle);
+  Libpq().PQsetSingleRowMode(handle);
 
   // Every result is read, so the connection is ready for the next statement.
   std::string failure;
-  while (PGresult* raw = PQgetResult(handle)) {
+  while (PGresult* raw = Libpq().PQgetResult(handle)) {
     const TPgResult row(raw);
-    const ExecStatusType status = PQresultStatus(raw);
+    const ExecStatusType status = Libpq().PQresultStatus(raw);
     if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
       TRecord record;
       record.reserve(FColumns.size());
       for (size_t c = 0; c < FColumns.size(); ++c) {
         const int column = static_cast<int>(c);
-        if (PQgetisnull(raw, 0, column)) {
+        if (Libpq().PQgetisnull(raw, 0, column)) {
           record.emplace_back(std::monostate());
         } else {
-          const std::string text(PQgetvalue(raw, 0, column),
-                                 static_cast<size_t>(PQgetlength(raw, 0, column)));
+          const std::string text(Libpq().PQgetvalue(raw, 0, column),
+                                 static_cast<size_t>(Libpq().PQgetlength(raw, 0, column)));
           record.push_back(PgFieldValue(text, FTypes[c], FColumns[c].DataType));
         }
       }
@@ -165,7 +166,7 @@ void TPgQuery::InternalExecute(const std::vector<TFieldValue>& paramValues, TQue
   result.Columns() = FColumns;
   const bool onlyRead = MustOnlyRead();
   if (onlyRead) {
-    if (PQtransactionStatus(connection.Handle()) != PQTRANS_IDLE) {
+    if (Libpq().PQtransactionStatus(connection.Handle()) != PQTRANS_IDLE) {
       throw Exception(Who() + "a read-only query cannot run in a transaction that is open" +
                       InQuery(FSQLText));
     }

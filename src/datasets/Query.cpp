@@ -18,11 +18,11 @@ std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
 
 }  // namespace
 
-void TQueryResult::AddRecord(TRecord record) {
+void TQueryResult::AddRecord(std::span<const TFieldValue> record) {
   FCells += static_cast<int64_t>(record.size());
   if (FMaxCells > 0 && FCells > FMaxCells)
     throw Exception(FOverLimit);
-  FRecords.push_back(std::move(record));
+  FRecords.Add(record);
 }
 
 TCustomQuery::~TCustomQuery() {
@@ -115,10 +115,14 @@ void TCustomQuery::InternalOpen() {
     const TQueryColumn& column = columns[c];
     TField& field = AddField(UniqueFieldName(*this, column.Name), column.DataType);
     field.SetDisplayLabel(column.Name);
-    field.SetDisplayWidth(column.Size > 0 ? column.Size
-                                          : WidestValue(result.Records(), static_cast<int>(c)));
+    if (column.Size > 0) {
+      field.SetDisplayWidth(column.Size);
+    } else {
+      field.SetDisplayWidthSource([this, c] { return WidestValue(FRecords, static_cast<int>(c)); });
+    }
   }
   FRecords = std::move(result.Records());
+  FRecords.Finish();
 }
 
 void TCustomQuery::InternalClose() {

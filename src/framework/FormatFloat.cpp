@@ -341,7 +341,8 @@ std::string FormatGeneral(double value, const TFormatSettings& settings) {
     if (size > 1) {
       out += settings.DecimalSeparator + d.Digits.substr(1);
     }
-    out += "E" + std::to_string(d.Exponent - 1);
+    out += 'E';
+    out += std::to_string(d.Exponent - 1);
   }
   return out;
 }

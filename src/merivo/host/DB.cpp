@@ -34,6 +34,23 @@ std::string FieldValueText(const TFieldValue& value) {
 TField::TField(TDataSet& dataSet, int index, std::string fieldName, TFieldType dataType)
     : FDataSet(dataSet), FIndex(index), FFieldName(std::move(fieldName)), FDataType(dataType) {}
 
+int TField::DisplayWidth() const {
+  if (FDisplayWidthSource) {
+    FDisplayWidth = FDisplayWidthSource();
+    FDisplayWidthSource = nullptr;
+  }
+  return FDisplayWidth;
+}
+
+void TField::SetDisplayWidth(int value) {
+  FDisplayWidth = value;
+  FDisplayWidthSource = nullptr;
+}
+
+void TField::SetDisplayWidthSource(std::function<int()> source) {
+  FDisplayWidthSource = std::move(source);
+}
+
 TFieldValue TField::Value() const {
   return FDataSet.CurrentValue(FIndex);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -49,8 +50,11 @@ class TField : public TObject {
   // The caption text; the field name unless set.
   std::string DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
   void SetDisplayLabel(const std::string& value) { FDisplayLabel = value; }
-  int DisplayWidth() const { return FDisplayWidth; }
-  void SetDisplayWidth(int value) { FDisplayWidth = value; }
+  int DisplayWidth() const;
+  void SetDisplayWidth(int value);
+  // The width is worked out by source when it is first read (by a query, whose widest
+  // value only a pasted table needs).
+  void SetDisplayWidthSource(std::function<int()> source);
 
   TFieldValue Value() const;
   bool IsNull() const;
@@ -69,7 +73,8 @@ class TField : public TObject {
   std::string FFieldName;
   TFieldType FDataType;
   std::string FDisplayLabel;
-  int FDisplayWidth = 0;
+  mutable int FDisplayWidth = 0;
+  mutable std::function<int()> FDisplayWidthSource;
 };
 
 // The position of a record, taken before a walk and gone back to after it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,48 @@ constexpr size_t kPieceSize = size_t(1) << 20;
 // compresses as well as it would in one stream.
 constexpr size_t kWindowSize = size_t(1) << 15;
 constexpr size_t kMaxWorkers = 8;
+
+// A thread's compressor, kept for its next piece: a stream is costly to set up (a few
+// hundred kilobytes to allocate and clear), and so is a buffer the size of a piece.
+struct TCompressor {
+  z_stream Z{};
+  bool Ready = false;
+  std::unique_ptr<char[]> Buffer;
+  size_t Capacity = 0;
+
+  ~TCompressor() {
+    if (Ready) {
+      deflateEnd(&Z);
+    }
+  }
+
+  // The stream reset for a new piece; null when it cannot be set up.
+  z_stream* Stream() {
+    if (Ready) {
+      deflateReset(&Z);
+      return &Z;
+    }
+    // Raw deflate (negative window bits): the archive keeps no zlib header.
+    Ready = deflateInit2(&Z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    return Ready ? &Z : nullptr;
+  }
+
+  // The buffer, holding the first `keep` bytes it held, at least `size` bytes long.
+  char* Room(size_t size, size_t keep) {
+    if (Capacity < size) {
+      std::unique_ptr<char[]> bigger(new char[size]);
+      std::copy_n(Buffer.get(), keep, bigger.get());
+      Buffer = std::move(bigger);
+      Capacity = size;
+    }
+    return Buffer.get();
+  }
+};
+
+TCompressor& Compressor() {
+  thread_local TCompressor compressor;
+  return compressor;
+}
 
 }  // namespace
 
@@ -37,40 +80,39 @@ struct TDeflater::TPiece {
     Size = Input.size();
     const auto* in = reinterpret_cast<const Bytef*>(Input.data());
     Crc = static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), in, Input.size()));
-    z_stream z{};
-    // Raw deflate (negative window bits): the archive keeps no zlib header.
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    TCompressor& compressor = Compressor();
+    z_stream* z = compressor.Stream();
+    if (!z) {
       Failed = true;
       return;
     }
     if (!Window.empty()) {
-      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(Window.data()),
+      deflateSetDictionary(z, reinterpret_cast<const Bytef*>(Window.data()),
                            static_cast<uInt>(Window.size()));
     }
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = static_cast<uInt>(Input.size());
+    z->next_in = const_cast<Bytef*>(in);
+    z->avail_in = static_cast<uInt>(Input.size());
     // A piece that is not the last ends with an empty stored block (a sync flush), so the
     // next one starts on a byte boundary.
     const int flush = Last ? Z_FINISH : Z_SYNC_FLUSH;
-    Output.resize(deflateBound(&z, Input.size()) + 16);
+    size_t room = deflateBound(z, Input.size()) + 16;
     size_t written = 0;
     for (;;) {
-      z.next_out = reinterpret_cast<Bytef*>(Output.data() + written);
-      z.avail_out = static_cast<uInt>(Output.size() - written);
-      const int result = deflate(&z, flush);
-      written = Output.size() - z.avail_out;
+      char* buffer = compressor.Room(room, written);
+      z->next_out = reinterpret_cast<Bytef*>(buffer + written);
+      z->avail_out = static_cast<uInt>(room - written);
+      const int result = deflate(z, flush);
+      written = room - z->avail_out;
       if (result == Z_STREAM_ERROR) {
         Failed = true;
         break;
       }
-      if (Last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) {
+      if (Last ? result == Z_STREAM_END : z->avail_in == 0 && z->avail_out != 0) {
         break;
       }
-      Output.resize(Output.size() * 2);
+      room *= 2;
     }
-    deflateEnd(&z);
-    Output.resize(written);
-    Output.shrink_to_fit();
+    Output.assign(compressor.Buffer.get(), written);
     std::string().swap(Input);
     std::string().swap(Window);
   }

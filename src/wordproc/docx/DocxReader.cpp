@@ -10,6 +10,7 @@
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/FileError.h"
+#include "wordproc/docx/MainPartReader.h"
 #include "wordproc/docx/Package.h"
 #include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/RunProps.h"
@@ -23,9 +24,6 @@
 namespace merivo::wordproc {
 
 namespace {
-
-constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kStrictWordNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
 bool Is(const pugi::xml_node& node, const char* name) {
   return std::strcmp(node.name(), name) == 0;
@@ -144,11 +142,30 @@ int64_t Clamped(const char* text, int64_t low, int64_t high) {
   return end == text ? low : std::clamp<int64_t>(value, low, high);
 }
 
+// What has been read of a table: whether its properties, and its grid, have been met.
+struct TTableRead {
+  bool Props = false;
+  bool Grid = false;
+};
+
+// Gives a table its grid once all of it has been read.
+void EndTable(TTable& table, const TTableRead& read) {
+  if (!read.Grid) {
+    table.SetGridWithoutWidths(TTable::TGridWithoutWidths::Absent);
+  }
+}
+
 class TReader {
  public:
   explicit TReader(const std::string& fileName) : FFileName(fileName) {}
 
   void ReadBlocks(pugi::xml_node parent, TBlockContainer& container);
+  // Reads a table of the body that is read a few of its children at a time: tbl holds the
+  // next of them. Its properties and grid are the first the table holds.
+  void ReadTablePart(const pugi::xml_node& tbl, TTable& table, TTableRead& read) {
+    TLevel level(*this);  // the body's
+    ReadTableParts(tbl, table, read);
+  }
   // Range marks still waiting at the end of a story or cell go into its last paragraph.
   void PlaceLeftoverMarks(TBlockContainer& container);
   // A mark for the next paragraph begun.
@@ -166,6 +183,7 @@ class TReader {
   void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
   void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
   void ReadTable(const pugi::xml_node& tbl, TTable& table);
+  void ReadTableParts(const pugi::xml_node& tbl, TTable& table, TTableRead& read);
   void ReadRows(pugi::xml_node parent, TTable& table);
   void ReadCells(const pugi::xml_node& parent, TRow& row);
   void ReadDrawing(const pugi::xml_node& node, const std::string& runProps, TParagraph& paragraph);
@@ -533,18 +551,29 @@ void TReader::FlushText(TParagraph& paragraph) {
 }
 
 void TReader::ReadTable(const pugi::xml_node& tbl, TTable& table) {
-  if (pugi::xml_node tblPr = tbl.child("w:tblPr")) {
+  TTableRead read;
+  ReadTableParts(tbl, table, read);
+  EndTable(table, read);
+}
+
+void TReader::ReadTableParts(const pugi::xml_node& tbl, TTable& table, TTableRead& read) {
+  pugi::xml_node tblPr = tbl.child("w:tblPr");
+  if (tblPr && !read.Props) {
     table.SetPropsXml(NodeXml(tblPr));
+    read.Props = true;
   }
-  std::vector<int64_t> grid;
-  for (pugi::xml_node col : tbl.child("w:tblGrid").children("w:gridCol")) {
-    grid.push_back(Clamped(col.attribute("w:w").value(), 0, kMaxTwips));
+  pugi::xml_node tblGrid = tbl.child("w:tblGrid");
+  if (tblGrid && !read.Grid) {
+    std::vector<int64_t> grid;
+    for (pugi::xml_node col : tblGrid.children("w:gridCol")) {
+      grid.push_back(Clamped(col.attribute("w:w").value(), 0, kMaxTwips));
+    }
+    if (grid.empty()) {
+      table.SetGridWithoutWidths(TTable::TGridWithoutWidths::Empty);
+    }
+    table.SetGridTwips(std::move(grid));
+    read.Grid = true;
   }
-  if (grid.empty()) {
-    table.SetGridWithoutWidths(tbl.child("w:tblGrid") ? TTable::TGridWithoutWidths::Empty
-                                                      : TTable::TGridWithoutWidths::Absent);
-  }
-  table.SetGridTwips(std::move(grid));
   ReadRows(tbl, table);
 }
 
@@ -667,6 +696,38 @@ void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName)
   reader.PlaceLeftoverMarks(notes);
 }
 
+struct TBodyReader::TImpl {
+  TImpl(const std::string& fileName, TStory& main) : Reader(fileName), Main(main) {}
+  TReader Reader;
+  TStory& Main;
+  TTable* Table = nullptr;  // the table being read
+  TTableRead Read;
+};
+
+TBodyReader::TBodyReader(const std::string& fileName, TStory& main)
+    : FImpl(std::make_unique<TImpl>(fileName, main)) {}
+
+TBodyReader::~TBodyReader() = default;
+
+void TBodyReader::Blocks(pugi::xml_node parent) {
+  FImpl->Reader.ReadBlocks(parent, FImpl->Main);
+}
+
+void TBodyReader::TablePart(pugi::xml_node tbl, bool opens, bool closes) {
+  if (opens) {
+    FImpl->Table = &FImpl->Main.AppendTable();
+    FImpl->Read = {};
+  }
+  FImpl->Reader.ReadTablePart(tbl, *FImpl->Table, FImpl->Read);
+  if (closes) {
+    EndTable(*FImpl->Table, FImpl->Read);
+  }
+}
+
+void TBodyReader::Finish() {
+  FImpl->Reader.PlaceLeftoverMarks(FImpl->Main);
+}
+
 namespace {
 
 void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document) {
@@ -680,33 +741,10 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   if (!parts.Has(mainPart)) {
     FailRead(fileName, "the file is not a Word document (it holds no " + mainPart + ")");
   }
-  // The main part is written anew from the model on saving: the package keeps it empty.
-  std::string mainBytes = parts.Release(mainPart);
-  uint32_t drawingIds = LargestDrawingId(mainBytes);
-  pugi::xml_document xml;
-  LoadXmlInPlace(xml, mainBytes, fileName, mainPart);
-  pugi::xml_node root = xml.document_element();
-  if (Is(root, "w:document") &&
-      std::strcmp(root.attribute("xmlns:w").value(), kStrictWordNs) == 0) {
-    FailRead(fileName,
-             "it is saved as Strict Open XML, which is not supported (save it as a "
-             "Word Document)");
-  }
-  if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
-    FailRead(fileName, mainPart + " is not a WordprocessingML document");
-  }
-  pugi::xml_node body = root.child("w:body");
-  if (!body) {
-    FailRead(fileName, mainPart + " has no body");
-  }
-
-  HoistNamespaces(root, body);
-  TReader reader(fileName);
-  TStory& main = document.Main();
-  reader.ReadBlocks(body, main);
-  reader.PlaceLeftoverMarks(main);
-  if (pugi::xml_node sectPr = body.child("w:sectPr")) {
-    document.SetSectionPropsXml(NodeXml(sectPr));
+  pugi::xml_document frame;
+  uint32_t drawingIds = ReadMainPart(parts, mainPart, fileName, document, frame);
+  if (!SameText(mainPart, kMainPart) && parts.Has(kMainPart)) {
+    parts.Data(kMainPart);  // not inflated so far: counted against the zip limits now
   }
   ReadOtherParts(parts, mainPart, fileName, document);
   // The parts of the other stories are held by now.
@@ -714,7 +752,7 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
     if (!part.Source)
       drawingIds = std::max(drawingIds, LargestDrawingId(part.Data));
   }
-  document.SetPackage(MakePackage(std::move(parts), mainPart, xml, drawingIds));
+  document.SetPackage(MakePackage(std::move(parts), mainPart, frame, drawingIds));
   document.Normalize();
   NoteStoriesAsRead(document);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 
@@ -26,6 +27,28 @@ void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::s
 // notes story: its blocks, the first paragraph beginning with the entry's start mark (a
 // paragraph is made for it when the entry has none). What is read leaves the element.
 void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName);
+
+// Reads the body of a main part into its story a piece at a time, so that a long body is
+// never parsed whole: elements of the body (Blocks), and the children of a table of the
+// body a few at a time (TablePart, each piece under a copy of the table's element). What
+// is read leaves the element.
+class TBodyReader {
+ public:
+  TBodyReader(const std::string& fileName, TStory& main);
+  ~TBodyReader();
+  TBodyReader(const TBodyReader&) = delete;
+  TBodyReader& operator=(const TBodyReader&) = delete;
+
+  void Blocks(pugi::xml_node parent);
+  // opens: the first piece of a table; closes: its last.
+  void TablePart(pugi::xml_node tbl, bool opens, bool closes);
+  // The end of the body: the range marks still waiting go into its last paragraph.
+  void Finish();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 // Moves the namespace declarations made below root, from `top` down, to root: the model's
 // content is written anew without them.

@@ -1,8 +1,11 @@
 #include "wordproc/docx/DocxWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
@@ -124,6 +127,41 @@ TCellMerge MergeOf(const std::string& cellProps) {
 // How much written XML the main part's writer holds before it is compressed.
 constexpr size_t kWrittenChunk = size_t(1) << 20;
 
+// Property XML worked out from the shared fragments it is made of (told apart by their
+// addresses: the model's equal fragments are one string) and a few plain values, each
+// distinct combination once: the cells, paragraphs and runs of a long table carry the
+// same few.
+class TPropsMemo {
+ public:
+  using TKey = std::array<uintptr_t, 4>;
+
+  static uintptr_t Of(const std::string& fragment) {
+    return reinterpret_cast<uintptr_t>(&fragment);
+  }
+
+  const std::string& Get(const TKey& key, const std::function<std::string()>& make) {
+    auto found = FMemo.find(key);
+    if (found != FMemo.end())
+      return found->second;
+    // A document whose properties hardly repeat gains nothing from more.
+    if (FMemo.size() >= kMaxEntries)
+      FMemo.clear();
+    return FMemo.emplace(key, make()).first->second;
+  }
+
+ private:
+  struct THash {
+    size_t operator()(const TKey& key) const {
+      uint64_t hash = 0;
+      for (const uintptr_t part : key)
+        hash = (hash ^ part) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+  };
+  static constexpr size_t kMaxEntries = 4096;
+  std::unordered_map<TKey, std::string, THash> FMemo;
+};
+
 class TWriter {
  public:
   // deflater: where the output goes in pieces as it grows; without one it stays in out.
@@ -155,8 +193,11 @@ class TWriter {
   void Shape(const TShape& shape);
   void Table(const TTable& table, int64_t width);
   void CellProps(const TCell& cell);
+  std::string CellPropsXml(const TCell& cell) const;
   // Hands the output written so far to the deflater once it has grown to a chunk.
   void Flush();
+
+  enum TPropsKind : uintptr_t { kParagraphProps, kRunProps, kCellProps };
 
   std::string& FOut;
   int64_t FTextWidth;
@@ -165,6 +206,7 @@ class TWriter {
   std::string FPart;
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
+  TPropsMemo FProps;
 };
 
 void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
@@ -318,20 +360,24 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
 
 void TWriter::ParagraphProps(const TParagraph& paragraph) {
   const TCharFormat& mark = paragraph.MarkFormat();
-  std::string inner = RunPropsWithBold(mark.PropsXml, mark.Bold) + paragraph.SectionPropsXml();
   const std::string& props = paragraph.PropsXml();
-  if (inner.empty()) {
-    FOut += props;
-  } else if (props.empty()) {
-    FOut += "<w:pPr>" + inner + "</w:pPr>";
-  } else {
-    FOut += InsertInto(props, "w:pPr", inner, {"w:pPrChange"});
-  }
+  FOut += FProps.Get({kParagraphProps * 2 + mark.Bold, TPropsMemo::Of(props),
+                      TPropsMemo::Of(mark.PropsXml), TPropsMemo::Of(paragraph.SectionPropsXml())},
+                     [&] {
+                       const std::string inner =
+                           RunPropsWithBold(mark.PropsXml, mark.Bold) + paragraph.SectionPropsXml();
+                       if (inner.empty())
+                         return props;
+                       if (props.empty())
+                         return "<w:pPr>" + inner + "</w:pPr>";
+                       return InsertInto(props, "w:pPr", inner, {"w:pPrChange"});
+                     });
 }
 
 void TWriter::Text(const std::string& text, const TCharFormat& format) {
   FOut += "<w:r>";
-  FOut += RunPropsWithBold(format.PropsXml, format.Bold);
+  FOut += FProps.Get({kRunProps * 2 + format.Bold, TPropsMemo::Of(format.PropsXml), 0, 0},
+                     [&] { return RunPropsWithBold(format.PropsXml, format.Bold); });
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find_first_of("\t\v", start);
@@ -477,12 +523,20 @@ void TWriter::Table(const TTable& table, int64_t width) {
 }
 
 void TWriter::CellProps(const TCell& cell) {
+  const TCellMerge& merge = cell.Merge();
+  const int64_t width = cell.WidthTwips().value_or(-1);
+  FOut +=
+      FProps.Get({kCellProps, TPropsMemo::Of(cell.PropsXml()),
+                  static_cast<uintptr_t>(merge.GridSpan) * 4 + static_cast<uintptr_t>(merge.VMerge),
+                  static_cast<uintptr_t>(width)},
+                 [&] { return CellPropsXml(cell); });
+}
+
+std::string TWriter::CellPropsXml(const TCell& cell) const {
   const std::string& props = cell.PropsXml();
   const TCellMerge& merge = cell.Merge();
-  if (!cell.WidthTwips() && MergeOf(props) == merge) {
-    FOut += props;
-    return;
-  }
+  if (!cell.WidthTwips() && MergeOf(props) == merge)
+    return props;
   std::string xml = props.empty() ? "<w:tcPr/>" : props;
   RemoveElement(xml, "w:gridSpan");
   RemoveElement(xml, "w:vMerge");
@@ -512,9 +566,7 @@ void TWriter::CellProps(const TCell& cell) {
                      "<w:tcW w:w=\"" + std::to_string(*cell.WidthTwips()) + "\" w:type=\"dxa\"/>",
                      following);
   }
-  if (xml != "<w:tcPr></w:tcPr>") {
-    FOut += xml;
-  }
+  return xml != "<w:tcPr></w:tcPr>" ? xml : std::string();
 }
 
 }  // namespace

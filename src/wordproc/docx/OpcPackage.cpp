@@ -44,12 +44,14 @@ TOpcPackage TOpcPackage::FromZip(std::vector<TZipEntry> entries, const std::stri
 
 TOpcPackage TOpcPackage::Read(const std::shared_ptr<TZipSource>& source) {
   const std::string main = Key(kMainPart);
-  return FromZip(ReadZip(source,
-                         [&main](const std::string& name) {
-                           const std::string key = Key(name);
-                           return key == main || key == Key(kContentTypesPart) ||
-                                  (key.size() > 5 && key.compare(key.size() - 5, 5, ".rels") == 0);
-                         }),
+  return FromZip(ReadZip(
+                     source,
+                     [](const std::string& name) {
+                       const std::string key = Key(name);
+                       return key == Key(kContentTypesPart) ||
+                              (key.size() > 5 && key.compare(key.size() - 5, 5, ".rels") == 0);
+                     },
+                     [&main](const std::string& name) { return Key(name) == main; }),
                  source->FileName());
 }
 
@@ -75,9 +77,19 @@ const std::string& TOpcPackage::Data(const std::string& part) const {
   return entry->Data;
 }
 
-std::string TOpcPackage::Release(const std::string& part) {
-  Data(part);
-  return std::exchange(Find(part)->Data, std::string());
+void TOpcPackage::ReleaseInPieces(const std::string& part,
+                                  const std::function<void(const char*, size_t)>& take) {
+  TZipEntry* entry = Find(part);
+  if (!entry) {
+    throw Exception("The document has no part " + part);
+  }
+  if (entry->Source) {
+    entry->Source->ReadInPieces(entry->SourceIndex, take);
+    entry->Source.reset();
+  } else {
+    take(entry->Data.data(), entry->Data.size());
+  }
+  entry->Data = std::string();
 }
 
 std::string TOpcPackage::RelationshipsPart(const std::string& source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,16 +28,19 @@ class TOpcPackage {
   // Takes the entries of a zip archive; EOleException naming fileName when the archive
   // holds no [Content_Types].xml or one that is not well-formed.
   static TOpcPackage FromZip(std::vector<TZipEntry> entries, const std::string& fileName);
-  // Reads a package from its archive: the content types, the relationships and the usual
-  // main document part are held, every other part stays in the archive.
+  // Reads a package from its archive: the content types and the relationships are held,
+  // every other part stays in the archive; the usual main document part is not even
+  // inflated until it is read (ReleaseInPieces).
   static TOpcPackage Read(const std::shared_ptr<TZipSource>& source);
 
   // Part names as in the archive, without a leading "/"; compared without regard to case.
   bool Has(const std::string& part) const;
   // A part's bytes, read from its archive the first time they are asked for.
   const std::string& Data(const std::string& part) const;
-  // Takes a part's bytes out, leaving the part empty.
-  std::string Release(const std::string& part);
+  // Takes a part's bytes out, leaving the part empty: hands them to take piece by piece as
+  // they are inflated (at once when they are held), for a part too large to hold whole.
+  void ReleaseInPieces(const std::string& part,
+                       const std::function<void(const char*, size_t)>& take);
   // The parts in archive order; a part still in its archive has its Source set.
   const std::vector<TZipEntry>& Entries() const { return FParts; }
 

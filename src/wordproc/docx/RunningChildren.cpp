@@ -22,14 +22,15 @@ struct TGroupSlot {
   std::atomic<pid_t> Group{0};
   std::atomic<bool> Stopped{false};
 };
-TGroupSlot gGroups[kSlots];
+constinit TGroupSlot gGroups[kSlots];
 
-// A folder slot is free (0), being filled or emptied (1) or holds a path (2).
+// A folder slot is free (0), being filled or emptied (1) or holds a path (2). Initialised
+// as the program is loaded, so that the pages of the paths are touched only when used.
 struct TFolderSlot {
   std::atomic<int> State{0};
-  char Path[PATH_MAX];
+  char Path[PATH_MAX]{};
 };
-TFolderSlot gFolders[kSlots];
+constinit TFolderSlot gFolders[kSlots];
 
 // Removes the entry name of the folder parent with everything below it, using only calls
 // a signal handler may make.

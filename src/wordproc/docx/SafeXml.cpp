@@ -30,9 +30,8 @@ bool HoldsDoctype(const pugi::xml_node& node) {
 
 // Walks the parsed tree without recursion: whatever reads the part later (and the
 // library's own removal of nodes) recurses, so a part nested deeper than any real
-// document is refused here.
-bool NestedTooDeeply(const pugi::xml_document& doc) {
-  int depth = 0;
+// document is refused here. The outermost nodes stand at depth.
+bool NestedTooDeeply(const pugi::xml_document& doc, int depth) {
   for (pugi::xml_node node = doc.first_child(); node;) {
     if (pugi::xml_node child = node.first_child()) {
       node = child;
@@ -51,15 +50,17 @@ bool NestedTooDeeply(const pugi::xml_document& doc) {
 }
 
 void Check(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
-           const std::string& fileName, const std::string& partName) {
+           const std::string& fileName, const std::string& partName, const TXmlPlace& place = {}) {
   if (!result) {
+    const size_t offset = static_cast<size_t>(result.offset);
     FailRead(fileName, "malformed XML in " + partName + " at byte " +
-                           std::to_string(result.offset) + ": " + result.description());
+                           std::to_string(place.PartByte ? place.PartByte(offset) : offset) + ": " +
+                           result.description());
   }
   if (HoldsDoctype(doc)) {
     FailRead(fileName, partName + " holds a DOCTYPE or entity declarations, which are refused");
   }
-  if (NestedTooDeeply(doc)) {
+  if (NestedTooDeeply(doc, place.Depth)) {
     FailRead(fileName, "the elements of " + partName + " are nested too deeply (more than " +
                            std::to_string(kMaxXmlDepth) + " levels)");
   }
@@ -83,6 +84,13 @@ void LoadXmlInPlace(pugi::xml_document& doc, std::string& bytes, const std::stri
   Check(doc,
         doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto),
         fileName, partName);
+}
+
+void LoadXmlPiece(pugi::xml_document& doc, std::string& bytes, pugi::xml_encoding encoding,
+                  const TXmlPlace& place, const std::string& fileName,
+                  const std::string& partName) {
+  Check(doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, encoding), fileName,
+        partName, place);
 }
 
 std::string NodeXml(const pugi::xml_node& node) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -18,6 +19,19 @@ void LoadXml(pugi::xml_document& doc, const std::string& bytes, const std::strin
 // The same, parsing in the caller's buffer, which must outlive doc (no copy of a large part).
 void LoadXmlInPlace(pugi::xml_document& doc, std::string& bytes, const std::string& fileName,
                     const std::string& partName);
+
+// Where a piece of a part stands in it: the depth of its outermost element (0 for the
+// part's root element) and the byte of the part at a byte of the piece, for messages.
+struct TXmlPlace {
+  int Depth = 0;
+  std::function<size_t(size_t)> PartByte;
+};
+
+// Parses a piece of a part in the caller's buffer, as LoadXml parses a part, in the given
+// encoding: its elements may be nested as deeply as kMaxXmlDepth counts from the part's
+// root, and a fault is reported at its byte in the part.
+void LoadXmlPiece(pugi::xml_document& doc, std::string& bytes, pugi::xml_encoding encoding,
+                  const TXmlPlace& place, const std::string& fileName, const std::string& partName);
 
 // The XML of a node, written without indentation or added whitespace.
 std::string NodeXml(const pugi::xml_node& node);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace merivo::wordproc {
 
@@ -101,6 +102,22 @@ void AppendXmlText(std::string& out, std::string_view text) {
   }
 }
 
+namespace {
+
+// Whether eight bytes are all plain: printable ASCII other than "&", which need no look.
+bool AllPlain(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t below32 = (word - kOnes * 0x20) & ~word;
+  const uint64_t ampersand = word ^ (kOnes * '&');
+  const uint64_t isAmpersand = (ampersand - kOnes) & ~ampersand;
+  return ((word | below32 | isAmpersand) & kHighs) == 0;
+}
+
+}  // namespace
+
 void KeepXmlChars(std::string& xml) {
   std::string clean;
   size_t copied = 0;  // xml before this is in clean (once clean is begun)
@@ -112,6 +129,10 @@ void KeepXmlChars(std::string& xml) {
     changed = true;
   };
   for (size_t i = 0; i < xml.size();) {
+    if (i + 8 <= xml.size() && AllPlain(xml.data() + i)) {
+      i += 8;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(xml[i]);
     if (c >= 0x20 && c < 0x80 && c != '&') {
       ++i;

@@ -50,12 +50,18 @@ class TZipSource {
   const std::string& FileName() const;
   // The bytes of an entry, inflated.
   std::string Read(uint64_t index) const;
+  // The same handed to take piece by piece as they are inflated, so that they are never
+  // held whole. The source is locked meanwhile: take must not read from it.
+  void ReadInPieces(uint64_t index, const std::function<void(const char*, size_t)>& take) const;
+
+  // The archive's directory and where its bytes come from, for the zip reader and writer.
+  struct TImpl;
 
  private:
-  struct TImpl;
   explicit TZipSource(std::unique_ptr<TImpl> impl);
   friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
-                                        const std::function<bool(const std::string&)>& keep);
+                                        const std::function<bool(const std::string&)>& keep,
+                                        const std::function<bool(const std::string&)>& defer);
   friend std::string WriteZip(const std::vector<const TZipEntry*>& entries,
                               const std::string& fileName);
   std::unique_ptr<TImpl> FImpl;
@@ -63,12 +69,14 @@ class TZipSource {
 
 // Every file entry of an archive, in archive order (folder entries are left out), each
 // inflated once and counted against the limits. Entries whose names keep accepts are held
-// in Data; the others stay in the archive (Source). An entry whose name leads outside the
-// document ("../", an absolute name) is left out with a warning. A damaged, truncated or
-// empty archive, an entry named twice (also in another letter case) and entries beyond the
-// limits raise EOleException.
+// in Data; the others stay in the archive (Source). Entries whose names defer accepts stay
+// there too without being inflated now: they are counted and checked when first read. An
+// entry whose name leads outside the document ("../", an absolute name) is left out with a
+// warning. A damaged, truncated or empty archive, an entry named twice (also in another
+// letter case) and entries beyond the limits raise EOleException.
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
-                               const std::function<bool(const std::string&)>& keep);
+                               const std::function<bool(const std::string&)>& keep,
+                               const std::function<bool(const std::string&)>& defer = {});
 
 // The same for an archive held in memory, every entry held.
 std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& fileName,

@@ -9,6 +9,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/RunProps.h"
 #include "wordproc/docx/ShapeXml.h"
+#include "wordproc/docx/XmlText.h"
 #include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
@@ -301,6 +302,33 @@ TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {
   EXPECT_EQ(CountElements(xml, "w:sectPr"), 0u);
 }
 
+// Written XML keeps only what XML allows, wherever in the text the fault stands (the
+// filter looks at eight plain bytes at a time).
+TEST(DocxWrite, CharactersXmlCannotHoldAreDroppedOrReplacedAnywhere) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\x01", ""},
+      {"&#1;", ""},
+      {"&#x1F;", ""},
+      {"&#xFFFF;", fffd},
+      {"\xff", fffd},
+      {"\xEF\xBF\xBE", fffd + fffd + fffd},
+      {"\t\r\n", "\t\r\n"},
+      {"&amp;&#65;", "&amp;&#65;"},
+      {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    for (size_t before = 0; before < 10; ++before) {
+      std::string xml = std::string(before, 'a') + c.in + "<w:t>tail text</w:t>";
+      KeepXmlChars(xml);
+      EXPECT_EQ(xml, std::string(before, 'a') + c.out + "<w:t>tail text</w:t>") << before;
+    }
+  }
+}
+
 TEST(DocxWrite, NewDocumentIsAMinimalPackage) {
   TDocument document;
   TParagraph& paragraph = document.Main().AppendParagraph();
@@ -390,20 +418,6 @@ TEST(DocxWrite, WidthsAndSpansBeyondAnyPageAreHeldInRange) {
     ++columns;
   }
   EXPECT_LE(columns, 2u + 1000u);
-}
-
-// text repeated, each copy's "#" replaced by its number (so that it does not compress
-// like a zip bomb).
-std::string Repeat(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) {
-    std::string copy = text;
-    if (size_t at = copy.find('#'); at != std::string::npos) {
-      copy.replace(at, 1, std::to_string(i * 7919 % 100003));
-    }
-    result += copy;
-  }
-  return result;
 }
 
 TEST(DocxRead, BadInputNamesTheFileAndTheFault) {

@@ -87,6 +87,18 @@ size_t CountOf(const std::string& text, const std::string& pattern) {
   return count;
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) {
+    std::string copy = text;
+    if (size_t at = copy.find('#'); at != std::string::npos) {
+      copy.replace(at, 1, std::to_string(i * 7919 % 100003));
+    }
+    result += copy;
+  }
+  return result;
+}
+
 std::string DocumentXml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "

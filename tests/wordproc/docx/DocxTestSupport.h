@@ -40,6 +40,10 @@ std::vector<std::string> ProcessesMentioning(const std::string& text);
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::string& folder);
 
+// text repeated, each copy's "#" replaced by its number (so that it does not compress
+// like a zip bomb).
+std::string Repeat(const std::string& text, int times);
+
 // How often a text occurs in another.
 size_t CountOf(const std::string& text, const std::string& pattern);
 
