@@ -18,11 +18,11 @@ std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
 
 }  // namespace
 
-void TQueryResult::AddRecord(TRecord record) {
+void TQueryResult::AddRecord(std::span<const TFieldValue> record) {
   FCells += static_cast<int64_t>(record.size());
   if (FMaxCells > 0 && FCells > FMaxCells)
     throw Exception(FOverLimit);
-  FRecords.push_back(std::move(record));
+  FRecords.Add(record);
 }
 
 TCustomQuery::~TCustomQuery() {
@@ -118,11 +118,11 @@ void TCustomQuery::InternalOpen() {
     if (column.Size > 0) {
       field.SetDisplayWidth(column.Size);
     } else {
-      field.SetDisplayWidthSource(
-          [this, c] { return WidestValue(FRecords, static_cast<int>(c)); });
+      field.SetDisplayWidthSource([this, c] { return WidestValue(FRecords, static_cast<int>(c)); });
     }
   }
   FRecords = std::move(result.Records());
+  FRecords.Finish();
 }
 
 void TCustomQuery::InternalClose() {

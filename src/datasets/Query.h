@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,16 @@ class TQueryResult {
       : FMaxCells(maxCells), FOverLimit(std::move(overLimit)) {}
 
   std::vector<TQueryColumn>& Columns() { return FColumns; }
-  TRecords& Records() { return FRecords; }
+  TPackedRecords& Records() { return FRecords; }
   // Exception with the over-limit message when the record would pass the limit.
-  void AddRecord(TRecord record);
+  void AddRecord(std::span<const TFieldValue> record);
 
  private:
   int64_t FMaxCells;
   std::string FOverLimit;
   int64_t FCells = 0;
   std::vector<TQueryColumn> FColumns;
-  TRecords FRecords;
+  TPackedRecords FRecords;
 };
 
 // A dataset over the rows of one query on a connection. Open prepares the query's
@@ -96,7 +97,7 @@ class TCustomQuery : public TDataSet {
   void InternalClose() override;
   int InternalRecordCount() const override { return static_cast<int>(FRecords.size()); }
   TFieldValue InternalValue(int recordIndex, int fieldIndex) const override {
-    return FRecords[static_cast<size_t>(recordIndex)][static_cast<size_t>(fieldIndex)];
+    return FRecords.Value(static_cast<size_t>(recordIndex), static_cast<size_t>(fieldIndex));
   }
 
  private:
@@ -116,7 +117,7 @@ class TCustomQuery : public TDataSet {
   bool FPreparedReadOnly = false;
   bool FPrepared = false;
   std::vector<std::string> FParamNames;
-  TRecords FRecords;
+  TPackedRecords FRecords;
 };
 
 }  // namespace merivo

@@ -53,11 +53,11 @@ int DeclaredSize(const std::string& declared) {
   return ec == std::errc() && size > 0 ? size : 0;
 }
 
-TFieldType FieldTypeOfValues(const TRecords& records, int column) {
+TFieldType FieldTypeOfValues(const TPackedRecords& records, int column) {
   bool anyInteger = false;
   bool anyReal = false;
-  for (const TRecord& record : records) {
-    const TFieldValue& value = record[static_cast<size_t>(column)];
+  for (size_t record = 0; record < records.size(); ++record) {
+    const TFieldValue value = records.Value(record, static_cast<size_t>(column));
     if (std::holds_alternative<int64_t>(value)) {
       anyInteger = true;
     } else if (std::holds_alternative<double>(value)) {

@@ -15,7 +15,7 @@ TFieldType FieldTypeOfDeclared(const std::string& declared);
 int DeclaredSize(const std::string& declared);
 // The field type of a column without declared type, from its values: integer when all
 // are integers, float when all are numbers, string otherwise (and when all are null).
-TFieldType FieldTypeOfValues(const TRecords& records, int column);
+TFieldType FieldTypeOfValues(const TPackedRecords& records, int column);
 // A stored value as a field of that type holds it, where it reads without loss; any
 // other value is kept as stored. Date-times stored as numbers follow SQLite's date
 // functions: an integer counts Unix seconds, a real Julian days.

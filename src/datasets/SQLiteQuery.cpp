@@ -124,27 +124,38 @@ void TSQLiteQuery::InternalExecute(const std::vector<TFieldValue>& paramValues,
                        DeclaredSize(declared.back())});
   }
 
+  // A value of a column with a declared type takes that type as it is read; the columns
+  // without one take theirs from all their values, and are converted once all are read.
+  bool anyUnknown = false;
+  for (const TQueryColumn& column : columns)
+    anyUnknown = anyUnknown || column.DataType == TFieldType::ftUnknown;
+  TRecord record(static_cast<size_t>(columnCount));
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    TRecord record;
-    record.reserve(static_cast<size_t>(columnCount));
-    for (int c = 0; c < columnCount; ++c)
-      record.push_back(ColumnValue(stmt, c));
-    result.AddRecord(std::move(record));
+    for (int c = 0; c < columnCount; ++c) {
+      const TFieldType type = columns[static_cast<size_t>(c)].DataType;
+      TFieldValue value = ColumnValue(stmt, c);
+      record[static_cast<size_t>(c)] =
+          type == TFieldType::ftUnknown ? std::move(value) : ToFieldType(value, type);
+    }
+    result.AddRecord(record);
   }
   if (rc != SQLITE_DONE)
     throw Exception(Who() + sqlite3_errmsg(sqlite3_db_handle(stmt)) + InQuery(FSQLText));
+  if (!anyUnknown)
+    return;
 
-  TRecords& records = result.Records();
-  for (int c = 0; c < columnCount; ++c) {
-    TQueryColumn& column = columns[static_cast<size_t>(c)];
-    if (column.DataType == TFieldType::ftUnknown)
-      column.DataType = FieldTypeOfValues(records, c);
-    for (TRecord& record : records) {
-      TFieldValue& value = record[static_cast<size_t>(c)];
-      value = ToFieldType(value, column.DataType);
+  TPackedRecords& records = result.Records();
+  std::vector<bool> unknown(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].DataType == TFieldType::ftUnknown) {
+      unknown[c] = true;
+      columns[c].DataType = FieldTypeOfValues(records, static_cast<int>(c));
     }
   }
+  records.Convert([&](size_t c, TFieldValue value) {
+    return c < unknown.size() && unknown[c] ? ToFieldType(value, columns[c].DataType) : value;
+  });
 }
 
 }  // namespace merivo
