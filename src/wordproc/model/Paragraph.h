@@ -51,12 +51,22 @@ inline constexpr const char* kNoBreakHyphen = "\u2011";
 inline constexpr const char* kSoftHyphen = "\u00AD";
 
 struct TInline {
-  TInlineKind Kind = TInlineKind::Text;
+  TInline() = default;
+  TInline(TInlineKind kind, std::string text, TCharFormat format, TSharedXml xml,
+          std::shared_ptr<TShape> shape)
+      : Text(std::move(text)),
+        Format(std::move(format)),
+        Kind(kind),
+        Xml(std::move(xml)),
+        Shape(std::move(shape)) {}
+
   // Text: the characters; Character: the one character the story reports for it;
   // empty for the other kinds. The item occupies as many positions as it holds
   // characters.
   std::string Text;
-  TCharFormat Format;             // Text: their formatting
+  // Text: their formatting. The kind that follows takes the bytes the format leaves.
+  [[no_unique_address]] TCharFormat Format;
+  TInlineKind Kind = TInlineKind::Text;
   TSharedXml Xml;                 // Character, Mark, Object: the item's XML as the file had it
   std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
 };
@@ -76,7 +86,7 @@ inline bool MatchesAsText(const TInline& item) {
 class TParagraph : public TBlock {
  public:
   TParagraph();
-  ~TParagraph() override;
+  ~TParagraph();
 
   // The w:pPr element without its w:rPr and w:sectPr children (those are
   // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
@@ -126,7 +136,7 @@ class TParagraph : public TBlock {
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
   bool EndsCell() const;
 
-  std::shared_ptr<TBlock> Clone() const override;
+  std::shared_ptr<TBlock> Clone() const;
 
  private:
   TSharedXml FPropsXml;
