@@ -9,6 +9,7 @@
 #include "wordproc/model/Characters.h"
 #include "wordproc/model/Format.h"
 #include "wordproc/model/Node.h"
+#include "wordproc/model/ParagraphProps.h"
 
 namespace merivo::wordproc {
 
@@ -90,20 +91,28 @@ class TParagraph : public TBlock {
 
   // The w:pPr element without its w:rPr and w:sectPr children (those are
   // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
-  const std::string& PropsXml() const { return FPropsXml; }
-  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
-  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
+  const std::string& PropsXml() const { return FProps.PropsXml(); }
+  const TSharedXml& SharedPropsXml() const { return FProps.PropsXml(); }
+  void SetPropsXml(TSharedXml xml) {
+    FProps = TParagraphProps(std::move(xml), FProps.MarkFormat(), FProps.SectionPropsXml());
+  }
 
   // The formatting of the paragraph mark (w:pPr/w:rPr); text typed into an empty
   // paragraph takes it.
-  const TCharFormat& MarkFormat() const { return FMarkFormat; }
-  void SetMarkFormat(TCharFormat format) { FMarkFormat = std::move(format); }
+  const TCharFormat& MarkFormat() const { return FProps.MarkFormat(); }
+  void SetMarkFormat(TCharFormat format) {
+    FProps = TParagraphProps(FProps.PropsXml(), std::move(format), FProps.SectionPropsXml());
+  }
+
+  // Takes the properties and mark formatting of another paragraph (not its section
+  // properties: those stay with this paragraph's mark).
+  void CopyFormatOf(const TParagraph& source);
 
   // The w:sectPr element when this paragraph's mark ends a section (not the last
   // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
-  const std::string& SectionPropsXml() const { return FSectionPropsXml; }
-  const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
+  const std::string& SectionPropsXml() const { return FProps.SectionPropsXml(); }
+  const TSharedXml& SharedSectionPropsXml() const { return FProps.SectionPropsXml(); }
   void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
@@ -139,9 +148,7 @@ class TParagraph : public TBlock {
   std::shared_ptr<TBlock> Clone() const;
 
  private:
-  TSharedXml FPropsXml;
-  TCharFormat FMarkFormat;
-  TSharedXml FSectionPropsXml;
+  TParagraphProps FProps;
   // The items: one in place (most paragraphs are one run), several in a vector.
   std::variant<std::monostate, TInline, std::vector<TInline>> FItems;
 
