@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cli/BatchCommand.h"
@@ -27,6 +28,16 @@ struct TCommandEntry {
   CLI::App* App = nullptr;
 };
 
+// The command the command line names: its first word that is not an option (the command
+// itself takes none with a value), or null.
+const char* CommandNamed(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-')
+      return argv[i];
+  }
+  return nullptr;
+}
+
 int UsageError(const std::string& message, const std::string& command) {
   std::fprintf(stderr, "merivo: %s\nRun 'merivo %s--help' for more information.\n", message.c_str(),
                command.c_str());
@@ -52,10 +63,14 @@ int main(int argc, char** argv) {
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };
+  // Only the command given declares its options: the others show in the list of commands
+  // alone, and declaring every option of every command would cost each start its time.
+  const char* named = CommandNamed(argc, argv);
   for (TCommandEntry& entry : commands) {
     entry.App = app.add_subcommand(entry.Name, entry.Description);
     entry.App->group(entry.Group);
-    entry.Command->Define(*entry.App);
+    if (named && std::strcmp(named, entry.Name) == 0)
+      entry.Command->Define(*entry.App);
   }
 
   try {

@@ -293,6 +293,13 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// Whether a text item and the one after it can be written as one run: both text of one
+// format.
+bool JoinsNext(const TInline& item, const TInline& next) {
+  return next.Kind == TInlineKind::Text && !item.Text.empty() && !next.Text.empty() &&
+         next.Format == item.Format;
+}
+
 void TWriter::Paragraph(const TParagraph& paragraph) {
   for (const TInline& item : paragraph.Items()) {
     if (item.Kind == TInlineKind::Mark && StartsWith(item.Xml, kBlockBefore)) {
@@ -303,10 +310,25 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
   ParagraphProps(paragraph);
   std::vector<std::string> outer;
   outer.swap(FOpen);
-  for (const TInline& item : paragraph.Items()) {
+  const std::span<const TInline> items = paragraph.Items();
+  // A paragraph with more text than a piece holds it in pieces, which are one run with
+  // the text of their format around them.
+  size_t bytes = 0;
+  for (const TInline& item : items)
+    bytes += item.Text.size();
+  const bool join = bytes > TParagraph::kLongRun;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TInline& item = items[i];
     switch (item.Kind) {
       case TInlineKind::Text:
-        Text(item.Text, item.Format);
+        if (join && i + 1 < items.size() && JoinsNext(item, items[i + 1])) {
+          std::string text = item.Text;
+          for (; i + 1 < items.size() && JoinsNext(items[i], items[i + 1]); ++i)
+            text += items[i + 1].Text;
+          Text(text, item.Format);
+        } else {
+          Text(item.Text, item.Format);
+        }
         break;
       case TInlineKind::Character:
         Balanced(item.Xml, FOpen);

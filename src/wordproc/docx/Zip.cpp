@@ -1,35 +1,27 @@
 #include "wordproc/docx/Zip.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "framework/SysUtils.h"
 #include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/Warnings.h"
+#include "wordproc/docx/ZipArchive.h"
 
 namespace merivo::wordproc {
 
+using namespace zip;
+
 namespace {
-
-std::string ErrorText(zip_error_t* error) {
-  return zip_error_strerror(error);
-}
-
-struct TFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
 
 bool LooksLikeZip(const std::string& start) {
   return start.size() >= 4 && start.compare(0, 2, "PK") == 0;
@@ -63,131 +55,350 @@ bool LeadsOutside(const std::string& name) {
   return false;
 }
 
-// Where entries are inflated, piece by piece: one per thread, left uninitialised, so that
-// reading a small document touches no more of it than its entries fill.
+// Where entries are read and inflated, piece by piece: one pair per thread, left
+// uninitialised, so that reading a small document touches no more of them than its
+// entries fill.
 constexpr size_t kInflateBuffer = size_t(1) << 18;
 
-char* InflateBuffer() {
-  thread_local const std::unique_ptr<char[]> buffer(new char[kInflateBuffer]);
-  return buffer.get();
+struct TInflateBuffers {
+  std::unique_ptr<char[]> Input{new char[kInflateBuffer]};
+  std::unique_ptr<char[]> Output{new char[kInflateBuffer]};
+};
+
+TInflateBuffers& InflateBuffers() {
+  thread_local TInflateBuffers buffers;
+  return buffers;
 }
 
-}  // namespace
+std::string EntryName(const TZipSource::TImpl& impl, uint64_t index) {
+  return index < impl.Entries.size() ? impl.Entries[index].Name : "#" + std::to_string(index + 1);
+}
 
-struct TZipSource::TImpl {
-  std::string FileName;
-  TZipLimits Limits;
-  std::string Bytes;        // the archive, when it is held in memory
-  int Fd = -1;              // the open file, when it is read from one (libzip closes it)
-  struct stat Opened = {};  // the file as it was when opened
-  zip_t* Archive = nullptr;
-  std::mutex Lock;
-  uint64_t Total = 0;  // what the entries counted so far expand to
-  // The entries not inflated yet when the archive was read, with the sizes it declares.
-  std::map<uint64_t, uint64_t> Deferred;
+[[noreturn]] void FailTooLarge(const TZipSource::TImpl& impl, const std::string& name) {
+  FailRead(impl.FileName, "the entry " + name + " expands beyond " +
+                              SizeText(impl.Limits.MaxEntrySize) + " (zip bomb)");
+}
 
-  ~TImpl() {
-    if (Archive) {
-      zip_discard(Archive);
+[[noreturn]] void FailDamaged(const std::string& fileName, const std::string& fault) {
+  FailRead(fileName, "the zip archive is truncated or damaged (" + fault + ")");
+}
+
+// The sizes and offset a zip64 extra field holds for the fields of entry marked as held
+// there, in the order the format gives them.
+bool ReadZip64Extra(const char* extra, size_t length, TDirectoryEntry& entry, bool hasOffset) {
+  for (size_t at = 0; at + 4 <= length;) {
+    const uint16_t id = Get16(extra + at);
+    const size_t size = Get16(extra + at + 2);
+    const char* field = extra + at + 4;
+    at += 4 + size;
+    if (at > length) {
+      return false;
     }
+    if (id != kZip64Extra) {
+      continue;
+    }
+    size_t used = 0;
+    for (uint64_t* value : {&entry.Size, &entry.CompressedSize, &entry.HeaderOffset}) {
+      if (value == &entry.HeaderOffset && !hasOffset) {
+        break;
+      }
+      if (*value != kNone32) {
+        continue;
+      }
+      if (used + 8 > size) {
+        return false;
+      }
+      *value = Get64(field + used);
+      used += 8;
+    }
+    return true;
   }
+  return entry.Size != kNone32 && entry.CompressedSize != kNone32 &&
+         (!hasOffset || entry.HeaderOffset != kNone32);
+}
 
-  void Open(zip_source_t* source) {
-    zip_error_t error;
-    zip_error_init(&error);
-    Archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!Archive) {
-      zip_source_free(source);
-      const int code = zip_error_code_zip(&error);
-      std::string text = ErrorText(&error);
-      zip_error_fini(&error);
-      if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
-        FailRead(FileName, "the zip archive is truncated or damaged (" + text + ")");
-      }
-      FailRead(FileName, "the zip archive cannot be opened (" + text + ")");
-    }
-    zip_error_fini(&error);
+// Inflates entry index, handing its bytes to take piece by piece, and returns its size;
+// stops and returns nullopt once it passes maxSize. EOleException when it is damaged or
+// its checksum does not match.
+template <typename F>
+std::optional<uint64_t> Inflate(const TZipSource::TImpl& impl, uint64_t index, uint64_t maxSize,
+                                F take) {
+  const TDirectoryEntry& entry = impl.Entries[index];
+  const std::string& name = entry.Name;
+  if (entry.Flags & kEncryptedFlag) {
+    FailRead(impl.FileName, "the entry " + name + " cannot be read: it is encrypted");
   }
-
-  // Inflates entry index, handing its bytes to take piece by piece, and returns its size;
-  // stops and returns nullopt once it passes maxSize. EOleException when it is damaged.
-  template <typename F>
-  std::optional<uint64_t> Inflate(uint64_t index, const std::string& name, uint64_t maxSize,
-                                  F take) {
-    std::unique_ptr<zip_file_t, TFileCloser> file(zip_fopen_index(Archive, index, 0));
-    if (!file) {
-      FailRead(FileName,
-               "the entry " + name + " cannot be read: " + ErrorText(zip_get_error(Archive)));
+  if (entry.Method != kStored && entry.Method != kDeflated) {
+    FailRead(impl.FileName, "the entry " + name + " cannot be read: its compression method (" +
+                                std::to_string(entry.Method) + ") is not supported");
+  }
+  auto damaged = [&](const std::string& fault) {
+    FailRead(impl.FileName, "the entry " + name + " is damaged: " + fault);
+  };
+  TInflateBuffers& buffers = InflateBuffers();
+  char* const output = buffers.Output.get();
+  z_stream z{};
+  const bool deflated = entry.Method == kDeflated;
+  if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+    damaged("it cannot be inflated");
+  }
+  struct TEnd {
+    z_stream* Z;
+    ~TEnd() {
+      if (Z) {
+        inflateEnd(Z);
+      }
     }
-    char* const buffer = InflateBuffer();
-    uint64_t size = 0;
-    for (;;) {
-      const zip_int64_t got = zip_fread(file.get(), buffer, kInflateBuffer);
-      if (got < 0) {
-        FailRead(FileName,
-                 "the entry " + name + " is damaged: " + ErrorText(zip_file_get_error(file.get())));
+  } end{deflated ? &z : nullptr};
+  uint64_t size = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t offset = entry.DataOffset;
+  uint64_t left = entry.CompressedSize;
+  bool finished = false;
+  while (!finished) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(left, kInflateBuffer));
+    const char* input = impl.View(offset, count, buffers.Input.get());
+    offset += count;
+    left -= count;
+    if (!deflated) {
+      size += count;
+      if (size > maxSize) {
+        return std::nullopt;
       }
-      if (got == 0) {
-        return size;
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(input), count);
+      take(input, count);
+      finished = left == 0;
+      continue;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+    z.avail_in = static_cast<uInt>(count);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(output);
+      z.avail_out = static_cast<uInt>(kInflateBuffer);
+      const int result = inflate(&z, Z_NO_FLUSH);
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+        damaged(z.msg ? z.msg : "invalid compressed data");
       }
+      const size_t got = kInflateBuffer - z.avail_out;
       size += got;
       if (size > maxSize) {
         return std::nullopt;
       }
-      take(buffer, static_cast<size_t>(got));
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(output), got);
+      take(output, got);
+      finished = result == Z_STREAM_END;
+    } while (!finished && z.avail_out == 0);
+    if (!finished && left == 0) {
+      damaged("its compressed data ends early");
     }
   }
+  if (crc != entry.Crc) {
+    damaged("its checksum does not match");
+  }
+  return size;
+}
 
-  [[noreturn]] void FailEntryTooLarge(const std::string& name) const {
-    FailRead(FileName, "the entry " + name + " expands beyond " + SizeText(Limits.MaxEntrySize) +
-                           " (zip bomb)");
+// Inflates entry index as Inflate does, counted against the limits with the entries
+// counted before it; it must give the size the archive declares.
+template <typename F>
+void InflateCounted(TZipSource::TImpl& impl, uint64_t index, F take) {
+  const TDirectoryEntry& entry = impl.Entries[index];
+  const uint64_t left = impl.Limits.MaxTotalSize - impl.Total;
+  const std::optional<uint64_t> size =
+      Inflate(impl, index, std::min(impl.Limits.MaxEntrySize, left), take);
+  if (!size && left < impl.Limits.MaxEntrySize) {
+    FailRead(impl.FileName, "its entries expand beyond " + SizeText(impl.Limits.MaxTotalSize) +
+                                " in all (zip bomb)");
   }
+  if (!size) {
+    FailTooLarge(impl, entry.Name);
+  }
+  if (*size != entry.Size) {
+    FailRead(impl.FileName, "the entry " + entry.Name + " is truncated");
+  }
+  impl.Total += *size;
+}
 
-  // Inflates entry index as Inflate does, counted against the limits with the entries
-  // counted before it; it must give the size the archive declares.
-  template <typename F>
-  void InflateCounted(uint64_t index, const std::string& name, uint64_t declaredSize, F take) {
-    const uint64_t left = Limits.MaxTotalSize - Total;
-    const std::optional<uint64_t> size =
-        Inflate(index, name, std::min(Limits.MaxEntrySize, left), take);
-    if (!size && left < Limits.MaxEntrySize) {
-      FailRead(FileName,
-               "its entries expand beyond " + SizeText(Limits.MaxTotalSize) + " in all (zip bomb)");
-    }
-    if (!size) {
-      FailEntryTooLarge(name);
-    }
-    if (*size != declaredSize) {
-      FailRead(FileName, "the entry " + name + " is truncated");
-    }
-    Total += *size;
+// Inflates entry index, counted when it has not been yet.
+template <typename F>
+void InflateEntry(TZipSource::TImpl& impl, uint64_t index, F take) {
+  if (!impl.Unchanged()) {
+    FailRead(impl.FileName, "the file was changed while it was open");
   }
+  if (index >= impl.Entries.size()) {
+    FailRead(impl.FileName, "the archive holds no entry " + EntryName(impl, index));
+  }
+  if (impl.Deferred.erase(index) > 0) {
+    InflateCounted(impl, index, take);
+  } else if (!Inflate(impl, index, impl.Limits.MaxEntrySize, take)) {
+    FailTooLarge(impl, impl.Entries[index].Name);
+  }
+}
 
-  // Inflates entry index, counted when it has not been yet.
-  template <typename F>
-  void InflateEntry(uint64_t index, F take) {
-    if (!Unchanged()) {
-      FailRead(FileName, "the file was changed while it was open");
-    }
-    const char* found = zip_get_name(Archive, index, 0);
-    const std::string name = found ? found : "#" + std::to_string(index + 1);
-    if (auto deferred = Deferred.find(index); deferred != Deferred.end()) {
-      const uint64_t declaredSize = deferred->second;
-      Deferred.erase(deferred);
-      InflateCounted(index, name, declaredSize, take);
-    } else if (!Inflate(index, name, Limits.MaxEntrySize, take)) {
-      FailEntryTooLarge(name);
-    }
-  }
+}  // namespace
 
-  // Whether the file still is as it was opened (an archive in memory always is).
-  bool Unchanged() const {
-    struct stat now;
-    return Fd < 0 || (fstat(Fd, &now) == 0 && now.st_size == Opened.st_size &&
-                      now.st_mtim.tv_sec == Opened.st_mtim.tv_sec &&
-                      now.st_mtim.tv_nsec == Opened.st_mtim.tv_nsec);
+TZipSource::TImpl::~TImpl() {
+  if (Fd >= 0) {
+    close(Fd);
   }
-};
+}
+
+const char* TZipSource::TImpl::View(uint64_t offset, size_t size, char* scratch) const {
+  if (Fd < 0) {
+    CheckInside(offset, size);
+    return Bytes.data() + offset;
+  }
+  ReadAt(offset, size, scratch);
+  return scratch;
+}
+
+void TZipSource::TImpl::CheckInside(uint64_t offset, size_t size) const {
+  if (offset > ArchiveSize || size > ArchiveSize - offset) {
+    FailDamaged(FileName, "it ends before the data it points to");
+  }
+}
+
+void TZipSource::TImpl::ReadAt(uint64_t offset, size_t size, char* to) const {
+  CheckInside(offset, size);
+  if (Fd < 0) {
+    std::copy_n(Bytes.data() + offset, size, to);
+    return;
+  }
+  for (size_t done = 0; done < size;) {
+    const ssize_t got = pread(Fd, to + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      FailRead(FileName, got < 0 ? std::string("the file cannot be read: ") + std::strerror(errno)
+                                 : "the file was changed while it was open");
+    }
+    done += static_cast<size_t>(got);
+  }
+}
+
+std::string TZipSource::TImpl::StoredData(const TDirectoryEntry& entry) const {
+  std::string data(entry.CompressedSize, '\0');
+  ReadAt(entry.DataOffset, data.size(), data.data());
+  return data;
+}
+
+bool TZipSource::TImpl::Unchanged() const {
+  struct stat now;
+  return Fd < 0 || (fstat(Fd, &now) == 0 && now.st_size == Opened.st_size &&
+                    now.st_mtim.tv_sec == Opened.st_mtim.tv_sec &&
+                    now.st_mtim.tv_nsec == Opened.st_mtim.tv_nsec);
+}
+
+void TZipSource::TImpl::ReadDirectory() {
+  // The end of central directory record: the last one in the file, after which at most
+  // its comment follows.
+  const size_t tailSize =
+      static_cast<size_t>(std::min<uint64_t>(ArchiveSize, kEndOfDirectorySize + kNone16));
+  std::string tail(tailSize, '\0');
+  ReadAt(ArchiveSize - tailSize, tailSize, tail.data());
+  size_t end = std::string::npos;
+  for (size_t at = tailSize >= kEndOfDirectorySize ? tailSize - kEndOfDirectorySize + 1 : 0;
+       at-- > 0;) {
+    if (Get32(&tail[at]) == kEndOfDirectory &&
+        at + kEndOfDirectorySize + Get16(&tail[at + 20]) <= tailSize) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string::npos) {
+    FailDamaged(FileName, "no end of central directory");
+  }
+  const uint64_t endOffset = ArchiveSize - tailSize + end;
+  const char* record = &tail[end];
+  uint64_t count = Get16(record + 10);
+  uint64_t directorySize = Get32(record + 12);
+  uint64_t directoryOffset = Get32(record + 16);
+  uint64_t directoryEnd = endOffset;
+  if (Get16(record + 4) != 0 || Get16(record + 6) != 0 || Get16(record + 8) != count) {
+    FailDamaged(FileName, "it spans several disks");
+  }
+  // A zip64 end record, which a locator right before the classic one points to, holds
+  // the values that count; the classic record may hold them too, or only marks.
+  const bool marked = count == kNone16 || directorySize == kNone32 || directoryOffset == kNone32;
+  char locator[kZip64LocatorSize];
+  if (endOffset >= kZip64LocatorSize) {
+    ReadAt(endOffset - kZip64LocatorSize, kZip64LocatorSize, locator);
+  }
+  if (endOffset >= kZip64LocatorSize && Get32(locator) == kZip64Locator) {
+    const uint64_t zip64End = Get64(locator + 8);
+    char zip64[kZip64EndOfDirectorySize];
+    if (zip64End > endOffset - kZip64LocatorSize ||
+        endOffset - kZip64LocatorSize - zip64End < kZip64EndOfDirectorySize) {
+      FailDamaged(FileName, "the zip64 end of central directory lies outside the file");
+    }
+    ReadAt(zip64End, kZip64EndOfDirectorySize, zip64);
+    if (Get32(zip64) != kZip64EndOfDirectory) {
+      FailDamaged(FileName, "no zip64 end of central directory where its locator points");
+    }
+    count = Get64(zip64 + 32);
+    directorySize = Get64(zip64 + 40);
+    directoryOffset = Get64(zip64 + 48);
+    directoryEnd = zip64End;
+  } else if (marked) {
+    FailDamaged(FileName, "no zip64 end of central directory");
+  }
+  if (directoryOffset > directoryEnd || directorySize != directoryEnd - directoryOffset ||
+      count > directorySize / kCentralHeaderSize) {
+    FailDamaged(FileName, "the central directory does not fit the file");
+  }
+  std::string directory(directorySize, '\0');
+  ReadAt(directoryOffset, directory.size(), directory.data());
+  Entries.reserve(count);
+  size_t at = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string which = "entry " + std::to_string(i + 1);
+    const char* header = directory.data() + at;
+    if (directory.size() - at < kCentralHeaderSize || Get32(header) != kCentralHeader) {
+      FailDamaged(FileName, which + " of the central directory");
+    }
+    const size_t nameLength = Get16(header + 28);
+    const size_t extraLength = Get16(header + 30);
+    const size_t recordSize = kCentralHeaderSize + nameLength + extraLength + Get16(header + 32);
+    if (directory.size() - at < recordSize) {
+      FailDamaged(FileName, which + " of the central directory");
+    }
+    TDirectoryEntry entry;
+    entry.Flags = Get16(header + 8);
+    entry.Method = Get16(header + 10);
+    entry.Time = Get16(header + 12);
+    entry.Date = Get16(header + 14);
+    entry.Crc = Get32(header + 16);
+    entry.CompressedSize = Get32(header + 20);
+    entry.Size = Get32(header + 24);
+    entry.HeaderOffset = Get32(header + 42);
+    entry.Name.assign(header + kCentralHeaderSize, nameLength);
+    if (!ReadZip64Extra(header + kCentralHeaderSize + nameLength, extraLength, entry, true)) {
+      FailDamaged(FileName, which + ": its zip64 sizes are missing");
+    }
+    // The local header must name the same entry, and the data must end before the
+    // central directory begins.
+    char local[kLocalHeaderSize];
+    if (entry.HeaderOffset > directoryOffset ||
+        directoryOffset - entry.HeaderOffset < kLocalHeaderSize) {
+      FailDamaged(FileName, which + ": its local header lies outside the file");
+    }
+    ReadAt(entry.HeaderOffset, kLocalHeaderSize, local);
+    const size_t localName = Get16(local + 26);
+    entry.DataOffset = entry.HeaderOffset + kLocalHeaderSize + localName + Get16(local + 28);
+    std::string name(localName, '\0');
+    if (Get32(local) != kLocalHeader || Get16(local + 8) != entry.Method ||
+        localName != nameLength || entry.DataOffset > directoryOffset) {
+      FailDamaged(FileName, which + ": its local header does not match the central directory");
+    }
+    ReadAt(entry.HeaderOffset + kLocalHeaderSize, localName, name.data());
+    if (name != entry.Name || entry.CompressedSize > directoryOffset - entry.DataOffset) {
+      FailDamaged(FileName, which + ": its local header does not match the central directory");
+    }
+    Entries.push_back(std::move(entry));
+    at += recordSize;
+  }
+}
 
 TZipSource::TZipSource(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
 
@@ -199,30 +410,18 @@ std::shared_ptr<TZipSource> TZipSource::OpenFile(const std::string& path,
   auto impl = std::make_unique<TImpl>();
   impl->FileName = fileName;
   impl->Limits = limits;
-  const int fd = OpenRegularFile(path, fileName);
-  fstat(fd, &impl->Opened);
+  impl->Fd = OpenRegularFile(path, fileName);
+  fstat(impl->Fd, &impl->Opened);
+  impl->ArchiveSize = static_cast<uint64_t>(impl->Opened.st_size);
   std::string start(4, '\0');
-  start.resize(std::max<ssize_t>(0, pread(fd, start.data(), start.size(), 0)));
-  const char* fault = impl->Opened.st_size == 0 ? "the file is empty"
-                      : !LooksLikeZip(start)    ? "the file is not a zip archive"
-                                                : nullptr;
-  FILE* file = fault ? nullptr : fdopen(fd, "rb");
-  if (!file) {
-    close(fd);
-    FailRead(fileName, fault ? fault : "the file cannot be read");
+  start.resize(std::max<ssize_t>(0, pread(impl->Fd, start.data(), start.size(), 0)));
+  if (impl->ArchiveSize == 0) {
+    FailRead(fileName, "the file is empty");
   }
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
-  if (!source) {
-    std::fclose(file);
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    FailRead(fileName, text);
+  if (!LooksLikeZip(start)) {
+    FailRead(fileName, "the file is not a zip archive");
   }
-  zip_error_fini(&error);
-  impl->Fd = fd;
-  impl->Open(source);
+  impl->ReadDirectory();
   return std::shared_ptr<TZipSource>(new TZipSource(std::move(impl)));
 }
 
@@ -238,17 +437,8 @@ std::shared_ptr<TZipSource> TZipSource::FromBytes(std::string bytes, const std::
   impl->FileName = fileName;
   impl->Limits = limits;
   impl->Bytes = std::move(bytes);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_buffer_create(impl->Bytes.data(), impl->Bytes.size(), 0, &error);
-  if (!source) {
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    FailRead(fileName, text);
-  }
-  zip_error_fini(&error);
-  impl->Open(source);
+  impl->ArchiveSize = impl->Bytes.size();
+  impl->ReadDirectory();
   return std::shared_ptr<TZipSource>(new TZipSource(std::move(impl)));
 }
 
@@ -259,14 +449,14 @@ const std::string& TZipSource::FileName() const {
 std::string TZipSource::Read(uint64_t index) const {
   std::lock_guard<std::mutex> lock(FImpl->Lock);
   std::string data;
-  FImpl->InflateEntry(index, [&](const char* bytes, size_t size) { data.append(bytes, size); });
+  InflateEntry(*FImpl, index, [&](const char* bytes, size_t size) { data.append(bytes, size); });
   return data;
 }
 
 void TZipSource::ReadInPieces(uint64_t index,
                               const std::function<void(const char*, size_t)>& take) const {
   std::lock_guard<std::mutex> lock(FImpl->Lock);
-  FImpl->InflateEntry(index, take);
+  InflateEntry(*FImpl, index, take);
 }
 
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
@@ -277,15 +467,8 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
   const std::string& fileName = impl.FileName;
   std::vector<TZipEntry> entries;
   std::map<std::string, std::string> seen;  // lower-case name -> name
-  const zip_int64_t count = zip_get_num_entries(impl.Archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(impl.Archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-        !(stat.valid & ZIP_STAT_SIZE)) {
-      FailRead(fileName, "the zip archive is damaged (entry " + std::to_string(i + 1) + ")");
-    }
-    std::string name = stat.name;
+  for (uint64_t i = 0; i < impl.Entries.size(); ++i) {
+    const std::string& name = impl.Entries[i].Name;
     if (name.empty() || name.back() == '/') {
       continue;
     }
@@ -305,9 +488,9 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
     const bool deferred = defer && defer(name);
     const bool held = !deferred && keep(name);
     if (deferred) {
-      impl.Deferred[static_cast<uint64_t>(i)] = stat.size;
+      impl.Deferred.insert(i);
     } else {
-      impl.InflateCounted(i, name, stat.size, [&](const char* bytes, size_t length) {
+      InflateCounted(impl, i, [&](const char* bytes, size_t length) {
         if (held) {
           entry.Data.append(bytes, length);
         }
@@ -315,7 +498,7 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
     }
     if (!held) {
       entry.Source = source;
-      entry.SourceIndex = static_cast<uint64_t>(i);
+      entry.SourceIndex = i;
     }
     entries.push_back(std::move(entry));
   }
@@ -326,143 +509,6 @@ std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& file
                                const TZipLimits& limits) {
   return ReadZip(TZipSource::FromBytes(bytes, fileName, limits),
                  [](const std::string&) { return true; });
-}
-
-namespace {
-
-// A source handing libzip an entry that is already deflated, so that it is copied into
-// the archive without being compressed again.
-zip_int64_t DeflatedSource(void* userData, void* data, zip_uint64_t length,
-                           zip_source_cmd_t command) {
-  auto& source = *static_cast<std::pair<const TZipEntry*, size_t>*>(userData);
-  const TZipEntry& entry = *source.first;
-  switch (command) {
-    case ZIP_SOURCE_OPEN:
-      source.second = 0;
-      return 0;
-    case ZIP_SOURCE_READ: {
-      const size_t count = std::min<size_t>(length, entry.Data.size() - source.second);
-      std::copy_n(entry.Data.data() + source.second, count, static_cast<char*>(data));
-      source.second += count;
-      return static_cast<zip_int64_t>(count);
-    }
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-      return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* stat = static_cast<zip_stat_t*>(data);
-      zip_stat_init(stat);
-      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-      stat->size = entry.Deflated->Size;
-      stat->comp_size = entry.Data.size();
-      stat->comp_method = ZIP_CM_DEFLATE;
-      stat->crc = entry.Deflated->Crc;
-      return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-      return 2 * sizeof(int);
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      return -1;
-  }
-}
-
-}  // namespace
-
-std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (!target) {
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    FailWrite(fileName, text);
-  }
-  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  if (!archive) {
-    zip_source_free(target);
-    std::string text = ErrorText(&error);
-    zip_error_fini(&error);
-    FailWrite(fileName, text);
-  }
-  zip_error_fini(&error);
-  // The archives entries are copied from stay as they are until the copy is closed.
-  std::vector<TZipSource::TImpl*> sources;
-  for (const TZipEntry* entry : entries) {
-    if (entry->Source) {
-      sources.push_back(entry->Source->FImpl.get());
-    }
-  }
-  std::sort(sources.begin(), sources.end());
-  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
-  std::vector<std::unique_lock<std::mutex>> locks;
-  for (TZipSource::TImpl* source : sources) {
-    locks.emplace_back(source->Lock);
-    if (!source->Unchanged()) {
-      zip_discard(archive);
-      FailWrite(fileName, source->FileName + ", which it is made from, was changed meanwhile");
-    }
-  }
-  // The buffer must outlive the archive so that the written bytes can be read back.
-  zip_source_keep(target);
-  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(target, zip_source_free);
-
-  auto fail = [&](const std::string& what) {
-    std::string text = what + ": " + ErrorText(zip_get_error(archive));
-    zip_discard(archive);
-    FailWrite(fileName, text);
-  };
-  // The entries given plain, deflated here as the main part is (on this thread's
-  // compressor, which libzip would set up anew for each entry).
-  std::vector<TZipEntry> compressed;
-  compressed.reserve(entries.size());
-  // The read positions of the deflated entries, which their sources use until the close.
-  std::vector<std::pair<const TZipEntry*, size_t>> deflated;
-  deflated.reserve(entries.size());
-  for (const TZipEntry* entry : entries) {
-    if (!entry->Source && !entry->Deflated) {
-      TDeflater deflater(fileName);
-      deflater.Add(entry->Data);
-      entry = &compressed.emplace_back(deflater.Finish(entry->Name));
-    }
-    zip_source_t* part = nullptr;
-    if (entry->Source) {
-      part = zip_source_zip(archive, entry->Source->FImpl->Archive, entry->SourceIndex, 0, 0, -1);
-    } else {
-      deflated.emplace_back(entry, 0);
-      part = zip_source_function(archive, DeflatedSource, &deflated.back());
-    }
-    if (!part) {
-      fail(entry->Name);
-    }
-    zip_int64_t index = zip_file_add(archive, entry->Name.c_str(), part, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(part);
-      fail(entry->Name);
-    }
-    if (!entry->Source && zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 6) != 0) {
-      fail(entry->Name);
-    }
-  }
-  if (zip_close(archive) != 0) {
-    fail("the archive cannot be written");
-  }
-
-  std::string bytes;
-  if (zip_source_open(target) != 0 || zip_source_seek(target, 0, SEEK_END) != 0) {
-    FailWrite(fileName, "the archive cannot be read back");
-  }
-  const zip_int64_t size = zip_source_tell(target);
-  zip_source_seek(target, 0, SEEK_SET);
-  bytes.resize(size > 0 ? size : 0);
-  const zip_int64_t got = zip_source_read(target, bytes.data(), bytes.size());
-  zip_source_close(target);
-  if (got != size) {
-    FailWrite(fileName, "the archive cannot be read back");
-  }
-  return bytes;
 }
 
 }  // namespace merivo::wordproc

@@ -54,8 +54,10 @@ class TZipSource {
   // held whole. The source is locked meanwhile: take must not read from it.
   void ReadInPieces(uint64_t index, const std::function<void(const char*, size_t)>& take) const;
 
- private:
+  // The archive's directory and where its bytes come from, for the zip reader and writer.
   struct TImpl;
+
+ private:
   explicit TZipSource(std::unique_ptr<TImpl> impl);
   friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                         const std::function<bool(const std::string&)>& keep,

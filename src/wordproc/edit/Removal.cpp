@@ -67,11 +67,13 @@ TRemoval::TRemoval(const TParagraph& paragraph, const std::vector<TTextSpan>& sp
 }
 
 void TRemoval::Cover(const TParagraph& paragraph, size_t from, size_t to) {
-  size_t position = 0;
-  for (const TInline& item : paragraph.Items()) {
-    const size_t start = position;
-    position += ItemLength(item);
-    if (start < from || start >= to || item.Kind != TInlineKind::Character)
+  const auto items = paragraph.Items();
+  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
+    const TInline& item = items[i];
+    const size_t start = paragraph.ItemStart(i);
+    if (start >= to)
+      break;
+    if (start < from || item.Kind != TInlineKind::Character)
       continue;
     // A field's end ends the innermost field open.
     if (item.Text == kFieldStart) {

@@ -27,9 +27,6 @@ char FoldAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Stands in the searched text for a character that never matches: no UTF-8 text holds it.
-constexpr char kNoMatch = '\xFF';
-
 // The text of a paragraph as a search compares it with the searched text in upper case.
 // For a searched text in ASCII that is the paragraph's own text, whose ASCII letters the
 // comparisons fold as they go: no other character folds to an ASCII one, so nothing is
@@ -41,15 +38,8 @@ std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch, std
   if (asciiSearch && items.size() == 1 && items.front().Kind == TInlineKind::Text)
     return items.front().Text;
   scratch.clear();
-  for (const auto& item : items) {
-    if (MatchesAsText(item)) {
-      scratch += item.Text;
-    } else if (item.Kind == TInlineKind::Character) {
-      scratch += kNoMatch;
-    }
-  }
-  if (!asciiSearch)
-    scratch = UpperCase(scratch);
+  for (const auto& item : items)
+    AppendSearched(item, asciiSearch, scratch);
   return scratch;
 }
 
@@ -88,6 +78,96 @@ size_t FindFolded(std::string_view text, std::string_view upper, size_t from) {
     if (SameFolded(text.substr(next + 1, upper.size() - 1), upper.substr(1)))
       return next;
     at = next + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Calls found with the character offset of each hit of upper in a paragraph of many items
+// at or after start, left to right and not overlapping, for as long as it returns true.
+// The index tells the items where a hit may start; the text is looked at there alone, from
+// the item's start to as far as a hit that starts in it can reach.
+template <class TFound>
+void HitsInLongParagraph(const TParagraph& paragraph, TItemIndex& index, size_t start,
+                         std::string_view upper, bool asciiSearch, std::string& scratch,
+                         TFound found) {
+  const std::span<const TInline> items = paragraph.Items();
+  const TNeedle needle(upper);
+  size_t item = paragraph.ItemFrom(start);
+  // Bytes of searched text, from the item on, where no hit may start.
+  size_t skip = 0;
+  if (item < items.size() && start > index.Start(item) && MatchesAsText(items[item]))
+    skip = ByteOffset(items[item].Text, start - index.Start(item));
+  for (; item < items.size(); ++item) {
+    if (skip == 0) {
+      item = index.NextMayStart(items, item, needle);
+      if (item == items.size())
+        break;
+    }
+    const size_t own = SearchedSize(items[item]);
+    const size_t from = std::min(skip, own);
+    skip -= from;
+    if (from == own || !index.MayStart(items, item, needle))
+      continue;
+    scratch.clear();
+    AppendSearched(items[item], asciiSearch, scratch);
+    for (size_t next = item + 1; next < items.size() && scratch.size() < own + upper.size() - 1;
+         ++next)
+      AppendSearched(items[next], asciiSearch, scratch);
+    for (size_t at = FindFolded(scratch, upper, from); at != std::string_view::npos && at < own;) {
+      if (!found(index.Start(item) + CharsBefore(scratch, at)))
+        return;
+      const size_t end = at + upper.size();
+      if (end >= own) {
+        skip = end - own;
+        break;
+      }
+      at = FindFolded(scratch, upper, end);
+    }
+  }
+}
+
+// The character offset of the first hit of upper in a paragraph at or after start, or
+// npos. A paragraph of many items is searched through the filters of its items when a
+// whole search has made them, else a window of its text at a time from the item holding
+// the start on, so that a search costs the distance to the hit.
+size_t FindInText(const TParagraph& paragraph, size_t start, std::string_view upper,
+                  bool asciiSearch, std::string& scratch) {
+  TItemIndex* index = paragraph.LongIndex();
+  if (!index) {
+    const std::string_view searched = SearchedText(paragraph, asciiSearch, scratch);
+    const size_t at = FindFolded(searched, upper, start > 0 ? ByteOffset(searched, start) : 0);
+    return at == std::string_view::npos ? at : CharsBefore(searched, at);
+  }
+  if (index->Filtered()) {
+    size_t hit = std::string_view::npos;
+    HitsInLongParagraph(paragraph, *index, start, upper, asciiSearch, scratch, [&](size_t at) {
+      hit = at;
+      return false;
+    });
+    return hit;
+  }
+  // What lies behind the last bytes that could begin a hit is let go on the way.
+  constexpr size_t kWindow = 4096;
+  const std::span<const TInline> items = paragraph.Items();
+  size_t item = paragraph.ItemFrom(start);
+  size_t base = index->Start(item);
+  scratch.clear();
+  size_t from = 0;
+  bool first = true;
+  while (item < items.size()) {
+    for (; item < items.size() && scratch.size() < kWindow; ++item)
+      AppendSearched(items[item], asciiSearch, scratch);
+    if (first) {
+      from = ByteOffset(scratch, start - base);
+      first = false;
+    }
+    const size_t at = FindFolded(scratch, upper, from);
+    if (at != std::string_view::npos)
+      return base + CharsBefore(scratch, at);
+    const size_t keep = std::max(from, scratch.size() - std::min(scratch.size(), upper.size() - 1));
+    base += CharsBefore(scratch, keep);
+    scratch.erase(0, keep);
+    from = 0;
   }
   return std::string_view::npos;
 }
@@ -185,10 +265,8 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
       if (!acrossMarks) {
         const size_t end =
             atLimit ? std::min(limit->Offset, paragraph.TextLength()) : paragraph.TextLength();
-        const std::string_view searched = SearchedText(paragraph, asciiSearch, scratch);
-        const size_t at = FindFolded(searched, upper, start > 0 ? ByteOffset(searched, start) : 0);
-        if (at != std::string::npos) {
-          const size_t hit = CharsBefore(searched, at);
+        const size_t hit = FindInText(paragraph, start, upper, asciiSearch, scratch);
+        if (hit != std::string::npos) {
           const size_t hitEnd = hit + CharCount(upper);
           if (hitEnd <= end)
             return THit{At(paragraph, hit), At(paragraph, hitEnd)};
@@ -212,8 +290,16 @@ namespace {
 // left to right, appended to hits; start: the paragraph's absolute position, when known.
 void FindInParagraph(const TParagraph& paragraph, std::string_view upper, bool asciiSearch,
                      size_t start, std::string& scratch, std::vector<THit>& hits) {
-  const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
   const size_t length = CharCount(upper);
+  if (TItemIndex* index = paragraph.LongIndex()) {
+    index->SearchedWhole();
+    HitsInLongParagraph(paragraph, *index, 0, upper, asciiSearch, scratch, [&](size_t at) {
+      hits.push_back(THit{At(paragraph, at), At(paragraph, at + length), start + at});
+      return true;
+    });
+    return;
+  }
+  const std::string_view haystack = SearchedText(paragraph, asciiSearch, scratch);
   size_t bytes = 0;
   size_t chars = 0;
   for (size_t at = FindFolded(haystack, upper, 0); at != std::string::npos;

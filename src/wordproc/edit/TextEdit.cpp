@@ -24,6 +24,7 @@ struct THost {
   size_t Item = kNone;
 };
 
+// starts: the start of each item, and the end of the last.
 std::vector<THost> HostsOf(std::span<const TInline> items, const std::vector<size_t>& starts,
                            const std::vector<TTextSpan>& spans) {
   std::vector<THost> hosts(spans.size());
@@ -36,7 +37,7 @@ std::vector<THost> HostsOf(std::span<const TInline> items, const std::vector<siz
       if (items[i].Text.empty())
         break;
     }
-    if (ItemLength(items[i]) > 0) {
+    if (starts[i + 1] > starts[i]) {
       if (atZero.Item == kNone)
         atZero = {THost::Before, i};
       break;
@@ -53,7 +54,7 @@ std::vector<THost> HostsOf(std::span<const TInline> items, const std::vector<siz
     // empty span.
     const bool empty = span.From == span.To;
     const size_t target = empty ? span.From - 1 : span.From;
-    while (j < items.size() && !(starts[j] <= target && target < starts[j] + ItemLength(items[j])))
+    while (j < items.size() && !(starts[j] <= target && target < starts[j + 1]))
       ++j;
     if (j == items.size())
       continue;
@@ -438,12 +439,13 @@ size_t InsertedLength(const std::string& text) {
 TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
   const auto& items = paragraph.Items();
   if (offset > 0) {
-    size_t pos = 0;
-    for (const auto& item : items) {
-      const size_t length = ItemLength(item);
-      if (IsText(item) && pos < offset && offset <= pos + length)
-        return item.Format;
-      pos += length;
+    // The item holding the character before the offset, when it is text.
+    for (size_t i = paragraph.ItemFrom(offset - 1); i < items.size(); ++i) {
+      if (ItemLength(items[i]) == 0)
+        continue;
+      if (IsText(items[i]))
+        return items[i].Format;
+      break;
     }
   }
   const TInline* firstText = nullptr;
@@ -459,34 +461,49 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
 }
 
 TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset) {
-  size_t pos = 0;
-  for (const auto& item : paragraph.Items()) {
-    if (item.Text.empty())
+  const auto& items = paragraph.Items();
+  for (size_t i = paragraph.ItemFrom(offset); i < items.size(); ++i) {
+    if (items[i].Text.empty())
       continue;
-    if (pos == offset) {
-      if (IsText(item))
-        return item.Format;
-      break;
-    }
-    const size_t length = ItemLength(item);
-    if (IsText(item) && offset < pos + length)
-      return item.Format;
-    pos += length;
-    if (pos > offset)
-      break;
+    if (IsText(items[i]))
+      return items[i].Format;
+    break;
   }
   return FormatForInsert(paragraph, offset);
 }
 
+namespace {
+
+// The items [first, last) of a paragraph that spans (sorted) can change: from the item
+// before the one holding the character before the first span (text put in may join it)
+// to the last item that starts at or before the last span's end; all of a paragraph of
+// few items (TParagraph::kFewItems).
+std::pair<size_t, size_t> ItemsReached(const TParagraph& paragraph,
+                                       const std::vector<TTextSpan>& spans) {
+  const size_t count = paragraph.Items().size();
+  if (count <= TParagraph::kFewItems)
+    return {0, count};
+  const size_t from = spans.front().From;
+  size_t first = paragraph.ItemFrom(from > 0 ? from - 1 : 0);
+  first = first > 0 ? first - 1 : 0;
+  const size_t to = spans.back().To;
+  size_t last = paragraph.ItemFrom(to);
+  while (last < count && paragraph.ItemStart(last) <= to)
+    ++last;
+  return {first, last};
+}
+
+}  // namespace
+
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format,
                         std::optional<bool> bold, TRemoval* removal) {
-  const std::span<const TInline> items = paragraph.Items();
+  const std::span<const TInline> all = paragraph.Items();
   // One span of a paragraph that is one run, as filling a table cell or taking out a
   // marker does: the run is written anew, when what goes in takes its formatting or the
   // run is replaced whole.
-  if (items.size() == 1 && IsText(items[0]) && spans.size() == 1) {
-    const TInline& run = items[0];
+  if (all.size() == 1 && IsText(all[0]) && spans.size() == 1) {
+    const TInline& run = all[0];
     TCharFormat result = format ? *format : run.Format;
     if (bold)
       result.Bold = *bold;
@@ -509,13 +526,26 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   std::optional<TRemoval> ownRemoval;
   if (!removal)
     removal = &ownRemoval.emplace(paragraph, spans);
-  std::vector<size_t> starts(items.size());
-  size_t pos = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    starts[i] = pos;
-    pos += ItemLength(items[i]);
+  // The items the spans reach, with their starts; text that goes in at the paragraph's
+  // end needs them all.
+  auto [firstItem, lastItem] = ItemsReached(paragraph, spans);
+  std::span<const TInline> items;
+  std::vector<size_t> starts;
+  std::vector<THost> hosts;
+  auto reach = [&] {
+    items = paragraph.Items().subspan(firstItem, lastItem - firstItem);
+    starts.assign(items.size() + 1, paragraph.ItemStart(firstItem));
+    for (size_t i = 0; i < items.size(); ++i)
+      starts[i + 1] = starts[i] + ItemLength(items[i]);
+    hosts = HostsOf(items, starts, spans);
+  };
+  reach();
+  const bool atEnd = std::any_of(hosts.begin(), hosts.end(),
+                                 [](const THost& host) { return host.Mode == THost::AtEnd; });
+  if (atEnd && lastItem < paragraph.Items().size()) {
+    lastItem = paragraph.Items().size();
+    reach();
   }
-  const std::vector<THost> hosts = HostsOf(items, starts, spans);
   auto effective = [&](const TCharFormat& base) {
     TCharFormat result = format ? *format : base;
     if (bold)
@@ -541,7 +571,7 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   for (size_t i = 0; i < items.size(); ++i) {
     const TInline& item = items[i];
     const size_t s = starts[i];
-    const size_t e = s + ItemLength(item);
+    const size_t e = starts[i + 1];
     while (first < spans.size() && spans[first].To < s)
       ++first;
     placeOwn(THost::Before, i);
@@ -590,7 +620,7 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
       out.push_back(std::move(piece));
   }
   placeOwn(THost::AtEnd, kNone);
-  paragraph.SetItems(std::move(out));
+  paragraph.ReplaceItems(firstItem, lastItem, std::move(out));
   if (ownRemoval)
     ownRemoval->NotesDone();
 }
@@ -786,13 +816,13 @@ std::vector<std::string> SplitAtMarks(const std::string& text, std::string& mark
 
 // Whether [from, to) of a paragraph holds character items.
 bool HoldsCharacters(const TParagraph& paragraph, size_t from, size_t to) {
-  size_t position = 0;
-  for (const TInline& item : paragraph.Items()) {
+  const auto items = paragraph.Items();
+  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
+    const size_t position = paragraph.ItemStart(i);
     if (position >= to)
       break;
-    if (item.Kind == TInlineKind::Character && position >= from)
+    if (items[i].Kind == TInlineKind::Character && position >= from)
       return true;
-    position += ItemLength(item);
   }
   return false;
 }
@@ -995,6 +1025,24 @@ std::optional<bool> BoldOf(const TAnchor& from, const TAnchor& to) {
   return mixed ? std::nullopt : result;
 }
 
+namespace {
+
+// Appends the characters [from, to) of a paragraph's text, taken from the items they lie in.
+void AppendText(const TParagraph& paragraph, size_t from, size_t to, std::string& text) {
+  const auto items = paragraph.Items();
+  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
+    const size_t start = paragraph.ItemStart(i);
+    if (start >= to)
+      break;
+    const std::string& characters = items[i].Text;
+    TUtf8Walker walker(characters);
+    const size_t first = walker.ByteAt(from > start ? from - start : 0);
+    text.append(characters, first, walker.ByteAt(to - start) - first);
+  }
+}
+
+}  // namespace
+
 std::string TextBetween(const TAnchor& from, const TAnchor& to) {
   std::string text;
   for (TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
@@ -1006,12 +1054,8 @@ std::string TextBetween(const TAnchor& from, const TAnchor& to) {
     } else {
       const TParagraph& paragraph = static_cast<TParagraph&>(*leaf);
       const size_t textEnd = std::min(b, paragraph.TextLength());
-      if (textEnd > a) {
-        const std::string characters = paragraph.Text();
-        TUtf8Walker walker(characters);
-        const size_t first = walker.ByteAt(a);
-        text.append(characters, first, walker.ByteAt(textEnd) - first);
-      }
+      if (textEnd > a)
+        AppendText(paragraph, a, textEnd, text);
       if (b > paragraph.TextLength() && a <= paragraph.TextLength()) {
         text += paragraph.EndsCell() ? '\x07' : '\r';
       }

@@ -1,6 +1,9 @@
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/NodeMemory.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Story.h"
 
@@ -15,12 +18,178 @@ TParagraph::~TParagraph() {
   }
 }
 
+namespace {
+
+// Where the next piece of text ends: all of it when it is no longer than kLongRun bytes,
+// else about half of that, at the start of a character.
+size_t PieceEnd(std::string_view text) {
+  if (text.size() <= TParagraph::kLongRun)
+    return text.size();
+  size_t cut = TParagraph::kLongRun / 2;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return cut;
+}
+
+bool HasLongRun(const std::vector<TInline>& items) {
+  return std::any_of(items.begin(), items.end(), [](const TInline& item) {
+    return item.Kind == TInlineKind::Text && item.Text.size() > TParagraph::kLongRun;
+  });
+}
+
+// The items with every text longer than kLongRun held in pieces.
+std::vector<TInline> InPieces(std::vector<TInline> items) {
+  if (!HasLongRun(items))
+    return items;
+  std::vector<TInline> pieces;
+  for (TInline& item : items) {
+    if (item.Kind != TInlineKind::Text || item.Text.size() <= TParagraph::kLongRun) {
+      pieces.push_back(std::move(item));
+      continue;
+    }
+    std::string_view rest = item.Text;
+    while (!rest.empty()) {
+      const size_t cut = PieceEnd(rest);
+      pieces.push_back(
+          TInline{TInlineKind::Text, std::string(rest.substr(0, cut)), item.Format, {}, nullptr});
+      rest.remove_prefix(cut);
+    }
+  }
+  return pieces;
+}
+
+std::ptrdiff_t LengthOf(std::span<const TInline> items) {
+  size_t length = 0;
+  for (const TInline& item : items)
+    length += ItemLength(item);
+  return static_cast<std::ptrdiff_t>(length);
+}
+
+bool SameItem(const TInline& a, const TInline& b) {
+  return a.Kind == b.Kind && a.Text == b.Text && a.Format == b.Format && a.Xml == b.Xml &&
+         a.Shape == b.Shape;
+}
+
+std::vector<TShape*> ShapesOf(std::span<const TInline> items) {
+  std::vector<TShape*> shapes;
+  for (const TInline& item : items) {
+    if (item.Shape)
+      shapes.push_back(item.Shape.get());
+  }
+  return shapes;
+}
+
+void CountItems(TStory* story, std::span<const TInline> items, int sign) {
+  if (!story)
+    return;
+  for (const TInline& item : items) {
+    if (item.Kind == TInlineKind::Text)
+      story->Counts().Add(item.Text, sign);
+  }
+}
+
+// The number of bytes at the start, or at the end, in which two texts agree, compared
+// eight at a time.
+size_t SameBytesAtStart(std::string_view a, std::string_view b) {
+  const size_t size = std::min(a.size(), b.size());
+  size_t same = 0;
+  while (same + 8 <= size && std::memcmp(a.data() + same, b.data() + same, 8) == 0)
+    same += 8;
+  while (same < size && a[same] == b[same])
+    ++same;
+  return same;
+}
+
+size_t SameBytesAtEnd(std::string_view a, std::string_view b) {
+  const size_t size = std::min(a.size(), b.size());
+  size_t same = 0;
+  while (same + 8 <= size &&
+         std::memcmp(a.data() + a.size() - same - 8, b.data() + b.size() - same - 8, 8) == 0)
+    same += 8;
+  while (same < size && a[a.size() - same - 1] == b[b.size() - same - 1])
+    ++same;
+  return same;
+}
+
+// Counts the text of items that take the place of others in and out of the story's counts
+// and returns the change of length. One piece of text in place of another, as an edit in
+// a long paragraph makes, counts only the bytes between what the two share at their ends.
+std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
+                           std::span<const TInline> items) {
+  if (old.size() != 1 || items.size() != 1 || old[0].Kind != TInlineKind::Text ||
+      items[0].Kind != TInlineKind::Text) {
+    CountItems(story, old, -1);
+    CountItems(story, items, 1);
+    return LengthOf(items) - LengthOf(old);
+  }
+  std::string_view was = old[0].Text;
+  std::string_view is = items[0].Text;
+  const size_t head = SameBytesAtStart(was, is);
+  was.remove_prefix(head);
+  is.remove_prefix(head);
+  const size_t tail = SameBytesAtEnd(was, is);
+  was.remove_suffix(tail);
+  is.remove_suffix(tail);
+  if (story) {
+    story->Counts().Add(was, -1);
+    story->Counts().Add(is, 1);
+  }
+  // Counting characters by their first bytes comes out the same for any cut of the bytes.
+  return static_cast<std::ptrdiff_t>(CharCount(is)) - static_cast<std::ptrdiff_t>(CharCount(was));
+}
+
+}  // namespace
+
 std::span<TInline> TParagraph::MutableItems() {
   if (auto* one = std::get_if<TInline>(&FItems))
     return {one, 1};
-  if (auto* many = std::get_if<std::vector<TInline>>(&FItems))
-    return *many;
+  if (auto* many = std::get_if<TItemList>(&FItems))
+    return many->Items;
   return {};
+}
+
+TItemIndex* TParagraph::LongIndex() const {
+  const auto* list = std::get_if<TItemList>(&FItems);
+  if (!list || list->Items.size() <= kFewItems)
+    return nullptr;
+  if (!list->Index)
+    list->Index = std::make_unique<TItemIndex>(list->Items);
+  return list->Index.get();
+}
+
+void TParagraph::ItemsReplaced(size_t first, size_t last, size_t count) {
+  auto* list = std::get_if<TItemList>(&FItems);
+  if (!list || !list->Index)
+    return;
+  if (list->Items.size() <= kFewItems) {
+    list->Index.reset();
+  } else {
+    list->Index->Replaced(list->Items, first, last, count);
+  }
+}
+
+size_t TParagraph::ItemStart(size_t index) const {
+  if (const TItemIndex* longIndex = LongIndex())
+    return longIndex->Start(index);
+  const std::span<const TInline> items = Items();
+  size_t start = 0;
+  for (size_t i = 0; i < index && i < items.size(); ++i)
+    start += ItemLength(items[i]);
+  return start;
+}
+
+size_t TParagraph::ItemFrom(size_t offset) const {
+  if (const TItemIndex* index = LongIndex())
+    return index->From(offset);
+  const std::span<const TInline> items = Items();
+  size_t start = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const size_t end = start + ItemLength(items[i]);
+    if (end > offset || (end == start && start >= offset))
+      return i;
+    start = end;
+  }
+  return items.size();
 }
 
 void TParagraph::Append(TInline item) {
@@ -31,15 +200,11 @@ void TParagraph::Append(TInline item) {
     items.reserve(2);
     items.push_back(std::move(*one));
     items.push_back(std::move(item));
-    if (items.empty()) {
-      FItems = std::monostate();
-    } else if (items.size() == 1) {
-      FItems.emplace<TInline>(std::move(items.front()));
-    } else {
-      FItems = std::move(items);
-    }
+    FItems = TItemList(std::move(items));
   } else {
-    std::get<std::vector<TInline>>(FItems).push_back(std::move(item));
+    std::vector<TInline>& items = std::get<TItemList>(FItems).Items;
+    items.push_back(std::move(item));
+    ItemsReplaced(items.size() - 1, items.size() - 1, 1);
   }
   TextChanged();
 }
@@ -55,7 +220,10 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
   if (TStory* story = Story())
     story->Counts().Add(text, 1);
-  Append(TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr});
+  std::vector<TInline> pieces =
+      InPieces({TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr}});
+  for (TInline& piece : pieces)
+    Append(std::move(piece));
   ChangeLength(added);
 }
 
@@ -84,37 +252,65 @@ TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
 }
 
 void TParagraph::SetItems(std::vector<TInline> items) {
-  std::vector<TShape*> oldShapes;
-  for (const auto& item : Items()) {
-    if (!item.Shape)
-      continue;
-    oldShapes.push_back(item.Shape.get());
-    if (item.Shape->FParagraph == this)
-      item.Shape->FParagraph = nullptr;
+  ReplaceItems(0, Items().size(), std::move(items));
+}
+
+void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline> itemsIn) {
+  std::vector<TInline> items = InPieces(std::move(itemsIn));
+  // Items that stay as they were at either end are left in place.
+  size_t first = firstIn;
+  size_t last = lastIn;
+  size_t head = 0;
+  size_t tail = items.size();
+  const std::span<const TInline> before = Items();
+  while (first < last && head < tail && SameItem(before[first], items[head])) {
+    ++first;
+    ++head;
   }
-  std::vector<TShape*> newShapes;
-  size_t length = 0;
-  for (const auto& item : items) {
-    length += ItemLength(item);
-    if (!item.Shape)
-      continue;
-    newShapes.push_back(item.Shape.get());
-    item.Shape->FParagraph = this;
+  while (first < last && head < tail && SameItem(before[last - 1], items[tail - 1])) {
+    --last;
+    --tail;
   }
-  const auto delta =
-      static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(TextLength());
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(tail), items.end());
+  items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+  const std::span<const TInline> old = before.subspan(first, last - first);
+  const std::vector<TShape*> oldShapes = ShapesOf(old);
+  for (TShape* shape : oldShapes) {
+    if (shape->FParagraph == this)
+      shape->FParagraph = nullptr;
+  }
+  const std::vector<TShape*> newShapes = ShapesOf(items);
+  for (TShape* shape : newShapes)
+    shape->FParagraph = this;
   TStory* story = Story();
-  if (story)
-    story->Counts().AddNode(*this, -1);
-  if (items.empty()) {
-    FItems = std::monostate();
-  } else if (items.size() == 1) {
-    FItems.emplace<TInline>(std::move(items.front()));
-  } else {
-    FItems = std::move(items);
+  const std::ptrdiff_t delta = CountChange(story, old, items);
+
+  std::vector<TInline> all;
+  auto* list = std::get_if<TItemList>(&FItems);
+  if (list) {
+    all = std::move(list->Items);
+  } else if (auto* one = std::get_if<TInline>(&FItems)) {
+    all.push_back(std::move(*one));
   }
-  if (story)
-    story->Counts().AddNode(*this, 1);
+  const size_t count = items.size();
+  const auto from = all.begin() + static_cast<std::ptrdiff_t>(first);
+  if (count == last - first) {
+    std::move(items.begin(), items.end(), from);
+  } else {
+    const auto at = all.erase(from, all.begin() + static_cast<std::ptrdiff_t>(last));
+    all.insert(at, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  }
+  if (list && all.size() >= 2) {
+    list->Items = std::move(all);
+    ItemsReplaced(first, last, count);
+  } else if (all.size() >= 2) {
+    FItems = TItemList(std::move(all));
+  } else if (all.size() == 1) {
+    TInline only = std::move(all.front());
+    FItems.emplace<TInline>(std::move(only));
+  } else {
+    FItems = std::monostate();
+  }
   ChangeLength(delta);
   if (story)
     story->TextChanged(*this);
@@ -125,6 +321,11 @@ void TParagraph::SetItems(std::vector<TInline> items) {
 }
 
 void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
+  if (text.size() > kLongRun) {
+    ReplaceItems(index, index + 1,
+                 {TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr}});
+    return;
+  }
   TInline& item = MutableItems()[index];
   const size_t old = Items().size() == 1 ? TextLength() : CharCount(item.Text);
   const auto delta =
@@ -136,6 +337,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   }
   item.Text = std::move(text);
   item.Format = std::move(format);
+  ItemsReplaced(index, index + 1, 1);
   ChangeLength(delta);
 }
 

@@ -8,6 +8,7 @@
 
 #include "wordproc/model/Characters.h"
 #include "wordproc/model/Format.h"
+#include "wordproc/model/ItemIndex.h"
 #include "wordproc/model/Node.h"
 #include "wordproc/model/ParagraphProps.h"
 
@@ -118,10 +119,28 @@ class TParagraph : public TBlock {
   std::span<const TInline> Items() const {
     if (const auto* one = std::get_if<TInline>(&FItems))
       return {one, 1};
-    if (const auto* many = std::get_if<std::vector<TInline>>(&FItems))
-      return *many;
+    if (const auto* many = std::get_if<TItemList>(&FItems))
+      return many->Items;
     return {};
   }
+
+  // Text longer than this many bytes is held in pieces: text items of one format, one
+  // after the other, of about half of it each, so that an edit in a long paragraph costs
+  // the piece it touches. Adjacent text items of one format are one run to the file.
+  static constexpr size_t kLongRun = 2048;
+
+  // Paragraphs of more items than this keep an index of them (see TItemIndex).
+  static constexpr size_t kFewItems = 16;
+
+  // The start of the item at index in the text (the text length at the item count).
+  size_t ItemStart(size_t index) const;
+  // The first item that ends after a text offset, or is of no length and starts there
+  // or later (the item count when none): the one holding the character at the offset,
+  // or a zero-length item in front of it.
+  size_t ItemFrom(size_t offset) const;
+  // The index of a paragraph of more than kFewItems items, made when first asked; null for
+  // a paragraph of few.
+  TItemIndex* LongIndex() const;
 
   // Construction, in file order.
   void AppendRun(std::string text, TCharFormat format);
@@ -136,6 +155,9 @@ class TParagraph : public TBlock {
   // Editing: replaces every item at once. The length follows the new text; shapes no
   // longer among the items leave the paragraph.
   void SetItems(std::vector<TInline> items);
+  // Editing: replaces the items [first, last) with others, as SetItems does for all, at
+  // a cost in proportion to the items changed.
+  void ReplaceItems(size_t first, size_t last, std::vector<TInline> items);
   // Editing: gives the text item at index new text (valid UTF-8) and formatting.
   void SetRun(size_t index, std::string text, TCharFormat format);
 
@@ -149,10 +171,28 @@ class TParagraph : public TBlock {
 
  private:
   TParagraphProps FProps;
-  // The items: one in place (most paragraphs are one run), several in a vector.
-  std::variant<std::monostate, TInline, std::vector<TInline>> FItems;
+  // Several items, with the index of them once asked, which a copy does without.
+  struct TItemList {
+    std::vector<TInline> Items;
+    mutable std::unique_ptr<TItemIndex> Index;
+
+    TItemList() = default;
+    explicit TItemList(std::vector<TInline> items) : Items(std::move(items)) {}
+    TItemList(const TItemList& other) : Items(other.Items) {}
+    TItemList(TItemList&&) = default;
+    TItemList& operator=(const TItemList& other) {
+      Items = other.Items;
+      Index.reset();
+      return *this;
+    }
+    TItemList& operator=(TItemList&&) = default;
+  };
+  // The items: one in place (most paragraphs are one run), several in a list.
+  std::variant<std::monostate, TInline, TItemList> FItems;
 
   std::span<TInline> MutableItems();
+  // The items [first, last) have been replaced by count others: the index follows.
+  void ItemsReplaced(size_t first, size_t last, size_t count);
   void Append(TInline item);
   // Tells the story of a change of the text.
   void TextChanged();

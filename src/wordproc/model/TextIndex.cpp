@@ -13,20 +13,12 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Stands for a character that never matches text, as in the search.
-constexpr char kNoMatch = '\xFF';
-
 // A paragraph's text as a search compares it, in upper case.
 std::string FoldedText(const TParagraph& paragraph) {
   std::string text;
-  for (const TInline& item : paragraph.Items()) {
-    if (MatchesAsText(item)) {
-      text += item.Text;
-    } else if (item.Kind == TInlineKind::Character) {
-      text += kNoMatch;
-    }
-  }
-  return UpperCase(text);
+  for (const TInline& item : paragraph.Items())
+    AppendSearched(item, false, text);
+  return text;
 }
 
 uint32_t GramAt(std::string_view text, size_t at) {

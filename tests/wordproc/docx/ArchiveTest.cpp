@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -181,6 +184,75 @@ TEST(Zip, DamagedDataIsRefused) {
     bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   }
   EXPECT_NE(FailureOf([&] { ReadZip(bytes, "f.docx"); }).find("f.docx"), std::string::npos);
+}
+
+// Archives that Info-ZIP's zip and unzip write and read: the format as other tools know it.
+class ZipTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = std::filesystem::temp_directory_path() /
+              ("merivo-ziptools-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(FFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+  // Runs command in the folder; its exit status.
+  int Run(const std::string& command) const {
+    return std::system(
+        ("cd '" + FFolder.string() + "' && " + command + " >/dev/null 2>&1").c_str());
+  }
+  std::filesystem::path FFolder;
+};
+
+TEST_F(ZipTools, UnzipTakesWhatIsWritten) {
+  const std::string big = std::string("\0\x01\xff", 3) + std::string(100000, 'z');
+  const auto source = TZipSource::FromBytes(Zip({{"media/big.bin", big}}), "in.docx");
+  std::vector<TZipEntry> entries = ReadZip(source, [](const std::string&) { return false; });
+  entries.push_back({"word/document.xml", "<w:document/>"});
+  entries.push_back({"word/r\xc3\xa9sum\xc3\xa9.xml", "<r/>"});
+  entries.push_back({"empty.txt", ""});
+  WriteFileAtomically((FFolder / "out.zip").string(), Zip(entries));
+  EXPECT_EQ(Run("unzip -tqq out.zip"), 0);
+  ASSERT_EQ(Run("unzip -qq out.zip -d x"), 0);
+  EXPECT_TRUE(ReadWholeFile((FFolder / "x/media/big.bin").string()) == big);
+  EXPECT_EQ(ReadWholeFile((FFolder / "x/word/document.xml").string()), "<w:document/>");
+  EXPECT_EQ(ReadWholeFile((FFolder / "x/word/r\xc3\xa9sum\xc3\xa9.xml").string()), "<r/>");
+}
+
+TEST_F(ZipTools, ArchivesOfZipAreRead) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    text += "line " + std::to_string(i * 7919 % 10007) + "\n";
+  }
+  WriteFileAtomically((FFolder / "a.txt").string(), text);
+  WriteFileAtomically((FFolder / "b.bin").string(), std::string("\0\x02\xfe", 3));
+  struct {
+    std::string command;
+    std::vector<std::pair<std::string, std::string>> entries;
+  } cases[] = {
+      {"zip -q -X t.zip a.txt b.bin", {{"a.txt", text}, {"b.bin", std::string("\0\x02\xfe", 3)}}},
+      {"zip -q -X -0 t.zip a.txt b.bin",
+       {{"a.txt", text}, {"b.bin", std::string("\0\x02\xfe", 3)}}},
+      // Zip64 sizes and offsets in extra fields.
+      {"zip -q -X -fz t.zip a.txt", {{"a.txt", text}}},
+      // From a pipe: sizes known only after the data (a data descriptor).
+      {"cat a.txt | zip -q -X t.zip -", {{"-", text}}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(FFolder / "t.zip");
+    ASSERT_EQ(Run(c.command), 0) << c.command;
+    const std::string path = (FFolder / "t.zip").string();
+    std::vector<TZipEntry> back;
+    const std::string message = FailureOf([&] {
+      back = ReadZip(TZipSource::OpenFile(path, "t.zip"), [](const std::string&) { return true; });
+    });
+    ASSERT_EQ(message, "") << c.command;
+    ASSERT_EQ(back.size(), c.entries.size()) << c.command;
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].Name, c.entries[i].first) << c.command;
+      EXPECT_TRUE(back[i].Data == c.entries[i].second) << c.command << ": " << back[i].Name;
+    }
+  }
 }
 
 TEST(SafeXml, RefusesDoctypeAndEntitiesAndMalformedXml) {

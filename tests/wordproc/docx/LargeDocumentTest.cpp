@@ -37,5 +37,33 @@ TEST(DocxLarge, MainPartWrittenInPiecesReadsBackWhole) {
   EXPECT_EQ(StoryText(back.Main()), StoryText(document.Main()));
 }
 
+// A long paragraph is held in pieces, cut between characters; written, each run is one
+// run again, and read back it has the same text.
+TEST(DocxLarge, LongParagraphIsWrittenInItsRunsAndReadsBack) {
+  std::string plain;
+  for (int i = 0; i < 3000; ++i)
+    plain += i % 3 ? "ab " : "\u00e9\u20ac\U0001F600 ";
+  const std::string bold(9000, 'B');
+  TDocument document;
+  TParagraph& paragraph = document.Main().AppendParagraph();
+  paragraph.AppendRun(plain, {});
+  paragraph.AppendRun(bold, TCharFormat{true, {}});
+  document.Normalize();
+  ASSERT_GT(paragraph.Items().size(), 2u);
+  for (const TInline& item : paragraph.Items())
+    EXPECT_EQ(ValidUtf8(item.Text), item.Text);
+
+  const std::string docx = WriteDocx(document, "long.docx");
+  const std::string xml = Parts(docx).at("word/document.xml");
+  EXPECT_NE(xml.find("<w:t xml:space=\"preserve\">" + plain + "</w:t>"), std::string::npos)
+      << xml.substr(0, 1500);
+  EXPECT_NE(xml.find("<w:t>" + bold + "</w:t>"), std::string::npos);
+  EXPECT_EQ(CountOf(xml, "<w:r>"), 2u);
+
+  TDocument back;
+  ReadDocx(docx, "long.docx", back);
+  EXPECT_EQ(StoryText(back.Main()), plain + bold + "\r");
+}
+
 }  // namespace
 }  // namespace merivo::wordproc
