@@ -345,11 +345,18 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {
-  FSectionPropsXml = std::move(xml);
+  FProps = TParagraphProps(FProps.PropsXml(), FProps.MarkFormat(), std::move(xml));
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->SectionsChanged();
   }
+}
+
+void TParagraph::CopyFormatOf(const TParagraph& source) {
+  if (source.SharedSectionPropsXml() == SharedSectionPropsXml())
+    FProps = source.FProps;
+  else
+    FProps = TParagraphProps(source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml());
 }
 
 std::string TParagraph::Text() const {
@@ -366,9 +373,7 @@ bool TParagraph::EndsCell() const {
 
 std::shared_ptr<TBlock> TParagraph::Clone() const {
   auto copy = NewNode<TParagraph>();
-  copy->FPropsXml = FPropsXml;
-  copy->FMarkFormat = FMarkFormat;
-  copy->FSectionPropsXml = FSectionPropsXml;
+  copy->FProps = FProps;
   copy->FItems = FItems;
   for (TInline& item : copy->MutableItems()) {
     if (item.Shape) {
