@@ -117,8 +117,7 @@ std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
     const TNode* leaf = FirstLeaf(*cell);
     if (leaf && leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& source = static_cast<const TParagraph&>(*leaf);
-      paragraph.SetPropsXml(source.SharedPropsXml());
-      paragraph.SetMarkFormat(source.MarkFormat());
+      paragraph.CopyFormatOf(source);
       // An empty run keeps the character formatting for the text put in later.
       if (source.TextLength() > 0)
         paragraph.AppendRun("", FormatOfCharacter(source, 0));

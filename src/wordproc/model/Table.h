@@ -97,7 +97,7 @@ class TRow : public TNode {
   using TList = TChildList<TRow>;
 
   TRow();
-  ~TRow() override;
+  ~TRow();
 
   // The w:trPr element (empty when none); also any w:tblPrEx of the row, kept verbatim.
   const std::string& PropsXml() const { return FPropsXml; }
@@ -140,7 +140,7 @@ class TRow : public TNode {
 class TTable : public TBlock {
  public:
   TTable();
-  ~TTable() override;
+  ~TTable();
 
   // The w:tblPr element (empty when none).
   const std::string& PropsXml() const { return FPropsXml; }
@@ -172,12 +172,10 @@ class TTable : public TBlock {
   std::pair<size_t, size_t> LocateRow(const TRow& row) const;
   std::pair<const TRow*, size_t> RowAt(size_t position) const;
 
-  std::shared_ptr<TBlock> Clone() const override;
-
- protected:
-  void ChildLengthChanged(const TNode& child) override { FIndex.LengthChanged(child); }
+  std::shared_ptr<TBlock> Clone() const;
 
  private:
+  friend class TNode;
   TSharedXml FPropsXml;
   std::vector<int64_t> FGridTwips;
   TGridWithoutWidths FGridWithoutWidths = TGridWithoutWidths::WorkedOut;
