@@ -272,6 +272,19 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
       << xml;
 }
 
+// What a CDATA section holds is no tag, however much it looks like one.
+TEST(DocxWrite, MarksHoldingCdataStayAsTheyAre) {
+  const std::string deleted =
+      "<w:del w:id=\"1\"><w:r><w:delText><![CDATA[</w:p> \"<w:r>]]></w:delText></w:r></w:del>";
+  const std::string paragraph = "<w:p>" + deleted + "<w:r><w:t>after</w:t></w:r></w:p>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(paragraph)}}));
+  const std::string written = WriteDocx(*document, "out.docx");
+  EXPECT_NE(Parts(written)["word/document.xml"].find("<w:body>" + paragraph + "</w:body>"),
+            std::string::npos)
+      << Parts(written)["word/document.xml"];
+  EXPECT_EQ(StoryText(Read(written)->Main()), "after\r");
+}
+
 // Content controls around rows and cells, a table grid without widths and a body
 // without section properties come out as they went in, also after rows went.
 TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {
