@@ -342,7 +342,8 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {
-  FProps = TParagraphProps(FProps.PropsXml(), FProps.MarkFormat(), std::move(xml));
+  FProps =
+      TShared<TParagraphProps>({FProps.Get().PropsXml, FProps.Get().MarkFormat, std::move(xml)});
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->SectionsChanged();
@@ -353,7 +354,8 @@ void TParagraph::CopyFormatOf(const TParagraph& source) {
   if (source.SharedSectionPropsXml() == SharedSectionPropsXml())
     FProps = source.FProps;
   else
-    FProps = TParagraphProps(source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml());
+    FProps = TShared<TParagraphProps>(
+        {source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml()});
 }
 
 std::string TParagraph::Text() const {
