@@ -1,6 +1,8 @@
 // Opening, copying into a new document and saving a template whose body is one table of
-// 100,000 rows and 5 columns; opening it alone; beside it, zip -6 compressing the same files.
+// 100,000 rows and 5 columns; opening it alone, and a one-page template; beside it, zip -6
+// compressing the same files.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,7 +102,9 @@ double PeakMiB() {
   return 0;
 }
 
+// Freed memory goes back to the system first, so that the peak is what the phase holds.
 void ResetPeak() {
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -166,6 +170,19 @@ void Open(benchmark::State& state) {
   state.counters["peak_per_main_part"] = peak / main;
 }
 BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening a one-page template, the example invoice.
+void OpenInvoice(benchmark::State& state) {
+  const std::string path = std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.docx";
+  OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
+  for (auto _ : state) {
+    OleVariant document =
+        word.Get("Documents").Call("Open", {OleVariant::ByRef(path), false, true, false});
+    document.Call("Close", {0});
+  }
+  word.Call("Quit", {0, 0, 0});
+}
+BENCHMARK(OpenInvoice)->Unit(benchmark::kMicrosecond);
 
 // zip -6 compressing the parts of the template, for comparison with the save.
 void ZipSameFiles(benchmark::State& state) {

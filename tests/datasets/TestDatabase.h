@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,10 +20,13 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FFolder = std::filesystem::temp_directory_path() /
-              ("merivo-datasets-" + std::string(info->test_suite_name()) + "-" + info->name());
-    std::filesystem::remove_all(FFolder);
-    std::filesystem::create_directories(FFolder);
+    // Unique per run: the same test may run at the same time from another build tree.
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("merivo-datasets-" + std::string(info->test_suite_name()) + "-" +
+                            info->name() + "-XXXXXX"))
+                              .string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+    FFolder = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(FFolder); }
 

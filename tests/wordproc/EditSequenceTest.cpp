@@ -26,7 +26,8 @@ size_t CheckContainer(const TBlockContainer& container, std::vector<const TShape
 
 size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
   size_t length = 0;
-  if (const auto* paragraph = dynamic_cast<const TParagraph*>(&node)) {
+  if (node.Kind() == TNodeKind::Paragraph) {
+    const auto* paragraph = static_cast<const TParagraph*>(&node);
     for (const auto& item : paragraph->Items()) {
       length += CharCount(item.Text);
       EXPECT_EQ(item.Kind == TInlineKind::Character,
@@ -42,7 +43,8 @@ size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
     }
     EXPECT_EQ(CharCount(paragraph->Text()), length);
     length += 1;
-  } else if (const auto* table = dynamic_cast<const TTable*>(&node)) {
+  } else if (node.Kind() == TNodeKind::Table) {
+    const auto* table = static_cast<const TTable*>(&node);
     EXPECT_FALSE(table->Rows().empty());
     for (const auto& row : table->Rows()) {
       EXPECT_EQ(row->Parent(), table);

@@ -103,5 +103,62 @@ TEST(Model, EqualPropertiesAreOneStringWhileInUse) {
     thread.join();
 }
 
+// Paragraphs that look alike share one set of properties: each setter changes only its own
+// part, and only for the paragraph it is called on.
+TEST(Model, ParagraphsShareTheirPropertiesUntilOneChanges) {
+  const TSharedXml props("<w:pPr><w:jc w:val=\"right\"/></w:pPr>");
+  const TCharFormat mark{true, "<w:rPr><w:i/></w:rPr>"};
+  const TSharedXml section("<w:sectPr/>");
+  TParagraph first;
+  TParagraph second;
+  for (TParagraph* paragraph : {&first, &second}) {
+    paragraph->SetPropsXml(props);
+    paragraph->SetMarkFormat(mark);
+    paragraph->SetSectionPropsXml(section);
+  }
+  EXPECT_EQ(&first.MarkFormat(), &second.MarkFormat());
+
+  second.SetMarkFormat(TCharFormat{false, mark.PropsXml});
+  EXPECT_EQ(first.MarkFormat(), mark);
+  EXPECT_FALSE(second.MarkFormat().Bold);
+  EXPECT_EQ(second.MarkFormat().PropsXml, mark.PropsXml);
+  for (const TParagraph* paragraph : {&first, &second}) {
+    EXPECT_EQ(paragraph->SharedPropsXml(), props);
+    EXPECT_EQ(paragraph->SharedSectionPropsXml(), section);
+  }
+  second.SetPropsXml({});
+  second.SetSectionPropsXml({});
+  second.SetMarkFormat({});
+  EXPECT_EQ(second.PropsXml(), "");
+  EXPECT_EQ(second.SectionPropsXml(), "");
+  EXPECT_EQ(second.MarkFormat(), TCharFormat());
+  EXPECT_EQ(first.PropsXml(), props.Str());
+  EXPECT_EQ(first.SectionPropsXml(), section.Str());
+}
+
+TEST(Model, CellsShareTheirPropertiesUntilOneChanges) {
+  const TSharedXml props("<w:tcPr><w:shd w:fill=\"FFFF00\"/></w:tcPr>");
+  const TCellMerge merge{2, TVMerge::Restart};
+  TCell first;
+  TCell second;
+  for (TCell* cell : {&first, &second}) {
+    cell->SetPropsXml(props);
+    cell->SetMerge(merge);
+    cell->SetWidthTwips(1440);
+  }
+  EXPECT_EQ(&first.Merge(), &second.Merge());
+
+  second.SetWidthTwips(std::nullopt);
+  EXPECT_EQ(first.WidthTwips(), 1440);
+  EXPECT_EQ(second.WidthTwips(), std::nullopt);
+  second.SetMerge({});
+  EXPECT_EQ(first.Merge(), merge);
+  EXPECT_EQ(second.Merge(), TCellMerge());
+  EXPECT_EQ(second.SharedPropsXml(), props);
+  second.SetPropsXml({});
+  EXPECT_EQ(second.PropsXml(), "");
+  EXPECT_EQ(first.SharedPropsXml(), props);
+}
+
 }  // namespace
 }  // namespace merivo::wordproc::testing

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace merivo::wordproc {
 
 namespace {
@@ -12,6 +16,25 @@ constexpr size_t npos = std::string::npos;
 size_t EndOf(std::string_view text, std::string_view what, size_t from) {
   const size_t at = text.find(what, from);
   return at == npos ? npos : at + what.size();
+}
+
+// The first of the characters Cs in p at or after i, or size; sixteen bytes at a time where
+// the processor can.
+template <char... Cs>
+size_t NextOf(const char* p, size_t i, size_t size) {
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int found = _mm_movemask_epi8((... | _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Cs))));
+    if (found) {
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+  }
+#endif
+  while (i < size && ((p[i] != Cs) && ...)) {
+    ++i;
+  }
+  return i;
 }
 
 // The element name of the tag at `at` (text[at] is '<').
@@ -48,7 +71,7 @@ void TBodyPieces::Scan(bool ended) {
   const size_t size = FBuffer.size();
   size_t pos = FScanned;
   while (pos < size) {
-    const void* found = std::memchr(data + pos, '<', size - pos);
+    const void* found = data[pos] == '<' ? data + pos : std::memchr(data + pos, '<', size - pos);
     if (!found) {
       pos = size;
       break;
@@ -95,17 +118,22 @@ size_t TBodyPieces::ConstructEnd(size_t at) const {
   }
   // A tag, or a declaration (DOCTYPE) with its internal subset in brackets: quoted values
   // may hold '>'.
-  char quote = 0;
+  const char* p = text.data();
   int brackets = 0;
   for (size_t i = at + 1; i < size; ++i) {
-    const char c = text[i];
-    if (quote) {
-      quote = c == quote ? 0 : quote;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
+    i = kind == '!' ? NextOf<'>', '"', '\'', '[', ']'>(p, i, size)
+                    : NextOf<'>', '"', '\''>(p, i, size);
+    if (i == size) {
+      break;
+    }
+    const char c = p[i];
+    if (c == '"') {
+      i = NextOf<'"'>(p, i + 1, size);
+    } else if (c == '\'') {
+      i = NextOf<'\''>(p, i + 1, size);
     } else if (c == '>' && brackets <= 0) {
       return i + 1;
-    } else if (kind == '!' && (c == '[' || c == ']')) {
+    } else if (c != '>') {
       brackets += c == '[' ? 1 : -1;
     }
   }
@@ -131,6 +159,9 @@ void TBodyPieces::StartTag(size_t at, size_t end) {
     FPieceStart = end;
     FMode = TMode::Body;
   } else if (FMode == TMode::Body && FDepth == 3 && NameOf(tag) == "w:tbl") {
+    if (at > FPieceStart) {
+      Hand(TBodyPiece::TKind::Block, at, false);
+    }
     FMode = TMode::Table;
     FTableTag.assign(tag);
     FTableOpened = false;
@@ -150,13 +181,18 @@ void TBodyPieces::EndTag(size_t at, size_t end) {
 }
 
 void TBodyPieces::ElementEnded(size_t end) {
+  const bool full = end - FPieceStart >= FPieceSize;
   if (FMode == TMode::Body && FDepth == 2) {
-    Hand(TBodyPiece::TKind::Block, end, false);
-  } else if (FMode == TMode::Table && FDepth <= 3) {
-    Hand(TBodyPiece::TKind::Table, end, FDepth < 3);
-    if (FDepth < 3) {
-      FMode = TMode::Body;
+    if (full) {
+      Hand(TBodyPiece::TKind::Block, end, false);
     }
+  } else if (FMode == TMode::Table && FDepth == 3) {
+    if (full) {
+      Hand(TBodyPiece::TKind::Table, end, false);
+    }
+  } else if (FMode == TMode::Table && FDepth == 2) {
+    Hand(TBodyPiece::TKind::Table, end, true);
+    FMode = TMode::Body;
   } else if (FDepth == 0) {
     FRootClosed = true;
   }

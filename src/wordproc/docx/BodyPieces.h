@@ -9,10 +9,9 @@ namespace merivo::wordproc {
 
 // A piece of the body of a main document part, as TBodyPieces hands it on.
 struct TBodyPiece {
-  // Block: one element of the body with the text before it, or the text after the last.
-  // Table: a child of a table of the body with the text before it; the first piece of a
-  // table begins with the text before the table and its start tag, the last ends with the
-  // text after its last child and its end tag.
+  // Block: elements of the body one after the other with the text before each, or the
+  // text after the last. Table: children of a table of the body in the same way; the
+  // first piece of a table begins with its start tag, the last ends with its end tag.
   enum class TKind : unsigned char { Block, Table };
   TKind Kind = TKind::Block;
   std::string_view Bytes;
@@ -26,16 +25,19 @@ struct TBodyPiece {
 };
 
 // Cuts the text of a main document part, as it comes in, into the pieces its body is read
-// in, so that a long body is never parsed whole: each element of the body and each child
-// of a table of the body. What stands outside the body's content (the declaration, the
-// root element, what stands beside the body, the body's own tags) is kept as the frame of
-// the part. Only the boundaries of elements are found here (tags, comments, CDATA,
-// processing instructions, declarations); whoever takes the pieces parses and checks them.
-// The text is in an encoding that keeps ASCII as it is (UTF-8, Latin-1).
+// in, so that a long body is never parsed whole: elements of the body, and children of a
+// table of the body, each piece as few of them as make pieceSize bytes. What stands outside the
+// body's content (the declaration, the root element, what stands beside the body, the body's own
+// tags) is kept as the frame of the part. Only the boundaries of elements are found here (tags,
+// comments, CDATA, processing instructions, declarations); whoever takes the pieces parses and
+// checks them. The text is in an encoding that keeps ASCII as it is (UTF-8, Latin-1).
 class TBodyPieces {
  public:
   using THandler = std::function<void(const TBodyPiece&)>;
-  explicit TBodyPieces(THandler handler) : FHandler(std::move(handler)) {}
+  // Large enough that pieces are few, small enough that a tree of one is small.
+  static constexpr size_t kPieceSize = size_t(64) << 10;
+  explicit TBodyPieces(THandler handler, size_t pieceSize = kPieceSize)
+      : FHandler(std::move(handler)), FPieceSize(pieceSize) {}
 
   // The next bytes of the part; the pieces they complete are handed on before it returns.
   void Add(const char* data, size_t size);
@@ -65,6 +67,7 @@ class TBodyPieces {
   void Settle();
 
   THandler FHandler;
+  size_t FPieceSize;
   std::string FBuffer;
   size_t FBufferAt = 0;    // where the buffer begins in the part
   size_t FScanned = 0;     // the first byte of the buffer not scanned yet

@@ -46,22 +46,15 @@ pugi::xml_node BodyOf(const pugi::xml_document& xml, const std::string& fileName
   return body;
 }
 
-// The encoding the XML parser reads a part in, as its first bytes tell (a byte order mark,
-// the declaration); nullopt while more of them may change it.
-std::optional<pugi::xml_encoding> EncodingOf(const std::string& start, bool ended) {
-  size_t known = start.size() < 4 ? std::string::npos : 4;
+// The encoding the XML parser reads a part in, as its first bytes tell: a byte order mark,
+// the declaration.
+pugi::xml_encoding EncodingOf(const std::string& start) {
+  size_t known = std::min<size_t>(start.size(), 4);
   if (start.compare(0, 4, "<?xm") == 0) {
-    known = start.find("?>");
-    known = known == std::string::npos ? known : known + 2;
-  }
-  if (known == std::string::npos && !ended) {
-    return std::nullopt;
+    known = std::min(start.find("?>"), start.size());
   }
   pugi::xml_document probe;
-  return probe
-      .load_buffer(start.data(), std::min(known, start.size()), pugi::parse_minimal,
-                   pugi::encoding_auto)
-      .encoding;
+  return probe.load_buffer(start.data(), known, pugi::parse_minimal, pugi::encoding_auto).encoding;
 }
 
 class TMainPartReader {
@@ -79,8 +72,6 @@ class TMainPartReader {
   uint32_t Finish(pugi::xml_document& frame);
 
  private:
-  // Starts reading once the encoding is known.
-  void Start(pugi::xml_encoding encoding);
   void Read(const TBodyPiece& piece);
   // The first w:sectPr of the body gives the document's section properties.
   void ReadSection(const pugi::xml_node& parent);
@@ -92,9 +83,10 @@ class TMainPartReader {
   TDocument& FDocument;
   TBodyReader FBody;
   TBodyPieces FPieces;
+  // Set once the part is read in pieces: the encoding they are parsed in.
   std::optional<pugi::xml_encoding> FEncoding;
-  bool FInPieces = false;
-  // The part's first bytes until its encoding is known, then all of it when it is read whole.
+  bool FEncodingKnown = false;
+  // The part while it may be read whole.
   std::string FHeld;
   std::string FText;  // the piece being parsed
   // The namespace declarations made inside the body so far, on the root of this document.
@@ -104,24 +96,19 @@ class TMainPartReader {
 };
 
 void TMainPartReader::Add(const char* data, size_t size) {
-  if (FInPieces) {
+  if (FEncoding) {
     FPieces.Add(data, size);
     return;
   }
   FHeld.append(data, size);
-  if (!FEncoding) {
-    if (std::optional<pugi::xml_encoding> encoding = EncodingOf(FHeld, false)) {
-      Start(*encoding);
+  if (FHeld.size() > TBodyPieces::kPieceSize && !FEncodingKnown) {
+    FEncodingKnown = true;
+    const pugi::xml_encoding encoding = EncodingOf(FHeld);
+    if (encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1) {
+      FEncoding = encoding;
+      FPieces.Add(FHeld.data(), FHeld.size());
+      FHeld = std::string();
     }
-  }
-}
-
-void TMainPartReader::Start(pugi::xml_encoding encoding) {
-  FEncoding = encoding;
-  FInPieces = encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1;
-  if (FInPieces) {
-    FPieces.Add(FHeld.data(), FHeld.size());
-    FHeld = std::string();
   }
 }
 
@@ -162,10 +149,7 @@ void TMainPartReader::ReadSection(const pugi::xml_node& parent) {
 }
 
 uint32_t TMainPartReader::Finish(pugi::xml_document& frame) {
-  if (!FEncoding) {
-    Start(*EncodingOf(FHeld, true));
-  }
-  return FInPieces ? FinishPieces(frame) : FinishWhole(frame);
+  return FEncoding ? FinishPieces(frame) : FinishWhole(frame);
 }
 
 uint32_t TMainPartReader::FinishPieces(pugi::xml_document& frame) {

@@ -204,8 +204,10 @@ std::optional<std::string> FindAttribute(std::string_view xml, std::string_view 
 TTagBalance TagBalance(std::string_view xml) {
   TTagBalance balance;
   for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-    if (xml.compare(at, 4, "<!--") == 0) {
-      at = xml.find("-->", at);
+    // Comments and CDATA sections hold no tags, whatever they hold.
+    const bool comment = xml.compare(at, 4, "<!--") == 0;
+    if (comment || xml.compare(at, 9, "<![CDATA[") == 0) {
+      at = xml.find(comment ? "-->" : "]]>", at);
       if (at == std::string_view::npos) {
         break;
       }

@@ -110,15 +110,12 @@ std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
   copy->SetPropsXml(row.SharedPropsXml());
   for (const auto& cell : row.Cells()) {
     auto cellCopy = NewNode<TCell>();
-    cellCopy->SetPropsXml(cell->SharedPropsXml());
-    cellCopy->SetMerge(cell->Merge());
-    cellCopy->SetWidthTwips(cell->WidthTwips());
+    cellCopy->CopyPropsOf(*cell);
     TParagraph& paragraph = cellCopy->AppendParagraph();
     const TNode* leaf = FirstLeaf(*cell);
     if (leaf && leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& source = static_cast<const TParagraph&>(*leaf);
-      paragraph.SetPropsXml(source.SharedPropsXml());
-      paragraph.SetMarkFormat(source.MarkFormat());
+      paragraph.CopyFormatOf(source);
       // An empty run keeps the character formatting for the text put in later.
       if (source.TextLength() > 0)
         paragraph.AppendRun("", FormatOfCharacter(source, 0));

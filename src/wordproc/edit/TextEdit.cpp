@@ -528,7 +528,9 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
     removal = &ownRemoval.emplace(paragraph, spans);
   // The items the spans reach, with their starts; text that goes in at the paragraph's
   // end needs them all.
-  auto [firstItem, lastItem] = ItemsReached(paragraph, spans);
+  const std::pair<size_t, size_t> reached = ItemsReached(paragraph, spans);
+  const size_t firstItem = reached.first;
+  size_t lastItem = reached.second;
   std::span<const TInline> items;
   std::vector<size_t> starts;
   std::vector<THost> hosts;

@@ -6,12 +6,23 @@
 
 namespace merivo::wordproc {
 
+namespace {
+
+// The count each byte goes to: ASCII letters in upper case, every byte beyond ASCII to the
+// last one, which no search asks about; a lookup in place of tests on every byte of text.
+constexpr std::array<uint8_t, 256> kSlots = [] {
+  std::array<uint8_t, 256> slots{};
+  for (int byte = 0; byte < 256; ++byte)
+    slots[byte] = byte >= 0x80 ? 0x80 : byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+  return slots;
+}();
+
+}  // namespace
+
 void TCharCounts::Add(std::string_view text, int sign) {
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80)
-      FCounts[byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte] += sign;
-  }
+  const auto delta = static_cast<uint32_t>(sign);
+  for (const char c : text)
+    FCounts[kSlots[static_cast<unsigned char>(c)]] += delta;
 }
 
 void TCharCounts::AddNode(const TNode& node, int sign) {

@@ -23,7 +23,7 @@ class TCharCounts {
   bool operator==(const TCharCounts&) const = default;
 
  private:
-  std::array<uint32_t, 128> FCounts{};
+  std::array<uint32_t, 129> FCounts{};  // ASCII, then all other bytes
 };
 
 }  // namespace merivo::wordproc

@@ -9,8 +9,12 @@ namespace merivo::wordproc {
 // carried along untouched. Where the two disagree about bold, Bold wins: the writer
 // sets or removes w:b (and w:bCs) in PropsXml to match it.
 struct TCharFormat {
-  bool Bold = false;
+  TCharFormat() = default;
+  TCharFormat(bool bold, TSharedXml propsXml) : PropsXml(std::move(propsXml)), Bold(bold) {}
+
+  // Bold last: an item holding the format puts its kind in the bytes after it.
   TSharedXml PropsXml;
+  bool Bold = false;
 
   bool operator==(const TCharFormat&) const = default;
 };

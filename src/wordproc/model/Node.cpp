@@ -54,6 +54,22 @@ void TNode::CountText(const TNode& child, int sign) const {
     story->NodeText(child, sign);
 }
 
+void TNode::ChildLengthChanged(const TNode& child) {
+  switch (FKind) {
+    case TNodeKind::Story:
+    case TNodeKind::Cell:
+      static_cast<TBlockContainer&>(*this).FIndex.LengthChanged(child);
+      break;
+    case TNodeKind::Table:
+      static_cast<TTable&>(*this).FIndex.LengthChanged(child);
+      break;
+    case TNodeKind::Paragraph:
+    case TNodeKind::Row:
+    case TNodeKind::RowEnd:
+      break;
+  }
+}
+
 void TNode::ChangeLength(std::ptrdiff_t delta) {
   for (TNode* node = this; node; node = node->FParent) {
     node->FLength = static_cast<size_t>(static_cast<std::ptrdiff_t>(node->FLength) + delta);
@@ -173,6 +189,12 @@ TTable* TBlock::AsTable() {
 
 const TTable* TBlock::AsTable() const {
   return Kind() == TNodeKind::Table ? static_cast<const TTable*>(this) : nullptr;
+}
+
+std::shared_ptr<TBlock> TBlock::Clone() const {
+  if (const TParagraph* paragraph = AsParagraph())
+    return paragraph->Clone();
+  return AsTable()->Clone();
 }
 
 TBlockContainer* TBlock::Container() const {

@@ -168,12 +168,13 @@ class TChildList {
 //   cell: its blocks; row: its cells and the row-end mark "\x07"; table: its rows;
 //   story: its blocks.
 // Nodes are held by std::shared_ptr so that positions and automation objects can keep
-// one alive; a node removed from its story is detached (IsAttached is false).
+// one alive; a node removed from its story is detached (IsAttached is false). A node has
+// no virtual functions, and so no pointer to a table of them: what depends on its class
+// goes by its kind, and each is made and destroyed as its own class (NewNode).
 class TNode {
  public:
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
-  virtual ~TNode() = default;
 
   TNodeKind Kind() const { return FKind; }
   TNode* Parent() const { return FParent; }
@@ -192,6 +193,7 @@ class TNode {
 
  protected:
   TNode(TNodeKind kind, size_t length) : FLength(length), FKind(kind) {}
+  ~TNode() = default;
 
   // Adds delta to the length of this node and of every ancestor.
   void ChangeLength(std::ptrdiff_t delta);
@@ -199,8 +201,9 @@ class TNode {
   // story this node is in: its text is counted in or out, and the story's index told.
   void CountText(const TNode& child, int sign) const;
   void SetParent(TNode* parent) { FParent = parent; }
-  // Called when the length of a child has changed.
-  virtual void ChildLengthChanged(const TNode&) {}
+  // Called when the length of a child has changed: the parent's index of its children
+  // learns of it.
+  void ChildLengthChanged(const TNode& child);
 
  private:
   friend class TBlockContainer;
@@ -231,10 +234,11 @@ class TBlock : public TNode {
   TBlock* Prev() const { return FPrevSibling; }
 
   // A deep copy, detached.
-  virtual std::shared_ptr<TBlock> Clone() const = 0;
+  std::shared_ptr<TBlock> Clone() const;
 
  protected:
   using TNode::TNode;
+  ~TBlock() = default;
 
  private:
   friend class TChildList<TBlock>;
@@ -272,10 +276,10 @@ class TBlockContainer : public TNode {
 
  protected:
   explicit TBlockContainer(TNodeKind kind) : TNode(kind, 0) {}
-  ~TBlockContainer() override;
-  void ChildLengthChanged(const TNode& child) override { FIndex.LengthChanged(child); }
+  ~TBlockContainer();
 
  private:
+  friend class TNode;
   TBlock::TList FBlocks;
   TChildIndex FIndex;
 };

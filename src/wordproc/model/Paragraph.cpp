@@ -111,19 +111,9 @@ size_t SameBytesAtEnd(std::string_view a, std::string_view b) {
   return same;
 }
 
-// Counts the text of items that take the place of others in and out of the story's counts
-// and returns the change of length. One piece of text in place of another, as an edit in
-// a long paragraph makes, counts only the bytes between what the two share at their ends.
-std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
-                           std::span<const TInline> items) {
-  if (old.size() != 1 || items.size() != 1 || old[0].Kind != TInlineKind::Text ||
-      items[0].Kind != TInlineKind::Text) {
-    CountItems(story, old, -1);
-    CountItems(story, items, 1);
-    return LengthOf(items) - LengthOf(old);
-  }
-  std::string_view was = old[0].Text;
-  std::string_view is = items[0].Text;
+// Takes one text out of the story's counts and another in, counting only the bytes between
+// what the two share at their ends; returns the change of length.
+std::ptrdiff_t CountReplacement(TStory* story, std::string_view was, std::string_view is) {
   const size_t head = SameBytesAtStart(was, is);
   was.remove_prefix(head);
   is.remove_prefix(head);
@@ -136,6 +126,20 @@ std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
   }
   // Counting characters by their first bytes comes out the same for any cut of the bytes.
   return static_cast<std::ptrdiff_t>(CharCount(is)) - static_cast<std::ptrdiff_t>(CharCount(was));
+}
+
+// Counts the text of items that take the place of others in and out of the story's counts
+// and returns the change of length. One piece of text in place of another, as an edit in
+// a long paragraph makes, counts only the bytes between what the two share at their ends.
+std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
+                           std::span<const TInline> items) {
+  if (old.size() != 1 || items.size() != 1 || old[0].Kind != TInlineKind::Text ||
+      items[0].Kind != TInlineKind::Text) {
+    CountItems(story, old, -1);
+    CountItems(story, items, 1);
+    return LengthOf(items) - LengthOf(old);
+  }
+  return CountReplacement(story, old[0].Text, items[0].Text);
 }
 
 }  // namespace
@@ -344,8 +348,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   const auto delta =
       static_cast<std::ptrdiff_t>(CharCount(text)) - static_cast<std::ptrdiff_t>(old);
   if (TStory* story = Story()) {
-    story->Counts().Add(item.Text, -1);
-    story->Counts().Add(text, 1);
+    CountReplacement(story, item.Text, text);
     story->TextChanged(*this);
   }
   item.Text = std::move(text);
@@ -355,11 +358,20 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {
-  FSectionPropsXml = std::move(xml);
+  FProps =
+      TShared<TParagraphProps>({FProps.Get().PropsXml, FProps.Get().MarkFormat, std::move(xml)});
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->SectionsChanged();
   }
+}
+
+void TParagraph::CopyFormatOf(const TParagraph& source) {
+  if (source.SharedSectionPropsXml() == SharedSectionPropsXml())
+    FProps = source.FProps;
+  else
+    FProps = TShared<TParagraphProps>(
+        {source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml()});
 }
 
 std::string TParagraph::Text() const {
@@ -376,9 +388,7 @@ bool TParagraph::EndsCell() const {
 
 std::shared_ptr<TBlock> TParagraph::Clone() const {
   auto copy = NewNode<TParagraph>();
-  copy->FPropsXml = FPropsXml;
-  copy->FMarkFormat = FMarkFormat;
-  copy->FSectionPropsXml = FSectionPropsXml;
+  copy->FProps = FProps;
   copy->FItems = FItems;
   for (TInline& item : copy->MutableItems()) {
     if (item.Shape) {

@@ -10,6 +10,7 @@
 #include "wordproc/model/Format.h"
 #include "wordproc/model/ItemIndex.h"
 #include "wordproc/model/Node.h"
+#include "wordproc/model/ParagraphProps.h"
 
 namespace merivo::wordproc {
 
@@ -52,12 +53,22 @@ inline constexpr const char* kNoBreakHyphen = "\u2011";
 inline constexpr const char* kSoftHyphen = "\u00AD";
 
 struct TInline {
-  TInlineKind Kind = TInlineKind::Text;
+  TInline() = default;
+  TInline(TInlineKind kind, std::string text, TCharFormat format, TSharedXml xml,
+          std::shared_ptr<TShape> shape)
+      : Text(std::move(text)),
+        Format(std::move(format)),
+        Kind(kind),
+        Xml(std::move(xml)),
+        Shape(std::move(shape)) {}
+
   // Text: the characters; Character: the one character the story reports for it;
   // empty for the other kinds. The item occupies as many positions as it holds
   // characters.
   std::string Text;
-  TCharFormat Format;             // Text: their formatting
+  // Text: their formatting. The kind that follows takes the bytes the format leaves.
+  [[no_unique_address]] TCharFormat Format;
+  TInlineKind Kind = TInlineKind::Text;
   TSharedXml Xml;                 // Character, Mark, Object: the item's XML as the file had it
   std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
 };
@@ -77,24 +88,34 @@ inline bool MatchesAsText(const TInline& item) {
 class TParagraph : public TBlock {
  public:
   TParagraph();
-  ~TParagraph() override;
+  ~TParagraph();
 
   // The w:pPr element without its w:rPr and w:sectPr children (those are
   // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
-  const std::string& PropsXml() const { return FPropsXml; }
-  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
-  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
+  const std::string& PropsXml() const { return FProps.Get().PropsXml; }
+  const TSharedXml& SharedPropsXml() const { return FProps.Get().PropsXml; }
+  void SetPropsXml(TSharedXml xml) {
+    FProps = TShared<TParagraphProps>(
+        {std::move(xml), FProps.Get().MarkFormat, FProps.Get().SectionPropsXml});
+  }
 
   // The formatting of the paragraph mark (w:pPr/w:rPr); text typed into an empty
   // paragraph takes it.
-  const TCharFormat& MarkFormat() const { return FMarkFormat; }
-  void SetMarkFormat(TCharFormat format) { FMarkFormat = std::move(format); }
+  const TCharFormat& MarkFormat() const { return FProps.Get().MarkFormat; }
+  void SetMarkFormat(TCharFormat format) {
+    FProps = TShared<TParagraphProps>(
+        {FProps.Get().PropsXml, std::move(format), FProps.Get().SectionPropsXml});
+  }
+
+  // Takes the properties and mark formatting of another paragraph (not its section
+  // properties: those stay with this paragraph's mark).
+  void CopyFormatOf(const TParagraph& source);
 
   // The w:sectPr element when this paragraph's mark ends a section (not the last
   // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
-  const std::string& SectionPropsXml() const { return FSectionPropsXml; }
-  const TSharedXml& SharedSectionPropsXml() const { return FSectionPropsXml; }
+  const std::string& SectionPropsXml() const { return FProps.Get().SectionPropsXml; }
+  const TSharedXml& SharedSectionPropsXml() const { return FProps.Get().SectionPropsXml; }
   void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
@@ -148,12 +169,10 @@ class TParagraph : public TBlock {
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
   bool EndsCell() const;
 
-  std::shared_ptr<TBlock> Clone() const override;
+  std::shared_ptr<TBlock> Clone() const;
 
  private:
-  TSharedXml FPropsXml;
-  TCharFormat FMarkFormat;
-  TSharedXml FSectionPropsXml;
+  TShared<TParagraphProps> FProps;
   // Several items, with the index of them once asked, which a copy does without.
   struct TItemList {
     std::vector<TInline> Items;

@@ -43,6 +43,8 @@ class TSharedXml {
   struct TData {
     std::atomic<long> References;
     std::string Xml;
+
+    std::string_view Key() const { return Xml; }
   };
   // The shared string equal to xml, with one more reference.
   static TData* Intern(std::string xml);

@@ -272,6 +272,31 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
       << xml;
 }
 
+// The body's content is written in the body whatever the text around it holds.
+TEST(DocxWrite, BodyStaysInItsPlaceWhateverFollowsIt) {
+  std::string part = DocumentXml("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
+  const std::string after = "<w:x><![CDATA[<!--merivo:body--> <!--merivo:body1-->]]></w:x>";
+  part.insert(part.rfind("</w:document>"), after);
+  auto document = Read(MakeDocx({{"word/document.xml", part}}));
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:body><w:p><w:r><w:t>text</w:t></w:r></w:p></w:body>" + after),
+            std::string::npos)
+      << xml;
+}
+
+// What a CDATA section holds is no tag, however much it looks like one.
+TEST(DocxWrite, MarksHoldingCdataStayAsTheyAre) {
+  const std::string deleted =
+      "<w:del w:id=\"1\"><w:r><w:delText><![CDATA[</w:p> \"<w:r>]]></w:delText></w:r></w:del>";
+  const std::string paragraph = "<w:p>" + deleted + "<w:r><w:t>after</w:t></w:r></w:p>";
+  auto document = Read(MakeDocx({{"word/document.xml", DocumentXml(paragraph)}}));
+  const std::string written = WriteDocx(*document, "out.docx");
+  EXPECT_NE(Parts(written)["word/document.xml"].find("<w:body>" + paragraph + "</w:body>"),
+            std::string::npos)
+      << Parts(written)["word/document.xml"];
+  EXPECT_EQ(StoryText(Read(written)->Main()), "after\r");
+}
+
 // Content controls around rows and cells, a table grid without widths and a body
 // without section properties come out as they went in, also after rows went.
 TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {

@@ -5,6 +5,7 @@
 #include "DocxTestSupport.h"
 #include "FolderDocx.h"
 #include "framework/SysUtils.h"
+#include "wordproc/docx/BodyPieces.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/SafeXml.h"
@@ -14,6 +15,15 @@ namespace merivo::wordproc {
 namespace {
 
 using namespace test;
+
+// A main part with a comment after the body's start that makes it larger than a piece, so
+// that it is read in pieces.
+std::string InPieces(std::string part) {
+  if (const size_t body = part.find("<w:body>"); body != std::string::npos) {
+    part.insert(body + 8, "<!--" + std::string(TBodyPieces::kPieceSize, ' ') + "-->");
+  }
+  return part;
+}
 
 // A main part in UTF-32, which is read whole rather than in pieces.
 std::string InUtf32(const std::string& xml) {
@@ -70,8 +80,10 @@ TEST(DocxMainPart, ReadInPiecesAsWhole) {
                               ReadWholeFile(Fixture("Shapes.docx")), DocxOfFolder(StoriesFolder())};
   for (const std::string& docx : docs) {
     std::map<std::string, std::string> parts = Parts(docx);
-    parts["word/document.xml"] = InUtf32(parts["word/document.xml"]);
-    const std::unique_ptr<TDocument> inPieces = Read(docx);
+    const std::string main = InPieces(parts["word/document.xml"]);
+    parts["word/document.xml"] = main;
+    const std::unique_ptr<TDocument> inPieces = Read(MakeDocx(parts));
+    parts["word/document.xml"] = InUtf32(main);
     const std::unique_ptr<TDocument> whole = Read(MakeDocx(parts));
     EXPECT_EQ(StoryTexts(*inPieces), StoryTexts(*whole));
     EXPECT_EQ(Parts(WriteDocx(*inPieces, "out.docx")), Parts(WriteDocx(*whole, "out.docx")));
@@ -82,8 +94,9 @@ TEST(DocxMainPart, ReadInPiecesAsWhole) {
 // stands around it, and reported as it is for the part parsed whole: with its byte in the
 // part. Elements may be nested as deeply below the root in a piece as anywhere.
 TEST(DocxMainPart, FaultsOfThePiecesAreThoseOfThePart) {
+  // More than a piece of rows: what follows them is read under a copy of the table's tag.
   const std::string rows =
-      Repeat("<w:tr><w:tc><w:p><w:r><w:t>#</w:t></w:r></w:p></w:tc></w:tr>", 3);
+      Repeat("<w:tr><w:tc><w:p><w:r><w:t>#</w:t></w:r></w:p></w:tc></w:tr>", 1500);
   auto links = [](int levels) {
     return Repeat("<w:hyperlink>", levels) + "<w:r><w:t>x</w:t></w:r>" +
            Repeat("</w:hyperlink>", levels);
@@ -96,7 +109,7 @@ TEST(DocxMainPart, FaultsOfThePiecesAreThoseOfThePart) {
       {DocumentXml("<w:tbl>" + rows + "<w:tr><w:tc><w:p></w:tc></w:tr>" + rows + "</w:tbl>"),
        "Start-end tags mismatch"},
       {DocumentXml("<w:p/><w:tbl w:a=b>" + rows + "</w:tbl>"), "Error parsing element attribute"},
-      {DocumentXml("<w:p/><w:tbl>" + rows).substr(0, 500), "malformed XML"},
+      {DocumentXml("<w:p/><w:tbl>" + rows).substr(0, 80000), "malformed XML"},
       {DocumentXml("<w:p/><w:tbl>" + rows + "<w:tr><!-- unclosed"), "malformed XML"},
       {"<w:document><w:body><w:p/><w:p>", "Start-end tags mismatch"},
       {"<w:document><w:body><w:p/>", "Start-end tags mismatch"},
@@ -117,12 +130,13 @@ TEST(DocxMainPart, FaultsOfThePiecesAreThoseOfThePart) {
        "nested too deeply"},
   };
   for (const auto& c : cases) {
+    const std::string part = InPieces(c.part);
     pugi::xml_document xml;
     const std::string whole =
-        FailureOf([&] { LoadXml(xml, c.part, "/data/bad.docx", "word/document.xml"); });
+        FailureOf([&] { LoadXml(xml, part, "/data/bad.docx", "word/document.xml"); });
     TDocument document;
     const std::string inPieces = FailureOf([&] {
-      ReadDocx(MakeDocx({{"word/document.xml", c.part}}), "/data/bad.docx", document);
+      ReadDocx(MakeDocx({{"word/document.xml", part}}), "/data/bad.docx", document);
     });
     EXPECT_EQ(inPieces, whole) << c.part.substr(0, 300);
     if (c.fault.empty()) {
