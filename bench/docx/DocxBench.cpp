@@ -108,6 +108,29 @@ void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Opening the template alone, as a report run opens it: the time, the peak resident memory
+// of the process while it opens and that peak against the size of the main part. It runs
+// first, before earlier documents leave memory for their nodes to reuse.
+void Open(benchmark::State& state) {
+  const TTemplate& file = Template();
+  double peak = 0;
+  for (auto _ : state) {
+    OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
+    ResetPeak();
+    word.Get("Documents").Call("Open", {OleVariant::ByRef(file.Path()), false, true, false});
+    peak = std::max(peak, PeakMiB());
+    state.PauseTiming();
+    word.Call("Quit", {0, 0, 0});
+    state.ResumeTiming();
+  }
+  const double main =
+      static_cast<double>(fs::file_size(file.PartsFolder() + "/" + kMainPart)) / (1 << 20);
+  state.counters["peak_MiB"] = peak;
+  state.counters["main_part_MiB"] = main;
+  state.counters["peak_per_main_part"] = peak / main;
+}
+BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Through Word.Application as a report run calls it: open the template, copy its whole
 // story into a new document, close it, save the new document.
 void OpenCopySave(benchmark::State& state) {
@@ -148,28 +171,6 @@ void OpenCopySave(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(file.Path())) / (1 << 20);
 }
 BENCHMARK(OpenCopySave)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Opening the template alone, as a report run opens it: the time, the peak resident memory
-// of the process while it opens and that peak against the size of the main part.
-void Open(benchmark::State& state) {
-  const TTemplate& file = Template();
-  double peak = 0;
-  for (auto _ : state) {
-    OleVariant word(CreateWordApplication(std::make_shared<TDocxFiles>()));
-    ResetPeak();
-    word.Get("Documents").Call("Open", {OleVariant::ByRef(file.Path()), false, true, false});
-    peak = std::max(peak, PeakMiB());
-    state.PauseTiming();
-    word.Call("Quit", {0, 0, 0});
-    state.ResumeTiming();
-  }
-  const double main =
-      static_cast<double>(fs::file_size(file.PartsFolder() + "/" + kMainPart)) / (1 << 20);
-  state.counters["peak_MiB"] = peak;
-  state.counters["main_part_MiB"] = main;
-  state.counters["peak_per_main_part"] = peak / main;
-}
-BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening a one-page template, the example invoice.
 void OpenInvoice(benchmark::State& state) {

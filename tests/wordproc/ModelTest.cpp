@@ -136,5 +136,29 @@ TEST(Model, ParagraphsShareTheirPropertiesUntilOneChanges) {
   EXPECT_EQ(first.SectionPropsXml(), section.Str());
 }
 
+TEST(Model, CellsShareTheirPropertiesUntilOneChanges) {
+  const TSharedXml props("<w:tcPr><w:shd w:fill=\"FFFF00\"/></w:tcPr>");
+  const TCellMerge merge{2, TVMerge::Restart};
+  TCell first;
+  TCell second;
+  for (TCell* cell : {&first, &second}) {
+    cell->SetPropsXml(props);
+    cell->SetMerge(merge);
+    cell->SetWidthTwips(1440);
+  }
+  EXPECT_EQ(&first.Merge(), &second.Merge());
+
+  second.SetWidthTwips(std::nullopt);
+  EXPECT_EQ(first.WidthTwips(), 1440);
+  EXPECT_EQ(second.WidthTwips(), std::nullopt);
+  second.SetMerge({});
+  EXPECT_EQ(first.Merge(), merge);
+  EXPECT_EQ(second.Merge(), TCellMerge());
+  EXPECT_EQ(second.SharedPropsXml(), props);
+  second.SetPropsXml({});
+  EXPECT_EQ(second.PropsXml(), "");
+  EXPECT_EQ(first.SharedPropsXml(), props);
+}
+
 }  // namespace
 }  // namespace merivo::wordproc::testing

@@ -7,7 +7,7 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr const char* kBodyMarker = "merivo:body";
+const std::string kBodyMarker = "merivo:body";
 
 }  // namespace
 
@@ -17,12 +17,20 @@ std::shared_ptr<TPackage> MakePackage(TOpcPackage parts, const std::string& main
   while (body.first_child()) {
     body.remove_child(body.first_child());
   }
-  body.append_child(pugi::node_comment).set_value(kBodyMarker);
-  const std::string xml = DocumentXml(mainXml);
-  const std::string marker = std::string("<!--") + kBodyMarker + "-->";
-  const size_t at = xml.rfind(marker);
-  return std::make_shared<TPackage>(std::move(parts), mainPart, xml.substr(0, at),
-                                    xml.substr(at + marker.size()), drawingIds);
+  // Where the content goes: a marker that the part holds nowhere else (its text may hold
+  // the first tried, in a CDATA section).
+  pugi::xml_node comment = body.append_child(pugi::node_comment);
+  for (int tried = 0;; ++tried) {
+    const std::string name = kBodyMarker + (tried ? std::to_string(tried) : "");
+    comment.set_value(name.c_str());
+    const std::string xml = DocumentXml(mainXml);
+    const std::string marker = "<!--" + name + "-->";
+    const size_t at = xml.find(marker);
+    if (xml.find(marker, at + 1) == std::string::npos) {
+      return std::make_shared<TPackage>(std::move(parts), mainPart, xml.substr(0, at),
+                                        xml.substr(at + marker.size()), drawingIds);
+    }
+  }
 }
 
 std::shared_ptr<TPackage> NewDocumentPackage() {

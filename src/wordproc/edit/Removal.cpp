@@ -68,11 +68,10 @@ TRemoval::TRemoval(const TParagraph& paragraph, const std::vector<TTextSpan>& sp
 
 void TRemoval::Cover(const TParagraph& paragraph, size_t from, size_t to) {
   const auto items = paragraph.Items();
-  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
+  size_t i = paragraph.ItemFrom(from);
+  for (size_t start = paragraph.ItemStart(i); i < items.size() && start < to;
+       start += ItemLength(items[i++])) {
     const TInline& item = items[i];
-    const size_t start = paragraph.ItemStart(i);
-    if (start >= to)
-      break;
     if (start < from || item.Kind != TInlineKind::Character)
       continue;
     // A field's end ends the innermost field open.

@@ -132,12 +132,12 @@ void HitsInLongParagraph(const TParagraph& paragraph, TItemIndex& index, size_t 
 // the start on, so that a search costs the distance to the hit.
 size_t FindInText(const TParagraph& paragraph, size_t start, std::string_view upper,
                   bool asciiSearch, std::string& scratch) {
-  TItemIndex* index = paragraph.LongIndex();
-  if (!index) {
+  if (paragraph.Items().size() <= TParagraph::kFewItems) {
     const std::string_view searched = SearchedText(paragraph, asciiSearch, scratch);
     const size_t at = FindFolded(searched, upper, start > 0 ? ByteOffset(searched, start) : 0);
     return at == std::string_view::npos ? at : CharsBefore(searched, at);
   }
+  TItemIndex* index = paragraph.LongIndex();
   if (index->Filtered()) {
     size_t hit = std::string_view::npos;
     HitsInLongParagraph(paragraph, *index, start, upper, asciiSearch, scratch, [&](size_t at) {
@@ -291,7 +291,8 @@ namespace {
 void FindInParagraph(const TParagraph& paragraph, std::string_view upper, bool asciiSearch,
                      size_t start, std::string& scratch, std::vector<THit>& hits) {
   const size_t length = CharCount(upper);
-  if (TItemIndex* index = paragraph.LongIndex()) {
+  if (paragraph.Items().size() > TParagraph::kFewItems) {
+    TItemIndex* index = paragraph.LongIndex();
     index->SearchedWhole();
     HitsInLongParagraph(paragraph, *index, 0, upper, asciiSearch, scratch, [&](size_t at) {
       hits.push_back(THit{At(paragraph, at), At(paragraph, at + length), start + at});

@@ -110,9 +110,7 @@ std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
   copy->SetPropsXml(row.SharedPropsXml());
   for (const auto& cell : row.Cells()) {
     auto cellCopy = NewNode<TCell>();
-    cellCopy->SetPropsXml(cell->SharedPropsXml());
-    cellCopy->SetMerge(cell->Merge());
-    cellCopy->SetWidthTwips(cell->WidthTwips());
+    cellCopy->CopyPropsOf(*cell);
     TParagraph& paragraph = cellCopy->AppendParagraph();
     const TNode* leaf = FirstLeaf(*cell);
     if (leaf && leaf->Kind() == TNodeKind::Paragraph) {

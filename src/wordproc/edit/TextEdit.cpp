@@ -441,7 +441,7 @@ TCharFormat FormatForInsert(const TParagraph& paragraph, size_t offset) {
   if (offset > 0) {
     // The item holding the character before the offset, when it is text.
     for (size_t i = paragraph.ItemFrom(offset - 1); i < items.size(); ++i) {
-      if (ItemLength(items[i]) == 0)
+      if (items[i].Text.empty())
         continue;
       if (IsText(items[i]))
         return items[i].Format;
@@ -536,7 +536,8 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
   std::vector<THost> hosts;
   auto reach = [&] {
     items = paragraph.Items().subspan(firstItem, lastItem - firstItem);
-    starts.assign(items.size() + 1, paragraph.ItemStart(firstItem));
+    // No items need no starts: an empty paragraph is edited without them.
+    starts.assign(items.empty() ? 0 : items.size() + 1, paragraph.ItemStart(firstItem));
     for (size_t i = 0; i < items.size(); ++i)
       starts[i + 1] = starts[i] + ItemLength(items[i]);
     hosts = HostsOf(items, starts, spans);
@@ -819,10 +820,9 @@ std::vector<std::string> SplitAtMarks(const std::string& text, std::string& mark
 // Whether [from, to) of a paragraph holds character items.
 bool HoldsCharacters(const TParagraph& paragraph, size_t from, size_t to) {
   const auto items = paragraph.Items();
-  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
-    const size_t position = paragraph.ItemStart(i);
-    if (position >= to)
-      break;
+  size_t i = paragraph.ItemFrom(from);
+  for (size_t position = paragraph.ItemStart(i); i < items.size() && position < to;
+       position += ItemLength(items[i++])) {
     if (items[i].Kind == TInlineKind::Character && position >= from)
       return true;
   }
@@ -1032,10 +1032,9 @@ namespace {
 // Appends the characters [from, to) of a paragraph's text, taken from the items they lie in.
 void AppendText(const TParagraph& paragraph, size_t from, size_t to, std::string& text) {
   const auto items = paragraph.Items();
-  for (size_t i = paragraph.ItemFrom(from); i < items.size(); ++i) {
-    const size_t start = paragraph.ItemStart(i);
-    if (start >= to)
-      break;
+  size_t i = paragraph.ItemFrom(from);
+  for (size_t start = paragraph.ItemStart(i); i < items.size() && start < to;
+       start += ItemLength(items[i++])) {
     const std::string& characters = items[i].Text;
     TUtf8Walker walker(characters);
     const size_t first = walker.ByteAt(from > start ? from - start : 0);

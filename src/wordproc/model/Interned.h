@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace merivo::wordproc {
 
@@ -50,6 +51,53 @@ class TInternTable {
  private:
   std::mutex FMutex;
   std::unordered_map<std::string_view, TData*> FValues;
+};
+
+// A value that never changes once made, one object for everything that holds an equal one:
+// a pointer wide, and none made for the default value. TValue has ==, and KeyOf(value)
+// gives the bytes that tell values apart (an array). Each TValue's source file defines
+// Table(), where its values are kept, and Default(), the value that no object holds.
+template <class TValue>
+class TShared {
+ public:
+  TShared() = default;
+  explicit TShared(TValue value) {
+    if (value == TValue())
+      return;
+    const auto key = KeyOf(value);
+    FData = Table().Intern({key.data(), key.size()}, [&] {
+      return new TData{{1}, std::move(value), key};
+    });
+  }
+  TShared(const TShared& other) : FData(other.FData) {
+    if (FData)
+      FData->References.fetch_add(1, std::memory_order_relaxed);
+  }
+  TShared(TShared&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
+  TShared& operator=(TShared other) noexcept {
+    std::swap(FData, other.FData);
+    return *this;
+  }
+  ~TShared() {
+    if (FData && FData->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      Table().Release(FData);
+  }
+
+  const TValue& Get() const { return FData ? FData->Value : Default(); }
+
+ private:
+  using TKey = decltype(KeyOf(std::declval<const TValue&>()));
+  struct TData {
+    std::atomic<long> References;
+    TValue Value;
+    TKey KeyBytes;
+
+    std::string_view Key() const { return {KeyBytes.data(), KeyBytes.size()}; }
+  };
+  static TInternTable<TData>& Table();
+  static const TValue& Default();
+
+  TData* FData = nullptr;
 };
 
 }  // namespace merivo::wordproc

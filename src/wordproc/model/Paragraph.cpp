@@ -176,6 +176,8 @@ size_t TParagraph::ItemStart(size_t index) const {
   if (const TItemIndex* longIndex = LongIndex())
     return longIndex->Start(index);
   const std::span<const TInline> items = Items();
+  if (items.size() <= 1)
+    return index == 0 ? 0 : TextLength();
   size_t start = 0;
   for (size_t i = 0; i < index && i < items.size(); ++i)
     start += ItemLength(items[i]);
@@ -186,6 +188,9 @@ size_t TParagraph::ItemFrom(size_t offset) const {
   if (const TItemIndex* index = LongIndex())
     return index->From(offset);
   const std::span<const TInline> items = Items();
+  // The one item, unless it is text that ends at or before the offset.
+  if (items.size() == 1)
+    return TextLength() > 0 && TextLength() <= offset ? 1 : 0;
   size_t start = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const size_t end = start + ItemLength(items[i]);
@@ -224,10 +229,13 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
   if (TStory* story = Story())
     story->Counts().Add(text, 1);
-  std::vector<TInline> pieces =
-      InPieces({TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr}});
-  for (TInline& piece : pieces)
-    Append(std::move(piece));
+  TInline run{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr};
+  if (run.Text.size() <= kLongRun) {
+    Append(std::move(run));
+  } else {
+    for (TInline& piece : InPieces({std::move(run)}))
+      Append(std::move(piece));
+  }
   ChangeLength(added);
 }
 
@@ -289,20 +297,25 @@ void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline
   TStory* story = Story();
   const std::ptrdiff_t delta = CountChange(story, old, items);
 
-  std::vector<TInline> all;
-  auto* list = std::get_if<TItemList>(&FItems);
-  if (list) {
-    all = std::move(list->Items);
-  } else if (auto* one = std::get_if<TInline>(&FItems)) {
-    all.push_back(std::move(*one));
-  }
   const size_t count = items.size();
-  const auto from = all.begin() + static_cast<std::ptrdiff_t>(first);
-  if (count == last - first) {
-    std::move(items.begin(), items.end(), from);
+  auto* list = std::get_if<TItemList>(&FItems);
+  std::vector<TInline> all;
+  if (first == 0 && last == before.size()) {
+    all = std::move(items);
+  } else if (list) {
+    all = std::move(list->Items);
+    const auto from = all.begin() + static_cast<std::ptrdiff_t>(first);
+    if (count == last - first) {
+      std::move(items.begin(), items.end(), from);
+    } else {
+      const auto at = all.erase(from, all.begin() + static_cast<std::ptrdiff_t>(last));
+      all.insert(at, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
   } else {
-    const auto at = all.erase(from, all.begin() + static_cast<std::ptrdiff_t>(last));
-    all.insert(at, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    // One item, which stays, and others before or after it.
+    TInline& one = std::get<TInline>(FItems);
+    all = std::move(items);
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(first == 0 ? count : 0), std::move(one));
   }
   if (list && all.size() >= 2) {
     list->Items = std::move(all);
@@ -345,7 +358,8 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {
-  FProps = TParagraphProps(FProps.PropsXml(), FProps.MarkFormat(), std::move(xml));
+  FProps =
+      TShared<TParagraphProps>({FProps.Get().PropsXml, FProps.Get().MarkFormat, std::move(xml)});
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->SectionsChanged();
@@ -356,7 +370,8 @@ void TParagraph::CopyFormatOf(const TParagraph& source) {
   if (source.SharedSectionPropsXml() == SharedSectionPropsXml())
     FProps = source.FProps;
   else
-    FProps = TParagraphProps(source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml());
+    FProps = TShared<TParagraphProps>(
+        {source.SharedPropsXml(), source.MarkFormat(), SharedSectionPropsXml()});
 }
 
 std::string TParagraph::Text() const {

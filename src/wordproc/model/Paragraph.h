@@ -92,17 +92,19 @@ class TParagraph : public TBlock {
 
   // The w:pPr element without its w:rPr and w:sectPr children (those are
   // MarkFormat and SectionPropsXml); empty when the paragraph has no properties.
-  const std::string& PropsXml() const { return FProps.PropsXml(); }
-  const TSharedXml& SharedPropsXml() const { return FProps.PropsXml(); }
+  const std::string& PropsXml() const { return FProps.Get().PropsXml; }
+  const TSharedXml& SharedPropsXml() const { return FProps.Get().PropsXml; }
   void SetPropsXml(TSharedXml xml) {
-    FProps = TParagraphProps(std::move(xml), FProps.MarkFormat(), FProps.SectionPropsXml());
+    FProps = TShared<TParagraphProps>(
+        {std::move(xml), FProps.Get().MarkFormat, FProps.Get().SectionPropsXml});
   }
 
   // The formatting of the paragraph mark (w:pPr/w:rPr); text typed into an empty
   // paragraph takes it.
-  const TCharFormat& MarkFormat() const { return FProps.MarkFormat(); }
+  const TCharFormat& MarkFormat() const { return FProps.Get().MarkFormat; }
   void SetMarkFormat(TCharFormat format) {
-    FProps = TParagraphProps(FProps.PropsXml(), std::move(format), FProps.SectionPropsXml());
+    FProps = TShared<TParagraphProps>(
+        {FProps.Get().PropsXml, std::move(format), FProps.Get().SectionPropsXml});
   }
 
   // Takes the properties and mark formatting of another paragraph (not its section
@@ -112,8 +114,8 @@ class TParagraph : public TBlock {
   // The w:sectPr element when this paragraph's mark ends a section (not the last
   // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
   // with the mark: splitting the paragraph leaves it on the part that keeps the mark.
-  const std::string& SectionPropsXml() const { return FProps.SectionPropsXml(); }
-  const TSharedXml& SharedSectionPropsXml() const { return FProps.SectionPropsXml(); }
+  const std::string& SectionPropsXml() const { return FProps.Get().SectionPropsXml; }
+  const TSharedXml& SharedSectionPropsXml() const { return FProps.Get().SectionPropsXml; }
   void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
@@ -170,7 +172,7 @@ class TParagraph : public TBlock {
   std::shared_ptr<TBlock> Clone() const;
 
  private:
-  TParagraphProps FProps;
+  TShared<TParagraphProps> FProps;
   // Several items, with the index of them once asked, which a copy does without.
   struct TItemList {
     std::vector<TInline> Items;

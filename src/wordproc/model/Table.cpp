@@ -15,9 +15,7 @@ TRow* TCell::Row() const {
 
 std::shared_ptr<TCell> TCell::Clone() const {
   auto copy = NewNode<TCell>();
-  copy->FPropsXml = FPropsXml;
-  copy->FMerge = FMerge;
-  copy->FWidthTwips = FWidthTwips;
+  copy->FProps = FProps;
   for (const auto& block : Blocks())
     copy->Insert(nullptr, block->Clone());
   return copy;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "wordproc/model/CellProps.h"
 #include "wordproc/model/Node.h"
 #include "wordproc/model/SharedXml.h"
 
@@ -25,19 +25,6 @@ class TRowEnd : public TNode {
   friend class TRow;
 };
 
-// Vertical merge of a cell (w:vMerge): None, the first cell of a merged column span
-// (Restart), or a cell merged into the one above (Continue).
-enum class TVMerge { None, Restart, Continue };
-
-// Horizontal and vertical merge of a cell. The writer writes w:gridSpan and w:vMerge
-// from it, in place of those in the cell's PropsXml.
-struct TCellMerge {
-  int GridSpan = 1;
-  TVMerge VMerge = TVMerge::None;
-
-  bool operator==(const TCellMerge&) const = default;
-};
-
 // A table cell: blocks (paragraphs and nested tables), ending with a paragraph.
 class TCell : public TBlockContainer {
  public:
@@ -46,19 +33,25 @@ class TCell : public TBlockContainer {
   TCell() : TBlockContainer(TNodeKind::Cell) {}
 
   // The w:tcPr element (empty when none).
-  const std::string& PropsXml() const { return FPropsXml; }
-  const TSharedXml& SharedPropsXml() const { return FPropsXml; }
-  void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
+  const std::string& PropsXml() const { return FProps.Get().PropsXml; }
+  const TSharedXml& SharedPropsXml() const { return FProps.Get().PropsXml; }
+  void SetPropsXml(TSharedXml xml) {
+    FProps = TShared<TCellProps>({std::move(xml), Merge(), WidthTwips()});
+  }
 
-  const TCellMerge& Merge() const { return FMerge; }
-  void SetMerge(TCellMerge merge) { FMerge = merge; }
+  const TCellMerge& Merge() const { return FProps.Get().Merge; }
+  void SetMerge(TCellMerge merge) {
+    FProps = TShared<TCellProps>({SharedPropsXml(), merge, WidthTwips()});
+  }
 
   // The cell width in twips once this layer has set it (SetWidth of a column); the writer
   // then writes w:tcW as that many dxa in place of the one in PropsXml. Empty: as read.
-  std::optional<int64_t> WidthTwips() const {
-    return FWidthTwips == kAsRead ? std::nullopt : std::optional<int64_t>(FWidthTwips);
+  std::optional<int64_t> WidthTwips() const { return FProps.Get().WidthTwips; }
+  void SetWidthTwips(std::optional<int64_t> twips) {
+    FProps = TShared<TCellProps>({SharedPropsXml(), Merge(), twips});
   }
-  void SetWidthTwips(std::optional<int64_t> twips) { FWidthTwips = twips.value_or(kAsRead); }
+  // Takes the properties, merge and width of another cell.
+  void CopyPropsOf(const TCell& source) { FProps = source.FProps; }
 
   TRow* Row() const;
   TCell* Next() const { return FNextSibling.get(); }
@@ -69,11 +62,7 @@ class TCell : public TBlockContainer {
 
  private:
   friend class TChildList<TCell>;
-  TSharedXml FPropsXml;
-  // The width, or kAsRead: a plain integer, as every cell carries one.
-  static constexpr int64_t kAsRead = std::numeric_limits<int64_t>::min();
-  TCellMerge FMerge;
-  int64_t FWidthTwips = kAsRead;
+  TShared<TCellProps> FProps;
   std::shared_ptr<TCell> FNextSibling;
   TCell* FPrevSibling = nullptr;
 };

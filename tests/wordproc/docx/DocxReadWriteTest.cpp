@@ -272,6 +272,18 @@ TEST(DocxWrite, MarksWhoseCounterpartWasDeletedStayWellFormed) {
       << xml;
 }
 
+// The body's content is written in the body whatever the text around it holds.
+TEST(DocxWrite, BodyStaysInItsPlaceWhateverFollowsIt) {
+  std::string part = DocumentXml("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
+  const std::string after = "<w:x><![CDATA[<!--merivo:body--> <!--merivo:body1-->]]></w:x>";
+  part.insert(part.rfind("</w:document>"), after);
+  auto document = Read(MakeDocx({{"word/document.xml", part}}));
+  const std::string xml = Parts(WriteDocx(*document, "out.docx"))["word/document.xml"];
+  EXPECT_NE(xml.find("<w:body><w:p><w:r><w:t>text</w:t></w:r></w:p></w:body>" + after),
+            std::string::npos)
+      << xml;
+}
+
 // What a CDATA section holds is no tag, however much it looks like one.
 TEST(DocxWrite, MarksHoldingCdataStayAsTheyAre) {
   const std::string deleted =

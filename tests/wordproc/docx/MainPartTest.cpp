@@ -90,6 +90,24 @@ TEST(DocxMainPart, ReadInPiecesAsWhole) {
   }
 }
 
+// The main part is the one the package's relationships name; a word/document.xml beside it
+// is a part like any other, kept as it is.
+TEST(DocxMainPart, IsThePartTheRelationshipsName) {
+  const std::string other = "<?xml version=\"1.0\"?><w:document/>";
+  const std::string docx = MakeDocx(
+      {{"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"word/main.xml\"/></Relationships>"},
+       {"word/main.xml", InPieces(DocumentXml("<w:p><w:r><w:t>main</w:t></w:r></w:p>"))},
+       {"word/document.xml", other}});
+  const std::unique_ptr<TDocument> document = Read(docx);
+  EXPECT_EQ(StoryText(document->Main()), "main\r");
+  std::map<std::string, std::string> written = Parts(WriteDocx(*document, "out.docx"));
+  EXPECT_EQ(written["word/document.xml"], other);
+  EXPECT_NE(written["word/main.xml"].find("<w:t>main</w:t>"), std::string::npos);
+}
+
 // Every fault of the XML is found wherever it stands, in a piece of the body or in what
 // stands around it, and reported as it is for the part parsed whole: with its byte in the
 // part. Elements may be nested as deeply below the root in a piece as anywhere.
