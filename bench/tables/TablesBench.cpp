@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -96,7 +97,8 @@ class TBenchData {
     app.Call("Quit", {0, 0, 0});
   }
 
-  std::string FFolder = (fs::temp_directory_path() / "merivo-tables-bench").string();
+  std::string FFolder =
+      (fs::temp_directory_path() / ("merivo-tables-bench-" + std::to_string(getpid()))).string();
   TSQLiteConnection FConnection{nullptr};
   TSQLiteQuery FQuery{nullptr};
 };
