@@ -344,13 +344,10 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
     return;
   }
   TInline& item = MutableItems()[index];
-  const size_t old = Items().size() == 1 ? TextLength() : CharCount(item.Text);
-  const auto delta =
-      static_cast<std::ptrdiff_t>(CharCount(text)) - static_cast<std::ptrdiff_t>(old);
-  if (TStory* story = Story()) {
-    CountReplacement(story, item.Text, text);
+  TStory* story = Story();
+  const std::ptrdiff_t delta = CountReplacement(story, item.Text, text);
+  if (story)
     story->TextChanged(*this);
-  }
   item.Text = std::move(text);
   item.Format = std::move(format);
   ItemsReplaced(index, index + 1, 1);
