@@ -35,7 +35,7 @@ char FoldAscii(char c) {
 // text as kNoMatch; offsets into it are bytes.
 std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch, std::string& scratch) {
   const auto& items = paragraph.Items();
-  if (asciiSearch && items.size() == 1 && items.front().Kind == TInlineKind::Text)
+  if (asciiSearch && items.size() == 1 && items.front().Kind() == TInlineKind::Text)
     return items.front().Text;
   scratch.clear();
   for (const auto& item : items)
