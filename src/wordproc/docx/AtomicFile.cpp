@@ -125,7 +125,7 @@ bool LinkBeside(int fd, const TTarget& target, std::string& temp) {
   return false;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
@@ -141,6 +141,11 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  WriteFileAtomically(path, [&](const TByteSink& write) { write(bytes); });
+}
+
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const TByteSink&)>& produce) {
   const TTarget target = ResolveTarget(path);
   // An unnamed file until it is complete, so that nothing is seen beside the target
   // even when the process is killed; a named one where the file system has none.
@@ -157,8 +162,25 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
       Discard(temp);
     FailWrite(path, "cannot create a file in " + target.Folder + ": " + fault);
   }
-  bool ok = WriteAll(fd, bytes) && fchmod(fd, target.Mode) == 0 && fsync(fd) == 0;
-  std::string fault = ok ? "" : SystemError();
+  bool ok = true;
+  std::string fault;
+  try {
+    produce([&](std::string_view bytes) {
+      if (ok && !WriteAll(fd, bytes)) {
+        ok = false;
+        fault = SystemError();
+      }
+    });
+  } catch (...) {
+    close(fd);
+    if (!temp.empty())
+      Discard(temp);
+    throw;
+  }
+  if (ok && (fchmod(fd, target.Mode) != 0 || fsync(fd) != 0)) {
+    ok = false;
+    fault = SystemError();
+  }
   if (ok && unnamed && !LinkBeside(fd, target, temp)) {
     ok = false;
     fault = "cannot name the new file in " + target.Folder + ": " + SystemError();

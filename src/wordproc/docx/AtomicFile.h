@@ -3,12 +3,18 @@
 #include <functional>
 #include <string>
 
+#include "wordproc/docx/ByteSink.h"
+
 namespace merivo::wordproc {
 
 // Writes bytes to path through a new file in the same folder that is then renamed over
 // path, so a failed write leaves an earlier file of that name as it was. EOleException
 // naming path on failure.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same for bytes made while they are written: produce hands them to the sink in order,
+// so that they are never held whole. When produce throws, path is kept as it was.
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const TByteSink&)>& produce);
 
 // The same for content another program writes: produce(tempPath) creates the new file,
 // which then replaces path. When produce throws, the new file is removed and path kept.

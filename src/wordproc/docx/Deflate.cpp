@@ -227,23 +227,29 @@ TZipEntry TDeflater::Finish(std::string name) {
     }
     FWorkers.reset();
   }
-  size_t total = 0;
   for (const std::unique_ptr<TPiece>& piece : FDone) {
     if (piece->Failed) {
       FailWrite(FFileName, "the document cannot be compressed");
     }
-    total += piece->Output.size();
   }
+  // One piece becomes the entry's data; more stay pieces, so the part is never copied whole.
   TZipEntry entry{std::move(name), {}};
-  entry.Data.reserve(total);
+  std::vector<std::string> pieces;
+  if (FDone.size() > 1) {
+    pieces.reserve(FDone.size());
+  }
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
   for (std::unique_ptr<TPiece>& piece : FDone) {
-    entry.Data += piece->Output;
+    if (FDone.size() == 1) {
+      entry.Data = std::move(piece->Output);
+    } else {
+      pieces.push_back(std::move(piece->Output));
+    }
     crc = static_cast<uint32_t>(crc32_combine(crc, piece->Crc, static_cast<z_off_t>(piece->Size)));
     piece.reset();
   }
   FDone.clear();
-  entry.Deflated = TZipEntry::TDeflated{FSize, crc};
+  entry.Deflated = TZipEntry::TDeflated{FSize, crc, std::move(pieces)};
   return entry;
 }
 

@@ -69,7 +69,7 @@ void TDocxFiles::Save(const TDocument& document, const std::string& path, int fi
     FailWrite(path, "the file format " + std::to_string(fileFormat) + " is not supported");
   }
   // A Word document, whatever the name: Office Open XML content.
-  WriteFileAtomically(path, WriteDocx(document, path));
+  WriteFileAtomically(path, [&](const TByteSink& write) { WriteDocx(document, path, write); });
 }
 
 void TDocxFiles::Print(const TDocument& document) {
@@ -87,7 +87,7 @@ void TDocxFiles::Show(const TDocument& document) {
                         fs::temp_directory_path().string());
   }
   const std::string file = folder + "/Document.docx";
-  WriteFileAtomically(file, WriteDocx(document, file));
+  WriteFileAtomically(file, [&](const TByteSink& write) { WriteDocx(document, file, write); });
   ShowInViewer(file);
 }
 

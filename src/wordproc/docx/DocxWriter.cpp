@@ -571,7 +571,7 @@ std::string TWriter::CellPropsXml(const TCell& cell) const {
 
 }  // namespace
 
-std::string WriteDocx(const TDocument& document, const std::string& fileName) {
+void WriteDocx(const TDocument& document, const std::string& fileName, const TByteSink& write) {
   std::shared_ptr<TPackage> package =
       document.Package() ? document.Package() : NewDocumentPackage();
   // The main part is compressed as it is written, so that a large document's XML is
@@ -616,7 +616,13 @@ std::string WriteDocx(const TDocument& document, const std::string& fileName) {
       entries.push_back(&changed[i]);
     }
   }
-  return WriteZip(entries, fileName);
+  WriteZip(entries, fileName, write);
+}
+
+std::string WriteDocx(const TDocument& document, const std::string& fileName) {
+  std::string bytes;
+  WriteDocx(document, fileName, [&](std::string_view data) { bytes += data; });
+  return bytes;
 }
 
 std::string StoryXml(const TDocument& document, const TStory& story, TMediaParts* media,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "wordproc/docx/ByteSink.h"
+
 namespace merivo::wordproc {
 
 class TDocument;
@@ -11,7 +13,9 @@ class TStory;
 // The .docx file of a document: its package with the main document part written from the
 // model, the parts of its other stories and properties written anew where they have
 // changed, every other part as it was. A document without a package gets the parts of a new
-// document. fileName names the file in error messages.
+// document. fileName names the file in error messages. The file goes to write as it is
+// made, so that a large document's file is never held whole; the other form returns it.
+void WriteDocx(const TDocument& document, const std::string& fileName, const TByteSink& write);
 std::string WriteDocx(const TDocument& document, const std::string& fileName);
 
 // The XML of a header, footer or notes story as its part holds it: the blocks, or for a

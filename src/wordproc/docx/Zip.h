@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/docx/ByteSink.h"
+
 namespace merivo::wordproc {
 
 class TZipSource;
@@ -14,11 +16,14 @@ class TZipSource;
 struct TZipEntry {
   std::string Name;
   std::string Data;
-  // Set when Data holds the entry already compressed (raw deflate, see TDeflater): the
-  // size and CRC-32 of what it expands to. The archive then takes it as it is.
+  // Set when the entry is held already compressed (raw deflate, see TDeflater): the size
+  // and CRC-32 of what it expands to. Its compressed bytes are Data followed by Pieces (a
+  // large part stays in the pieces it was compressed in, so that it is never copied whole).
+  // The archive then takes them as they are.
   struct TDeflated {
     uint64_t Size;
     uint32_t Crc;
+    std::vector<std::string> Pieces = {};
   };
   std::optional<TDeflated> Deflated = std::nullopt;
   // Set for an entry left in the archive it was read from (Data then stays empty until
@@ -62,8 +67,8 @@ class TZipSource {
   friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                         const std::function<bool(const std::string&)>& keep,
                                         const std::function<bool(const std::string&)>& defer);
-  friend std::string WriteZip(const std::vector<const TZipEntry*>& entries,
-                              const std::string& fileName);
+  friend void WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName,
+                       const TByteSink& write);
   std::unique_ptr<TImpl> FImpl;
 };
 
@@ -83,7 +88,10 @@ std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& file
                                const TZipLimits& limits = {});
 
 // A zip archive of the entries in the given order, compressed with deflate at level 6;
-// entries left in their archive are copied from there without being compressed again.
+// entries left in their archive are copied from there without being compressed again. The
+// archive goes to write as it is made; the other form returns it.
+void WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName,
+              const TByteSink& write);
 std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName);
 
 }  // namespace merivo::wordproc

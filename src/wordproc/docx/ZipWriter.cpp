@@ -107,11 +107,12 @@ void PutCentralHeader(std::string& to, const TDirectoryEntry& entry) {
 }
 
 // The end of the central directory, with the zip64 records before it when the count, the
-// size or the place of the directory does not fit the classic record.
+// size or the place of the directory does not fit the classic record. to holds the
+// directory, which starts at directoryOffset in the archive.
 void PutEnd(std::string& to, uint64_t count, uint64_t directoryOffset) {
-  const uint64_t directorySize = to.size() - directoryOffset;
+  const uint64_t directorySize = to.size();
   if (count >= kNone16 || directorySize >= kNone32 || directoryOffset >= kNone32) {
-    const uint64_t zip64End = to.size();
+    const uint64_t zip64End = directoryOffset + to.size();
     Put32(to, kZip64EndOfDirectory);
     Put64(to, kZip64EndOfDirectorySize - 12);
     Put16(to, kMadeByUnix);
@@ -140,7 +141,8 @@ void PutEnd(std::string& to, uint64_t count, uint64_t directoryOffset) {
 
 }  // namespace
 
-std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName) {
+void WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName,
+              const TByteSink& write) {
   // The archives entries are copied from stay as they are until the copy is made.
   std::vector<TZipSource::TImpl*> sources;
   for (const TZipEntry* entry : entries) {
@@ -159,13 +161,21 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
   }
 
   const std::pair<uint16_t, uint16_t> now = DosTimeNow();
-  std::string bytes;
+  uint64_t offset = 0;
+  std::string header;
+  auto put = [&](std::string_view bytes) {
+    write(bytes);
+    offset += bytes.size();
+  };
   std::vector<TDirectoryEntry> written;
   written.reserve(entries.size());
   for (const TZipEntry* given : entries) {
     TDirectoryEntry& entry = written.emplace_back();
     std::string stored;
-    const std::string* data = &given->Data;
+    std::optional<TZipEntry> deflated;
+    // The compressed bytes: data, then the pieces of a part deflated in pieces.
+    std::string_view data = given->Data;
+    const std::vector<std::string>* pieces = nullptr;
     if (given->Source) {
       // Copied as it is stored in its archive, still compressed.
       const TZipSource::TImpl& source = *given->Source->FImpl;
@@ -173,18 +183,17 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
       entry = original;
       entry.Flags &= kUtf8Flag;
       stored = source.StoredData(original);
-      data = &stored;
+      data = stored;
     } else {
-      std::optional<TZipEntry> deflated;
       if (!given->Deflated) {
         // Plain entries are deflated on this thread's compressor, as the main part is.
         TDeflater deflater(fileName);
         deflater.Add(given->Data);
         deflated = deflater.Finish(given->Name);
-        stored = std::move(deflated->Data);
-        data = &stored;
+        data = deflated->Data;
       }
       const TZipEntry::TDeflated& sizes = deflated ? *deflated->Deflated : *given->Deflated;
+      pieces = &sizes.Pieces;
       entry.Method = kDeflated;
       entry.Crc = sizes.Crc;
       entry.Size = sizes.Size;
@@ -197,16 +206,35 @@ std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::st
     if (entry.Name.size() >= kNone16) {
       FailWrite(fileName, "the entry name " + entry.Name.substr(0, 80) + "... is too long");
     }
-    entry.CompressedSize = data->size();
-    entry.HeaderOffset = bytes.size();
-    PutLocalHeader(bytes, entry);
-    bytes += *data;
+    entry.CompressedSize = data.size();
+    if (pieces) {
+      for (const std::string& piece : *pieces) {
+        entry.CompressedSize += piece.size();
+      }
+    }
+    entry.HeaderOffset = offset;
+    header.clear();
+    PutLocalHeader(header, entry);
+    put(header);
+    put(data);
+    if (pieces) {
+      for (const std::string& piece : *pieces) {
+        put(piece);
+      }
+    }
   }
-  const uint64_t directoryOffset = bytes.size();
+  const uint64_t directoryOffset = offset;
+  std::string directory;
   for (const TDirectoryEntry& entry : written) {
-    PutCentralHeader(bytes, entry);
+    PutCentralHeader(directory, entry);
   }
-  PutEnd(bytes, written.size(), directoryOffset);
+  PutEnd(directory, written.size(), directoryOffset);
+  write(directory);
+}
+
+std::string WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName) {
+  std::string bytes;
+  WriteZip(entries, fileName, [&](std::string_view data) { bytes += data; });
   return bytes;
 }
 

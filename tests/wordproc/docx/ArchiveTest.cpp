@@ -57,10 +57,19 @@ TEST(Zip, APartOfManyPiecesInflatesToItsText) {
     }
     return deflater.Finish("word/document.xml");
   };
+  // Compressed bytes: the data, then the pieces, which a part of several keeps apart.
+  auto bytes = [](const TZipEntry& entry) {
+    std::string all = entry.Data;
+    for (const std::string& piece : entry.Deflated->Pieces) {
+      all += piece;
+    }
+    return all;
+  };
   const TZipEntry whole = deflated(text.size());
   const TZipEntry bits = deflated(77777);
-  EXPECT_EQ(bits.Data, whole.Data);
-  EXPECT_LT(whole.Data.size(), text.size() / 4);
+  EXPECT_GT(whole.Deflated->Pieces.size(), 1u);
+  EXPECT_EQ(bytes(bits), bytes(whole));
+  EXPECT_LT(bytes(whole).size(), text.size() / 4);
   const std::vector<TZipEntry> back = ReadZip(Zip({whole}), "x.docx");
   ASSERT_EQ(back.size(), 1u);
   EXPECT_TRUE(back[0].Data == text);
@@ -388,6 +397,20 @@ TEST_F(AtomicFile, FailedWriteKeepsTheOldFile) {
                EOleException);
   EXPECT_EQ(ReadWholeFile(path), "old");
   EXPECT_EQ(FileCount(), 1u);
+  // Bytes written as they are made: a failure halfway leaves the old file alone too.
+  EXPECT_THROW(WriteFileAtomically(path,
+                                   [](const TByteSink& write) {
+                                     write(std::string(100000, 'h'));
+                                     throw EOleException("the source was changed meanwhile");
+                                   }),
+               EOleException);
+  EXPECT_EQ(ReadWholeFile(path), "old");
+  EXPECT_EQ(FileCount(), 1u);
+  WriteFileAtomically(path, [](const TByteSink& write) {
+    write("new ");
+    write("content");
+  });
+  EXPECT_EQ(ReadWholeFile(path), "new content");
   std::string message =
       FailureOf([&] { WriteFileAtomically((FFolder / "no/such/dir.docx").string(), "x"); });
   EXPECT_NE(message.find("no/such/dir.docx"), std::string::npos) << message;
