@@ -54,7 +54,11 @@ class TItemText {
   const char* begin() const { return data(); }
   const char* end() const { return data() + size(); }
 
-  std::string_view View() const { return {data(), size()}; }
+  std::string_view View() const {
+    if (OnHeap())
+      return {HeapData(), HeapSize()};
+    return {FBytes, kInPlace - Tag()};
+  }
   operator std::string_view() const { return View(); }
   std::string_view substr(size_t pos, size_t count = std::string_view::npos) const {
     return View().substr(pos, count);
