@@ -4,6 +4,7 @@
 
 #include "WordTestSupport.h"
 #include "wordproc/edit/TableEdit.h"
+#include "wordproc/model/NodeMemory.h"
 
 namespace merivo::wordproc::testing {
 namespace {
@@ -23,8 +24,8 @@ TEST(Model, LongStoriesAndLargeTablesAreFreedWithoutRecursion) {
   model.reset();
 }
 
-std::shared_ptr<TParagraph> Detached(const std::string& text) {
-  auto paragraph = std::make_shared<TParagraph>();
+TNodePtr<TParagraph> Detached(const std::string& text) {
+  auto paragraph = NewNode<TParagraph>();
   paragraph->AppendRun(text, {});
   return paragraph;
 }
@@ -38,7 +39,7 @@ TEST(Model, BlocksInsertedAndRemovedAnywhereKeepTheirOrder) {
   TBlock& c = story.Insert(&d, Detached("c"));
   EXPECT_EQ(TextOfStory(story), "a\rb\rc\rd\r");
 
-  const std::shared_ptr<TBlock> removed = story.Remove(b);
+  const TNodePtr<TBlock> removed = story.Remove(b);
   EXPECT_EQ(removed->Next(), nullptr);
   EXPECT_EQ(removed->Prev(), nullptr);
   EXPECT_EQ(a.Next(), &c);

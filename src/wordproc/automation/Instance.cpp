@@ -25,7 +25,7 @@ TOpenDocument::TOpenDocument(std::shared_ptr<TDocument> model, std::string name)
   FSelection.Start = FSelection.End = StartOf(FModel->Main());
 }
 
-void TOpenDocument::Select(std::shared_ptr<TStory> story, TAnchor start, TAnchor end) {
+void TOpenDocument::Select(TNodePtr<TStory> story, TAnchor start, TAnchor end) {
   FSelection.Story = std::move(story);
   Select(std::move(start), std::move(end));
 }

@@ -15,7 +15,7 @@ namespace merivo::wordproc {
 
 // The selection of a document's window: a span of one story.
 struct TSelectionState {
-  std::shared_ptr<TStory> Story;
+  TNodePtr<TStory> Story;
   TAnchor Start;
   TAnchor End;
   // Bold for the text typed next at an insertion point (Font.Bold put while collapsed).
@@ -43,7 +43,7 @@ class TOpenDocument {
 
   TSelectionState& Selection() { return FSelection; }
   // Sets the selection (Start before End) and forgets a pending bold.
-  void Select(std::shared_ptr<TStory> story, TAnchor start, TAnchor end);
+  void Select(TNodePtr<TStory> story, TAnchor start, TAnchor end);
   void Select(TAnchor start, TAnchor end);
   void Collapse(TAnchor at) { Select(at, at); }
   // Makes sure the selection still lies in an attached story; otherwise it is moved to

@@ -32,15 +32,15 @@ DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
 // called; or a list of tables.
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document,
-                            std::shared_ptr<TStory> story = nullptr);
+                            TNodePtr<TStory> story = nullptr);
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document,
-                            std::vector<std::shared_ptr<TTable>> tables);
+                            std::vector<TNodePtr<TTable>> tables);
 // The tables of a story that the span between two anchors touches: for a span inside one
 // table, the innermost table that holds it; otherwise the top-level tables it touches.
-std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end);
+std::vector<TNodePtr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end);
 DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table);
+                           std::shared_ptr<TOpenDocument> document, TNodePtr<TTable> table);
 // The story ranges of a document, its sections and properties.
 DispatchPtr NewStoryRangesObject(std::shared_ptr<TWordInstance> instance,
                                  std::shared_ptr<TOpenDocument> document);
@@ -55,6 +55,6 @@ DispatchPtr NewPropertiesObject(std::shared_ptr<TWordInstance> instance,
 // Cells of a document: those of a row or of the selection, in order.
 DispatchPtr NewCellsObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document,
-                           std::vector<std::shared_ptr<TCell>> cells);
+                           std::vector<TNodePtr<TCell>> cells);
 
 }  // namespace merivo::wordproc

@@ -224,7 +224,7 @@ size_t PositionOf(const TShape& shape) {
 class TInlineShapesObject : public TWordObject {
  public:
   TInlineShapesObject(std::shared_ptr<TWordInstance> instance,
-                      std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story,
+                      std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
                       std::optional<std::pair<TAnchor, TAnchor>> span)
       : TWordObject(Class(), std::move(instance), std::move(document)),
         FStory(std::move(story)),
@@ -307,15 +307,14 @@ class TInlineShapesObject : public TWordObject {
         std::make_shared<TInlineShapeObject>(FInstance, FDocument, shape.shared_from_this()));
   }
 
-  std::shared_ptr<TStory> FStory;
+  TNodePtr<TStory> FStory;
   std::optional<std::pair<TAnchor, TAnchor>> FSpan;
 };
 
 }  // namespace
 
 DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
-                                  std::shared_ptr<TOpenDocument> document,
-                                  std::shared_ptr<TStory> story,
+                                  std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
                                   std::optional<std::pair<TAnchor, TAnchor>> span) {
   return std::make_shared<TInlineShapesObject>(std::move(instance), std::move(document),
                                                std::move(story), std::move(span));

@@ -13,7 +13,7 @@ namespace merivo::wordproc {
 // and AddPicture.
 DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                                   std::shared_ptr<TOpenDocument> document,
-                                  std::shared_ptr<TStory> story = nullptr,
+                                  TNodePtr<TStory> story = nullptr,
                                   std::optional<std::pair<TAnchor, TAnchor>> span = std::nullopt);
 
 // What a picture member works on: the shape, checked to be still in the document.

@@ -29,7 +29,7 @@ TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
       FRef(std::move(story)) {}
 
 TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TStory> story,
+                           std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
                            TAnchor start, TAnchor end)
     : TWordObject(Class(), std::move(instance), std::move(document)),
       FWholeStory(false),

@@ -16,12 +16,12 @@ class TRangeObject : public TWordObject {
                TStoryRef story);
   // A span of a story.
   TRangeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::shared_ptr<TStory> story, TAnchor start, TAnchor end);
+               TNodePtr<TStory> story, TAnchor start, TAnchor end);
 
   const std::shared_ptr<TOpenDocument>& Document() const { return FDocument; }
   // The story and the span now; EOleException naming member when the text is gone.
   struct TSpan {
-    std::shared_ptr<TStory> Story;
+    TNodePtr<TStory> Story;
     TAnchor Start;
     TAnchor End;
   };

@@ -158,9 +158,9 @@ class TSelectionObject : public TWordObject {
     }
     if (!last || IsCollapsed(state))
       last = first;
-    std::vector<std::shared_ptr<TCell>> cells;
+    std::vector<TNodePtr<TCell>> cells;
     for (TCell* cell = first; cell;) {
-      cells.push_back(std::static_pointer_cast<TCell>(cell->Shared()));
+      cells.push_back(StaticPointerCast<TCell>(cell->Shared()));
       if (cell == last)
         break;
       if (TCell* next = cell->Next()) {

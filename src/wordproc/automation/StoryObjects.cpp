@@ -54,7 +54,7 @@ class THeaderFooterObject : public TWordObject {
     TStory& story = ExistingStory(args);
     return DispatchPtr(std::make_shared<TRangeObject>(
         FInstance, FDocument,
-        TStoryRef{story.shared_from_this(), HeaderFooterStoryType(FFooter, FType), FSection}));
+        TStoryRef{TNodePtr<TStory>(&story), HeaderFooterStoryType(FFooter, FType), FSection}));
   }
 
   OleVariant Shapes(const TAutoArgs& args) {

@@ -40,8 +40,8 @@ std::vector<TShape*> TextBoxes(const TDocument& document) {
   return boxes;
 }
 
-std::shared_ptr<TStory> SharedOf(TStory* story) {
-  return story ? story->shared_from_this() : nullptr;
+TNodePtr<TStory> SharedOf(TStory* story) {
+  return TNodePtr<TStory>(story);
 }
 
 TStoryKind NotesKind(int64_t type) {
@@ -111,7 +111,7 @@ std::optional<TStoryRef> NextStoryOfType(const TDocument& document, const TStory
   return HeaderFooterFrom(document, story.Type, story.Section + 1);
 }
 
-TStoryRef RefOfStory(const TDocument& document, std::shared_ptr<TStory> story) {
+TStoryRef RefOfStory(const TDocument& document, TNodePtr<TStory> story) {
   switch (story->Kind()) {
     case TStoryKind::Main:
       return {std::move(story), wdMainTextStory, 0};

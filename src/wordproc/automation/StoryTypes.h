@@ -20,7 +20,7 @@ inline constexpr int64_t wdFirstPageFooterStory = 11;
 // A story with the type it is reached by and, for a header or footer, the section
 // (from 0) it is reached from.
 struct TStoryRef {
-  std::shared_ptr<TStory> Story;
+  TNodePtr<TStory> Story;
   int64_t Type = wdMainTextStory;
   size_t Section = 0;
 };
@@ -37,6 +37,6 @@ std::optional<TStoryRef> FirstStoryOfType(const TDocument& document, int64_t typ
 std::optional<TStoryRef> NextStoryOfType(const TDocument& document, const TStoryRef& story);
 // How a story is reached: its type (for a header or footer, by the first section that
 // shows it).
-TStoryRef RefOfStory(const TDocument& document, std::shared_ptr<TStory> story);
+TStoryRef RefOfStory(const TDocument& document, TNodePtr<TStory> story);
 
 }  // namespace merivo::wordproc

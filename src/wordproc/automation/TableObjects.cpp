@@ -34,14 +34,14 @@ void CheckNode(const TAutoArgs& args, const TNode& node, const TOpenDocument& do
 }
 
 template <class T>
-std::shared_ptr<T> SharedOf(T& node) {
-  return std::static_pointer_cast<T>(node.Shared());
+TNodePtr<T> SharedOf(T& node) {
+  return TNodePtr<T>(&node);
 }
 
 class TCellObject : public TWordObject {
  public:
   TCellObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-              std::shared_ptr<TCell> cell)
+              TNodePtr<TCell> cell)
       : TWordObject(Class(), std::move(instance), std::move(document)), FCell(std::move(cell)) {}
 
  private:
@@ -60,17 +60,17 @@ class TCellObject : public TWordObject {
     return {};
   }
 
-  std::shared_ptr<TCell> FCell;
+  TNodePtr<TCell> FCell;
 };
 
 // Cells of a row (read from the row when called) or of the selection (as they were).
 class TCellsObject : public TWordObject {
  public:
   TCellsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::vector<std::shared_ptr<TCell>> cells)
+               std::vector<TNodePtr<TCell>> cells)
       : TWordObject(Class(), std::move(instance), std::move(document)), FCells(std::move(cells)) {}
   TCellsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::shared_ptr<TRow> row)
+               TNodePtr<TRow> row)
       : TWordObject(Class(), std::move(instance), std::move(document)), FRow(std::move(row)) {}
 
  private:
@@ -137,15 +137,15 @@ class TCellsObject : public TWordObject {
     DispatchPtr Object;
   };
 
-  std::shared_ptr<TRow> FRow;
-  std::vector<std::shared_ptr<TCell>> FCells;
+  TNodePtr<TRow> FRow;
+  std::vector<TNodePtr<TCell>> FCells;
   std::vector<TCachedCell> FItems;
 };
 
 class TRowObject : public TWordObject {
  public:
   TRowObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-             std::shared_ptr<TRow> row)
+             TNodePtr<TRow> row)
       : TWordObject(Class(), std::move(instance), std::move(document)), FRow(std::move(row)) {}
 
  private:
@@ -172,14 +172,14 @@ class TRowObject : public TWordObject {
     return {};
   }
 
-  std::shared_ptr<TRow> FRow;
+  TNodePtr<TRow> FRow;
   DispatchPtr FCells;  // the row's cells, read from the row when called
 };
 
 class TRowsObject : public TWordObject {
  public:
   TRowsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-              std::shared_ptr<TTable> table)
+              TNodePtr<TTable> table)
       : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
@@ -221,7 +221,7 @@ class TRowsObject : public TWordObject {
     return FLastRowObject;
   }
 
-  std::shared_ptr<TTable> FTable;
+  TNodePtr<TTable> FTable;
   const TRow* FLastRow = nullptr;
   DispatchPtr FLastRowObject;
 };
@@ -229,7 +229,7 @@ class TRowsObject : public TWordObject {
 class TColumnObject : public TWordObject {
  public:
   TColumnObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                std::shared_ptr<TTable> table, size_t index)
+                TNodePtr<TTable> table, size_t index)
       : TWordObject(Class(), std::move(instance), std::move(document)),
         FTable(std::move(table)),
         FIndex(index) {}
@@ -263,14 +263,14 @@ class TColumnObject : public TWordObject {
     return FIndex < grid.size() ? static_cast<double>(grid[FIndex]) / 20.0 : 0.0;
   }
 
-  std::shared_ptr<TTable> FTable;
+  TNodePtr<TTable> FTable;
   size_t FIndex;
 };
 
 class TColumnsObject : public TWordObject {
  public:
   TColumnsObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                 std::shared_ptr<TTable> table)
+                 TNodePtr<TTable> table)
       : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
@@ -309,13 +309,13 @@ class TColumnsObject : public TWordObject {
     return static_cast<double>(grid.front()) / 20.0;
   }
 
-  std::shared_ptr<TTable> FTable;
+  TNodePtr<TTable> FTable;
 };
 
 class TTableObject : public TWordObject {
  public:
   TTableObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::shared_ptr<TTable> table)
+               TNodePtr<TTable> table)
       : TWordObject(Class(), std::move(instance), std::move(document)), FTable(std::move(table)) {}
 
  private:
@@ -352,7 +352,7 @@ class TTableObject : public TWordObject {
     return {};
   }
 
-  std::shared_ptr<TTable> FTable;
+  TNodePtr<TTable> FTable;
   DispatchPtr FColumns;
   DispatchPtr FRows;
 };
@@ -370,10 +370,10 @@ std::vector<TTable*> TopLevelTables(const TStory& story) {
 class TTablesObject : public TWordObject {
  public:
   TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                std::shared_ptr<TStory> story)
+                TNodePtr<TStory> story)
       : TWordObject(Class(), std::move(instance), std::move(document)), FStory(std::move(story)) {}
   TTablesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                std::vector<std::shared_ptr<TTable>> tables)
+                std::vector<TNodePtr<TTable>> tables)
       : TWordObject(Class(), std::move(instance), std::move(document)),
         FFixed(true),
         FTables(std::move(tables)) {}
@@ -442,15 +442,14 @@ class TTablesObject : public TWordObject {
   }
 
   bool FFixed = false;
-  std::shared_ptr<TStory> FStory;  // null: the main story
-  std::vector<std::shared_ptr<TTable>> FTables;
+  TNodePtr<TStory> FStory;  // null: the main story
+  std::vector<TNodePtr<TTable>> FTables;
 };
 
 }  // namespace
 
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
-                            std::shared_ptr<TOpenDocument> document,
-                            std::shared_ptr<TStory> story) {
+                            std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story) {
   if (story && story.get() == &document->Model().Main())
     story = nullptr;
   return std::make_shared<TTablesObject>(std::move(instance), std::move(document),
@@ -459,7 +458,7 @@ DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
 
 DispatchPtr NewTablesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document,
-                            std::vector<std::shared_ptr<TTable>> tables) {
+                            std::vector<TNodePtr<TTable>> tables) {
   return std::make_shared<TTablesObject>(std::move(instance), std::move(document),
                                          std::move(tables));
 }
@@ -481,8 +480,8 @@ TTable* TableHolding(const TAnchor& start, const TAnchor& end) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end) {
-  std::vector<std::shared_ptr<TTable>> tables;
+std::vector<TNodePtr<TTable>> TablesTouched(const TAnchor& start, const TAnchor& end) {
+  std::vector<TNodePtr<TTable>> tables;
   const TStory* story = start.Leaf ? start.Leaf->Story() : nullptr;
   if (!story || !end.Leaf)
     return tables;
@@ -503,13 +502,13 @@ std::vector<std::shared_ptr<TTable>> TablesTouched(const TAnchor& start, const T
 }
 
 DispatchPtr NewTableObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TTable> table) {
+                           std::shared_ptr<TOpenDocument> document, TNodePtr<TTable> table) {
   return std::make_shared<TTableObject>(std::move(instance), std::move(document), std::move(table));
 }
 
 DispatchPtr NewCellsObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document,
-                           std::vector<std::shared_ptr<TCell>> cells) {
+                           std::vector<TNodePtr<TCell>> cells) {
   return std::make_shared<TCellsObject>(std::move(instance), std::move(document), std::move(cells));
 }
 

@@ -12,9 +12,9 @@ namespace {
 // A copy of the paragraph's content between two text offsets; with its mark when
 // withMark. Marks are kept only when the whole paragraph is copied, field and range
 // boundaries only when the copy holds their partner too.
-std::shared_ptr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, size_t to,
-                                          bool withMark, const TRemoval& covered) {
-  auto copy = std::static_pointer_cast<TParagraph>(paragraph.Clone());
+TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, size_t to,
+                                   bool withMark, const TRemoval& covered) {
+  auto copy = StaticPointerCast<TParagraph>(paragraph.Clone());
   const bool whole = from == 0 && to >= paragraph.TextLength() && withMark;
   const auto source = paragraph.Items();
   if (whole && std::all_of(source.begin(), source.end(),
@@ -50,9 +50,9 @@ std::shared_ptr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t fr
 }
 
 // A copy of the rows of a table that overlap [a, b) relative to the table's start.
-std::shared_ptr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
+TNodePtr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   if (a == 0 && b >= table.Length())
-    return std::static_pointer_cast<TTable>(table.Clone());
+    return StaticPointerCast<TTable>(table.Clone());
   auto copy = NewNode<TTable>();
   copy->SetPropsXml(table.SharedPropsXml());
   copy->SetGridTwips(table.GridTwips());

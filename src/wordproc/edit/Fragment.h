@@ -13,7 +13,7 @@ namespace merivo::wordproc {
 // needs from the source (its package; for a whole main story its final section
 // properties and a copy of its headers, footers, notes, comments and properties).
 struct TFragment {
-  std::vector<std::shared_ptr<TBlock>> Blocks;
+  std::vector<TNodePtr<TBlock>> Blocks;
   // Whether the last block is a paragraph whose mark was copied too; when not, its text
   // joins the text after the point of pasting.
   bool EndsWithMark = false;

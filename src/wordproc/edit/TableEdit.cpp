@@ -105,7 +105,7 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns) {
   return static_cast<TTable&>(before->Container()->Insert(before, table));
 }
 
-std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row) {
+TNodePtr<TRow> EmptyCopyOfRow(const TRow& row) {
   auto copy = NewNode<TRow>();
   copy->SetPropsXml(row.SharedPropsXml());
   for (const auto& cell : row.Cells()) {

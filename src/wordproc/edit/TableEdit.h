@@ -21,7 +21,7 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns);
 
 // A copy of a row with empty cells that keep each cell's properties and the paragraph
 // and character formatting of its first paragraph.
-std::shared_ptr<TRow> EmptyCopyOfRow(const TRow& row);
+TNodePtr<TRow> EmptyCopyOfRow(const TRow& row);
 // Inserts count empty copies of a row above it; returns the first.
 TRow& InsertRowsAbove(TRow& row, size_t count);
 // Appends an empty copy of the table's last row.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "wordproc/model/NodeMemory.h"
 #include "wordproc/model/Notes.h"
 #include "wordproc/model/XmlTags.h"
 
@@ -83,7 +84,7 @@ constexpr int64_t kDefaultMargin = 1417;
 
 }  // namespace
 
-TDocument::TDocument() : FMain(std::make_shared<TStory>(this)) {
+TDocument::TDocument() : FMain(NewNode<TStory>(this)) {
   FOthers.AttachTo(this);
 }
 

@@ -32,7 +32,7 @@ class TDocument {
   ~TDocument();
 
   TStory& Main() const { return *FMain; }
-  const std::shared_ptr<TStory>& MainPtr() const { return FMain; }
+  const TNodePtr<TStory>& MainPtr() const { return FMain; }
 
   // The shapes whose items stand in the main story (table cells included), in document order.
   const std::vector<TShape*>& Shapes() const;
@@ -71,7 +71,7 @@ class TDocument {
   void Normalize();
 
  private:
-  std::shared_ptr<TStory> FMain;
+  TNodePtr<TStory> FMain;
   std::string FSectionPropsXml;
   TOtherParts FOthers;
   std::shared_ptr<TPackage> FPackage;

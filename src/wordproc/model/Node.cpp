@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "framework/SysUtils.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/Table.h"
@@ -14,7 +13,7 @@ TStory* TNode::Story() const {
   const TNode* node = this;
   while (node->FParent)
     node = node->FParent;
-  if (node->FKind != TNodeKind::Story)
+  if (node->Kind() != TNodeKind::Story)
     return nullptr;
   return const_cast<TStory*>(static_cast<const TStory*>(node));
 }
@@ -24,29 +23,38 @@ bool TNode::IsAttached() const {
   return story && story->IsAttachedStory();
 }
 
-std::shared_ptr<TNode> TNode::Shared() const {
-  switch (FKind) {
+namespace {
+
+template <class T>
+void Destroy(const TNode& node) {
+  T* typed = static_cast<T*>(const_cast<TNode*>(&node));
+  typed->~T();
+  FreeNodeMemory(typed, sizeof(T));
+}
+
+}  // namespace
+
+void DestroyNode(const TNode& node) noexcept {
+  switch (node.Kind()) {
     case TNodeKind::Story:
-      return const_cast<TStory&>(static_cast<const TStory&>(*this)).shared_from_this();
-    case TNodeKind::Paragraph:
-    case TNodeKind::Table:
-      if (FParent) {
-        return static_cast<const TBlockContainer&>(*FParent).Blocks().SlotOf(
-            static_cast<const TBlock&>(*this));
-      }
+      Destroy<TStory>(node);
       break;
-    case TNodeKind::Cell:
-      if (FParent)
-        return static_cast<const TRow&>(*FParent).Cells().SlotOf(static_cast<const TCell&>(*this));
+    case TNodeKind::Paragraph:
+      Destroy<TParagraph>(node);
+      break;
+    case TNodeKind::Table:
+      Destroy<TTable>(node);
       break;
     case TNodeKind::Row:
-      if (FParent)
-        return static_cast<const TTable&>(*FParent).Rows().SlotOf(static_cast<const TRow&>(*this));
+      Destroy<TRow>(node);
+      break;
+    case TNodeKind::Cell:
+      Destroy<TCell>(node);
       break;
     case TNodeKind::RowEnd:
-      return std::shared_ptr<TNode>(FParent->Shared(), const_cast<TNode*>(this));
+      // Part of its row: a pointer to it counts in the row.
+      break;
   }
-  throw Exception("a node removed from its parent has no owner to share");
 }
 
 void TNode::CountText(const TNode& child, int sign) const {
@@ -55,7 +63,7 @@ void TNode::CountText(const TNode& child, int sign) const {
 }
 
 void TNode::ChildLengthChanged(const TNode& child) {
-  switch (FKind) {
+  switch (Kind()) {
     case TNodeKind::Story:
     case TNodeKind::Cell:
       static_cast<TBlockContainer&>(*this).FIndex.LengthChanged(child);
@@ -107,6 +115,15 @@ void TChildIndex::ExtendStarts(size_t upTo) const {
 
 std::pair<size_t, size_t> TChildIndex::Locate(const TNode& child, const TNode* first,
                                               TNext next) const {
+  if (!FData) {
+    size_t index = 0;
+    size_t start = 0;
+    for (const TNode* node = first; node && index < kFew; node = next(*node), ++index) {
+      if (node == &child)
+        return {index, start};
+      start += node->Length();
+    }
+  }
   if (&child == first)
     return {0, 0};
   if (!Known(child))
@@ -117,8 +134,19 @@ std::pair<size_t, size_t> TChildIndex::Locate(const TNode& child, const TNode* f
 
 std::pair<const TNode*, size_t> TChildIndex::ChildAt(size_t position, const TNode* first,
                                                      TNext next) const {
-  if (!FData)
+  if (!FData) {
+    size_t start = 0;
+    size_t walked = 0;
+    const TNode* node = first;
+    for (; node && walked < kFew; node = next(*node), ++walked) {
+      if (position < start + node->Length())
+        return {node, start};
+      start += node->Length();
+    }
+    if (!node)
+      return {nullptr, 0};
     FData = std::make_unique<TData>();
+  }
   auto& data = *FData;
   // The starts are extended only as far as the position, so that finding a place just
   // after an edit costs the distance from the edit, not the rest of the children.
@@ -140,27 +168,6 @@ std::pair<const TNode*, size_t> TChildIndex::ChildAt(size_t position, const TNod
   const auto after = std::upper_bound(data.Starts.begin(), known, position);
   const size_t index = static_cast<size_t>(after - data.Starts.begin()) - 1;
   return {data.Order[index], data.Starts[index]};
-}
-
-std::pair<size_t, size_t> TChildIndex::Walk(const TNode& child, const TNode* first, TNext next) {
-  size_t index = 0;
-  size_t start = 0;
-  for (const TNode* node = first; node && node != &child; node = next(*node)) {
-    ++index;
-    start += node->Length();
-  }
-  return {index, start};
-}
-
-std::pair<const TNode*, size_t> TChildIndex::WalkTo(size_t position, const TNode* first,
-                                                    TNext next) {
-  size_t start = 0;
-  for (const TNode* node = first; node; node = next(*node)) {
-    if (position < start + node->Length())
-      return {node, start};
-    start += node->Length();
-  }
-  return {nullptr, 0};
 }
 
 void TChildIndex::LengthChanged(const TNode& child) {
@@ -191,7 +198,7 @@ const TTable* TBlock::AsTable() const {
   return Kind() == TNodeKind::Table ? static_cast<const TTable*>(this) : nullptr;
 }
 
-std::shared_ptr<TBlock> TBlock::Clone() const {
+TNodePtr<TBlock> TBlock::Clone() const {
   if (const TParagraph* paragraph = AsParagraph())
     return paragraph->Clone();
   return AsTable()->Clone();
@@ -223,20 +230,17 @@ const TNode* NextBlock(const TNode& node) {
 }  // namespace
 
 size_t TBlockContainer::BlockStart(const TBlock& block) const {
-  if (FBlocks.size() <= TChildIndex::kFew)
-    return TChildIndex::Walk(block, First(), &NextBlock).second;
   return FIndex.Locate(block, First(), &NextBlock).second;
 }
 
 std::pair<const TBlock*, size_t> TBlockContainer::BlockAt(size_t position) const {
-  const auto [child, start] = FBlocks.size() <= TChildIndex::kFew
-                                  ? TChildIndex::WalkTo(position, First(), &NextBlock)
-                                  : FIndex.ChildAt(position, First(), &NextBlock);
+  const auto [child, start] = FIndex.ChildAt(position, First(), &NextBlock);
   return {static_cast<const TBlock*>(child), start};
 }
 
-TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
+TBlock& TBlockContainer::Insert(TBlock* before, TNodePtr<TBlock> block) {
   FIndex.OrderChanged(before);
+  BlocksChanged();
   TBlock& added = FBlocks.Insert(before, std::move(block));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
@@ -244,13 +248,19 @@ TBlock& TBlockContainer::Insert(TBlock* before, std::shared_ptr<TBlock> block) {
   return added;
 }
 
-std::shared_ptr<TBlock> TBlockContainer::Remove(TBlock& block) {
+TNodePtr<TBlock> TBlockContainer::Remove(TBlock& block) {
   FIndex.OrderChanged(&block);
+  BlocksChanged();
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));
   CountText(block, -1);
-  std::shared_ptr<TBlock> removed = FBlocks.Remove(block);
+  TNodePtr<TBlock> removed = FBlocks.Remove(block);
   block.SetParent(nullptr);
   return removed;
+}
+
+void TBlockContainer::BlocksChanged() {
+  if (Kind() == TNodeKind::Story)
+    ++static_cast<TStory&>(*this).FVersion;
 }
 
 void TBlockContainer::EnsureTrailingParagraph() {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "wordproc/model/NodePtr.h"
 
 namespace merivo::wordproc {
 
@@ -16,7 +20,8 @@ class TNode;
 // Where the children of a node stand: their order and the sum of the lengths before each,
 // known for a prefix of the children and extended on demand. Edits shorten the known
 // prefix, so positions read while working through a long story or a large table from top
-// to bottom cost little. Parents with few children walk them instead (Few).
+// to bottom cost little. A child among the first few is found by walking; the index is
+// made only once a walk would go past them, so that parents with few children need none.
 class TChildIndex {
  public:
   using TNext = const TNode* (*)(const TNode&);
@@ -27,9 +32,6 @@ class TChildIndex {
   // The child holding a position (relative to the parent's start) and that child's start;
   // null when the position is at or past the end.
   std::pair<const TNode*, size_t> ChildAt(size_t position, const TNode* first, TNext next) const;
-  // The same by walking the children from the first.
-  static std::pair<size_t, size_t> Walk(const TNode& child, const TNode* first, TNext next);
-  static std::pair<const TNode*, size_t> WalkTo(size_t position, const TNode* first, TNext next);
 
   // A child's length changed: the starts after it are no longer known.
   void LengthChanged(const TNode& child);
@@ -52,25 +54,27 @@ class TChildIndex {
 
 enum class TNodeKind : uint8_t { Story, Paragraph, Table, Row, Cell, RowEnd };
 
-// The children of a node in order, linked through the children themselves: each child
-// holds the one after it and points back to the one before, so that a child costs no
-// list node of its own. The list owns its children; a child removed from it is returned
-// detached. T has the fields FNextSibling (std::shared_ptr<T>) and FPrevSibling (T*).
-template <class T>
+// The children of a node in order, linked through the children themselves: the list holds
+// the first child, each child holds the one after it and points back to the one before,
+// the first back to the last, so that a child costs no list node of its own and the list
+// one pointer. The list owns its children; a child removed from it is returned detached.
+// T has the fields FNextSibling (TNodePtr<T>) and FPrevSibling (T*). A counted list knows
+// its size at once; the others walk for it.
+template <class T, bool kCounted = false>
 class TChildList {
  public:
   // Iterates over the owning pointers, so that `for (const auto& child : list)` sees a
-  // std::shared_ptr<T> as it would in a standard container.
+  // TNodePtr<T> as it would a std::shared_ptr<T> in a standard container.
   class TIterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = std::shared_ptr<T>;
+    using value_type = TNodePtr<T>;
     using difference_type = std::ptrdiff_t;
-    using pointer = const std::shared_ptr<T>*;
-    using reference = const std::shared_ptr<T>&;
+    using pointer = const TNodePtr<T>*;
+    using reference = const TNodePtr<T>&;
 
     TIterator() = default;
-    explicit TIterator(const std::shared_ptr<T>* slot) : FSlot(slot) {}
+    explicit TIterator(const TNodePtr<T>* slot) : FSlot(slot) {}
     reference operator*() const { return *FSlot; }
     pointer operator->() const { return FSlot; }
     TIterator& operator++() {
@@ -85,7 +89,7 @@ class TChildList {
     bool operator==(const TIterator& other) const { return FSlot->get() == other.FSlot->get(); }
 
    private:
-    const std::shared_ptr<T>* FSlot = &NoChild();
+    const TNodePtr<T>* FSlot = &NoChild();
   };
 
   TChildList() = default;
@@ -93,9 +97,9 @@ class TChildList {
   TChildList& operator=(const TChildList&) = delete;
   // Releases the children one after the other, so that a long list never recurses.
   ~TChildList() {
-    std::shared_ptr<T> child = std::move(FFirst);
+    TNodePtr<T> child = std::move(FFirst);
     while (child) {
-      std::shared_ptr<T> next = std::move(child->FNextSibling);
+      TNodePtr<T> next = std::move(child->FNextSibling);
       child->FPrevSibling = nullptr;
       child = std::move(next);
     }
@@ -104,62 +108,77 @@ class TChildList {
   TIterator begin() const { return TIterator(&FFirst); }
   TIterator end() const { return TIterator(&NoChild()); }
   bool empty() const { return !FFirst; }
-  size_t size() const { return FSize; }
-  // Counts the children added and removed, so that lists of them can be cached.
-  uint32_t Changes() const { return FChanges; }
-  const std::shared_ptr<T>& front() const { return FFirst; }
-  const std::shared_ptr<T>& back() const { return FLast ? SlotOf(*FLast) : FFirst; }
+  size_t size() const {
+    if constexpr (kCounted) {
+      return FCount;
+    } else {
+      size_t count = 0;
+      for (const T* child = First(); child; child = child->FNextSibling.get())
+        ++count;
+      return count;
+    }
+  }
+  const TNodePtr<T>& front() const { return FFirst; }
+  const TNodePtr<T>& back() const { return FFirst ? SlotOf(*Last()) : FFirst; }
   // The pointer owning a child of this list.
-  const std::shared_ptr<T>& SlotOf(const T& child) const {
-    return child.FPrevSibling ? child.FPrevSibling->FNextSibling : FFirst;
+  const TNodePtr<T>& SlotOf(const T& child) const {
+    const T* prev = PrevOf(child);
+    return prev ? prev->FNextSibling : FFirst;
   }
 
   T* First() const { return FFirst.get(); }
-  T* Last() const { return FLast; }
+  T* Last() const { return FFirst ? FFirst->FPrevSibling : nullptr; }
+  // The child before one of a list, or null for the first (whose back pointer is the
+  // last) and for a detached node.
+  static T* PrevOf(const T& child) {
+    T* prev = child.FPrevSibling;
+    return prev && prev->FNextSibling.get() == &child ? prev : nullptr;
+  }
 
   // Links a detached child in front of `before` (at the end when null).
-  T& Insert(T* before, std::shared_ptr<T> child) {
+  T& Insert(T* before, TNodePtr<T> child) {
     T& added = *child;
-    T* prev = before ? before->FPrevSibling : FLast;
-    std::shared_ptr<T>& slot = prev ? prev->FNextSibling : FFirst;
+    T* last = Last();
+    T* prev = before ? PrevOf(*before) : last;
+    TNodePtr<T>& slot = prev ? prev->FNextSibling : FFirst;
     added.FNextSibling = std::move(slot);
-    added.FPrevSibling = prev;
     slot = std::move(child);
+    // A new first child points back at the last (at itself in a list of one).
+    added.FPrevSibling = prev ? prev : before ? last : &added;
     if (before)
       before->FPrevSibling = &added;
     else
-      FLast = &added;
-    ++FSize;
-    ++FChanges;
+      FFirst->FPrevSibling = &added;
+    if constexpr (kCounted)
+      ++FCount;
     return added;
   }
 
   // Unlinks a child of this list and returns it detached.
-  std::shared_ptr<T> Remove(T& child) {
-    T* prev = child.FPrevSibling;
+  TNodePtr<T> Remove(T& child) {
+    T* prev = PrevOf(child);
     T* next = child.FNextSibling.get();
-    std::shared_ptr<T>& slot = prev ? prev->FNextSibling : FFirst;
-    std::shared_ptr<T> removed = std::move(slot);
+    TNodePtr<T>& slot = prev ? prev->FNextSibling : FFirst;
+    TNodePtr<T> removed = std::move(slot);
     slot = std::move(child.FNextSibling);
     if (next)
-      next->FPrevSibling = prev;
-    else
-      FLast = prev;
+      next->FPrevSibling = prev ? prev : child.FPrevSibling;
+    else if (prev)
+      FFirst->FPrevSibling = prev;
     child.FPrevSibling = nullptr;
-    --FSize;
-    ++FChanges;
+    if constexpr (kCounted)
+      --FCount;
     return removed;
   }
 
  private:
-  static const std::shared_ptr<T>& NoChild() {
-    static const std::shared_ptr<T> none;
+  struct TNoCount {};
+  static const TNodePtr<T>& NoChild() {
+    static const TNodePtr<T> none;
     return none;
   }
-  std::shared_ptr<T> FFirst;
-  T* FLast = nullptr;
-  uint32_t FSize = 0;
-  uint32_t FChanges = 0;
+  TNodePtr<T> FFirst;
+  [[no_unique_address]] std::conditional_t<kCounted, size_t, TNoCount> FCount{};
 };
 
 // A node of a story's tree. Every node knows its parent and caches the number of
@@ -167,16 +186,17 @@ class TChildList {
 //   paragraph: its text and one mark ("\r", or "\x07" for the last paragraph of a cell);
 //   cell: its blocks; row: its cells and the row-end mark "\x07"; table: its rows;
 //   story: its blocks.
-// Nodes are held by std::shared_ptr so that positions and automation objects can keep
-// one alive; a node removed from its story is detached (IsAttached is false). A node has
-// no virtual functions, and so no pointer to a table of them: what depends on its class
-// goes by its kind, and each is made and destroyed as its own class (NewNode).
+// Nodes are held by TNodePtr, which counts in the node, so that positions and automation
+// objects can keep one alive; a node removed from its story is detached (IsAttached is
+// false). A node has no virtual functions, and so no pointer to a table of them: what
+// depends on its class goes by its kind, and each is made and destroyed as its own class
+// (NewNode, DestroyNode).
 class TNode {
  public:
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
 
-  TNodeKind Kind() const { return FKind; }
+  TNodeKind Kind() const { return static_cast<TNodeKind>(FKind); }
   TNode* Parent() const { return FParent; }
   size_t Length() const { return FLength; }
 
@@ -185,14 +205,11 @@ class TNode {
   // Whether the node is part of a story that is itself part of a document.
   bool IsAttached() const;
 
-  // A pointer sharing the ownership of the node, taken from what owns it: its parent (or,
-  // for a story, its document or shape). A node removed from its parent has none: such a
-  // node is only ever reached through the pointer it was returned with. Taking it from the
-  // owner spares every node a pointer to itself.
-  std::shared_ptr<TNode> Shared() const;
+  // A pointer sharing the ownership of the node (for a row-end mark, of its row).
+  TNodePtr<TNode> Shared() const { return TNodePtr<TNode>(const_cast<TNode*>(this)); }
 
  protected:
-  TNode(TNodeKind kind, size_t length) : FLength(length), FKind(kind) {}
+  TNode(TNodeKind kind, size_t length) : FLength(length), FKind(static_cast<uint8_t>(kind)) {}
   ~TNode() = default;
 
   // Adds delta to the length of this node and of every ancestor.
@@ -210,12 +227,37 @@ class TNode {
   friend class TTable;
   friend class TRow;
   friend class TChildIndex;
+  friend void RetainNode(const TNode& node) noexcept;
+  friend void ReleaseNode(const TNode& node) noexcept;
+
+  // The node whose count a pointer to this one takes: the row of a row-end mark, which is
+  // part of its row.
+  const TNode& Owner() const {
+    return static_cast<TNodeKind>(FKind) == TNodeKind::RowEnd ? *FParent : *this;
+  }
 
   TNode* FParent = nullptr;
-  size_t FLength;
+  // The length shares a word with the kind: no story comes near 2^56 characters.
+  uint64_t FLength : 56;
+  uint64_t FKind : 8;
   mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
-  TNodeKind FKind;
+  mutable std::atomic<uint32_t> FShares{0};
 };
+
+// Destroys a node as its own class and returns its memory (NodeMemory).
+void DestroyNode(const TNode& node) noexcept;
+
+// Pointers to nodes are shared across threads (reports filled from one template at once),
+// so the count is atomic, as std::shared_ptr's is.
+inline void RetainNode(const TNode& node) noexcept {
+  node.Owner().FShares.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void ReleaseNode(const TNode& node) noexcept {
+  const TNode& owner = node.Owner();
+  if (owner.FShares.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    DestroyNode(owner);
+}
 
 // A block of a story or of a cell: a paragraph or a table.
 class TBlock : public TNode {
@@ -231,18 +273,18 @@ class TBlock : public TNode {
   class TBlockContainer* Container() const;
   // The next and previous block of the same container, or null.
   TBlock* Next() const { return FNextSibling.get(); }
-  TBlock* Prev() const { return FPrevSibling; }
+  TBlock* Prev() const { return TList::PrevOf(*this); }
 
   // A deep copy, detached.
-  std::shared_ptr<TBlock> Clone() const;
+  TNodePtr<TBlock> Clone() const;
 
  protected:
   using TNode::TNode;
   ~TBlock() = default;
 
  private:
-  friend class TChildList<TBlock>;
-  std::shared_ptr<TBlock> FNextSibling;
+  friend TList;
+  TNodePtr<TBlock> FNextSibling;
   TBlock* FPrevSibling = nullptr;
 };
 
@@ -259,15 +301,12 @@ class TBlockContainer : public TNode {
   TTable& AppendTable();
 
   // Inserts a detached block before `before` (at the end when null) and returns it.
-  TBlock& Insert(TBlock* before, std::shared_ptr<TBlock> block);
+  TBlock& Insert(TBlock* before, TNodePtr<TBlock> block);
   // Removes a block of this container; it is returned detached.
-  std::shared_ptr<TBlock> Remove(TBlock& block);
+  TNodePtr<TBlock> Remove(TBlock& block);
 
   // Appends an empty paragraph when the container is empty or ends with a table.
   void EnsureTrailingParagraph();
-
-  // Counts the blocks added and removed, so that lists of them can be cached.
-  uint32_t Version() const { return FBlocks.Changes(); }
 
   // The start of a block of this container relative to the container's start; the block
   // holding a relative position (null at the end) and its start.
@@ -280,6 +319,8 @@ class TBlockContainer : public TNode {
 
  private:
   friend class TNode;
+  // A block has been added or removed: a story counts it (TStory::Version).
+  void BlocksChanged();
   TBlock::TList FBlocks;
   TChildIndex FIndex;
 };

@@ -1,6 +1,7 @@
 #include "wordproc/model/OtherParts.h"
 
 #include "framework/SysUtils.h"
+#include "wordproc/model/NodeMemory.h"
 
 namespace merivo::wordproc {
 
@@ -18,7 +19,7 @@ size_t TOtherParts::NotesIndex(TStoryKind kind) {
 }
 
 TStory& TOtherParts::AddHeaderFooter(TStoryKind kind) {
-  auto story = std::make_shared<TStory>(FDocument, kind);
+  auto story = NewNode<TStory>(FDocument, kind);
   FHeaderFooters.push_back(story);
   return *story;
 }
@@ -41,7 +42,7 @@ TStory* TOtherParts::Notes(TStoryKind kind) const {
 
 TStory& TOtherParts::AddNotes(TStoryKind kind) {
   auto& slot = FNotes[NotesIndex(kind)];
-  slot = std::make_shared<TStory>(FDocument, kind);
+  slot = NewNode<TStory>(FDocument, kind);
   return *slot;
 }
 

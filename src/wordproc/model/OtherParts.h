@@ -21,7 +21,7 @@ class TOtherParts {
   TOtherParts& operator=(TOtherParts&&) = default;
 
   // Header and footer stories in the order they were added.
-  const std::vector<std::shared_ptr<TStory>>& HeaderFooters() const { return FHeaderFooters; }
+  const std::vector<TNodePtr<TStory>>& HeaderFooters() const { return FHeaderFooters; }
   // Construction: a new header (kind Header) or footer (Footer) story.
   TStory& AddHeaderFooter(TStoryKind kind);
   // Sections name their headers and footers by relationship ids; several ids may name
@@ -48,9 +48,9 @@ class TOtherParts {
   static size_t NotesIndex(TStoryKind kind);
 
   TDocument* FDocument = nullptr;
-  std::vector<std::shared_ptr<TStory>> FHeaderFooters;
+  std::vector<TNodePtr<TStory>> FHeaderFooters;
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
-  std::shared_ptr<TStory> FNotes[3];
+  TNodePtr<TStory> FNotes[3];
   TDocumentProperties FProperties;
 };
 

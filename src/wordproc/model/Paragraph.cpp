@@ -383,7 +383,7 @@ bool TParagraph::EndsCell() const {
   return Parent() && Parent()->Kind() == TNodeKind::Cell && !Next();
 }
 
-std::shared_ptr<TBlock> TParagraph::Clone() const {
+TNodePtr<TBlock> TParagraph::Clone() const {
   auto copy = NewNode<TParagraph>();
   copy->FProps = FProps;
   copy->FItems = FItems;

@@ -169,7 +169,7 @@ class TParagraph : public TBlock {
   // Whether this is the last paragraph of a cell (its mark is then the cell's end mark).
   bool EndsCell() const;
 
-  std::shared_ptr<TBlock> Clone() const;
+  TNodePtr<TBlock> Clone() const;
 
  private:
   TShared<TParagraphProps> FProps;

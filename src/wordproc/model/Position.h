@@ -16,7 +16,7 @@ class TStory;
 // length is right after the mark) or a row end (0: in front of the mark, 1: after it).
 // Absolute positions are computed only when asked for.
 struct TAnchor {
-  std::shared_ptr<TNode> Leaf;
+  TNodePtr<TNode> Leaf;
   size_t Offset = 0;
 
   bool operator==(const TAnchor&) const = default;

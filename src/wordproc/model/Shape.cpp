@@ -1,5 +1,6 @@
 #include "wordproc/model/Shape.h"
 
+#include "wordproc/model/NodeMemory.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/Table.h"
@@ -27,7 +28,7 @@ void CollectShapes(const TBlockContainer& container, bool inlines, std::vector<T
 }  // namespace
 
 TShape::TShape(std::string anchorXml, bool hasText)
-    : FAnchorXml(std::move(anchorXml)), FHasText(hasText), FStory(std::make_shared<TStory>(this)) {}
+    : FAnchorXml(std::move(anchorXml)), FHasText(hasText), FStory(NewNode<TStory>(this)) {}
 
 TShape::~TShape() {
   FStory->FShape = nullptr;

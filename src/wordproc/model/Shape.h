@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/model/NodePtr.h"
 #include "wordproc/model/Picture.h"
 
 namespace merivo::wordproc {
@@ -40,7 +41,7 @@ class TShape : public std::enable_shared_from_this<TShape> {
   void SetTextWidthTwips(int64_t twips) { FTextWidthTwips = twips; }
 
   TStory& Story() const { return *FStory; }
-  const std::shared_ptr<TStory>& StoryPtr() const { return FStory; }
+  const TNodePtr<TStory>& StoryPtr() const { return FStory; }
 
   // A group's text boxes in file order (empty for any other shape); each is a shape of
   // its own with a story, written into the group's XML.
@@ -75,7 +76,7 @@ class TShape : public std::enable_shared_from_this<TShape> {
   bool FInline = false;
   int64_t FTextWidthTwips = 0;
   std::unique_ptr<TPicture> FPicture;
-  std::shared_ptr<TStory> FStory;
+  TNodePtr<TStory> FStory;
   std::vector<std::shared_ptr<TShape>> FItems;
   TParagraph* FParagraph = nullptr;
   TShape* FOwner = nullptr;

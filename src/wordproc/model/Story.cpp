@@ -1,5 +1,6 @@
 #include "wordproc/model/Story.h"
 
+#include "wordproc/model/NodeMemory.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Shape.h"
 
@@ -19,8 +20,8 @@ bool TStory::IsAttachedStory() const {
   return FDocument != nullptr;
 }
 
-std::shared_ptr<TStory> TStory::Clone() const {
-  auto copy = std::make_shared<TStory>(nullptr, FKind);
+TNodePtr<TStory> TStory::Clone() const {
+  auto copy = NewNode<TStory>(nullptr, FKind);
   copy->FSource = FSource;
   for (const auto& block : Blocks())
     copy->Insert(nullptr, block->Clone());

@@ -29,7 +29,7 @@ enum class TStoryKind : uint8_t { Main, Shape, Header, Footer, Footnotes, Endnot
 // A story: one character sequence with positions from 0. A document has its main story,
 // one story per shape, one per header or footer part, and one each for its footnotes,
 // endnotes and comments.
-class TStory : public TBlockContainer, public std::enable_shared_from_this<TStory> {
+class TStory : public TBlockContainer {
  public:
   // A story of a document (the main story, a header, footer or notes story).
   explicit TStory(TDocument* document, TStoryKind kind = TStoryKind::Main)
@@ -53,7 +53,10 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   void SetSource(TStorySource source) { FSource = std::move(source); }
 
   // A new story of the same kind and source with copies of the blocks, in no document.
-  std::shared_ptr<TStory> Clone() const;
+  TNodePtr<TStory> Clone() const;
+
+  // Counts the blocks added and removed, so that lists of them can be cached.
+  uint32_t Version() const { return FVersion; }
 
   // The characters of the story's text, kept current by the nodes as they change.
   TCharCounts& Counts() { return FCounts; }
@@ -74,6 +77,7 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
 
   std::unique_ptr<TTextIndex> FTextIndex;
   uint32_t FWholeSearches = 0;
+  friend class TBlockContainer;
   friend class TDocument;
   friend class TOtherParts;
   friend class TShape;
@@ -82,6 +86,7 @@ class TStory : public TBlockContainer, public std::enable_shared_from_this<TStor
   TStoryKind FKind;
   TStorySource FSource;
   TCharCounts FCounts;
+  uint32_t FVersion = 0;
 };
 
 }  // namespace merivo::wordproc

@@ -13,7 +13,7 @@ TRow* TCell::Row() const {
   return static_cast<TRow*>(Parent());
 }
 
-std::shared_ptr<TCell> TCell::Clone() const {
+TNodePtr<TCell> TCell::Clone() const {
   auto copy = NewNode<TCell>();
   copy->FProps = FProps;
   for (const auto& block : Blocks())
@@ -34,7 +34,7 @@ TCell& TRow::AppendCell() {
   return InsertCell(nullptr, NewNode<TCell>());
 }
 
-TCell& TRow::InsertCell(TCell* before, std::shared_ptr<TCell> cell) {
+TCell& TRow::InsertCell(TCell* before, TNodePtr<TCell> cell) {
   TCell& added = FCells.Insert(before, std::move(cell));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
@@ -52,7 +52,7 @@ TRowWrappers& TRow::EditWrappers() {
   return *FWrappers;
 }
 
-std::shared_ptr<TRow> TRow::Clone() const {
+TNodePtr<TRow> TRow::Clone() const {
   auto copy = NewNode<TRow>();
   copy->FPropsXml = FPropsXml;
   if (FWrappers)
@@ -82,19 +82,15 @@ const TNode* NextRow(const TNode& node) {
 }  // namespace
 
 std::pair<size_t, size_t> TTable::LocateRow(const TRow& row) const {
-  if (FRows.size() <= TChildIndex::kFew)
-    return TChildIndex::Walk(row, FirstRow(), &NextRow);
   return FIndex.Locate(row, FirstRow(), &NextRow);
 }
 
 std::pair<const TRow*, size_t> TTable::RowAt(size_t position) const {
-  const auto [child, start] = FRows.size() <= TChildIndex::kFew
-                                  ? TChildIndex::WalkTo(position, FirstRow(), &NextRow)
-                                  : FIndex.ChildAt(position, FirstRow(), &NextRow);
+  const auto [child, start] = FIndex.ChildAt(position, FirstRow(), &NextRow);
   return {static_cast<const TRow*>(child), start};
 }
 
-TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
+TRow& TTable::InsertRow(TRow* before, TNodePtr<TRow> row) {
   FIndex.OrderChanged(before);
   TRow& added = FRows.Insert(before, std::move(row));
   added.SetParent(this);
@@ -103,16 +99,16 @@ TRow& TTable::InsertRow(TRow* before, std::shared_ptr<TRow> row) {
   return added;
 }
 
-std::shared_ptr<TRow> TTable::RemoveRow(TRow& row) {
+TNodePtr<TRow> TTable::RemoveRow(TRow& row) {
   FIndex.OrderChanged(&row);
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
   CountText(row, -1);
-  std::shared_ptr<TRow> removed = FRows.Remove(row);
+  TNodePtr<TRow> removed = FRows.Remove(row);
   row.SetParent(nullptr);
   return removed;
 }
 
-std::shared_ptr<TBlock> TTable::Clone() const {
+TNodePtr<TBlock> TTable::Clone() const {
   auto copy = NewNode<TTable>();
   copy->FPropsXml = FPropsXml;
   copy->FGridTwips = FGridTwips;

@@ -55,15 +55,15 @@ class TCell : public TBlockContainer {
 
   TRow* Row() const;
   TCell* Next() const { return FNextSibling.get(); }
-  TCell* Prev() const { return FPrevSibling; }
+  TCell* Prev() const { return TList::PrevOf(*this); }
 
   // A deep copy, detached.
-  std::shared_ptr<TCell> Clone() const;
+  TNodePtr<TCell> Clone() const;
 
  private:
-  friend class TChildList<TCell>;
+  friend TList;
   TShared<TCellProps> FProps;
-  std::shared_ptr<TCell> FNextSibling;
+  TNodePtr<TCell> FNextSibling;
   TCell* FPrevSibling = nullptr;
 };
 
@@ -83,7 +83,8 @@ struct TRowWrappers {
 // A table row: its cells, then its row-end mark.
 class TRow : public TNode {
  public:
-  using TList = TChildList<TRow>;
+  // A table's rows are counted: their number is read in loops.
+  using TList = TChildList<TRow, true>;
 
   TRow();
   ~TRow();
@@ -99,7 +100,7 @@ class TRow : public TNode {
   // Construction: appends a new cell holding no blocks yet.
   TCell& AppendCell();
   // Inserts a detached cell before `before` (at the end when null).
-  TCell& InsertCell(TCell* before, std::shared_ptr<TCell> cell);
+  TCell& InsertCell(TCell* before, TNodePtr<TCell> cell);
 
   // What wraps the row or its cells; null when nothing does.
   const TRowWrappers* Wrappers() const { return FWrappers.get(); }
@@ -110,18 +111,18 @@ class TRow : public TNode {
 
   TTable* Table() const;
   TRow* Next() const { return FNextSibling.get(); }
-  TRow* Prev() const { return FPrevSibling; }
+  TRow* Prev() const { return TList::PrevOf(*this); }
 
   // A deep copy, detached.
-  std::shared_ptr<TRow> Clone() const;
+  TNodePtr<TRow> Clone() const;
 
  private:
-  friend class TChildList<TRow>;
+  friend TList;
   TSharedXml FPropsXml;
   TCell::TList FCells;
   std::unique_ptr<TRowWrappers> FWrappers;
   mutable TRowEnd FEnd;
-  std::shared_ptr<TRow> FNextSibling;
+  TNodePtr<TRow> FNextSibling;
   TRow* FPrevSibling = nullptr;
 };
 
@@ -153,15 +154,15 @@ class TTable : public TBlock {
   // Construction: appends a new row holding no cells yet.
   TRow& AppendRow();
   // Inserts a detached row before `before` (at the end when null); removes a row.
-  TRow& InsertRow(TRow* before, std::shared_ptr<TRow> row);
-  std::shared_ptr<TRow> RemoveRow(TRow& row);
+  TRow& InsertRow(TRow* before, TNodePtr<TRow> row);
+  TNodePtr<TRow> RemoveRow(TRow& row);
 
   // The 0-based index of a row of this table and its start relative to the table's start;
   // the row holding a relative position (null at the end) and its start.
   std::pair<size_t, size_t> LocateRow(const TRow& row) const;
   std::pair<const TRow*, size_t> RowAt(size_t position) const;
 
-  std::shared_ptr<TBlock> Clone() const;
+  TNodePtr<TBlock> Clone() const;
 
  private:
   friend class TNode;
