@@ -76,7 +76,11 @@ class TItemText {
     SetInPlaceSize(0);
   }
 
+  // One for each kind of text compared, so that none is converted to another.
+  friend bool operator==(const TItemText& a, const TItemText& b) { return a.View() == b.View(); }
   friend bool operator==(const TItemText& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const TItemText& a, const std::string& b) { return a.View() == b; }
+  friend bool operator==(const TItemText& a, const char* b) { return a.View() == b; }
 
  private:
   static_assert(std::endian::native == std::endian::little,
