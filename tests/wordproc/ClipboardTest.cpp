@@ -61,16 +61,16 @@ TEST(Clipboard, CopyOfTheWholeStoryAndPasteIntoANewDocumentReproduceIt) {
   const TParagraph& heading = *blocks.front()->AsParagraph();
   EXPECT_EQ(heading.PropsXml(), "<w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>");
   EXPECT_TRUE(heading.Items().front().Format.Bold);
-  EXPECT_EQ(heading.Items().back().Kind, TInlineKind::Mark);
+  EXPECT_EQ(heading.Items().back().Kind(), TInlineKind::Mark);
   const TTable& table = *(*std::next(blocks.begin()))->AsTable();
   EXPECT_EQ(table.PropsXml(), "<w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr>");
   EXPECT_EQ(table.FirstRow()->FirstCell()->PropsXml(),
             "<w:tcPr><w:shd w:fill=\"DDDDDD\"/></w:tcPr>");
   const auto& lastItems = blocks.back()->AsParagraph()->Items();
   ASSERT_EQ(lastItems.size(), 4u);
-  EXPECT_EQ(lastItems[1].Kind, TInlineKind::Shape);
-  EXPECT_EQ(lastItems[2].Xml, "<w:drawing>logo</w:drawing>");
-  EXPECT_EQ(lastItems[3].Xml, "<w:bookmarkEnd w:id=\"0\"/>");
+  EXPECT_EQ(lastItems[1].Kind(), TInlineKind::Shape);
+  EXPECT_EQ(lastItems[2].Xml(), "<w:drawing>logo</w:drawing>");
+  EXPECT_EQ(lastItems[3].Xml(), "<w:bookmarkEnd w:id=\"0\"/>");
 
   // The copy is a document of its own: the template does not change with it.
   auto source = Template(package);

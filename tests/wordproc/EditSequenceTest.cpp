@@ -30,15 +30,15 @@ size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
     const auto* paragraph = static_cast<const TParagraph*>(&node);
     for (const auto& item : paragraph->Items()) {
       length += CharCount(item.Text);
-      EXPECT_EQ(item.Kind == TInlineKind::Character,
-                CharCount(item.Text) == 1 && !item.Xml.IsEmpty());
-      EXPECT_TRUE(item.Kind == TInlineKind::Text || item.Kind == TInlineKind::Character ||
+      EXPECT_EQ(item.Kind() == TInlineKind::Character,
+                CharCount(item.Text) == 1 && !item.Xml().IsEmpty());
+      EXPECT_TRUE(item.Kind() == TInlineKind::Text || item.Kind() == TInlineKind::Character ||
                   item.Text.empty());
-      EXPECT_EQ(item.Text, ValidUtf8(item.Text));
+      EXPECT_EQ(item.Text, ValidUtf8(std::string(item.Text)));
       EXPECT_EQ(item.Text.find_first_of("\r\a"), std::string::npos);
-      if (item.Shape) {
-        EXPECT_EQ(item.Shape->Paragraph(), paragraph);
-        shapes.push_back(item.Shape.get());
+      if (item.Shape()) {
+        EXPECT_EQ(item.Shape()->Paragraph(), paragraph);
+        shapes.push_back(item.Shape().get());
       }
     }
     EXPECT_EQ(CharCount(paragraph->Text()), length);

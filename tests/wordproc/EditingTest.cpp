@@ -189,7 +189,7 @@ TEST(Editing, MarksAndObjectsFollowTheirRulesWhenTextAroundThemIsDeleted) {
   const auto& items = model->Main().First()->AsParagraph()->Items();
   std::vector<TInlineKind> kinds;
   for (const auto& item : items)
-    kinds.push_back(item.Kind);
+    kinds.push_back(item.Kind());
   // Both bookmark ends are kept, the picture is gone.
   EXPECT_EQ(kinds, (std::vector<TInlineKind>{TInlineKind::Text, TInlineKind::Mark,
                                              TInlineKind::Mark, TInlineKind::Text}));

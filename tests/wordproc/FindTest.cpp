@@ -100,7 +100,7 @@ TEST(Find, FindsATagWhoseCharactersStandInSeveralRuns) {
   // the emptied run is gone, the mark stays in place and the rest of the last run too.
   EXPECT_EQ(items[0].Text, "Dear Bob");
   EXPECT_TRUE(items[0].Format.Bold);
-  EXPECT_EQ(items[1].Kind, TInlineKind::Mark);
+  EXPECT_EQ(items[1].Kind(), TInlineKind::Mark);
   EXPECT_EQ(items[2].Text, "!");
   EXPECT_FALSE(items[2].Format.Bold);
 }

@@ -62,7 +62,7 @@ TEST(LongParagraph, EditsSearchesAndReadsAnywhereAgreeWithTheCharacters) {
   auto marks = [&] {
     size_t count = 0;
     for (const TInline& item : model->Main().First()->AsParagraph()->Items())
-      count += item.Kind == TInlineKind::Mark;
+      count += item.Kind() == TInlineKind::Mark;
     return count;
   };
   const size_t markCount = marks();

@@ -214,7 +214,7 @@ size_t PositionOf(const TShape& shape) {
   const TParagraph& paragraph = *shape.Paragraph();
   size_t offset = 0;
   for (const TInline& item : paragraph.Items()) {
-    if (item.Shape.get() == &shape)
+    if (item.Shape().get() == &shape)
       break;
     offset += ItemLength(item);
   }

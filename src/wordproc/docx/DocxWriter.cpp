@@ -189,7 +189,7 @@ class TWriter {
   void Balanced(std::string_view xml, std::vector<std::string>& open);
   static void CloseAll(std::string& out, std::vector<std::string>& open);
   void ParagraphProps(const TParagraph& paragraph);
-  void Text(const std::string& text, const TCharFormat& format);
+  void Text(std::string_view text, const TCharFormat& format);
   void Shape(const TShape& shape);
   void Table(const TTable& table, int64_t width);
   void CellProps(const TCell& cell);
@@ -296,14 +296,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // Whether a text item and the one after it can be written as one run: both text of one
 // format.
 bool JoinsNext(const TInline& item, const TInline& next) {
-  return next.Kind == TInlineKind::Text && !item.Text.empty() && !next.Text.empty() &&
+  return next.Kind() == TInlineKind::Text && !item.Text.empty() && !next.Text.empty() &&
          next.Format == item.Format;
 }
 
 void TWriter::Paragraph(const TParagraph& paragraph) {
   for (const TInline& item : paragraph.Items()) {
-    if (item.Kind == TInlineKind::Mark && StartsWith(item.Xml, kBlockBefore)) {
-      Balanced(std::string_view(item.Xml).substr(std::strlen(kBlockBefore)), FBlockOpen);
+    if (item.Kind() == TInlineKind::Mark && StartsWith(item.Xml(), kBlockBefore)) {
+      Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockBefore)), FBlockOpen);
     }
   }
   FOut += "<w:p>";
@@ -319,10 +319,10 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
   const bool join = bytes > TParagraph::kLongRun;
   for (size_t i = 0; i < items.size(); ++i) {
     const TInline& item = items[i];
-    switch (item.Kind) {
+    switch (item.Kind()) {
       case TInlineKind::Text:
         if (join && i + 1 < items.size() && JoinsNext(item, items[i + 1])) {
-          std::string text = item.Text;
+          std::string text(item.Text);
           for (; i + 1 < items.size() && JoinsNext(items[i], items[i + 1]); ++i)
             text += items[i + 1].Text;
           Text(text, item.Format);
@@ -331,19 +331,19 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
         }
         break;
       case TInlineKind::Character:
-        Balanced(item.Xml, FOpen);
+        Balanced(item.Xml(), FOpen);
         break;
       case TInlineKind::Mark:
-        if (!StartsWith(item.Xml, kBlockBefore) && !StartsWith(item.Xml, kBlockAfter) &&
+        if (!StartsWith(item.Xml(), kBlockBefore) && !StartsWith(item.Xml(), kBlockAfter) &&
             !IsEntryStart(item)) {
-          Balanced(item.Xml, FOpen);
+          Balanced(item.Xml(), FOpen);
         }
         break;
       case TInlineKind::Object:
-        AppendInRun(FOut, item.Xml);
+        AppendInRun(FOut, item.Xml());
         break;
       case TInlineKind::Shape:
-        Shape(*item.Shape);
+        Shape(*item.Shape());
         break;
     }
   }
@@ -352,8 +352,8 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
   FOpen.swap(outer);
   FOut += "</w:p>";
   for (const TInline& item : paragraph.Items()) {
-    if (item.Kind == TInlineKind::Mark && StartsWith(item.Xml, kBlockAfter)) {
-      Balanced(std::string_view(item.Xml).substr(std::strlen(kBlockAfter)), FBlockOpen);
+    if (item.Kind() == TInlineKind::Mark && StartsWith(item.Xml(), kBlockAfter)) {
+      Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockAfter)), FBlockOpen);
     }
   }
 }
@@ -374,22 +374,22 @@ void TWriter::ParagraphProps(const TParagraph& paragraph) {
                      });
 }
 
-void TWriter::Text(const std::string& text, const TCharFormat& format) {
+void TWriter::Text(std::string_view text, const TCharFormat& format) {
   FOut += "<w:r>";
   FOut += FProps.Get({kRunProps * 2 + format.Bold, TPropsMemo::Of(format.PropsXml), 0, 0},
                      [&] { return RunPropsWithBold(format.PropsXml, format.Bold); });
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find_first_of("\t\v", start);
-    const size_t stop = end == std::string::npos ? text.size() : end;
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
     if (stop > start) {
       const bool keepSpace = text[start] == ' ' || text[stop - 1] == ' ' || text[start] == '\n' ||
                              text[stop - 1] == '\n';
       FOut += keepSpace ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-      AppendXmlText(FOut, std::string_view(text).substr(start, stop - start));
+      AppendXmlText(FOut, text.substr(start, stop - start));
       FOut += "</w:t>";
     }
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       break;
     }
     FOut += text[end] == '\t' ? "<w:tab/>" : "<w:br/>";

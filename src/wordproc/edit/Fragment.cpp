@@ -28,7 +28,7 @@ TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, siz
   for (size_t i = 0; i < source.size(); ++i) {
     const TInline& item = copy->Items()[i];
     const size_t end = pos + ItemLength(item);
-    if (item.Kind == TInlineKind::Text) {
+    if (item.Kind() == TInlineKind::Text) {
       const size_t a = std::clamp(from, pos, end);
       const size_t b = std::clamp(to, pos, end);
       if (b > a) {
@@ -37,10 +37,10 @@ TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, siz
         piece.Text = item.Text.substr(first, ByteOffset(item.Text, b - pos) - first);
         items.push_back(std::move(piece));
       }
-    } else if (item.Kind == TInlineKind::Character) {
+    } else if (item.Kind() == TInlineKind::Character) {
       if (from <= pos && pos < to && covered.Whole(source[i]))
         items.push_back(item);
-    } else if (item.Kind == TInlineKind::Mark ? whole : from <= pos && pos <= to) {
+    } else if (item.Kind() == TInlineKind::Mark ? whole : from <= pos && pos <= to) {
       items.push_back(item);
     }
     pos = end;
@@ -97,7 +97,7 @@ bool IsEmptyParagraph(const TParagraph& paragraph) {
 bool ContainsShapes(const TBlock& block) {
   if (const TParagraph* paragraph = block.AsParagraph()) {
     return std::any_of(paragraph->Items().begin(), paragraph->Items().end(),
-                       [](const TInline& item) { return item.Shape != nullptr; });
+                       [](const TInline& item) { return item.Shape() != nullptr; });
   }
   for (const auto& row : block.AsTable()->Rows()) {
     for (const auto& cell : row->Cells()) {

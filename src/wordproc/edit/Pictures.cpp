@@ -75,19 +75,18 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
 
   // The picture goes in front of the character at the point.
   std::vector<TInline> items;
-  const TInline item{TInlineKind::Shape, {}, {}, {}, shape};
+  const TInline item(shape);
   size_t position = 0;
   bool placed = false;
   for (const TInline& each : paragraph.Items()) {
     const size_t length = ItemLength(each);
     if (!placed && length > 0 && position + length > point.Offset) {
-      if (each.Kind == TInlineKind::Text) {
+      if (each.Kind() == TInlineKind::Text) {
         const size_t split = ByteOffset(each.Text, point.Offset - position);
         if (split > 0)
-          items.push_back(
-              TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format, {}, {}});
+          items.push_back(TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format});
         items.push_back(item);
-        items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format, {}, {}});
+        items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format});
       } else {
         items.push_back(item);
         items.push_back(each);

@@ -12,9 +12,9 @@ namespace {
 
 // The kind of notes story that a reference's note or comment stands in.
 std::optional<TStoryKind> NotesOfReference(const TInline& item) {
-  if (item.Kind != TInlineKind::Character)
+  if (item.Kind() != TInlineKind::Character)
     return std::nullopt;
-  const std::string_view xml = item.Xml;
+  const std::string_view xml = item.Xml();
   if (item.Text == kNoteReference) {
     if (xml.find("<w:footnoteReference") != std::string_view::npos)
       return TStoryKind::Footnotes;
@@ -29,7 +29,7 @@ std::optional<TStoryKind> NotesOfReference(const TInline& item) {
 
 // The w:id attribute of a reference.
 std::string IdOf(const TInline& item) {
-  const std::string_view xml = item.Xml;
+  const std::string_view xml = item.Xml();
   const size_t at = xml.find("w:id=\"");
   if (at == std::string_view::npos)
     return {};
@@ -72,7 +72,7 @@ void TRemoval::Cover(const TParagraph& paragraph, size_t from, size_t to) {
   for (size_t start = paragraph.ItemStart(i); i < items.size() && start < to;
        start += ItemLength(items[i++])) {
     const TInline& item = items[i];
-    if (start < from || item.Kind != TInlineKind::Character)
+    if (start < from || item.Kind() != TInlineKind::Character)
       continue;
     // A field's end ends the innermost field open.
     if (item.Text == kFieldStart) {
@@ -97,7 +97,7 @@ bool TRemoval::Whole(const TInline& item) const {
 }
 
 bool TRemoval::Takes(const TInline& item) {
-  if (item.Kind == TInlineKind::Mark || !Whole(item))
+  if (item.Kind() == TInlineKind::Mark || !Whole(item))
     return false;
   if (const std::optional<TStoryKind> kind = NotesOfReference(item))
     FNotes.push_back({*kind, IdOf(item)});

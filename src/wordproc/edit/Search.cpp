@@ -27,20 +27,27 @@ char FoldAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The searched text of items, made in scratch (see SearchedText).
+std::string_view SearchedItems(std::span<const TInline> items, bool asciiSearch,
+                               std::string& scratch) {
+  scratch.clear();
+  for (const auto& item : items)
+    AppendSearched(item, asciiSearch, scratch);
+  return scratch;
+}
+
 // The text of a paragraph as a search compares it with the searched text in upper case.
 // For a searched text in ASCII that is the paragraph's own text, whose ASCII letters the
 // comparisons fold as they go: no other character folds to an ASCII one, so nothing is
 // copied or folded in advance. For any other searched text it is the text in upper case,
 // made in scratch. Either way it has the paragraph's characters, those that never match
 // text as kNoMatch; offsets into it are bytes.
-std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch, std::string& scratch) {
-  const auto& items = paragraph.Items();
-  if (asciiSearch && items.size() == 1 && items.front().Kind == TInlineKind::Text)
+inline std::string_view SearchedText(const TParagraph& paragraph, bool asciiSearch,
+                                     std::string& scratch) {
+  const auto items = paragraph.Items();
+  if (asciiSearch && items.size() == 1 && items.front().Kind() == TInlineKind::Text)
     return items.front().Text;
-  scratch.clear();
-  for (const auto& item : items)
-    AppendSearched(item, asciiSearch, scratch);
-  return scratch;
+  return SearchedItems(items, asciiSearch, scratch);
 }
 
 // The character offset of a byte offset of a paragraph's searched text.

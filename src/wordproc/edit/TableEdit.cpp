@@ -26,7 +26,7 @@ bool ContainsShapes(const TBlockContainer& container) {
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
-        if (item.Shape)
+        if (item.Shape())
           return true;
       }
     } else {

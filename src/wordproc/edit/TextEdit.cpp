@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 bool IsText(const TInline& item) {
-  return item.Kind == TInlineKind::Text;
+  return item.Kind() == TInlineKind::Text;
 }
 
 // Where the inserted text of a span goes: into a text item, as a run of its own in front
@@ -84,7 +84,7 @@ bool CoversCharacter(const std::vector<TTextSpan>& spans, size_t first, size_t p
   return false;
 }
 
-void AddPiece(std::vector<TInline>& out, const TCharFormat& format, const std::string& text) {
+void AddPiece(std::vector<TInline>& out, const TCharFormat& format, std::string_view text) {
   if (text.empty())
     return;
   if (!out.empty() && IsText(out.back()) && out.back().Format == format &&
@@ -92,7 +92,7 @@ void AddPiece(std::vector<TInline>& out, const TCharFormat& format, const std::s
     out.back().Text += text;
     return;
   }
-  out.push_back(TInline{TInlineKind::Text, text, format, {}, nullptr});
+  out.push_back(TInline{TInlineKind::Text, text, format});
 }
 
 TDocument* DocumentOf(const TNode& node) {
@@ -108,7 +108,7 @@ bool CollectKept(const TBlock& block, TRemoval& removal, std::vector<TInline>& k
     for (const auto& item : paragraph->Items()) {
       if (!removal.Takes(item))
         kept.push_back(item);
-      shapes = shapes || item.Shape != nullptr;
+      shapes = shapes || item.Shape() != nullptr;
     }
     return shapes;
   }
@@ -290,7 +290,7 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a,
   // a field or range boundary never into a cell its partner is not in, so into a
   // paragraph of its own before the table.
   const bool characters = std::any_of(marks.begin(), marks.end(), [](const TInline& item) {
-    return item.Kind == TInlineKind::Character;
+    return item.Kind() == TInlineKind::Character;
   });
   if (characters) {
     auto paragraph = NewNode<TParagraph>();
@@ -366,10 +366,7 @@ void SetBoldInParagraph(TParagraph& paragraph, size_t from, size_t to, bool bold
         if (y > x) {
           const size_t first = walker.ByteAt(x - pos);
           items.push_back(TInline{TInlineKind::Text,
-                                  item.Text.substr(first, walker.ByteAt(y - pos) - first),
-                                  format,
-                                  {},
-                                  nullptr});
+                                  item.Text.substr(first, walker.ByteAt(y - pos) - first), format});
         }
       };
       piece(pos, a, item.Format);
@@ -579,8 +576,8 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
       ++first;
     placeOwn(THost::Before, i);
     if (!IsText(item)) {
-      const bool covered = item.Kind == TInlineKind::Character ? CoversCharacter(spans, first, s)
-                                                               : RemovedBySpan(spans, first, s);
+      const bool covered = item.Kind() == TInlineKind::Character ? CoversCharacter(spans, first, s)
+                                                                 : RemovedBySpan(spans, first, s);
       if (!covered || !removal->Takes(item))
         out.push_back(item);
       placeOwn(THost::After, i);
@@ -823,7 +820,7 @@ bool HoldsCharacters(const TParagraph& paragraph, size_t from, size_t to) {
   size_t i = paragraph.ItemFrom(from);
   for (size_t position = paragraph.ItemStart(i); i < items.size() && position < to;
        position += ItemLength(items[i++])) {
-    if (items[i].Kind == TInlineKind::Character && position >= from)
+    if (items[i].Kind() == TInlineKind::Character && position >= from)
       return true;
   }
   return false;
@@ -1035,7 +1032,7 @@ void AppendText(const TParagraph& paragraph, size_t from, size_t to, std::string
   size_t i = paragraph.ItemFrom(from);
   for (size_t start = paragraph.ItemStart(i); i < items.size() && start < to;
        start += ItemLength(items[i++])) {
-    const std::string& characters = items[i].Text;
+    const std::string_view characters = items[i].Text;
     TUtf8Walker walker(characters);
     const size_t first = walker.ByteAt(from > start ? from - start : 0);
     text.append(characters, first, walker.ByteAt(to - start) - first);

@@ -29,7 +29,7 @@ void TCharCounts::AddNode(const TNode& node, int sign) {
   switch (node.Kind()) {
     case TNodeKind::Paragraph:
       for (const TInline& item : static_cast<const TParagraph&>(node).Items()) {
-        if (item.Kind == TInlineKind::Text)
+        if (item.Kind() == TInlineKind::Text)
           Add(item.Text, sign);
       }
       break;

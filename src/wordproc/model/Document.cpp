@@ -12,9 +12,9 @@ namespace {
 
 // Whether an item is the start or the end of the range of the comment with the id.
 bool IsCommentRangeMark(const TInline& item, const std::string& id) {
-  if (item.Kind == TInlineKind::Text)
+  if (item.Kind() == TInlineKind::Text)
     return false;
-  const std::string_view xml = item.Xml;
+  const std::string_view xml = item.Xml();
   for (const char* name : {"commentRangeStart", "commentRangeEnd"}) {
     size_t at = 0;
     const std::string_view tag = StartTag(xml, name, 0, &at);
@@ -58,8 +58,8 @@ void NormalizeContainer(TBlockContainer& container) {
     next = block.Next();
     if (TParagraph* paragraph = block.AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
-        if (item.Shape)
-          NormalizeShape(*item.Shape);
+        if (item.Shape())
+          NormalizeShape(*item.Shape());
       }
       continue;
     }

@@ -12,11 +12,11 @@ namespace {
 
 // Appends text in upper case; ASCII text without the general routine, eight bytes at a
 // time: a byte from 'a' to 'z' loses its 0x20 bit.
-void AppendUpper(const std::string& text, std::string& to) {
+void AppendUpper(std::string_view text, std::string& to) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
-    to += UpperCase(text);
+    to += UpperCase(std::string(text));
     return;
   }
   const size_t at = to.size();
@@ -46,7 +46,7 @@ void AppendSearched(const TInline& item, bool asciiSearch, std::string& text) {
     } else {
       AppendUpper(item.Text, text);
     }
-  } else if (item.Kind == TInlineKind::Character) {
+  } else if (item.Kind() == TInlineKind::Character) {
     text += kNoMatch;
   }
 }
@@ -54,7 +54,7 @@ void AppendSearched(const TInline& item, bool asciiSearch, std::string& text) {
 size_t SearchedSize(const TInline& item) {
   if (MatchesAsText(item))
     return item.Text.size();
-  return item.Kind == TInlineKind::Character ? 1 : 0;
+  return item.Kind() == TInlineKind::Character ? 1 : 0;
 }
 
 namespace {
@@ -131,7 +131,7 @@ size_t ForEachGram(std::span<const TInline> items, size_t index, std::string& te
 // The first, or the last, bytes of an item's searched text.
 std::string SearchedHead(const TInline& item, size_t bytes) {
   if (!MatchesAsText(item))
-    return item.Kind == TInlineKind::Character ? std::string(1, kNoMatch) : std::string();
+    return item.Kind() == TInlineKind::Character ? std::string(1, kNoMatch) : std::string();
   size_t cut = std::min(item.Text.size(), bytes);
   while (cut < item.Text.size() && (static_cast<unsigned char>(item.Text[cut]) & 0xC0) == 0x80)
     ++cut;
@@ -143,12 +143,12 @@ std::string SearchedHead(const TInline& item, size_t bytes) {
 
 std::string SearchedTail(const TInline& item, size_t bytes) {
   if (!MatchesAsText(item))
-    return item.Kind == TInlineKind::Character ? std::string(1, kNoMatch) : std::string();
+    return item.Kind() == TInlineKind::Character ? std::string(1, kNoMatch) : std::string();
   size_t cut = item.Text.size() - std::min(item.Text.size(), bytes);
   while (cut > 0 && (static_cast<unsigned char>(item.Text[cut]) & 0xC0) == 0x80)
     --cut;
   std::string tail;
-  AppendUpper(std::string(item.Text, cut), tail);
+  AppendUpper(item.Text.substr(cut), tail);
   return tail.substr(tail.size() - std::min(tail.size(), bytes));
 }
 

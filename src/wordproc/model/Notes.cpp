@@ -43,12 +43,12 @@ size_t EntryCount(const TStory& notes) {
 }
 
 bool IsEntryStart(const TInline& item) {
-  return item.Kind == TInlineKind::Mark &&
-         item.Xml.Str().compare(0, std::strlen(kEntryStart), kEntryStart) == 0;
+  return item.Kind() == TInlineKind::Mark &&
+         item.Xml().Str().compare(0, std::strlen(kEntryStart), kEntryStart) == 0;
 }
 
 std::string_view EntryTag(const TInline& item) {
-  return std::string_view(item.Xml.Str()).substr(std::strlen(kEntryStart));
+  return std::string_view(item.Xml().Str()).substr(std::strlen(kEntryStart));
 }
 
 std::string EntryId(const TInline& item) {

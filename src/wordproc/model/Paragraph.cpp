@@ -9,12 +9,36 @@
 
 namespace merivo::wordproc {
 
+TInline::TInline(std::shared_ptr<TShape> shape)
+    : FKind(TInlineKind::Shape), FShape(BoxShape(std::move(shape))) {}
+
+void TInline::SetShape(std::shared_ptr<TShape> shape) {
+  if (FShape)
+    *FShape = std::move(shape);
+  else
+    FShape = BoxShape(std::move(shape));
+}
+
+std::shared_ptr<TShape>* TInline::BoxShape(std::shared_ptr<TShape> shape) {
+  return new std::shared_ptr<TShape>(std::move(shape));
+}
+
+const TSharedXml& TInline::NoXml() {
+  static const TSharedXml none;
+  return none;
+}
+
+const std::shared_ptr<TShape>& TInline::NoShape() {
+  static const std::shared_ptr<TShape> none;
+  return none;
+}
+
 TParagraph::TParagraph() : TBlock(TNodeKind::Paragraph, 1) {}
 
 TParagraph::~TParagraph() {
   for (const auto& item : Items()) {
-    if (item.Shape && item.Shape->FParagraph == this)
-      item.Shape->FParagraph = nullptr;
+    if (item.Shape() && item.Shape()->FParagraph == this)
+      item.Shape()->FParagraph = nullptr;
   }
 }
 
@@ -33,7 +57,7 @@ size_t PieceEnd(std::string_view text) {
 
 bool HasLongRun(const std::vector<TInline>& items) {
   return std::any_of(items.begin(), items.end(), [](const TInline& item) {
-    return item.Kind == TInlineKind::Text && item.Text.size() > TParagraph::kLongRun;
+    return item.Kind() == TInlineKind::Text && item.Text.size() > TParagraph::kLongRun;
   });
 }
 
@@ -43,15 +67,14 @@ std::vector<TInline> InPieces(std::vector<TInline> items) {
     return items;
   std::vector<TInline> pieces;
   for (TInline& item : items) {
-    if (item.Kind != TInlineKind::Text || item.Text.size() <= TParagraph::kLongRun) {
+    if (item.Kind() != TInlineKind::Text || item.Text.size() <= TParagraph::kLongRun) {
       pieces.push_back(std::move(item));
       continue;
     }
     std::string_view rest = item.Text;
     while (!rest.empty()) {
       const size_t cut = PieceEnd(rest);
-      pieces.push_back(
-          TInline{TInlineKind::Text, std::string(rest.substr(0, cut)), item.Format, {}, nullptr});
+      pieces.push_back(TInline{TInlineKind::Text, rest.substr(0, cut), item.Format});
       rest.remove_prefix(cut);
     }
   }
@@ -66,15 +89,15 @@ std::ptrdiff_t LengthOf(std::span<const TInline> items) {
 }
 
 bool SameItem(const TInline& a, const TInline& b) {
-  return a.Kind == b.Kind && a.Text == b.Text && a.Format == b.Format && a.Xml == b.Xml &&
-         a.Shape == b.Shape;
+  return a.Kind() == b.Kind() && a.Text == b.Text && a.Format == b.Format && a.Xml() == b.Xml() &&
+         a.Shape() == b.Shape();
 }
 
 std::vector<TShape*> ShapesOf(std::span<const TInline> items) {
   std::vector<TShape*> shapes;
   for (const TInline& item : items) {
-    if (item.Shape)
-      shapes.push_back(item.Shape.get());
+    if (item.Shape())
+      shapes.push_back(item.Shape().get());
   }
   return shapes;
 }
@@ -83,7 +106,7 @@ void CountItems(TStory* story, std::span<const TInline> items, int sign) {
   if (!story)
     return;
   for (const TInline& item : items) {
-    if (item.Kind == TInlineKind::Text)
+    if (item.Kind() == TInlineKind::Text)
       story->Counts().Add(item.Text, sign);
   }
 }
@@ -133,8 +156,8 @@ std::ptrdiff_t CountReplacement(TStory* story, std::string_view was, std::string
 // a long paragraph makes, counts only the bytes between what the two share at their ends.
 std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
                            std::span<const TInline> items) {
-  if (old.size() != 1 || items.size() != 1 || old[0].Kind != TInlineKind::Text ||
-      items[0].Kind != TInlineKind::Text) {
+  if (old.size() != 1 || items.size() != 1 || old[0].Kind() != TInlineKind::Text ||
+      items[0].Kind() != TInlineKind::Text) {
     CountItems(story, old, -1);
     CountItems(story, items, 1);
     return LengthOf(items) - LengthOf(old);
@@ -229,7 +252,7 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
   const auto added = static_cast<std::ptrdiff_t>(CharCount(text));
   if (TStory* story = Story())
     story->Counts().Add(text, 1);
-  TInline run{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr};
+  TInline run{TInlineKind::Text, text, std::move(format)};
   if (run.Text.size() <= kLongRun) {
     Append(std::move(run));
   } else {
@@ -240,22 +263,22 @@ void TParagraph::AppendRun(std::string text, TCharFormat format) {
 }
 
 void TParagraph::AppendCharacter(std::string character, TSharedXml xml) {
-  Append(TInline{TInlineKind::Character, std::move(character), {}, std::move(xml), nullptr});
+  Append(TInline{TInlineKind::Character, character, {}, std::move(xml)});
   ChangeLength(1);
 }
 
 void TParagraph::AppendMark(TSharedXml xml) {
-  Append(TInline{TInlineKind::Mark, {}, {}, std::move(xml), nullptr});
+  Append(TInline{TInlineKind::Mark, {}, {}, std::move(xml)});
 }
 
 void TParagraph::AppendObject(TSharedXml xml) {
-  Append(TInline{TInlineKind::Object, {}, {}, std::move(xml), nullptr});
+  Append(TInline{TInlineKind::Object, {}, {}, std::move(xml)});
 }
 
 TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
   auto shape = std::make_shared<TShape>(std::move(anchorXml), hasText);
   shape->FParagraph = this;
-  Append(TInline{TInlineKind::Shape, {}, {}, {}, shape});
+  Append(TInline(shape));
   if (TStory* story = Story()) {
     if (TDocument* document = story->Document())
       document->ShapesChanged();
@@ -339,8 +362,7 @@ void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline
 
 void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   if (text.size() > kLongRun) {
-    ReplaceItems(index, index + 1,
-                 {TInline{TInlineKind::Text, std::move(text), std::move(format), {}, nullptr}});
+    ReplaceItems(index, index + 1, {TInline{TInlineKind::Text, text, std::move(format)}});
     return;
   }
   TInline& item = MutableItems()[index];
@@ -388,9 +410,9 @@ TNodePtr<TBlock> TParagraph::Clone() const {
   copy->FProps = FProps;
   copy->FItems = FItems;
   for (TInline& item : copy->MutableItems()) {
-    if (item.Shape) {
-      item.Shape = item.Shape->Clone();
-      item.Shape->FParagraph = copy.get();
+    if (item.Shape()) {
+      item.SetShape(item.Shape()->Clone());
+      item.Shape()->FParagraph = copy.get();
     }
   }
   copy->ChangeLength(static_cast<std::ptrdiff_t>(TextLength()));

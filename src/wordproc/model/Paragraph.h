@@ -9,6 +9,7 @@
 #include "wordproc/model/Characters.h"
 #include "wordproc/model/Format.h"
 #include "wordproc/model/ItemIndex.h"
+#include "wordproc/model/ItemText.h"
 #include "wordproc/model/Node.h"
 #include "wordproc/model/ParagraphProps.h"
 
@@ -52,25 +53,83 @@ inline constexpr const char* kFieldEnd = "\x15";
 inline constexpr const char* kNoBreakHyphen = "\u2011";
 inline constexpr const char* kSoftHyphen = "\u00AD";
 
-struct TInline {
-  TInline() = default;
-  TInline(TInlineKind kind, std::string text, TCharFormat format, TSharedXml xml,
-          std::shared_ptr<TShape> shape)
-      : Text(std::move(text)),
-        Format(std::move(format)),
-        Kind(kind),
-        Xml(std::move(xml)),
-        Shape(std::move(shape)) {}
+class TInline {
+ public:
+  TInline() : FXml() {}
+  // An item of any kind but Shape.
+  TInline(TInlineKind kind, TItemText text, TCharFormat format = {}, TSharedXml xml = {})
+      : Text(std::move(text)), Format(std::move(format)), FKind(kind), FXml(std::move(xml)) {}
+  // A Shape item, owning the shape.
+  explicit TInline(std::shared_ptr<TShape> shape);
+  TInline(const TInline& other) : Text(other.Text), Format(other.Format), FKind(other.FKind) {
+    if (FKind == TInlineKind::Shape)
+      FShape = other.FShape ? BoxShape(*other.FShape) : nullptr;
+    else
+      new (&FXml) TSharedXml(other.FXml);
+  }
+  TInline(TInline&& other) noexcept
+      : Text(std::move(other.Text)), Format(std::move(other.Format)), FKind(other.FKind) {
+    TakeSlot(other);
+  }
+  TInline& operator=(const TInline& other) {
+    if (this != &other)
+      *this = TInline(other);
+    return *this;
+  }
+  TInline& operator=(TInline&& other) noexcept {
+    if (this != &other) {
+      DestroySlot();
+      Text = std::move(other.Text);
+      Format = std::move(other.Format);
+      FKind = other.FKind;
+      TakeSlot(other);
+    }
+    return *this;
+  }
+  ~TInline() { DestroySlot(); }
 
   // Text: the characters; Character: the one character the story reports for it;
   // empty for the other kinds. The item occupies as many positions as it holds
   // characters.
-  std::string Text;
+  TItemText Text;
   // Text: their formatting. The kind that follows takes the bytes the format leaves.
   [[no_unique_address]] TCharFormat Format;
-  TInlineKind Kind = TInlineKind::Text;
-  TSharedXml Xml;                 // Character, Mark, Object: the item's XML as the file had it
-  std::shared_ptr<TShape> Shape;  // Shape: the shape, owned by this item
+
+  TInlineKind Kind() const { return FKind; }
+  // Character, Mark, Object: the item's XML as the file had it; empty for the others.
+  const TSharedXml& Xml() const { return FKind == TInlineKind::Shape ? NoXml() : FXml; }
+  // Shape: the shape, owned by this item; null for the others.
+  const std::shared_ptr<TShape>& Shape() const {
+    return FKind == TInlineKind::Shape && FShape ? *FShape : NoShape();
+  }
+  // Shape: puts another shape in the item's place.
+  void SetShape(std::shared_ptr<TShape> shape);
+
+ private:
+  static std::shared_ptr<TShape>* BoxShape(std::shared_ptr<TShape> shape);
+  static const TSharedXml& NoXml();
+  static const std::shared_ptr<TShape>& NoShape();
+  // Moves the other's XML or shape here, of the kind this item has taken from it.
+  void TakeSlot(TInline& other) noexcept {
+    if (FKind == TInlineKind::Shape)
+      FShape = std::exchange(other.FShape, nullptr);
+    else
+      new (&FXml) TSharedXml(std::move(other.FXml));
+  }
+  void DestroySlot() noexcept {
+    if (FKind == TInlineKind::Shape)
+      delete FShape;
+    else
+      FXml.~TSharedXml();
+  }
+
+  TInlineKind FKind = TInlineKind::Text;
+  // The kind tells which: a Shape item holds its shape, on the heap as shapes are few, the
+  // others their XML.
+  union {
+    TSharedXml FXml;
+    std::shared_ptr<TShape>* FShape;
+  };
 };
 
 // The number of positions an item occupies in the story.
@@ -81,7 +140,8 @@ inline size_t ItemLength(const TInline& item) {
 // Whether a search sees an item as the characters it reports: text and the hyphens do;
 // breaks, symbols, references and field characters never match text.
 inline bool MatchesAsText(const TInline& item) {
-  return item.Kind == TInlineKind::Text || item.Text == kNoBreakHyphen || item.Text == kSoftHyphen;
+  return item.Kind() == TInlineKind::Text || item.Text == kNoBreakHyphen ||
+         item.Text == kSoftHyphen;
 }
 
 // A paragraph: its items, its properties and the formatting of its mark.

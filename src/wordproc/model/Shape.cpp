@@ -13,8 +13,8 @@ void CollectShapes(const TBlockContainer& container, bool inlines, std::vector<T
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
       for (const auto& item : paragraph->Items()) {
-        if (item.Shape && item.Shape->IsInline() == inlines)
-          shapes.push_back(item.Shape.get());
+        if (item.Shape() && item.Shape()->IsInline() == inlines)
+          shapes.push_back(item.Shape().get());
       }
     } else {
       for (const auto& row : block->AsTable()->Rows()) {

@@ -51,7 +51,7 @@ TEST(DocxLarge, LongParagraphIsWrittenInItsRunsAndReadsBack) {
   document.Normalize();
   ASSERT_GT(paragraph.Items().size(), 2u);
   for (const TInline& item : paragraph.Items())
-    EXPECT_EQ(ValidUtf8(item.Text), item.Text);
+    EXPECT_EQ(ValidUtf8(std::string(item.Text)), item.Text);
 
   const std::string docx = WriteDocx(document, "long.docx");
   const std::string xml = Parts(docx).at("word/document.xml");

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wordproc/model/ItemText.h"
+#include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Shape.h"
+
+namespace merivo::wordproc::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// Texts on both sides of the 15 bytes held in place, with NULs and bytes that are no UTF-8.
+const std::vector<std::string> kTexts = {
+    "",
+    "a",
+    "fifteen bytes!!",
+    "sixteen bytes!!!",
+    "a\0b"s,
+    "fourteen\0bytes\0"s,
+    "\xff\xfe invalid \xc3"s,
+    std::string(100, 'x') + "\0end"s,
+};
+
+TEST(ItemText, HoldsEveryByteOfShortAndLongTexts) {
+  for (const std::string& text : kTexts) {
+    const TItemText held(text);
+    EXPECT_EQ(held.size(), text.size()) << text;
+    EXPECT_EQ(std::string(held), text);
+
+    TItemText copy(held);
+    EXPECT_EQ(copy, text);
+    TItemText moved(std::move(copy));
+    EXPECT_EQ(moved, text);
+    EXPECT_TRUE(copy.empty());
+    copy = moved;
+    moved += "!";
+    EXPECT_EQ(copy, text) << "a copy shares no bytes with its source";
+    EXPECT_EQ(moved, text + "!");
+  }
+}
+
+TEST(ItemText, TakesAnyTextInPlaceOfAny) {
+  for (const std::string& before : kTexts) {
+    for (const std::string& after : kTexts) {
+      TItemText text(before);
+      text = after;
+      EXPECT_EQ(text, after) << "from " << before.size() << " bytes";
+      TItemText moved(before);
+      moved = TItemText(after);
+      EXPECT_EQ(moved, after) << "from " << before.size() << " bytes";
+    }
+  }
+}
+
+TEST(ItemText, TakesPartsOfItself) {
+  for (const std::string& source : kTexts) {
+    TItemText text(source);
+    text = text.substr(text.size() / 2);
+    EXPECT_EQ(text, source.substr(source.size() / 2));
+    TItemText doubled(source);
+    doubled += doubled;
+    EXPECT_EQ(doubled, source + source);
+  }
+}
+
+TEST(ItemText, GrowsByteByByteAcrossTheBoundary) {
+  TItemText text;
+  std::string expected;
+  for (char c = 'a'; expected.size() < 70; c = c == 'z' ? '\0' : static_cast<char>(c + 1)) {
+    text += std::string_view(&c, 1);
+    expected += c;
+    ASSERT_EQ(text, expected) << expected.size() << " bytes";
+  }
+  text.clear();
+  EXPECT_TRUE(text.empty());
+  text += expected;
+  EXPECT_EQ(text, expected);
+}
+
+TEST(ItemText, ComparesAllItsBytes) {
+  struct TCase {
+    std::string A;
+    std::string B;
+    bool Equal;
+  };
+  const std::vector<TCase> cases = {
+      {"", "", true},
+      {"a\0b"s, "a\0b"s, true},
+      {"a\0b"s, "a\0c"s, false},
+      {"a\0"s, "a", false},
+      {"sixteen bytes!!!", "sixteen bytes!!!", true},
+      {"sixteen bytes!!!", "sixteen bytes!!?", false},
+      {"fifteen bytes!!", "fifteen bytes!!!", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TItemText(c.A) == TItemText(c.B), c.Equal) << c.A << " | " << c.B;
+    EXPECT_EQ(TItemText(c.A) == c.B, c.Equal) << c.A << " | " << c.B;
+    EXPECT_EQ(c.A == TItemText(c.B), c.Equal) << c.A << " | " << c.B;
+  }
+  EXPECT_EQ(TItemText("a\0b"s), "a\0b"s);
+  EXPECT_FALSE(TItemText("a\0b"s) == "a") << "a C string ends at its NUL";
+}
+
+// An item holds either its XML or its shape in one place; copies and replacements keep
+// each owned once.
+TEST(ItemSlot, ShapeAndXmlItemsAreCopiedAndReplaced) {
+  auto shape = std::make_shared<TShape>("<w:drawing>box</w:drawing>", false);
+  const TSharedXml mark("<w:bookmarkStart w:id=\"1\"/>");
+  {
+    const TInline shapeItem(shape);
+    const TInline markItem(TInlineKind::Mark, {}, {}, mark);
+    EXPECT_EQ(shapeItem.Shape(), shape);
+    EXPECT_TRUE(shapeItem.Xml().IsEmpty());
+    EXPECT_EQ(markItem.Xml(), mark);
+    EXPECT_EQ(markItem.Shape(), nullptr);
+
+    std::vector<TInline> items = {shapeItem, markItem, shapeItem};
+    EXPECT_EQ(shape.use_count(), 4);
+    items[0] = markItem;
+    items[1] = shapeItem;
+    items[2] = TInline(TInlineKind::Text, "text");
+    EXPECT_EQ(shape.use_count(), 3);
+    EXPECT_EQ(items[0].Xml(), mark);
+    EXPECT_EQ(items[1].Shape(), shape);
+    EXPECT_EQ(items[2].Shape(), nullptr);
+
+    TInline moved(std::move(items[1]));
+    EXPECT_EQ(moved.Shape(), shape);
+    items[1] = std::move(moved);
+    items.erase(items.begin());
+    EXPECT_EQ(items[0].Shape(), shape);
+    EXPECT_EQ(items[1].Text, "text");
+    EXPECT_EQ(shape.use_count(), 3);
+
+    auto other = std::make_shared<TShape>("<w:drawing>other</w:drawing>", false);
+    items[0].SetShape(other);
+    EXPECT_EQ(items[0].Shape(), other);
+    EXPECT_EQ(shape.use_count(), 2);
+  }
+  EXPECT_EQ(shape.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace merivo::wordproc::testing
