@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "wordproc/model/ItemText.h"
+#include "wordproc/model/NodeMemory.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Shape.h"
 
@@ -141,6 +142,40 @@ TEST(ItemSlot, ShapeAndXmlItemsAreCopiedAndReplaced) {
     EXPECT_EQ(shape.use_count(), 2);
   }
   EXPECT_EQ(shape.use_count(), 1);
+}
+
+std::vector<std::string> TextsOf(const TParagraph& paragraph) {
+  std::vector<std::string> texts;
+  for (const TInline& item : paragraph.Items())
+    texts.emplace_back(item.Text);
+  return texts;
+}
+
+// A paragraph holds one item in place and several in a list: it goes from none to one to
+// several and back with texts of every length, and a copy holds what it held.
+TEST(ParagraphItems, OneItemInPlaceAndSeveralInAList) {
+  for (const std::string& text : {""s, "a"s, "fifteen bytes!!"s, "sixteen bytes!!!"s,
+                                  std::string(TParagraph::kLongRun, 'x')}) {
+    auto paragraph = NewNode<TParagraph>();
+    EXPECT_TRUE(paragraph->Items().empty());
+    paragraph->AppendRun(text, {});
+    EXPECT_EQ(TextsOf(*paragraph), std::vector<std::string>{text});
+    EXPECT_EQ(TextsOf(*paragraph->Clone()->AsParagraph()), std::vector<std::string>{text});
+
+    paragraph->AppendMark("<w:bookmarkStart w:id=\"1\"/>");
+    paragraph->AppendRun("tail", {});
+    const std::vector<std::string> three = {text, "", "tail"};
+    EXPECT_EQ(TextsOf(*paragraph), three);
+    EXPECT_EQ(TextsOf(*paragraph->Clone()->AsParagraph()), three);
+
+    paragraph->ReplaceItems(0, 2, {});
+    EXPECT_EQ(TextsOf(*paragraph), std::vector<std::string>{"tail"});
+    paragraph->SetItems({TInline(TInlineKind::Text, text)});
+    EXPECT_EQ(TextsOf(*paragraph), std::vector<std::string>{text});
+    paragraph->SetItems({});
+    EXPECT_TRUE(paragraph->Items().empty());
+    EXPECT_TRUE(paragraph->Clone()->AsParagraph()->Items().empty());
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace merivo::wordproc {
 
-struct TInline;
+class TInline;
 
 // Stands in the searched text for a character that never matches: no UTF-8 text holds it.
 inline constexpr char kNoMatch = '\xFF';

@@ -17,6 +17,9 @@ class TItemText {
  public:
   // The most bytes held in place.
   static constexpr size_t kInPlace = 15;
+  // A value the last of a text's 16 bytes never has: an object that starts with a text
+  // may share its room with something else that sets that byte to it.
+  static constexpr unsigned char kNoText = 0xFF;
 
   TItemText() noexcept { SetInPlaceSize(0); }
   TItemText(std::string_view text) : TItemText() { Assign(text); }

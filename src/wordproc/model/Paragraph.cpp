@@ -167,16 +167,34 @@ std::ptrdiff_t CountChange(TStory* story, std::span<const TInline> old,
 
 }  // namespace
 
+TParagraph::TItems& TParagraph::TItems::operator=(const TItems& other) {
+  if (this == &other)
+    return *this;
+  if (const TInline* one = other.One())
+    SetOne(*one);
+  else if (const TItemList* list = other.List())
+    SetList(list->Items);
+  else
+    Clear();
+  return *this;
+}
+
+void TParagraph::TItems::SetList(std::vector<TInline> items) {
+  auto* list = new TItemList{std::move(items), nullptr};
+  Clear();
+  SetListPointer(list);
+}
+
 std::span<TInline> TParagraph::MutableItems() {
-  if (auto* one = std::get_if<TInline>(&FItems))
+  if (TInline* one = FItems.One())
     return {one, 1};
-  if (auto* many = std::get_if<TItemList>(&FItems))
-    return many->Items;
+  if (TItemList* list = FItems.List())
+    return list->Items;
   return {};
 }
 
 TItemIndex* TParagraph::LongIndex() const {
-  const auto* list = std::get_if<TItemList>(&FItems);
+  const TItemList* list = FItems.List();
   if (!list || list->Items.size() <= kFewItems)
     return nullptr;
   if (!list->Index)
@@ -185,7 +203,7 @@ TItemIndex* TParagraph::LongIndex() const {
 }
 
 void TParagraph::ItemsReplaced(size_t first, size_t last, size_t count) {
-  auto* list = std::get_if<TItemList>(&FItems);
+  TItemList* list = FItems.List();
   if (!list || !list->Index)
     return;
   if (list->Items.size() <= kFewItems) {
@@ -225,18 +243,17 @@ size_t TParagraph::ItemFrom(size_t offset) const {
 }
 
 void TParagraph::Append(TInline item) {
-  if (std::holds_alternative<std::monostate>(FItems)) {
-    FItems.emplace<TInline>(std::move(item));
-  } else if (auto* one = std::get_if<TInline>(&FItems)) {
+  if (TInline* one = FItems.One()) {
     std::vector<TInline> items;
     items.reserve(2);
     items.push_back(std::move(*one));
     items.push_back(std::move(item));
-    FItems = TItemList(std::move(items));
+    FItems.SetList(std::move(items));
+  } else if (TItemList* list = FItems.List()) {
+    list->Items.push_back(std::move(item));
+    ItemsReplaced(list->Items.size() - 1, list->Items.size() - 1, 1);
   } else {
-    std::vector<TInline>& items = std::get<TItemList>(FItems).Items;
-    items.push_back(std::move(item));
-    ItemsReplaced(items.size() - 1, items.size() - 1, 1);
+    FItems.SetOne(std::move(item));
   }
   TextChanged();
 }
@@ -321,7 +338,7 @@ void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline
   const std::ptrdiff_t delta = CountChange(story, old, items);
 
   const size_t count = items.size();
-  auto* list = std::get_if<TItemList>(&FItems);
+  TItemList* list = FItems.List();
   std::vector<TInline> all;
   if (first == 0 && last == before.size()) {
     all = std::move(items);
@@ -336,7 +353,7 @@ void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline
     }
   } else {
     // One item, which stays, and others before or after it.
-    TInline& one = std::get<TInline>(FItems);
+    TInline& one = *FItems.One();
     all = std::move(items);
     all.insert(all.begin() + static_cast<std::ptrdiff_t>(first == 0 ? count : 0), std::move(one));
   }
@@ -344,12 +361,11 @@ void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline
     list->Items = std::move(all);
     ItemsReplaced(first, last, count);
   } else if (all.size() >= 2) {
-    FItems = TItemList(std::move(all));
+    FItems.SetList(std::move(all));
   } else if (all.size() == 1) {
-    TInline only = std::move(all.front());
-    FItems.emplace<TInline>(std::move(only));
+    FItems.SetOne(std::move(all.front()));
   } else {
-    FItems = std::monostate();
+    FItems.Clear();
   }
   ChangeLength(delta);
   if (story)

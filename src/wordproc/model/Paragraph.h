@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "wordproc/model/Characters.h"
@@ -179,10 +180,10 @@ class TParagraph : public TBlock {
   void SetSectionPropsXml(TSharedXml xml);
 
   std::span<const TInline> Items() const {
-    if (const auto* one = std::get_if<TInline>(&FItems))
+    if (const TInline* one = FItems.One())
       return {one, 1};
-    if (const auto* many = std::get_if<TItemList>(&FItems))
-      return many->Items;
+    if (const TItemList* list = FItems.List())
+      return list->Items;
     return {};
   }
 
@@ -237,20 +238,54 @@ class TParagraph : public TBlock {
   struct TItemList {
     std::vector<TInline> Items;
     mutable std::unique_ptr<TItemIndex> Index;
-
-    TItemList() = default;
-    explicit TItemList(std::vector<TInline> items) : Items(std::move(items)) {}
-    TItemList(const TItemList& other) : Items(other.Items) {}
-    TItemList(TItemList&&) = default;
-    TItemList& operator=(const TItemList& other) {
-      Items = other.Items;
-      Index.reset();
-      return *this;
-    }
-    TItemList& operator=(TItemList&&) = default;
   };
-  // The items: one in place (most paragraphs are one run), several in a list.
-  std::variant<std::monostate, TInline, TItemList> FItems;
+  // The items in the room of one: one item in place (most paragraphs are one run), or
+  // none or several in a list on the heap. A list leaves TItemText::kNoText where an
+  // item's text has its last byte (an item starts with its text), its pointer (null for
+  // none) in the first bytes.
+  class TItems {
+   public:
+    TItems() noexcept { SetListPointer(nullptr); }
+    TItems(const TItems& other) : TItems() { *this = other; }
+    TItems& operator=(const TItems& other);
+    ~TItems() { Clear(); }
+
+    const TInline* One() const {
+      return HoldsOne() ? std::launder(reinterpret_cast<const TInline*>(FBytes)) : nullptr;
+    }
+    TInline* One() {
+      return HoldsOne() ? std::launder(reinterpret_cast<TInline*>(FBytes)) : nullptr;
+    }
+    TItemList* List() const { return HoldsOne() ? nullptr : ListPointer(); }
+
+    void SetOne(TInline item) {
+      Clear();
+      new (FBytes) TInline(std::move(item));
+    }
+    void SetList(std::vector<TInline> items);
+    void Clear() noexcept {
+      if (TInline* one = One())
+        one->~TInline();
+      else
+        delete ListPointer();
+      SetListPointer(nullptr);
+    }
+
+   private:
+    bool HoldsOne() const { return FBytes[TItemText::kInPlace] != TItemText::kNoText; }
+    TItemList* ListPointer() const {
+      TItemList* list;
+      std::memcpy(&list, FBytes, sizeof list);
+      return list;
+    }
+    void SetListPointer(TItemList* list) noexcept {
+      std::memcpy(FBytes, &list, sizeof list);
+      FBytes[TItemText::kInPlace] = TItemText::kNoText;
+    }
+
+    alignas(TInline) unsigned char FBytes[sizeof(TInline)];
+  };
+  TItems FItems;
 
   std::span<TInline> MutableItems();
   // The items [first, last) have been replaced by count others: the index follows.
