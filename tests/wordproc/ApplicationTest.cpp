@@ -103,6 +103,32 @@ TEST(Application, TableMembersFailOnceTheirTableIsGone) {
   ExpectError([&] { table.Call("Select"); }, "Table.Select: the table has been deleted");
 }
 
+// A row, a cell or a range ending at a row's end mark keeps what it names alive after the
+// table it was in has gone with the last object naming it, and the memory the table had
+// has gone to new tables.
+TEST(Application, RowsCellsAndRowRangesOutliveTheirTable) {
+  TWord word;
+  OleVariant tables = word.Doc.Get("Tables");
+  OleVariant row;
+  OleVariant cell;
+  OleVariant rowRange;
+  {
+    OleVariant table = tables.Call("Add", {word.Selection().Get("Range"), 3, 2});
+    row = table.Get("Rows").Call("Item", {2});
+    cell = table.Get("Rows").Call("Item", {3}).Get("Cells").Call("Item", {2});
+    table.Get("Rows").Call("Item", {1}).Call("Select");
+    rowRange = word.Selection().Get("Range");
+    table.Call("Select");
+    word.Selection().Call("Delete");
+  }
+  for (int i = 0; i < 4; ++i)
+    tables.Call("Add", {word.Selection().Get("Range"), 3, 2});
+  ExpectError([&] { row.Call("Select"); }, "Row.Select: the row has been deleted");
+  ExpectError([&] { row.Get("Cells"); }, "Row.Cells: the row has been deleted");
+  ExpectError([&] { cell.Call("Select"); }, "Cell.Select: the cell has been deleted");
+  ExpectError([&] { rowRange.Get("Text"); }, "Range.Text: the text of the range has been deleted");
+}
+
 TEST(Application, ClosedDocumentsAndAQuitApplicationRefuseEveryCall) {
   TWord word;
   OleVariant selection = word.Selection();

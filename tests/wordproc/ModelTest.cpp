@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "WordTestSupport.h"
@@ -51,6 +53,174 @@ TEST(Model, BlocksInsertedAndRemovedAnywhereKeepTheirOrder) {
   EXPECT_EQ(story.First(), &c);
   EXPECT_EQ(story.Blocks().size(), 1u);
   EXPECT_EQ(TextOfStory(story), "c\r");
+}
+
+// A story is a node like the others: held by a pointer, it outlives its document, and when
+// its last share goes its million paragraphs are freed one after the other; a paragraph a
+// position still holds stays, detached and linked to none.
+TEST(Model, AStoryOutlivesItsDocumentAndIsFreedWithoutRecursion) {
+  constexpr size_t kCount = 1000000;
+  auto model = std::make_shared<TDocument>();
+  for (size_t i = 0; i < kCount; ++i)
+    AddParagraph(model->Main(), "p");
+  TNodePtr<TStory> story = model->MainPtr();
+  const TAnchor middle = AnchorWithin(*story, kCount);
+  model.reset();
+  EXPECT_EQ(story->Document(), nullptr);
+  EXPECT_FALSE(middle.Leaf->IsAttached());
+  EXPECT_EQ(AbsolutePosition(middle), kCount);
+  story.reset();
+  const TParagraph& kept = *middle.Paragraph();
+  EXPECT_EQ(kept.Story(), nullptr);
+  EXPECT_EQ(kept.Next(), nullptr);
+  EXPECT_EQ(kept.Prev(), nullptr);
+  EXPECT_EQ(kept.Text(), "p");
+}
+
+// A position at a row's end mark holds the row, of which the mark is part: the row stays,
+// detached and whole, once its table has gone, and no new row takes its memory.
+TEST(Model, APositionAtARowEndKeepsItsRowOnceTheTableHasGone) {
+  auto model = std::make_shared<TDocument>();
+  TStory& story = model->Main();
+  AddTable(story, {{"a", "b"}});
+  AddParagraph(story, "");
+  const TAnchor atEnd = EndOf(*story.First()->AsTable()->FirstRow());
+  ASSERT_EQ(atEnd.Leaf->Kind(), TNodeKind::RowEnd);
+  story.Remove(*story.First());
+  AddTable(story, {{"c", "d"}, {"e", "f"}});
+
+  EXPECT_FALSE(atEnd.Leaf->IsAttached());
+  const TRow& row = *static_cast<const TRowEnd&>(*atEnd.Leaf).Row();
+  EXPECT_EQ(row.Table(), nullptr);
+  EXPECT_EQ(row.FirstCell()->First()->AsParagraph()->Text(), "a");
+  EXPECT_EQ(row.LastCell()->First()->AsParagraph()->Text(), "b");
+  EXPECT_EQ(TextOfStory(story), "\rc\ad\a\ae\af\a\a");
+}
+
+// Inserts and removes anywhere in a list of children, checked after each against a plain
+// list: the links both ways, the ends, the count, and where the parent places each child
+// and finds each position (by walking while the list is short, by its index once long).
+template <class T, class TParent>
+void EditChildrenAtRandom(TParent& parent, const typename T::TList& list,
+                          const std::function<TNodePtr<T>(size_t length)>& make,
+                          const std::function<void(T* before, TNodePtr<T> child)>& insert,
+                          const std::function<void(T& child)>& remove,
+                          const std::function<size_t(const T& child)>& startOf,
+                          const std::function<const T*(size_t position)>& childAt) {
+  std::mt19937 random(7);
+  std::vector<T*> expected;
+  for (int step = 0; step < 400; ++step) {
+    // Grow to several times kFew, shrink, grow again.
+    const bool growing = step % 200 < 120;
+    if (!remove || expected.empty() || (random() % 4 != 0) == growing) {
+      const size_t at = random() % (expected.size() + 1);
+      TNodePtr<T> child = make(1 + random() % 5);
+      T* added = child.get();
+      insert(at < expected.size() ? expected[at] : nullptr, std::move(child));
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), added);
+    } else {
+      const size_t at = random() % expected.size();
+      remove(*expected[at]);
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    std::vector<T*> forward;
+    for (const auto& child : list)
+      forward.push_back(child.get());
+    std::vector<T*> backward;
+    for (T* child = list.Last(); child; child = child->Prev())
+      backward.insert(backward.begin(), child);
+    ASSERT_EQ(forward, expected) << "step " << step;
+    ASSERT_EQ(backward, expected) << "step " << step;
+    EXPECT_EQ(list.First(), expected.empty() ? nullptr : expected.front());
+    EXPECT_EQ(list.back().get(), expected.empty() ? nullptr : expected.back());
+    EXPECT_EQ(list.size(), expected.size());
+    size_t start = 0;
+    for (const T* child : expected) {
+      EXPECT_EQ(startOf(*child), start) << "step " << step;
+      EXPECT_EQ(childAt(start + child->Length() - 1), child) << "step " << step;
+      start += child->Length();
+    }
+    EXPECT_EQ(childAt(start), nullptr);
+    EXPECT_EQ(parent.Length(), start + (parent.Kind() == TNodeKind::Row ? 1 : 0));
+  }
+}
+
+TEST(Model, ChildrenInsertedAndRemovedAnywhereKeepTheirLinksAndPlaces) {
+  auto model = std::make_shared<TDocument>();
+  TTable& table = model->Main().AppendTable();
+  TCell& cell = table.AppendRow().AppendCell();
+  EditChildrenAtRandom<TBlock>(
+      cell, cell.Blocks(),
+      [](size_t length) -> TNodePtr<TBlock> {
+        auto paragraph = NewNode<TParagraph>();
+        paragraph->AppendRun(std::string(length - 1, 'x'), {});
+        return paragraph;
+      },
+      [&](TBlock* before, TNodePtr<TBlock> block) { cell.Insert(before, std::move(block)); },
+      [&](TBlock& block) { cell.Remove(block); },
+      [&](const TBlock& block) { return cell.BlockStart(block); },
+      [&](size_t position) { return cell.BlockAt(position).first; });
+
+  TTable& rows = model->Main().AppendTable();
+  EditChildrenAtRandom<TRow>(
+      rows, rows.Rows(),
+      [](size_t length) {
+        auto row = NewNode<TRow>();
+        AddParagraph(row->AppendCell(), std::string(length - 1, 'x'));
+        return row;
+      },
+      [&](TRow* before, TNodePtr<TRow> row) { rows.InsertRow(before, std::move(row)); },
+      [&](TRow& row) { rows.RemoveRow(row); },
+      [&](const TRow& row) { return rows.LocateRow(row).second; },
+      [&](size_t position) { return rows.RowAt(position).first; });
+
+  TRow& row = model->Main().AppendTable().AppendRow();
+  EditChildrenAtRandom<TCell>(
+      row, row.Cells(),
+      [](size_t length) {
+        auto added = NewNode<TCell>();
+        AddParagraph(*added, std::string(length - 1, 'x'));
+        return added;
+      },
+      [&](TCell* before, TNodePtr<TCell> added) { row.InsertCell(before, std::move(added)); },
+      nullptr, [&](const TCell& child) { return PositionWithin(row, StartOf(child)); },
+      [&](size_t position) -> const TCell* {
+        const TAnchor at = AnchorWithin(row, position);
+        return at.Leaf->Kind() == TNodeKind::RowEnd ? nullptr : CellOf(*at.Leaf);
+      });
+}
+
+// Reports filled from one template on several threads take and give up shares of the
+// same nodes at once: none is lost, so the nodes stay until the document lets them go.
+TEST(Model, SharesTakenOnSeveralThreadsAtOnceAreAllCounted) {
+  auto model = std::make_shared<TDocument>();
+  AddTable(model->Main(), {{"a", "b"}});
+  AddParagraph(model->Main(), "c");
+  std::vector<const TNode*> leaves;
+  for (const TNode* leaf = FirstLeaf(model->Main()); leaf; leaf = NextLeaf(*leaf))
+    leaves.push_back(leaf);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&leaves] {
+      for (int i = 0; i < 50000; ++i) {
+        std::vector<TNodePtr<TNode>> shares;
+        for (const TNode* leaf : leaves)
+          shares.push_back(leaf->Shared());
+        const std::vector<TNodePtr<TNode>> copies = shares;
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  // Memory given back too early would be taken by these.
+  std::vector<TNodePtr<TStory>> others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(NewNode<TStory>(static_cast<TDocument*>(nullptr)));
+    AddTable(*others.back(), {{"x", "y"}});
+    AddParagraph(*others.back(), "z");
+  }
+  EXPECT_EQ(TextOfStory(model->Main()), "a\ab\a\ac\r");
 }
 
 // Rows copied from a template row share the property XML of its row, cells, paragraphs
