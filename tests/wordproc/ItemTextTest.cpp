@@ -67,6 +67,33 @@ TEST(ItemText, TakesPartsOfItself) {
   }
 }
 
+// Bytes put in place of others, as a cell's text is filled: every span of every text, with
+// texts that make it cross the boundary either way, held in place, on the heap with room
+// to spare (grown by +=) or without.
+TEST(ItemText, ReplacesAnySpan) {
+  const std::vector<std::string> insertions = {"", "Z", "Alexander", std::string(20, 'y') + "\0"s};
+  for (const std::string& source : kTexts) {
+    for (const bool spare : {false, true}) {
+      for (size_t from = 0; from <= source.size(); from += 1 + source.size() / 5) {
+        for (size_t to = from; to <= source.size(); to += 1 + source.size() / 4) {
+          for (const std::string& inserted : insertions) {
+            TItemText text(source);
+            if (spare) {
+              text += "spare room beyond what the text needs";
+              text.Replace(source.size(), text.size(), "");
+            }
+            text.Replace(from, to, inserted);
+            std::string expected = source;
+            expected.replace(from, to - from, inserted);
+            ASSERT_EQ(text, expected)
+                << source.size() << " bytes, [" << from << ", " << to << ") by " << inserted.size();
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ItemText, GrowsByteByByteAcrossTheBoundary) {
   TItemText text;
   std::string expected;

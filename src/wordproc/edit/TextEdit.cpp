@@ -513,10 +513,7 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
       TUtf8Walker walker(run.Text);
       const size_t from = walker.ByteAt(spans[0].From);
       const size_t to = walker.ByteAt(spans[0].To);
-      std::string changed;
-      changed.reserve(run.Text.size() - (to - from) + text.size());
-      changed.append(run.Text, 0, from).append(text).append(run.Text, to);
-      paragraph.SetRun(0, std::move(changed), run.Format);
+      paragraph.ReplaceInRun(0, from, to, text);
       return;
     }
   }

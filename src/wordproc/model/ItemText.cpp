@@ -61,6 +61,36 @@ TItemText& TItemText::operator+=(std::string_view text) {
   return *this;
 }
 
+void TItemText::Replace(size_t from, size_t to, std::string_view text) {
+  const std::string_view old = View();
+  const size_t size = old.size() - (to - from) + text.size();
+  const bool inPlace = !OnHeap() && size <= kInPlace;
+  if (inPlace || (OnHeap() && Capacity(HeapData()) >= size)) {
+    char* bytes = inPlace ? FBytes : HeapData();
+    std::memmove(bytes + from + text.size(), bytes + to, old.size() - to);
+    std::memcpy(bytes + from, text.data(), text.size());
+    if (inPlace)
+      SetInPlaceSize(size);
+    else
+      SetHeapSize(size);
+    return;
+  }
+  if (size <= kInPlace) {
+    char bytes[kInPlace];
+    std::memcpy(bytes, old.data(), from);
+    std::memcpy(bytes + from, text.data(), text.size());
+    std::memcpy(bytes + from + text.size(), old.data() + to, old.size() - to);
+    Assign({bytes, size});
+    return;
+  }
+  char* data = Allocate(size);
+  std::memcpy(data, old.data(), from);
+  std::memcpy(data + from, text.data(), text.size());
+  std::memcpy(data + from + text.size(), old.data() + to, old.size() - to);
+  Free();
+  SetHeap(data, size);
+}
+
 std::ostream& operator<<(std::ostream& out, const TItemText& text) {
   return out << text.View();
 }

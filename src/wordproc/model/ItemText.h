@@ -71,6 +71,8 @@ class TItemText {
   }
 
   TItemText& operator+=(std::string_view text);
+  // Puts text in place of the bytes [from, to); text must not lie in this one's bytes.
+  void Replace(size_t from, size_t to, std::string_view text);
   void clear() noexcept {
     Free();
     SetInPlaceSize(0);

@@ -392,6 +392,28 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
   ChangeLength(delta);
 }
 
+void TParagraph::ReplaceInRun(size_t index, size_t from, size_t to, std::string_view text) {
+  const TInline& run = Items()[index];
+  if (run.Text.size() - (to - from) + text.size() > kLongRun) {
+    std::string changed(run.Text.substr(0, from));
+    changed.append(text).append(run.Text.substr(to));
+    SetRun(index, std::move(changed), run.Format);
+    return;
+  }
+  TInline& item = MutableItems()[index];
+  const std::string_view removed = item.Text.substr(from, to - from);
+  if (TStory* story = Story()) {
+    story->Counts().Add(removed, -1);
+    story->Counts().Add(text, 1);
+    story->TextChanged(*this);
+  }
+  const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(CharCount(text)) -
+                               static_cast<std::ptrdiff_t>(CharCount(removed));
+  item.Text.Replace(from, to, text);
+  ItemsReplaced(index, index + 1, 1);
+  ChangeLength(delta);
+}
+
 void TParagraph::SetSectionPropsXml(TSharedXml xml) {
   FProps =
       TShared<TParagraphProps>({FProps.Get().PropsXml, FProps.Get().MarkFormat, std::move(xml)});

@@ -223,6 +223,9 @@ class TParagraph : public TBlock {
   void ReplaceItems(size_t first, size_t last, std::vector<TInline> items);
   // Editing: gives the text item at index new text (valid UTF-8) and formatting.
   void SetRun(size_t index, std::string text, TCharFormat format);
+  // Editing: puts text (valid UTF-8) in place of the bytes [from, to) of the text item at
+  // index, which lie on character boundaries; only those bytes are counted anew.
+  void ReplaceInRun(size_t index, size_t from, size_t to, std::string_view text);
 
   // The characters of the paragraph without its mark, character items included.
   std::string Text() const;
