@@ -232,23 +232,21 @@ TZipEntry TDeflater::Finish(std::string name) {
       FailWrite(FFileName, "the document cannot be compressed");
     }
   }
-  // One piece becomes the entry's data; more stay pieces, so the part is never copied whole.
-  TZipEntry entry{std::move(name), {}};
   std::vector<std::string> pieces;
-  if (FDone.size() > 1) {
-    pieces.reserve(FDone.size());
-  }
+  pieces.reserve(FDone.size());
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
   for (std::unique_ptr<TPiece>& piece : FDone) {
-    if (FDone.size() == 1) {
-      entry.Data = std::move(piece->Output);
-    } else {
-      pieces.push_back(std::move(piece->Output));
-    }
+    pieces.push_back(std::move(piece->Output));
     crc = static_cast<uint32_t>(crc32_combine(crc, piece->Crc, static_cast<z_off_t>(piece->Size)));
     piece.reset();
   }
   FDone.clear();
+  // One piece becomes the entry's data; more stay pieces, so the part is never copied whole.
+  TZipEntry entry{std::move(name), {}};
+  if (pieces.size() == 1) {
+    entry.Data = std::move(pieces.front());
+    pieces.clear();
+  }
   entry.Deflated = TZipEntry::TDeflated{FSize, crc, std::move(pieces)};
   return entry;
 }
