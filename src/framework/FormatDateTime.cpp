@@ -9,12 +9,6 @@ namespace merivo {
 
 namespace {
 
-const char* const kMonthNames[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
-const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-
 char Lower(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
@@ -59,6 +53,22 @@ int DayOfWeek(TDateTime value) {
 }  // namespace
 
 std::string FormatDateTime(const std::string& format, TDateTime value) {
+  return FormatDateTime(format, value, DefaultFormatSettings());
+}
+
+std::string DatePatternFault(const std::string& format) {
+  char quote = '\0';
+  for (const char c : format) {
+    if (quote != '\0')
+      quote = c == quote ? '\0' : quote;
+    else if (c == '\'' || c == '"')
+      quote = c;
+  }
+  return quote != '\0' ? "a quote is not closed" : "";
+}
+
+std::string FormatDateTime(const std::string& format, TDateTime value,
+                           const TFormatSettings& settings) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
@@ -94,8 +104,8 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
         count = count > 4 ? 4 : count;
         out += count == 1   ? std::to_string(day)
                : count == 2 ? TwoDigits(day)
-               : count == 3 ? std::string(kDayNames[DayOfWeek(value)], 3)
-                            : std::string(kDayNames[DayOfWeek(value)]);
+               : count == 3 ? settings.ShortDayNames[DayOfWeek(value)]
+                            : settings.LongDayNames[DayOfWeek(value)];
         break;
       case 'm':
         count = count > 4 ? 4 : count;
@@ -105,8 +115,8 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
         }
         out += count == 1   ? std::to_string(month)
                : count == 2 ? TwoDigits(month)
-               : count == 3 ? std::string(kMonthNames[month - 1], 3)
-                            : std::string(kMonthNames[month - 1]);
+               : count == 3 ? settings.ShortMonthNames[month - 1]
+                            : settings.LongMonthNames[month - 1];
         break;
       case 'y':
         out += count <= 2 ? TwoDigits(year % 100) : std::to_string(year);

@@ -46,6 +46,8 @@ TEST(FormatDateTime, UnclosedQuoteNamesThePattern) {
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("\"dd 'of mm\""), std::string::npos) << e.what();
   }
+  EXPECT_EQ(DatePatternFault("dd 'of mm"), "a quote is not closed");
+  EXPECT_EQ(DatePatternFault("dd 'of' mm"), "");
 }
 
 }  // namespace
