@@ -14,7 +14,7 @@ set(MERIVO_STATIC_ARCHIVES
   "ICU::uc icuuc"
   "ICU::data icudata"
   "LibXml2::LibXml2 xml2"
-  "PkgConfig::CMARK cmark"
+  "LibLZMA::LibLZMA lzma"
 )
 
 function(merivo_link_static_archives target)

@@ -1,8 +1,5 @@
 #include "merivo/data/ImageFiles.h"
 
-#include <atomic>
-
-#include "framework/SignalCleanup.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
@@ -38,33 +35,13 @@ std::optional<std::string> TImageFolders::Find(const std::string& path) const {
 
 TPictureFile TPictureFile::OfFile(const std::string& path) {
   const std::string bytes = ReadRegularFile(path, kMaxImageBytes);
-  return TPictureFile(path, ReadImageInfo(bytes, path), false);
+  return TPictureFile(path, ReadImageInfo(bytes, path));
 }
 
 TPictureFile TPictureFile::OfBytes(const std::string& bytes, const std::string& source) {
   const TImageInfo info = ReadImageInfo(bytes, source);
-  static std::atomic<unsigned> made{0};
-  for (;;) {
-    const std::string name = GetTempPath() + "merivo_image_" + std::to_string(GetTickCount()) +
-                             "_" + std::to_string(++made) + "." + info.Extension();
-    const TSignalHold hold;
-    if (WriteNewFile(name, bytes)) {
-      RemoveOnSignal(name);
-      return TPictureFile(name, info, true);
-    }
-  }
-}
-
-TPictureFile::TPictureFile(TPictureFile&& other) noexcept
-    : FPath(std::move(other.FPath)), FInfo(other.FInfo), FTemporary(other.FTemporary) {
-  other.FTemporary = false;
-}
-
-TPictureFile::~TPictureFile() {
-  if (FTemporary) {
-    DeleteFile(FPath);
-    KeepOnSignal(FPath);
-  }
+  return TPictureFile(TTemporaryFile("merivo_image_", std::string(".") + info.Extension(), bytes),
+                      info);
 }
 
 }  // namespace merivo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Graphics.h"
+#include "framework/TempFiles.h"
 
 namespace merivo {
 
@@ -20,6 +21,16 @@ struct TImageValue {
 
 // Gives the image of a name, or nullopt when the name is not its business.
 using TImageResolver = std::function<std::optional<TImageValue>(const std::string& name)>;
+
+// A placeholder picture's tag: its keyword ("image:", "qr:") and the name after it.
+struct TPlaceholder {
+  std::string Keyword;
+  std::string Name;
+};
+
+// Gives the image or value of a placeholder, or nullopt when it is not its business.
+using TPlaceholderResolver =
+    std::function<std::optional<TImageValue>(const TPlaceholder& placeholder)>;
 
 // The folders that image files may be read from, so that a value or a pool query cannot
 // pull any file of the machine into a report.
@@ -48,19 +59,15 @@ class TPictureFile {
   // Exception naming the file or source when it cannot be read or holds no image.
   static TPictureFile OfFile(const std::string& path);
   static TPictureFile OfBytes(const std::string& bytes, const std::string& source);
-  TPictureFile(TPictureFile&& other) noexcept;
-  TPictureFile& operator=(TPictureFile&&) = delete;
-  ~TPictureFile();
-
-  const std::string& Path() const { return FPath; }
+  const std::string& Path() const { return FTemporary ? FTemporary->Path() : FPath; }
   const TImageInfo& Info() const { return FInfo; }
 
  private:
-  TPictureFile(std::string path, TImageInfo info, bool temporary)
-      : FPath(std::move(path)), FInfo(info), FTemporary(temporary) {}
+  TPictureFile(std::string path, TImageInfo info) : FPath(std::move(path)), FInfo(info) {}
+  TPictureFile(TTemporaryFile file, TImageInfo info) : FInfo(info), FTemporary(std::move(file)) {}
   std::string FPath;
   TImageInfo FInfo;
-  bool FTemporary;
+  std::optional<TTemporaryFile> FTemporary;
 };
 
 }  // namespace merivo

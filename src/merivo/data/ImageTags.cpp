@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "framework/QrCode.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 #include "merivo/core/Merivo.h"
@@ -8,7 +9,11 @@ namespace merivo {
 
 namespace {
 
-const char* const kImageKeyword = "image:";
+// The keywords of the tags that become pictures: of an image, and of a QR code.
+const char* const kPictureKeywords[] = {"image:", "qr:"};
+const char* const kQrKeyword = "qr:";
+// A QR code in the text is 2.5 cm wide.
+constexpr double kQrCodeWidthPoints = 2.5 / 2.54 * 72;
 // The type of a picture among the shapes (msoPicture).
 constexpr int64_t msoPicture = 13;
 const char* const kPlaceholderTexts[] = {"AlternativeText", "Title"};
@@ -34,17 +39,21 @@ std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
 
 }  // namespace
 
-std::optional<std::string> TMerivo::PlaceholderName(const std::string& text) const {
-  const std::string opening = UpperCase(FMarks->Prefix + kImageKeyword);
+std::optional<TPlaceholder> TMerivo::PlaceholderName(const std::string& text) const {
   const std::string upperPostfix = UpperCase(FMarks->Postfix);
-  const std::string upper = UpperCase(Trim(text));
-  if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
-      upper.compare(0, opening.size(), opening) != 0 ||
-      upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
-    return std::nullopt;
-  }
   const std::string trimmed = Trim(text);
-  return trimmed.substr(opening.size(), trimmed.size() - opening.size() - upperPostfix.size());
+  const std::string upper = UpperCase(trimmed);
+  for (const char* keyword : kPictureKeywords) {
+    const std::string opening = UpperCase(FMarks->Prefix + keyword);
+    if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
+        upper.compare(0, opening.size(), opening) != 0 ||
+        upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
+      continue;
+    }
+    return TPlaceholder{keyword, trimmed.substr(opening.size(), trimmed.size() - opening.size() -
+                                                                    upperPostfix.size())};
+  }
+  return std::nullopt;
 }
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
@@ -64,15 +73,18 @@ void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
 
 void TMerivo::NoteImages() {
   FImagePlaceholders.clear();
-  FImageTagsInText = false;
+  FPictureTagsInText.clear();
   if (FMarks->Postfix.empty())
     return;
-  FImageTagsInText = ScanFor(FMarks->Prefix + kImageKeyword, TStoryScope::All);
+  for (const char* keyword : kPictureKeywords) {
+    if (ScanFor(FMarks->Prefix + keyword, TStoryScope::All))
+      FPictureTagsInText.insert(keyword);
+  }
   WalkEveryStory([&] {
     for (const OleVariant& picture : StoryPictures(FWordApp)) {
       for (const char* text : kPlaceholderTexts) {
-        if (const auto name = PlaceholderName(picture.Get(text).AsString()))
-          FImagePlaceholders.insert(UpperCase(*name));
+        if (const auto placeholder = PlaceholderName(picture.Get(text).AsString()))
+          FImagePlaceholders.insert({placeholder->Keyword, UpperCase(placeholder->Name)});
       }
     }
   });
@@ -104,15 +116,33 @@ std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TIm
   }
 }
 
-void TMerivo::ParseImageTags(const TReportStory& story, const std::string& names,
-                             const TImageResolver& resolve) {
-  ForEachTagIn(story, FMarks->Prefix + kImageKeyword + names, [&](const std::string& inner) {
+std::optional<TPictureFile> TMerivo::LoadQrCode(const std::string& tag, const TImageValue& value) {
+  if (value.Text.empty()) {
+    ReportProblem("QR code " + value.Source + " is empty", tag);
+    return std::nullopt;
+  }
+  const std::optional<std::string> png = QrCodePng(value.Text, kQrCodeWidthPoints);
+  if (!png) {
+    ReportProblem("QR code " + value.Source + " is too long for a QR code", tag);
+    return std::nullopt;
+  }
+  return TPictureFile::OfBytes(*png, "the QR code of " + value.Source);
+}
+
+std::optional<TPictureFile> TMerivo::LoadPicture(const std::string& keyword, const std::string& tag,
+                                                 const TImageValue& value) {
+  return keyword == kQrKeyword ? LoadQrCode(tag, value) : LoadImage(tag, value);
+}
+
+void TMerivo::ParseImageTags(const TReportStory& story, const std::string& keyword,
+                             const std::string& names, const TImageResolver& resolve) {
+  ForEachTagIn(story, FMarks->Prefix + keyword + names, [&](const std::string& inner) {
     const std::string name = names + inner;
     const std::optional<TImageValue> value = resolve(name);
     if (!value)
       return false;
     const std::optional<TPictureFile> file =
-        LoadImage(FMarks->Prefix + kImageKeyword + name + FMarks->Postfix, *value);
+        LoadPicture(keyword, FMarks->Prefix + keyword + name + FMarks->Postfix, *value);
     if (!file)
       return false;
     FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
@@ -120,20 +150,22 @@ void TMerivo::ParseImageTags(const TReportStory& story, const std::string& names
   });
 }
 
-void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
+void TMerivo::ParseImagePlaceholders(const TPlaceholderResolver& resolve) {
   for (const OleVariant& picture : StoryPictures(FWordApp)) {
     std::optional<TImageValue> value;
+    std::optional<TPlaceholder> placeholder;
     std::string tag;
     for (const char* text : kPlaceholderTexts) {
       const std::string written = picture.Get(text).AsString();
-      if (const auto name = PlaceholderName(written); name && !value) {
-        value = resolve(*name);
+      if (const auto named = PlaceholderName(written); named && !value) {
+        value = resolve(*named);
+        placeholder = named;
         tag = Trim(written);
       }
     }
     if (!value)
       continue;
-    const std::optional<TPictureFile> file = LoadImage(tag, *value);
+    const std::optional<TPictureFile> file = LoadPicture(placeholder->Keyword, tag, *value);
     if (!file)
       continue;
     // The frame stays; the image goes in as large as it fits, aspect kept, centred.
@@ -154,27 +186,32 @@ void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
 }
 
 void TMerivo::ParseImages(const std::string& names, const TImageResolver& resolve) {
-  if (FImageTagsInText && ScanFor(FMarks->Prefix + kImageKeyword + names, TStoryScope::All)) {
-    ForEachStory([&](const TReportStory& story) { ParseImageTags(story, names, resolve); });
+  for (const std::string& keyword : FPictureTagsInText) {
+    if (ScanFor(FMarks->Prefix + keyword + names, TStoryScope::All)) {
+      ForEachStory(
+          [&](const TReportStory& story) { ParseImageTags(story, keyword, names, resolve); });
+    }
   }
   // The placeholders this resolver fills; they are filled once.
   const std::string upperNames = UpperCase(names);
-  std::vector<std::string> mine;
-  for (const std::string& name : FImagePlaceholders) {
+  std::vector<std::pair<std::string, std::string>> mine;
+  for (const auto& placeholder : FImagePlaceholders) {
+    const std::string& name = placeholder.second;
     if (name.compare(0, upperNames.size(), upperNames) == 0 && resolve(name))
-      mine.push_back(name);
+      mine.push_back(placeholder);
   }
   if (mine.empty())
     return;
   WalkEveryStory([&] {
-    ParseImagePlaceholders([&](const std::string& name) -> std::optional<TImageValue> {
-      if (std::find(mine.begin(), mine.end(), UpperCase(name)) == mine.end())
+    ParseImagePlaceholders([&](const TPlaceholder& placeholder) -> std::optional<TImageValue> {
+      if (std::find(mine.begin(), mine.end(),
+                    std::pair{placeholder.Keyword, UpperCase(placeholder.Name)}) == mine.end())
         return std::nullopt;
-      return resolve(name);
+      return resolve(placeholder.Name);
     });
   });
-  for (const std::string& name : mine)
-    FImagePlaceholders.erase(name);
+  for (const auto& placeholder : mine)
+    FImagePlaceholders.erase(placeholder);
 }
 
 }  // namespace merivo

@@ -5,6 +5,8 @@
 
 #include "framework/SysUtils.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/PatternTags.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/host/ComObj.h"
 #include "merivo/inspect/TextFindings.h"
 #include "merivo/tags/TagSpans.h"
@@ -46,7 +48,7 @@ void Uncount(TStoryFindings& story, const std::string& dataset) {
 // The template tables of the story: as in a run, the first marker of a dataset in a table
 // makes it a template table whose template row is the row below the marker's row.
 void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportStory,
-                        const TWRMarks& marks, TStoryFindings& story) {
+                        const TWRMarks& marks, TStoryFindings& story, const TProblemSink& problem) {
   const OleVariant tables = reportStory.Tables();
   if (tables.IsEmpty())
     return;
@@ -67,8 +69,14 @@ void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportSto
           continue;
         const OleVariant cells = rows.Call("Item", {r + 1}).Get("Cells");
         const int64_t cellCount = cells.Get("Count").AsInteger();
-        for (int64_t j = 1; j <= cellCount; ++j)
-          table.Cells.push_back(SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
+        for (int64_t j = 1; j <= cellCount; ++j) {
+          const TCellSpec& cell = table.Cells.emplace_back(
+              SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
+          if (cell.Format == "*" || cell.Format.empty() || IsTagKeyword(cell.Name))
+            continue;
+          if (const std::string fault = PatternProblem(cell.Format); !fault.empty())
+            problem(fault, cell.Name + ":" + cell.Format);
+        }
       }
     }
   }
@@ -92,10 +100,10 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
   };
   for (const TStoryFindings& story : findings.Stories) {
     for (const TTagFinding& tag : story.Tags) {
-      // A picture's tag names a value or a field after its keyword.
+      // A tag with a keyword names a value or a field after it.
       std::string upper = UpperCase(tag.Name);
-      if (upper.rfind("IMAGE:", 0) == 0)
-        upper.erase(0, 6);
+      if (const auto split = SplitPatternTag(upper); split && IsTagKeyword(split->Name))
+        upper = split->Pattern;
       const size_t dot = upper.find('.');
       if (dot != std::string::npos && !isPoolEntry(upper))
         add(upper.substr(0, dot));
@@ -139,7 +147,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
   bool poolRead = false;
   ForEachStory(wordDoc, TStoryScope::All, true, [&](const TReportStory& reportStory) {
     const std::string storyName = reportStory.Name();
-    const TProblemSink problem = [&](const char* kind, const std::string& text) {
+    const TProblemSink problem = [&](const std::string& kind, const std::string& text) {
       findings.Problems.push_back({kind, storyName, ProblemQuote(text)});
     };
     TStoryFindings& story = findings.Stories.emplace_back();
@@ -154,7 +162,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
         findings.PoolStory = storyName;
     }
     ReadTags(text, marks, story, problem);
-    ReadTemplateTables(wordApp, reportStory, marks, story);
+    ReadTemplateTables(wordApp, reportStory, marks, story, problem);
     ReadBlocks(withoutPool, story, problem);
     return true;
   });

@@ -1,4 +1,6 @@
 #include "framework/SysUtils.h"
+#include "merivo/data/PatternTags.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/inspect/TextFindings.h"
 #include "merivo/tags/TagSpans.h"
 
@@ -7,7 +9,6 @@ namespace merivo {
 namespace {
 
 const char* const kTableKeyword = "TABLE:";
-const char* const kPatternlessKeywords[] = {"TABLE:", "IMAGE:"};
 
 bool StartsWith(const std::string& upperText, const char* upperStart) {
   return upperText.rfind(upperStart, 0) == 0;
@@ -23,25 +24,24 @@ void CountMarker(TStoryFindings& story, const std::string& dataset) {
   story.Markers.push_back({dataset, 1});
 }
 
-void CountTag(TStoryFindings& story, const std::string& written) {
+// Counts a tag by its name and pattern; a tag with a keyword keeps it in its name.
+// Returns the tag's pattern.
+std::string CountTag(TStoryFindings& story, const std::string& written) {
   TTagFinding tag{written, "", 1};
-  const std::string upper = UpperCase(written);
-  bool keyword = false;
-  for (const char* start : kPatternlessKeywords)
-    keyword = keyword || StartsWith(upper, start);
-  const size_t colon = written.find(':');
-  if (!keyword && colon != std::string::npos) {
-    tag.Name = written.substr(0, colon);
-    tag.Pattern = written.substr(colon + 1);
+  const std::optional<TPatternTag> split = SplitPatternTag(written);
+  if (split && !IsTagKeyword(split->Name)) {
+    tag.Name = split->Name;
+    tag.Pattern = split->Pattern;
   }
   const std::string upperName = UpperCase(tag.Name);
   for (TTagFinding& known : story.Tags) {
     if (known.Pattern == tag.Pattern && UpperCase(known.Name) == upperName) {
       ++known.Count;
-      return;
+      return tag.Pattern;
     }
   }
   story.Tags.push_back(tag);
+  return tag.Pattern;
 }
 
 }  // namespace
@@ -55,10 +55,12 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
     }
     const std::string written = text.substr(span.NameStart, span.NameEnd - span.NameStart);
     const std::string upper = UpperCase(written);
-    if (StartsWith(upper, kTableKeyword))
+    if (StartsWith(upper, kTableKeyword)) {
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
-    else
-      CountTag(story, written);
+    } else if (const std::string pattern = CountTag(story, written); !pattern.empty()) {
+      if (const std::string fault = PatternProblem(pattern); !fault.empty())
+        problem(fault, text.substr(span.Start, span.End - span.Start));
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 namespace merivo {
 
 // Takes one problem of the story being read: its kind and the text at fault.
-using TProblemSink = std::function<void(const char* problem, const std::string& text)>;
+using TProblemSink = std::function<void(const std::string& problem, const std::string& text)>;
 
 // The tags and table markers of a story's text, paired as the tag step pairs them.
 void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& story,

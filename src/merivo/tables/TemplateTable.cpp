@@ -17,7 +17,7 @@ const size_t kLiteralLimit = 1000;
 
 // The text a cell shows for the current record. A field that cannot be found or read,
 // or a pattern that cannot be applied, shows the name as written.
-std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
+std::string CellValue(TDataSet& dataSet, const TCellSpec& cell, const TFormatSettings& settings) {
   if (cell.Format == kLiteral)
     return cell.Name;
   try {
@@ -28,8 +28,8 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
       return "";
     // A date pattern formats dates, and text in ISO 8601.
     if (IsDatePattern(cell.Format))
-      return FormatFieldValue(*field, cell.Format).value_or(cell.Name);
-    return FormatFloat(cell.Format, field->AsFloat());
+      return FormatFieldValue(*field, cell.Format, settings).value_or(cell.Name);
+    return FormatFloat(cell.Format, field->AsFloat(), settings);
   } catch (const std::exception&) {
     return cell.Name;
   }
@@ -82,11 +82,18 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   if (!active)
     return;
   // A cell naming no field shows its name in every row; an empty cell, a literal and a
-  // lone star are what the author meant.
-  for (const TCellSpec& cell : cells) {
+  // lone star are what the author meant. A pattern that cannot be one leaves the field's
+  // value as it is.
+  for (TCellSpec& cell : cells) {
     if (cell.Format != kLiteral && cell.Name != kLiteral && !DataSet->FindField(cell.Name))
       ReportProblem(kCellNamesNoField,
                     cell.Format.empty() ? cell.Name : cell.Name + ":" + cell.Format);
+    if (cell.Format != kLiteral && !cell.Format.empty()) {
+      if (const std::string problem = PatternProblem(cell.Format); !problem.empty()) {
+        ReportProblem(problem + ", value shown as it is", cell.Name + ":" + cell.Format);
+        cell.Format.clear();
+      }
+    }
   }
 
   TBookmark bookmark = DataSet->GetBookmark();
@@ -96,7 +103,8 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
     while (!DataSet->Bof()) {
       for (int j = 1; j <= cellCount; ++j) {
         templateRow().Get("Cells").Call("Item", {j}).Call("Select");
-        FWordApp.Get("Selection").Put("Text", InOneParagraph(CellValue(*DataSet, cells[j - 1])));
+        FWordApp.Get("Selection")
+            .Put("Text", InOneParagraph(CellValue(*DataSet, cells[j - 1], FFormatSettings)));
       }
       DataSet->Prior();
       if (!DataSet->Bof())
