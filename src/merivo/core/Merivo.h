@@ -248,6 +248,12 @@ class TMerivo : public TComponent {
   bool PutLink(const std::string& tag, const TImageValue& value);
   // The value, read as HTML (or as CommonMark, through HTML), in place of the selection.
   bool PutHtml(const std::string& tag, const TImageValue& value, bool markdown);
+  // The picture of a tag of a picture keyword ("image:", "qr:") as an inline picture in
+  // place of the selection; false when there is none, which is a problem quoting the tag.
+  bool PutPicture(const std::string& keyword, const std::string& tag, const TImageValue& value);
+  // What a keyword ("link:", "html:", "md:", "qr:", "image:", letter case ignored) makes
+  // of a value, in place of the selection; false when nothing was put in.
+  bool PutValue(const std::string& keyword, const std::string& tag, const TImageValue& value);
 
   // Event tags.
   void ParseFoundTags();

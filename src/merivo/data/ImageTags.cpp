@@ -141,13 +141,17 @@ void TMerivo::ParseImageTags(const TReportStory& story, const std::string& keywo
     const std::optional<TImageValue> value = resolve(name);
     if (!value)
       return false;
-    const std::optional<TPictureFile> file =
-        LoadPicture(keyword, FMarks->Prefix + keyword + name + FMarks->Postfix, *value);
-    if (!file)
-      return false;
-    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
-    return true;
+    return PutPicture(keyword, FMarks->Prefix + keyword + name + FMarks->Postfix, *value);
   });
+}
+
+bool TMerivo::PutPicture(const std::string& keyword, const std::string& tag,
+                         const TImageValue& value) {
+  const std::optional<TPictureFile> file = LoadPicture(keyword, tag, value);
+  if (!file)
+    return false;
+  FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
+  return true;
 }
 
 void TMerivo::ParseImagePlaceholders(const TPlaceholderResolver& resolve) {

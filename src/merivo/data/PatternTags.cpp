@@ -23,6 +23,10 @@ bool IsTagKeyword(const std::string& name) {
   return false;
 }
 
+bool IsCellKeyword(const std::string& name) {
+  return !SameText(name, "table") && !SameText(name, "image") && IsTagKeyword(name);
+}
+
 std::string FillTagsInText(const std::string& text, const std::string& opening,
                            const std::string& postfix, const TTagFill& fill) {
   if (opening.empty() || postfix.empty())

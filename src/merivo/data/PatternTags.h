@@ -20,6 +20,10 @@ std::optional<TPatternTag> SplitPatternTag(const std::string& inner);
 // "md" and "qr" (letter case ignored), whose tags are no names with a pattern.
 bool IsTagKeyword(const std::string& name);
 
+// Whether a name before a colon in a template cell is one of the keywords "link", "html",
+// "md" and "qr", whose cells make more than text of the field after the colon.
+bool IsCellKeyword(const std::string& name);
+
 // Gives the value of a tag from its inner text, or nullopt to leave the tag as written.
 using TTagFill = std::function<std::optional<std::string>(const std::string& inner)>;
 

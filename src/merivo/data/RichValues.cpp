@@ -117,6 +117,16 @@ bool TMerivo::PutHtml(const std::string& tag, const TImageValue& value, bool mar
   return true;
 }
 
+bool TMerivo::PutValue(const std::string& keyword, const std::string& tag,
+                       const TImageValue& value) {
+  const std::string lower = LowerCase(keyword);
+  if (lower == kLinkKeyword)
+    return PutLink(tag, value);
+  if (lower == kHtmlKeyword || lower == kMarkdownKeyword)
+    return PutHtml(tag, value, lower == kMarkdownKeyword);
+  return PutPicture(lower, tag, value);
+}
+
 void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& resolve) {
   for (const std::string& keyword : FRichTagsInText) {
     if (!ScanFor(FMarks->Prefix + keyword + names, TStoryScope::All))
@@ -126,10 +136,8 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
         const std::optional<TImageValue> value = resolve(names + inner);
         if (!value)
           return false;
-        const std::string tag = FMarks->Prefix + keyword + names + inner + FMarks->Postfix;
-        if (keyword == kLinkKeyword)
-          return PutLink(tag, *value);
-        return PutHtml(tag, *value, keyword == kMarkdownKeyword);
+        return PutValue(keyword, FMarks->Prefix + keyword + names + inner + FMarks->Postfix,
+                        *value);
       });
     });
   }

@@ -690,8 +690,9 @@ void HoistNamespaces(pugi::xml_node root, pugi::xml_node top) {
 
 TLinkTargets LinkTargets(const TOpcPackage& parts, const std::string& part) {
   TLinkTargets links;
+  constexpr std::string_view kHyperlink = "/hyperlink";
   for (const TRelationship& relationship : parts.Relationships(part)) {
-    if (IsOfType(relationship, "/hyperlink"))
+    if (std::string_view(relationship.Type).ends_with(kHyperlink))
       links.emplace(relationship.Id, relationship.Target);
   }
   return links;
