@@ -321,8 +321,6 @@ class TMerivo : public TComponent {
   // Notes when a run starts which of link, html and md tags its text holds, and the names
   // in the hyperlinks' addresses that are tags: without them no pass looks for them.
   void NoteRichValues();
-  // The NAME of a hyperlink whose address is the tag <#NAME> or <#link:NAME>, or nullopt.
-  std::optional<std::string> LinkAddressTag(const OleVariant& hyperlink) const;
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);

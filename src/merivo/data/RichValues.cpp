@@ -6,6 +6,7 @@
 #include "framework/SysUtils.h"
 #include "framework/TempFiles.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/LinkAddress.h"
 
 namespace merivo {
 
@@ -50,15 +51,15 @@ std::string RefusedLink(const std::string& address, const std::string& source) {
 
 }  // namespace
 
-std::optional<std::string> TMerivo::LinkAddressTag(const OleVariant& hyperlink) const {
+std::optional<std::string> LinkAddressTag(const OleVariant& hyperlink, const TWRMarks& marks) {
   std::string address = hyperlink.Get("Address").AsString();
   const std::string subAddress = hyperlink.Get("SubAddress").AsString();
   if (!subAddress.empty())
     address += "#" + subAddress;
   const std::string written = Trim(PercentDecoded(address));
   const std::string upper = UpperCase(written);
-  const std::string prefix = UpperCase(FMarks->Prefix);
-  const std::string postfix = UpperCase(FMarks->Postfix);
+  const std::string prefix = UpperCase(marks.Prefix);
+  const std::string postfix = UpperCase(marks.Postfix);
   if (prefix.empty() || postfix.empty() || upper.size() <= prefix.size() + postfix.size() ||
       upper.compare(0, prefix.size(), prefix) != 0 ||
       upper.compare(upper.size() - postfix.size(), postfix.size(), postfix) != 0) {
@@ -84,7 +85,7 @@ void TMerivo::NoteRichValues() {
     const OleVariant links = FWordApp.Get("Selection").Get("Range").Get("Hyperlinks");
     const int64_t count = links.Get("Count").AsInteger();
     for (int64_t i = 1; i <= count; ++i) {
-      if (const std::optional<std::string> name = LinkAddressTag(links.Call("Item", {i})))
+      if (const std::optional<std::string> name = LinkAddressTag(links.Call("Item", {i}), *FMarks))
         FLinkAddresses.insert(UpperCase(*name));
     }
   });
@@ -156,7 +157,7 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
     const int64_t count = links.Get("Count").AsInteger();
     for (int64_t i = 1; i <= count; ++i) {
       const OleVariant link = links.Call("Item", {i});
-      const std::optional<std::string> name = LinkAddressTag(link);
+      const std::optional<std::string> name = LinkAddressTag(link, *FMarks);
       if (!name || std::find(mine.begin(), mine.end(), UpperCase(*name)) == mine.end())
         continue;
       const std::optional<TImageValue> value = resolve(*name);

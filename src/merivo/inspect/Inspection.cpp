@@ -162,6 +162,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
         findings.PoolStory = storyName;
     }
     ReadTags(text, marks, story, problem);
+    ReadLinkAddresses(wordApp, marks, story);
     ReadTemplateTables(wordApp, reportStory, marks, story, problem);
     ReadBlocks(withoutPool, story, problem);
     return true;

@@ -1,4 +1,5 @@
 #include "framework/SysUtils.h"
+#include "merivo/data/LinkAddress.h"
 #include "merivo/data/PatternTags.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/inspect/TextFindings.h"
@@ -61,6 +62,15 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
       if (const std::string fault = PatternProblem(pattern); !fault.empty())
         problem(fault, text.substr(span.Start, span.End - span.Start));
     }
+  }
+}
+
+void ReadLinkAddresses(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story) {
+  const OleVariant links = wordApp.Get("Selection").Get("Range").Get("Hyperlinks");
+  const int64_t count = links.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= count; ++i) {
+    if (const std::optional<std::string> name = LinkAddressTag(links.Call("Item", {i}), marks))
+      CountTag(story, "link:" + *name);
   }
 }
 

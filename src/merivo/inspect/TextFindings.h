@@ -14,6 +14,10 @@ using TProblemSink = std::function<void(const std::string& problem, const std::s
 void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& story,
               const TProblemSink& problem);
 
+// The hyperlinks of the story selected whose addresses are tags, counted as link tags
+// (link:NAME).
+void ReadLinkAddresses(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story);
+
 // The conditional blocks and enumerator groups of a story's text, paired and counted as
 // the steps that work them out do.
 void ReadBlocks(const std::string& text, TStoryFindings& story, const TProblemSink& problem);

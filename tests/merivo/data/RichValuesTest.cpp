@@ -12,6 +12,7 @@
 #include "merivo/data/ReportFiles.h"
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/host/ComObj.h"
+#include "merivo/inspect/Inspection.h"
 #include "merivo/support/DocxWord.h"
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/Zip.h"
@@ -206,6 +207,76 @@ TEST_F(RichValuesTest, LinksHtmlAndMarkdownBecomeWordContent) {
   EXPECT_NE(parts["[Content_Types].xml"].find("/word/numbering.xml"), std::string::npos);
   EXPECT_NE(parts["word/styles.xml"].find("w:styleId=\"Heading1\""), std::string::npos);
   EXPECT_NE(main.find("<w:rStyle w:val=\"InternetLink\"/>"), std::string::npos);
+}
+
+TEST_F(RichValuesTest, InspectListsTheHyperlinksWhoseAddressesAreTags) {
+  const TTemplateFindings findings = InspectTemplate(FFolder.File("rich.docx"), FReport.Marks());
+  std::vector<std::string> tags;
+  for (const TStoryFindings& story : findings.Stories) {
+    for (const TTagFinding& tag : story.Tags)
+      tags.push_back(story.Story + " " + tag.Name + " x" + std::to_string(tag.Count));
+  }
+  EXPECT_EQ(tags, (std::vector<std::string>{
+                      "body link:Url x2", "body Name x1", "body link:Bad x2", "body html:Desc x1",
+                      "body html:Price x1", "body md:DOC.NOTES x1", "body qr:DOC.PAY x1",
+                      "body link:Mail x1", "header 1 (primary) link:Url x1"}));
+  EXPECT_EQ(findings.Datasets, (std::vector<std::string>{"DOC", "ITEMS"}));
+  EXPECT_TRUE(findings.Problems.empty());
+}
+
+// What zbarimg reads from the QR codes of an image file, one code a line.
+std::string QrCodesIn(const std::string& file) {
+  return OutputOf("zbarimg --quiet --raw -Sbinary '" + file + "'");
+}
+
+TEST_F(RichValuesTest, LibreOfficeShowsItAllAndTheCodesReadBack) {
+  FReport.Parse();
+  FReport.SaveDoc(FFolder.File("report.docx"));
+  FReport.SaveDoc(FFolder.File("report.pdf"));
+  FReport.Reset();
+
+  // The codes as the report stores them: each decodes to its value; the one in the text
+  // is 2.5 cm wide, the placeholder keeps its 4 cm frame.
+  auto parts = PartsOf(FFolder.File("report.docx"));
+  std::set<std::string> stored;
+  for (const auto& [name, data] : parts) {
+    if (name.rfind("word/media/merivo", 0) != 0)
+      continue;
+    wordproc::WriteFileAtomically(FFolder.File("code.png"), data);
+    stored.insert(QrCodesIn(FFolder.File("code.png")));
+  }
+  EXPECT_EQ(stored, (std::set<std::string>{kPay, "https://x.org/pay?id=42", "BOLT-1", "NUT-2"}));
+  const std::string& main = parts["word/document.xml"];
+  std::vector<double> centimetres;
+  const std::regex extent(R"re(<wp:extent cx="(\d+)" cy="\1"/>)re");
+  for (auto it = std::sregex_iterator(main.begin(), main.end(), extent);
+       it != std::sregex_iterator(); ++it)
+    centimetres.push_back(std::stod((*it)[1].str()) / 360000);
+  ASSERT_EQ(centimetres.size(), 4u);
+  EXPECT_NEAR(centimetres[0], 2.5, 0.01);  // in the text
+  EXPECT_NEAR(centimetres[1], 4, 0.01);    // the placeholder's frame
+  EXPECT_NEAR(centimetres[2], 2.5, 0.01);  // in the table's cells
+  EXPECT_NEAR(centimetres[3], 2.5, 0.01);
+  EXPECT_EQ(main.find("&lt;#qr:"), std::string::npos);
+
+  // LibreOffice lays out the text, the lists with their bullets and numbers, and draws
+  // the codes so that a reader finds each of them on the page.
+  const std::string text = OutputOf("pdftotext -layout '" + FFolder.File("report.pdf") + "' -");
+  for (const char* line : {"Visit https://merivo.example/shop?a=1&b=2 now", "Hello bold and it",
+                           "\u2022 one", "\u2022 two", "5 < 6 & ok", "Price: 12,50 terms EUR",
+                           "Notes", "\u2022 first", "1. small", "2. round"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(text.find("alert"), std::string::npos);
+  EXPECT_EQ(test::ImagesOfPdf(FFolder.File("report.pdf")).size(), 4u);
+  const std::string images = FFolder.File("shown");
+  OutputOf("pdfimages -png '" + FFolder.File("report.pdf") + "' '" + images + "'");
+  std::set<std::string> shown;
+  for (const auto& entry : fs::directory_iterator(FFolder.Path())) {
+    if (entry.path().filename().string().rfind("shown", 0) == 0)
+      shown.insert(QrCodesIn(entry.path().string()));
+  }
+  EXPECT_EQ(shown, stored);
 }
 
 }  // namespace
