@@ -39,6 +39,7 @@ class TFormDefinition : public batch::IBatchDefinition {
     FUnfilled = TUnfilledTags();
     Current() = this;
   }
+  TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
     TMerivo& report = Report();
     if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
@@ -104,12 +105,12 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
     if (options.Quiet)
       return;
     if (result.Status == batch::TRecordStatus::Failed) {
-      progress.Print("merivo: record " + std::to_string(result.Position) + " (" + result.Output +
-                     ") failed: " + OnOneLine(result.Error));
+      progress.Print("record " + std::to_string(result.Position) + " (" + result.Output +
+                     ") failed: " + result.Error);
     }
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
-        progress.Print("merivo: warning: " + ProblemText(problem) + " (record " +
+        progress.Print("warning: " + ProblemText(problem) + " (record " +
                        std::to_string(result.Position) + "; the manifest lists every one)");
       }
     }

@@ -202,4 +202,12 @@ void TReportForm::OpenDatasets() {
   batch::OpenReportDatasets(*FReport);
 }
 
+TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
+  TInputFiles inputs = batch::ReportInputs(*FReport, FDatabase);
+  inputs.Add(options.FormFile, "the form file " + options.FormFile);
+  if (options.ValuesFile != "-")
+    inputs.Add(options.ValuesFile, "the values file " + options.ValuesFile);
+  return inputs;
+}
+
 }  // namespace merivo::cli

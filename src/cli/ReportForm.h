@@ -30,6 +30,9 @@ class TReportForm {
   void Apply(const TRenderOptions& options);
   // Opens every bound query; Exception naming the binding when one fails.
   void OpenDatasets();
+  // The files the report is made from: the template, the database file, the form and the
+  // values file of the options.
+  TInputFiles InputFiles(const TRenderOptions& options) const;
 
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.
