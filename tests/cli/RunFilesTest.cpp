@@ -364,13 +364,17 @@ TEST_F(RunFiles, FoldersOfAKilledBatchGoWithTheNextOne) {
   const std::vector<std::string> left = workerFolders();
   ASSERT_EQ(left.size(), 2u);
 
-  // Beside them: a folder of a process that runs (this one), one of another user, and
-  // names that are no process's mark.
+  // Beside them: a folder of a process that runs (this one), one of another user, one of
+  // another machine or container, and names that are no process's mark.
+  const std::string killed = left[0].substr(0, left[0].size() - 6);  // "merivo-ID-START-MACHINE-"
+  const std::string machine = killed.substr(killed.size() - 9, 8);
   const std::string running =
-      "merivo-" + std::to_string(getpid()) + "-" + StartTime(getpid()) + "-abcdef";
-  const std::string otherUser = mark + "1-abcdef";
-  for (const std::string& name :
-       {running, otherUser, std::string("merivo-notes"), std::string("merivo-1-2-3")})
+      "merivo-" + std::to_string(getpid()) + "-" + StartTime(getpid()) + "-" + machine + "-abcdef";
+  const std::string otherUser = killed + "zzzzzz";
+  const std::string otherMachine = killed.substr(0, killed.size() - 9) +
+                                   (machine == "00000000" ? "11111111" : "00000000") + "-abcdef";
+  for (const std::string& name : {running, otherUser, otherMachine, std::string("merivo-notes"),
+                                  std::string("merivo-1-2-3-4")})
     fs::create_directory(Tmp + "/" + name);
   ASSERT_EQ(lchown((Tmp + "/" + otherUser).c_str(), 65534, 65534), 0);
   std::ofstream(Tmp + "/" + running + "/kept") << "in use";

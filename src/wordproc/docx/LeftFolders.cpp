@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace merivo::wordproc {
 
@@ -40,23 +43,42 @@ std::optional<std::string> StartTime(const std::string& id) {
   return std::nullopt;
 }
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+// Where the process ids of this process count: the boot of the system and the process id
+// namespace, as eight hexadecimal digits. A folder of another machine (a TMPDIR shared
+// over the network) or of another container has another, and is never taken for one of a
+// process that is gone.
+std::string Machine() {
+  std::string boot;
+  std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+  std::error_code error;
+  const std::string place = boot + fs::read_symlink("/proc/self/ns/pid", error).string();
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : place)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", hash);
+  return text;
 }
 
-// The process id and start time of a folder name of TTempFolder's; nullopt for any other.
-std::optional<std::pair<std::string, std::string>> MarkOf(const std::string& name) {
-  if (name.rfind(kPrefix, 0) != 0 || name.size() < kRandomLength + 1)
-    return std::nullopt;
-  const std::string mark = name.substr(std::string(kPrefix).size());
-  const size_t idEnd = mark.find('-');
-  const size_t startEnd = idEnd == std::string::npos ? idEnd : mark.find('-', idEnd + 1);
-  if (startEnd == std::string::npos || mark.size() != startEnd + 1 + kRandomLength)
-    return std::nullopt;
-  std::pair<std::string, std::string> parts{mark.substr(0, idEnd),
-                                            mark.substr(idEnd + 1, startEnd - idEnd - 1)};
-  if (!AllDigits(parts.first) || !AllDigits(parts.second))
-    return std::nullopt;
+bool AllOf(const std::string& text, const char* characters) {
+  return !text.empty() && text.find_first_not_of(characters) == std::string::npos;
+}
+
+// The process id, start time and machine of a folder name of TTempFolder's; empty for any
+// other name.
+std::vector<std::string> MarkOf(const std::string& name) {
+  if (name.rfind(kPrefix, 0) != 0)
+    return {};
+  std::vector<std::string> parts;
+  std::istringstream mark(name.substr(std::string(kPrefix).size()));
+  for (std::string part; std::getline(mark, part, '-');)
+    parts.push_back(part);
+  if (parts.size() != 4 || !AllOf(parts[0], "0123456789") || !AllOf(parts[1], "0123456789") ||
+      parts[2].size() != 8 || !AllOf(parts[2], "0123456789abcdef") ||
+      parts[3].size() != kRandomLength) {
+    return {};
+  }
+  parts.pop_back();
   return parts;
 }
 
@@ -64,21 +86,21 @@ std::optional<std::pair<std::string, std::string>> MarkOf(const std::string& nam
 
 std::string ProcessMark() {
   const std::string id = std::to_string(::getpid());
-  return id + "-" + StartTime(id).value_or("0");
+  return id + "-" + StartTime(id).value_or("0") + "-" + Machine();
 }
 
 void RemoveLeftTempFolders(const std::string& parent) {
   // Without /proc no process can be told to be gone.
   if (!StartTime(std::to_string(::getpid())))
     return;
+  const std::string machine = Machine();
   std::error_code error;
   for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-    const std::optional<std::pair<std::string, std::string>> mark =
-        MarkOf(it->path().filename().string());
+    const std::vector<std::string> mark = MarkOf(it->path().filename().string());
     struct stat info {};
-    if (!mark || mark->second == "0" || ::lstat(it->path().c_str(), &info) != 0 ||
-        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        StartTime(mark->first) == mark->second) {
+    if (mark.empty() || mark[1] == "0" || mark[2] != machine ||
+        ::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || StartTime(mark[0]) == mark[1]) {
       continue;
     }
     std::error_code ignored;
