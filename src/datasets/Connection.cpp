@@ -1,6 +1,6 @@
 #include "datasets/Connection.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "datasets/Query.h"
 #include "framework/TypInfo.h"
@@ -9,7 +9,7 @@ namespace merivo {
 
 TCustomConnection::~TCustomConnection() {
   // The derived connection has disconnected; its queries forget it.
-  for (TCustomQuery* query : std::vector<TCustomQuery*>(FClients))
+  for (TCustomQuery* query : std::vector<TCustomQuery*>(FClients.begin(), FClients.end()))
     query->ConnectionGone(this);
 }
 
@@ -34,19 +34,18 @@ void TCustomConnection::Close() {
   if (!Connected())
     return;
   // Unprepare takes each query off the list.
-  const std::vector<TCustomQuery*> clients = FClients;
+  const std::vector<TCustomQuery*> clients(FClients.begin(), FClients.end());
   for (TCustomQuery* query : clients)
     query->Unprepare();
   DoDisconnect();
 }
 
 void TCustomConnection::AddClient(TCustomQuery* query) {
-  if (std::find(FClients.begin(), FClients.end(), query) == FClients.end())
-    FClients.push_back(query);
+  FClients.insert(query);
 }
 
 void TCustomConnection::RemoveClient(TCustomQuery* query) {
-  FClients.erase(std::remove(FClients.begin(), FClients.end(), query), FClients.end());
+  FClients.erase(query);
 }
 
 void TCustomConnection::DefineProperties(TPropertyList& props) {

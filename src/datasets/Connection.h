@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "framework/Classes.h"
 
@@ -52,7 +52,7 @@ class TCustomConnection : public TComponent {
   void RemoveClient(TCustomQuery* query);
 
   bool FReadOnly = false;
-  std::vector<TCustomQuery*> FClients;
+  std::unordered_set<TCustomQuery*> FClients;
 };
 
 }  // namespace merivo
