@@ -20,6 +20,18 @@ void TCustomConnection::SetReadOnly(bool value) {
   FReadOnly = value;
 }
 
+void TCustomConnection::SetQueryTimeLimit(int seconds) {
+  if (seconds == FQueryTimeLimit)
+    return;
+  CheckDisconnected("QueryTimeLimit");
+  if (seconds < 0 || seconds > kMaxQueryTimeLimit) {
+    throw Exception(DisplayName() + ": QueryTimeLimit must be from 0 to " +
+                    std::to_string(kMaxQueryTimeLimit) + " seconds, not " +
+                    std::to_string(seconds));
+  }
+  FQueryTimeLimit = seconds;
+}
+
 void TCustomConnection::CheckDisconnected(const std::string& property) const {
   if (Connected())
     throw Exception(DisplayName() + ": Cannot change " + property + " while connected");
@@ -52,6 +64,9 @@ void TCustomConnection::DefineProperties(TPropertyList& props) {
   TComponent::DefineProperties(props);
   props.AddBoolean(
       "ReadOnly", [this] { return FReadOnly; }, [this](bool v) { SetReadOnly(v); });
+  props.AddInt(
+      "QueryTimeLimit", [this] { return FQueryTimeLimit; }, [this](int v) { SetQueryTimeLimit(v); },
+      0, kMaxQueryTimeLimit);
 }
 
 }  // namespace merivo
