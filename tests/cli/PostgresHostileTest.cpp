@@ -121,6 +121,7 @@ TEST_F(PostgresHostile, StandardConformingStringsStayOnWhateverTheDatabaseSays) 
 }
 
 TEST_F(PostgresHostile, PasswordsAreHiddenInEveryFormOfConnectionString) {
+  const std::string before = State();
   const std::string password = TPgServer::ReaderPassword();
   const std::string keywords = FServer->Keywords("shop", "reader");
   // The reader's URI with the password and the scheme in capitals.
@@ -160,6 +161,7 @@ TEST_F(PostgresHostile, PasswordsAreHiddenInEveryFormOfConnectionString) {
              Folder, "/dev/null", "MERIVO_DB=" + Quote(upper));
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(Stories(Out())[0].find("Nordlys Bakery AS"), std::string::npos);
+  EXPECT_EQ(State(), before);
 }
 
 TEST_F(PostgresHostile, QueriesStopAtTheTimeLimitAndLeaveNothingRunning) {
@@ -248,6 +250,7 @@ TEST_F(PostgresHostile, ServerNoticesAreWarningsThatQuietSilences) {
   FServer->Exec("shop",
                 "CREATE FUNCTION noisy() RETURNS int LANGUAGE plpgsql AS "
                 "$$BEGIN RAISE NOTICE 'counting the customers'; RETURN 1; END$$");
+  const std::string before = State();
   const std::vector<std::string> dataset = {"--dataset", "C=SELECT noisy() AS v"};
   const TRun told = Render(Template("<#C.V>"), ReaderUri(), dataset, ReaderPassword());
   ASSERT_EQ(told.Status, 0) << told.Err;
@@ -259,6 +262,7 @@ TEST_F(PostgresHostile, ServerNoticesAreWarningsThatQuietSilences) {
   const TRun silent = Render(Template("<#C.V>"), ReaderUri(), quiet, ReaderPassword());
   ASSERT_EQ(silent.Status, 0) << silent.Err;
   EXPECT_EQ(silent.Err, "");
+  EXPECT_EQ(State(), before);
 }
 
 }  // namespace
