@@ -156,23 +156,26 @@ std::string TPgQuery::Fetch(const std::vector<TFieldValue>& paramValues, TQueryR
   std::vector<const char*> values;
   for (size_t i = 0; i < paramValues.size(); ++i)
     values.push_back(ParamText(paramValues[i], texts[i]));
+  // Past the time limit the server is asked to stop the statement, should its own
+  // statement_timeout not have done so (a query may have changed it). The server counts
+  // from when the statement reaches it, by its own clock: a statement it cancelled within
+  // a little of the limit ran into that timeout.
+  const int64_t limit = connection.TimeLimit();
+  const auto started = std::chrono::steady_clock::now();
+  constexpr std::chrono::milliseconds kClockSlack{100};
+  bool overTime = false;
+  auto timedOut = [&](const PGresult* failed) {
+    const char* state = Libpq().PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+    return overTime || (limit > 0 && state && std::string(state) == kQueryCanceled &&
+                        std::chrono::steady_clock::now() - started + kClockSlack >=
+                            std::chrono::milliseconds(limit));
+  };
   if (!Libpq().PQsendQueryPrepared(handle, FStatementName.c_str(), static_cast<int>(values.size()),
                                    values.data(), nullptr, nullptr, 0)) {
     return connection.ErrorText();
   }
   Libpq().PQsetSingleRowMode(handle);
   const TCancelOnSignal cancelOnSignal(handle);
-  // Past the time limit the server is asked to stop the statement, should its own
-  // statement_timeout not have done so (a query may have changed it).
-  const int64_t limit = connection.TimeLimit();
-  const auto started = std::chrono::steady_clock::now();
-  bool overTime = false;
-  auto timedOut = [&](const PGresult* failed) {
-    const char* state = Libpq().PQresultErrorField(failed, PG_DIAG_SQLSTATE);
-    return overTime ||
-           (limit > 0 && state && std::string(state) == kQueryCanceled &&
-            std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(limit));
-  };
 
   // Every result is read, so the connection is ready for the next statement.
   std::string failure;
