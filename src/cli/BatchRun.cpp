@@ -110,7 +110,7 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   const std::function<void(const std::string&)> warn = [&](const std::string& warning) {
     const std::lock_guard<std::mutex> guard(warnedLock);
     if (shown && warned.insert(warning).second)
-      shown->Print("merivo: warning: " + OnOneLine(warning));
+      shown->Print("warning: " + warning);
   };
   batch::TBatch run(settings,
                     [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });

@@ -125,7 +125,7 @@ int RunRender(const TRenderOptions& options) {
   if (!options.Quiet) {
     form.SetOnWarning([&progress](const std::string& warning) {
       progress.Stop();
-      std::fprintf(stderr, "merivo: warning: %s\n", OnOneLine(warning).c_str());
+      PrintMessage("warning: " + warning);
       progress.Resume();
     });
   }
