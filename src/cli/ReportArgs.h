@@ -29,6 +29,7 @@ class TReportArgs {
   std::string FSteps;
   std::string FLocale;
   std::string FUnfilled = "keep";
+  int FQueryTimeLimit = 0;
 };
 
 }  // namespace merivo::cli

@@ -293,6 +293,9 @@ class TMerivo : public TComponent {
   // OnProblem; the list is cleared when a run starts.
   void ReportProblem(const std::string& problem, const std::string& text);
   const std::vector<TWRProblem>& Problems() const { return FProblems; }
+  // The image files the run read, so that a host never saves a report over one of them;
+  // cleared when a run starts.
+  const TInputFiles& ImageFilesRead() const { return FImageFilesRead; }
 
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
@@ -330,12 +333,12 @@ class TMerivo : public TComponent {
   // Fills the placeholders of a story that resolve gives an image or value for.
   void ParseImagePlaceholders(const TPlaceholderResolver& resolve);
   // The image of a name: read and checked, or nullopt after reporting why not.
-  std::optional<TPictureFile> LoadImage(const std::string& tag, const TImageValue& value);
+  std::optional<TPictureImage> LoadImage(const std::string& tag, const TImageValue& value);
   // The QR code of a value as an image, or nullopt after reporting why there is none.
-  std::optional<TPictureFile> LoadQrCode(const std::string& tag, const TImageValue& value);
+  std::optional<TPictureImage> LoadQrCode(const std::string& tag, const TImageValue& value);
   // The picture of a tag of the keyword given.
-  std::optional<TPictureFile> LoadPicture(const std::string& keyword, const std::string& tag,
-                                          const TImageValue& value);
+  std::optional<TPictureImage> LoadPicture(const std::string& keyword, const std::string& tag,
+                                           const TImageValue& value);
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
@@ -368,6 +371,7 @@ class TMerivo : public TComponent {
   std::set<std::string> FPictureTagsInText;
   // The placeholders' keywords and names in upper case, until they are filled.
   std::set<std::pair<std::string, std::string>> FImagePlaceholders;
+  TInputFiles FImageFilesRead;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;
