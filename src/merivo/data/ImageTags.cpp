@@ -115,8 +115,7 @@ std::optional<TPictureImage> TMerivo::LoadImage(const std::string& tag, const TI
   }
 }
 
-std::optional<TPictureImage> TMerivo::LoadQrCode(const std::string& tag,
-                                                  const TImageValue& value) {
+std::optional<TPictureImage> TMerivo::LoadQrCode(const std::string& tag, const TImageValue& value) {
   if (value.Text.empty()) {
     ReportProblem("QR code " + value.Source + " is empty", tag);
     return std::nullopt;
@@ -129,8 +128,9 @@ std::optional<TPictureImage> TMerivo::LoadQrCode(const std::string& tag,
   return TPictureImage::OfBytes(*png, "the QR code of " + value.Source);
 }
 
-std::optional<TPictureImage> TMerivo::LoadPicture(const std::string& keyword, const std::string& tag,
-                                                 const TImageValue& value) {
+std::optional<TPictureImage> TMerivo::LoadPicture(const std::string& keyword,
+                                                  const std::string& tag,
+                                                  const TImageValue& value) {
   return keyword == kQrKeyword ? LoadQrCode(tag, value) : LoadImage(tag, value);
 }
 
