@@ -24,20 +24,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-// A table made in this layer: a grid of single lines, as Word draws a new table.
-constexpr const char* kDefaultTableProps =
-    "<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>"
-    "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:right w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>"
-    "<w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
-    "<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" "
-    "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/></w:tblPr>";
-
 // The position of the first element of the given name in a fragment, or npos.
 size_t FindElement(const std::string& xml, const std::string& name) {
   const std::string open = "<" + name;
@@ -461,7 +447,9 @@ void TWriter::Shape(const TShape& shape) {
 
 void TWriter::Table(const TTable& table, int64_t width) {
   FOut += "<w:tbl>";
-  FOut += table.PropsXml().empty() ? kDefaultTableProps : table.PropsXml();
+  // The schema asks for the element; a table read without one gets no properties.
+  FOut += table.PropsXml().empty() ? std::string_view("<w:tblPr/>")
+                                   : std::string_view(table.PropsXml());
   std::vector<int64_t> grid = table.GridTwips();
   if (grid.empty() && table.GridWithoutWidths() == TTable::TGridWithoutWidths::WorkedOut) {
     size_t columns = 1;

@@ -1,0 +1,120 @@
+// What real documents hold besides text, run through the command: the report keeps it as
+// the template had it, in its file and on the page LibreOffice makes of it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "CommandRun.h"
+#include "DocxTestSupport.h"
+#include "wordproc/docx/Office.h"
+
+namespace merivo {
+namespace {
+
+using test::Quote;
+using test::ReadFile;
+using wordproc::test::CountOf;
+using wordproc::test::DocumentXml;
+using wordproc::test::MakeDocx;
+using wordproc::test::Parts;
+
+std::string Paragraph(const std::string& content) {
+  return "<w:p>" + content + "</w:p>";
+}
+
+std::string Text(const std::string& text) {
+  return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, read);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// The longest run of dark pixels along a line of the first page of a PDF, at 100 dpi: a
+// rule or a border drawn across the page makes one far longer than any letter or word.
+size_t LongestDarkRun(const std::string& pdf) {
+  const std::string image = Output("pdftoppm -gray -r 100 -f 1 -l 1 " + Quote(pdf));
+  int width = 0, height = 0, depth = 0, offset = 0;
+  if (std::sscanf(image.c_str(), "P5 %d %d %d%n", &width, &height, &depth, &offset) != 3)
+    return 0;
+  const unsigned char* pixels = reinterpret_cast<const unsigned char*>(image.data()) + offset + 1;
+  if (image.size() < static_cast<size_t>(offset + 1 + width * height))
+    return 0;
+  size_t longest = 0;
+  for (int y = 0; y < height; ++y) {
+    size_t run = 0;
+    for (int x = 0; x < width; ++x) {
+      run = pixels[y * width + x] < 160 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+class KeptWholeTest : public ::testing::Test {
+ protected:
+  struct TReport {
+    test::TRun Run;
+    std::map<std::string, std::string> Parts;
+    std::string Path;
+  };
+
+  // Renders a template of the given parts (those MakeDocx adds aside) with the arguments
+  // after the template and the output.
+  TReport Render(const std::map<std::string, std::string>& parts,
+                 const std::vector<std::string>& args = {}) {
+    const std::string templateFile = FFolder.File("template.docx");
+    std::ofstream(templateFile, std::ios::binary) << MakeDocx(parts);
+    TReport report;
+    report.Path = FFolder.File("report.docx");
+    std::vector<std::string> all = {"render", templateFile, "-o", report.Path, "-q", "--force"};
+    all.insert(all.end(), args.begin(), args.end());
+    report.Run = test::Merivo(all, FFolder);
+    if (report.Run.Status == 0)
+      report.Parts = Parts(ReadFile(report.Path));
+    return report;
+  }
+
+  // The report as LibreOffice prints it.
+  std::string Pdf(const TReport& report) {
+    return wordproc::ConvertWithOffice(report.Path, "pdf", FFolder.Path(), "the check",
+                                       report.Path);
+  }
+  std::string PdfText(const TReport& report) {
+    return Output("pdftotext " + Quote(Pdf(report)) + " -");
+  }
+
+  test::TScratchFolder FFolder;
+};
+
+// A table without properties is drawn without borders; the report must not give it any.
+TEST_F(KeptWholeTest, ATableWithoutPropertiesGetsNone) {
+  const std::string cell = "<w:tc><w:p><w:r><w:t>cell &lt;#N&gt;</w:t></w:r></w:p></w:tc>";
+  const TReport report =
+      Render({{"word/document.xml",
+               DocumentXml("<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
+                           "</w:tblGrid><w:tr>" +
+                           cell + cell + "</w:tr></w:tbl><w:p/>")}},
+             {"--set", "N=1"});
+  ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+  const std::string& xml = report.Parts.at("word/document.xml");
+  EXPECT_EQ(CountOf(xml, "cell 1"), 2u) << xml;
+  for (const char* invented : {"w:tblBorders", "w:tblLayout", "w:tblCellMar", "w:tblW"})
+    EXPECT_EQ(xml.find(invented), std::string::npos) << invented << "\n" << xml;
+  const std::string pdf = Pdf(report);
+  EXPECT_NE(Output("pdftotext " + Quote(pdf) + " -").find("cell 1"), std::string::npos);
+  EXPECT_LT(LongestDarkRun(pdf), 100u);
+}
+
+}  // namespace
+}  // namespace merivo
