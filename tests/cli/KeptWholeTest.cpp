@@ -13,6 +13,7 @@
 namespace merivo {
 namespace {
 
+using test::Output;
 using test::Quote;
 using test::ReadFile;
 using wordproc::test::CountOf;
@@ -26,18 +27,6 @@ std::string Paragraph(const std::string& content) {
 
 std::string Text(const std::string& text) {
   return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, read);
-    pclose(pipe);
-  }
-  return output;
 }
 
 // The longest run of dark pixels along a line of the first page of a PDF, at 100 dpi: a
@@ -91,7 +80,7 @@ class KeptWholeTest : public ::testing::Test {
                                        report.Path);
   }
   std::string PdfText(const TReport& report) {
-    return Output("pdftotext " + Quote(Pdf(report)) + " -");
+    return Output("pdftotext -raw " + Quote(Pdf(report)) + " -");
   }
 
   test::TScratchFolder FFolder;
@@ -114,6 +103,25 @@ TEST_F(KeptWholeTest, ATableWithoutPropertiesGetsNone) {
   const std::string pdf = Pdf(report);
   EXPECT_NE(Output("pdftotext " + Quote(pdf) + " -").find("cell 1"), std::string::npos);
   EXPECT_LT(LongestDarkRun(pdf), 100u);
+}
+
+// Spaces at either end of w:t without xml:space="preserve" are not shown; the report must
+// not make them shown, whether they stand beside text or alone, however the run is filled.
+TEST_F(KeptWholeTest, SpacesThatAreNotPreservedStayUnshown) {
+  auto plain = [](const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; };
+  const TReport report =
+      Render({{"word/document.xml",
+               DocumentXml(Paragraph(plain("&lt;#X&gt;A ") + plain("B")) +
+                           Paragraph(plain("C") + plain(" ") + plain("D&lt;#X&gt;")) +
+                           Paragraph(plain("\n    E\n  ") + plain("F")) +
+                           Paragraph(Text("&lt;#X&gt;G ") + plain("H")) +
+                           Paragraph("<w:r xml:space=\"preserve\"><w:t> I</w:t></w:r>"))}},
+             {"--set", "X="});
+  ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+  EXPECT_EQ(test::Stories(report.Path)[0], "AB\rCD\rEF\rG H\r I\r");
+  const std::string text = PdfText(report);
+  for (const char* shown : {"AB\n", "CD\n", "EF\n", "G H\n"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
 }  // namespace

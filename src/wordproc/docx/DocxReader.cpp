@@ -120,13 +120,38 @@ std::string WrapperEnd(const pugi::xml_node& node) {
   return (Is(node, "w:sdt") ? "</w:sdtContent>" : "") + EndTag(node);
 }
 
+// Whether white space in an element's text is kept: xml:space="preserve" on it or on the
+// nearest element around it that says.
+bool PreservesSpace(pugi::xml_node node) {
+  for (; node; node = node.parent()) {
+    if (pugi::xml_attribute space = node.attribute("xml:space")) {
+      return std::strcmp(space.value(), "preserve") == 0;
+    }
+  }
+  return false;
+}
+
+// The text of a w:t as Word and LibreOffice show it: where white space is not kept, none at
+// either end of it.
+std::string_view ShownText(const pugi::xml_node& t) {
+  const std::string_view text = t.text().get();
+  constexpr std::string_view kWhiteSpace = " \t\r\n";
+  const size_t first = text.find_first_not_of(kWhiteSpace);
+  const size_t last = text.find_last_not_of(kWhiteSpace);
+  if (text.empty() || (first == 0 && last == text.size() - 1) || PreservesSpace(t)) {
+    return text;
+  }
+  return first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first, last + 1 - first);
+}
+
 // Keeps the characters a story may hold: no paragraph or cell marks, no control
 // characters other than tab, line feed and line break.
-void AppendCharacters(std::string& out, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
+void AppendCharacters(std::string& out, std::string_view text) {
+  for (const char character : text) {
+    const unsigned char c = static_cast<unsigned char>(character);
     if (c >= 32 || c == '\t' || c == '\n' || c == '\v') {
-      out += *p;
+      out += character;
     }
   }
 }
@@ -412,7 +437,7 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
       flush();
       ReadFieldPart(paragraph, child, inRun(child));
     } else if (Is(child, "w:t")) {
-      AppendCharacters(text, child.text().get());
+      AppendCharacters(text, ShownText(child));
     } else if (Is(child, "w:tab")) {
       text += '\t';
     } else if (Is(child, "w:cr") ||
