@@ -124,5 +124,54 @@ TEST_F(KeptWholeTest, SpacesThatAreNotPreservedStayUnshown) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
+// commentsExtended.xml finds the comments' replies and resolved state by the identifiers of
+// their paragraphs: a comments part the report rewrites keeps them, as the body does; a
+// copy of a paragraph does not take its identifier along.
+TEST_F(KeptWholeTest, ParagraphIdentifiersStayWithTheirParagraphs) {
+  const std::string w =
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
+  auto cell = [](const std::string& id, const std::string& text) {
+    return "<w:tc><w:p w14:paraId=\"" + id + "\">" + Text(text) + "</w:p></w:tc>";
+  };
+  const TReport report = Render(
+      {{"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rIdC\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/comments\" Target=\"comments.xml\"/><Relationship Id=\"rIdE\" "
+        "Type=\"http://schemas.microsoft.com/office/2011/relationships/commentsExtended\" "
+        "Target=\"commentsExtended.xml\"/></Relationships>"},
+       {"word/comments.xml",
+        "<w:comments " + w +
+            "><w:comment w:id=\"0\" w:author=\"A\"><w:p w14:paraId=\"1A2B3C4D\" "
+            "w14:textId=\"77777777\">" +
+            Text("Checked by &lt;#Who&gt;") + "</w:p></w:comment></w:comments>"},
+       {"word/commentsExtended.xml",
+        "<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\">"
+        "<w15:commentEx w15:paraId=\"1A2B3C4D\" w15:done=\"1\"/></w15:commentsEx>"},
+       {"word/document.xml",
+        DocumentXml("<w:p w14:paraId=\"00000ABC\" w14:textId=\"0000DEF0\">"
+                    "<w:commentRangeStart w:id=\"0\"/>" +
+                    Text("Dear &lt;#Who&gt;") +
+                    "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"
+                    "</w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr>" +
+                    cell("00000011", "&lt;#table:ITEMS&gt;") + "</w:tr><w:tr>" +
+                    cell("00000012", "DESCRIPTION") + "</w:tr></w:tbl><w:p/>")}},
+      {"--set", "Who=Ada", "--db", test::MakeShopDatabase(FFolder), "--dataset",
+       "ITEMS=SELECT description FROM items WHERE invoice_id = 1001 ORDER BY position LIMIT 3"});
+  ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+  const std::string& comments = report.Parts.at("word/comments.xml");
+  EXPECT_NE(comments.find("<w:p w14:paraId=\"1A2B3C4D\" w14:textId=\"77777777\">"),
+            std::string::npos)
+      << comments;
+  EXPECT_NE(comments.find("Checked by Ada"), std::string::npos) << comments;
+  const std::string& body = report.Parts.at("word/document.xml");
+  EXPECT_NE(body.find("<w:p w14:paraId=\"00000ABC\" w14:textId=\"0000DEF0\">"), std::string::npos)
+      << body;
+  EXPECT_EQ(CountOf(body, "Rye flour"), 1u) << body;
+  EXPECT_EQ(CountOf(body, "</w:tr>"), 3u) << body;
+  EXPECT_LE(CountOf(body, "w14:paraId=\"00000012\""), 1u) << body;
+}
+
 }  // namespace
 }  // namespace merivo

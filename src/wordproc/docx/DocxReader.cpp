@@ -167,6 +167,13 @@ int64_t Clamped(const char* text, int64_t low, int64_t high) {
   return end == text ? low : std::clamp<int64_t>(value, low, high);
 }
 
+// A 32-bit number written in hexadecimal digits (w14:paraId), or 0 when it is none.
+uint32_t HexNumber(const char* text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 16);
+  return *text && !*end && value <= 0xFFFFFFFFull ? static_cast<uint32_t>(value) : 0;
+}
+
 // What has been read of a table: whether its properties, and its grid, have been met.
 struct TTableRead {
   bool Props = false;
@@ -335,6 +342,8 @@ void TReader::TakePendingMarks(TParagraph& paragraph) {
 
 void TReader::ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph) {
   TakePendingMarks(paragraph);
+  paragraph.SetIds(HexNumber(p.attribute("w14:paraId").value()),
+                   HexNumber(p.attribute("w14:textId").value()));
   if (pugi::xml_node pPr = p.child("w:pPr")) {
     pugi::xml_document copy;
     pugi::xml_node props = copy.append_copy(pPr);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
@@ -174,6 +177,8 @@ class TWriter {
   // text) writes nothing.
   void Balanced(std::string_view xml, std::vector<std::string>& open);
   static void CloseAll(std::string& out, std::vector<std::string>& open);
+  // The paragraph's start tag, with its identifiers the first time they are written.
+  void ParagraphStart(const TParagraph& paragraph);
   void ParagraphProps(const TParagraph& paragraph);
   void Text(std::string_view text, const TCharFormat& format);
   void Shape(const TShape& shape);
@@ -193,6 +198,9 @@ class TWriter {
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
   TPropsMemo FProps;
+  // The paragraph identifiers written in the part, shared with the writers of its text boxes.
+  std::shared_ptr<std::unordered_set<uint32_t>> FParaIds =
+      std::make_shared<std::unordered_set<uint32_t>>();
 };
 
 void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
@@ -292,7 +300,7 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockBefore)), FBlockOpen);
     }
   }
-  FOut += "<w:p>";
+  ParagraphStart(paragraph);
   ParagraphProps(paragraph);
   std::vector<std::string> outer;
   outer.swap(FOpen);
@@ -342,6 +350,25 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockAfter)), FBlockOpen);
     }
   }
+}
+
+void TWriter::ParagraphStart(const TParagraph& paragraph) {
+  // An identifier another paragraph of the part has taken already (a copy's) is left out.
+  const uint32_t paraId = paragraph.ParaId();
+  if (paraId == 0 || !FParaIds->insert(paraId).second) {
+    FOut += "<w:p>";
+    return;
+  }
+  char start[64];
+  const int size =
+      std::snprintf(start, sizeof start, "<w:p w14:paraId=\"%08X\"", static_cast<unsigned>(paraId));
+  FOut.append(start, static_cast<size_t>(size));
+  if (const uint32_t textId = paragraph.TextId()) {
+    const int more =
+        std::snprintf(start, sizeof start, " w14:textId=\"%08X\"", static_cast<unsigned>(textId));
+    FOut.append(start, static_cast<size_t>(more));
+  }
+  FOut += '>';
 }
 
 void TWriter::ParagraphProps(const TParagraph& paragraph) {
@@ -412,6 +439,7 @@ void TWriter::Shape(const TShape& shape) {
     std::string& story = stories[std::move(marker)];
     TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth,
                   nullptr, FMedia, FPart);
+    inner.FParaIds = FParaIds;
     inner.Blocks(textBox.Story(), inner.FTextWidth);
   };
   if (shape.IsGroup()) {
