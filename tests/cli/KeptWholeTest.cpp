@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
@@ -48,6 +49,31 @@ size_t LongestDarkRun(const std::string& pdf) {
     }
   }
   return longest;
+}
+
+// The text of the w:t elements in an element.
+std::string TextIn(const pugi::xml_node& element) {
+  std::string text;
+  for (pugi::xpath_node t : element.select_nodes(".//w:t"))
+    text += t.node().text().get();
+  return text;
+}
+
+// The text in each block-level content control of a main part, by its alias, and the names
+// of the elements each holds.
+std::map<std::string, std::pair<std::string, std::string>> Controls(const std::string& xml) {
+  pugi::xml_document document;
+  document.load_string(xml.c_str());
+  std::map<std::string, std::pair<std::string, std::string>> controls;
+  for (pugi::xpath_node sdt : document.select_nodes("//w:sdt[not(ancestor::w:p)]")) {
+    const pugi::xml_node content = sdt.node().child("w:sdtContent");
+    std::string children;
+    for (pugi::xml_node child : content.children())
+      children += std::string(children.empty() ? "" : " ") + child.name();
+    controls[sdt.node().child("w:sdtPr").child("w:alias").attribute("w:val").value()] = {
+        TextIn(content), children};
+  }
+  return controls;
 }
 
 class KeptWholeTest : public ::testing::Test {
@@ -171,6 +197,109 @@ TEST_F(KeptWholeTest, ParagraphIdentifiersStayWithTheirParagraphs) {
   EXPECT_EQ(CountOf(body, "Rye flour"), 1u) << body;
   EXPECT_EQ(CountOf(body, "</w:tr>"), 3u) << body;
   EXPECT_LE(CountOf(body, "w14:paraId=\"00000012\""), 1u) << body;
+}
+
+// An imported chunk (here another document, which LibreOffice and Word show in its place)
+// stays where it stands: between paragraphs, after a table, in a cell, as a whole body.
+TEST_F(KeptWholeTest, ImportedChunksStayWhereTheyStand) {
+  auto chunk = [](const std::string& text) {
+    return MakeDocx({{"word/document.xml", DocumentXml(Paragraph(Text(text)))}});
+  };
+  auto parts = [&](const std::string& body) {
+    return std::map<std::string, std::string>{
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default "
+         "Extension=\"docx\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {"word/_rels/document.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/aFChunk\" Target=\"one.docx\"/><Relationship Id=\"rId2\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/aFChunk\" "
+         "Target=\"two.docx\"/></Relationships>"},
+        {"word/one.docx", chunk("First imported")},
+        {"word/two.docx", chunk("Second imported")},
+        {"word/document.xml", DocumentXml(body)}};
+  };
+  const std::string first = "<w:altChunk r:id=\"rId1\"/>";
+  const std::string second = "<w:altChunk r:id=\"rId2\"/>";
+  const std::string table = "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc>" + Paragraph(Text("cell")) +
+                            second + "</w:tc></w:tr></w:tbl>";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Written;  // the report's body, from the first chunk on
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"between paragraphs and in a cell",
+       Paragraph(Text("Dear &lt;#Who&gt;")) + first + Paragraph(Text("Then")) + table,
+       first +
+           "<w:p><w:r><w:t>Then</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc>"
+           "<w:p><w:r><w:t>cell</w:t></w:r></w:p>" +
+           second + "</w:tc></w:tr></w:tbl><w:p></w:p>",
+       {"Dear Ada\nFirst imported\nThen\ncell\nSecond imported"}},
+      {"after a table and at the end",
+       Paragraph(Text("&lt;#Who&gt;")) + table + first,
+       first + "<w:p></w:p>",
+       {"Ada\ncell\nSecond imported\nFirst imported"}},
+      {"the whole body",
+       first + second,
+       first + second + "<w:p></w:p>",
+       {"First imported\nSecond imported"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TReport report = Render(parts(c.Body), {"--set", "Who=Ada"});
+    ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+    const std::string& xml = report.Parts.at("word/document.xml");
+    const size_t at = xml.find(first);
+    ASSERT_NE(at, std::string::npos) << xml;
+    EXPECT_EQ(xml.substr(at, xml.find("</w:body>") - at), c.Written);
+    const std::string text = PdfText(report);
+    for (const std::string& shown : c.Shown)
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  }
+}
+
+// Content controls around blocks (a cover page, a repeating section, a data binding) stay
+// around what they held, whether that begins or ends with a table or another control.
+TEST_F(KeptWholeTest, ContentControlsAroundBlocksStay) {
+  auto control = [](const std::string& alias, const std::string& content) {
+    return "<w:sdt><w:sdtPr><w:alias w:val=\"" + alias + "\"/><w:tag w:val=\"" + alias +
+           "\"/></w:sdtPr><w:sdtContent>" + content + "</w:sdtContent></w:sdt>";
+  };
+  auto table = [](const std::string& text) {
+    return "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc>" + Paragraph(Text(text)) +
+           "</w:tc></w:tr></w:tbl>";
+  };
+  const TReport report = Render(
+      {{"word/document.xml",
+        DocumentXml(control("Cover", Paragraph(Text("Title &lt;#N&gt;")) + table("Cover table")) +
+                    control("Table", table("Only a table &lt;#N&gt;")) +
+                    control("Outer", control("Inner", Paragraph(Text("Nested &lt;#N&gt;")))) +
+                    control("Around", table("First") + Paragraph(Text("Last"))) +
+                    Paragraph(Text("After")))}},
+      {"--set", "N=1"});
+  ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+  using TControl = std::pair<std::string, std::string>;
+  const std::map<std::string, TControl> expected = {
+      {"Cover", {"Title 1Cover table", "w:p w:tbl"}},
+      {"Table", {"Only a table 1", "w:tbl"}},
+      {"Outer", {"Nested 1", "w:sdt"}},
+      {"Inner", {"Nested 1", "w:p"}},
+      {"Around", {"FirstLast", "w:tbl w:p"}},
+  };
+  EXPECT_EQ(Controls(report.Parts.at("word/document.xml")), expected)
+      << report.Parts.at("word/document.xml");
+  const std::string text = PdfText(report);
+  EXPECT_NE(text.find("Title 1\nCover table\nOnly a table 1\nNested 1\nFirst\nLast\nAfter"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -145,6 +145,19 @@ std::string_view ShownText(const pugi::xml_node& t) {
                                          : text.substr(first, last + 1 - first);
 }
 
+// Whether a content control or custom XML element holds blocks (paragraphs, tables), in
+// its content or in one it holds.
+bool HoldsBlocks(const pugi::xml_node& node) {
+  const pugi::xml_node content = Is(node, "w:sdt") ? node.child("w:sdtContent") : node;
+  for (pugi::xml_node child : content.children()) {
+    if (Is(child, "w:p") || Is(child, "w:tbl") ||
+        (IsAnyOf(child, {"w:sdt", "w:customXml"}) && HoldsBlocks(child))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Keeps the characters a story may hold: no paragraph or cell marks, no control
 // characters other than tab, line feed and line break.
 void AppendCharacters(std::string& out, std::string_view text) {
@@ -202,6 +215,8 @@ class TReader {
   void PlaceLeftoverMarks(TBlockContainer& container);
   // A mark for the next paragraph begun.
   void AddPendingMark(std::string xml) { FPendingMarks.push_back({std::move(xml), {}}); }
+  // Appends a table to a container, with what stood in front of it.
+  TTable& AppendTable(TBlockContainer& container);
 
  private:
   // Text collected for the current paragraph, appended as one run on a change of format.
@@ -211,6 +226,10 @@ class TReader {
   };
 
   void ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container);
+  // XML that stands between blocks (FOuterXml) goes in front of the next block begun, or
+  // after the last block of the container when none follows.
+  void TakeOuterXml(TParagraph& paragraph);
+  void PlaceOuterXml(TBlockContainer& container);
   void ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph);
   void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
   void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
@@ -265,6 +284,9 @@ class TReader {
   int FDepth = 0;
   TPendingRun FRun;
   std::vector<TPendingMark> FPendingMarks;
+  // What the model does not hold that stands between blocks since the last block read, in
+  // file order: the starts of content controls around blocks, imported chunks.
+  std::string FOuterXml;
   // The code of the field being read, and how many fields begin in it and have not ended
   // (0: no code is being read).
   std::string FFieldCode;
@@ -279,49 +301,67 @@ void TReader::ReadBlocks(pugi::xml_node parent, TBlockContainer& container) {
   TLevel level(*this);
   for (pugi::xml_node node = parent.first_child(), next; node; node = next) {
     next = node.next_sibling();
-    if (node.type() != pugi::node_element) {
+    if (node.type() != pugi::node_element ||
+        IsAnyOf(node, {"w:sectPr", "w:tcPr", "w:sdtPr", "w:sdtEndPr", "w:customXmlPr"})) {
       continue;
     }
     if (Is(node, "w:p")) {
-      ReadParagraph(node, container.AppendParagraph());
+      TParagraph& paragraph = container.AppendParagraph();
+      TakeOuterXml(paragraph);
+      ReadParagraph(node, paragraph);
     } else if (Is(node, "w:tbl")) {
-      ReadTable(node, container.AppendTable());
-    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      ReadTable(node, AppendTable(container));
+    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"}) && HoldsBlocks(node)) {
       ReadBlockWrapper(node, container);
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     } else {
-      continue;
+      // An imported chunk (w:altChunk), a content control without blocks, whatever else
+      // stands between blocks: kept where it stands.
+      FOuterXml += NodeXml(node);
     }
     parent.remove_child(node);
   }
 }
 
-// A block-level content control or custom XML element. When its content begins and ends
-// with a paragraph, its start and end become block marks of those paragraphs, which the
-// writer puts around them again; otherwise only its blocks are kept.
-void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container) {
-  const bool sdt = Is(node, "w:sdt");
-  pugi::xml_node content = sdt ? node.child("w:sdtContent") : node;
-  pugi::xml_node first;
-  pugi::xml_node last;
-  for (pugi::xml_node child : content.children()) {
-    if (child.type() == pugi::node_element && !Is(child, "w:customXmlPr")) {
-      first = first ? first : child;
-      last = child;
-    }
-  }
-  const bool wrapped = first && Is(first, "w:p") && Is(last, "w:p");
-  if (wrapped) {
-    FPendingMarks.push_back({kBlockBefore + WrapperStart(node), {}});
-  }
-  ReadBlocks(content, container);
-  if (wrapped) {
-    container.Last()->AsParagraph()->AppendMark(std::string(kBlockAfter) + WrapperEnd(node));
+TTable& TReader::AppendTable(TBlockContainer& container) {
+  TTable& table = container.AppendTable();
+  table.SetBeforeXml(std::exchange(FOuterXml, {}));
+  return table;
+}
+
+void TReader::TakeOuterXml(TParagraph& paragraph) {
+  if (!FOuterXml.empty()) {
+    paragraph.AppendMark(kBlockBefore + std::exchange(FOuterXml, {}));
   }
 }
 
+void TReader::PlaceOuterXml(TBlockContainer& container) {
+  if (FOuterXml.empty()) {
+    return;
+  }
+  TBlock* last = container.Last();
+  if (!last) {
+    TakeOuterXml(container.AppendParagraph());
+  } else if (TParagraph* paragraph = last->AsParagraph()) {
+    paragraph->AppendMark(kBlockAfter + std::exchange(FOuterXml, {}));
+  } else {
+    TTable& table = *last->AsTable();
+    table.SetAfterXml(table.AfterXml() + std::exchange(FOuterXml, {}));
+  }
+}
+
+// A block-level content control or custom XML element around blocks: its start goes in
+// front of the first block of its content, its end after the last.
+void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container) {
+  FOuterXml += WrapperStart(node);
+  ReadBlocks(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, container);
+  FOuterXml += WrapperEnd(node);
+  PlaceOuterXml(container);
+}
+
 void TReader::PlaceLeftoverMarks(TBlockContainer& container) {
+  PlaceOuterXml(container);
   if (FPendingMarks.empty()) {
     return;
   }
@@ -749,7 +789,7 @@ void TBodyReader::Blocks(pugi::xml_node parent) {
 
 void TBodyReader::TablePart(pugi::xml_node tbl, bool opens, bool closes) {
   if (opens) {
-    FImpl->Table = &FImpl->Main.AppendTable();
+    FImpl->Table = &FImpl->Reader.AppendTable(FImpl->Main);
     FImpl->Read = {};
   }
   FImpl->Reader.ReadTablePart(tbl, *FImpl->Table, FImpl->Read);

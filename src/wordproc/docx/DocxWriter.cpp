@@ -474,6 +474,7 @@ void TWriter::Shape(const TShape& shape) {
 }
 
 void TWriter::Table(const TTable& table, int64_t width) {
+  Balanced(table.BeforeXml(), FBlockOpen);
   FOut += "<w:tbl>";
   // The schema asks for the element; a table read without one gets no properties.
   FOut += table.PropsXml().empty() ? std::string_view("<w:tblPr/>")
@@ -536,6 +537,7 @@ void TWriter::Table(const TTable& table, int64_t width) {
   }
   CloseAll(FOut, rowsOpen);
   FOut += "</w:tbl>";
+  Balanced(table.AfterXml(), FBlockOpen);
 }
 
 void TWriter::CellProps(const TCell& cell) {
