@@ -302,5 +302,35 @@ TEST_F(KeptWholeTest, ContentControlsAroundBlocksStay) {
       << text;
 }
 
+// Ruby text (a phonetic guide above its base text) is text of the paragraph: tags in the
+// guide and in the base are listed and filled, and the ruby stays a ruby.
+TEST_F(KeptWholeTest, TagsInRubyTextAreListedAndFilled) {
+  const std::string ruby =
+      "<w:r><w:rPr><w:b/></w:rPr><w:ruby><w:rubyPr><w:rubyAlign w:val=\"center\"/><w:hps "
+      "w:val=\"12\"/><w:hpsRaise w:val=\"22\"/><w:hpsBaseText w:val=\"24\"/><w:lid "
+      "w:val=\"en-GB\"/></w:rubyPr><w:rt>" +
+      Text("&lt;#Reading&gt;") + "</w:rt><w:rubyBase>" + Text("&lt;#Word&gt;") +
+      "</w:rubyBase></w:ruby></w:r>";
+  const std::map<std::string, std::string> parts = {
+      {"word/document.xml", DocumentXml(Paragraph(Text("Say ") + ruby + Text(" aloud")))}};
+  const std::string templateFile = FFolder.File("template.docx");
+  std::ofstream(templateFile, std::ios::binary) << MakeDocx(parts);
+  const test::TRun inspect = test::Merivo({"inspect", templateFile}, FFolder);
+  EXPECT_NE(inspect.Out.find("tags: Reading, Word\n"), std::string::npos) << inspect.Out;
+
+  const TReport report = Render(parts, {"--set", "Reading=kahn-jee", "--set", "Word=Kanji"});
+  ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+  pugi::xml_document xml;
+  xml.load_string(report.Parts.at("word/document.xml").c_str());
+  const pugi::xml_node filled = xml.select_node("//w:r/w:ruby").node();
+  EXPECT_STREQ(filled.parent().child("w:rPr").first_child().name(), "w:b");
+  EXPECT_TRUE(filled.child("w:rubyPr").child("w:hpsRaise"));
+  EXPECT_EQ(TextIn(filled.child("w:rt")), "kahn-jee");
+  EXPECT_EQ(TextIn(filled.child("w:rubyBase")), "Kanji");
+  const std::string text = PdfText(report);
+  EXPECT_NE(text.find("kahn-jee"), std::string::npos) << text;
+  EXPECT_NE(text.find("Kanji aloud"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace merivo

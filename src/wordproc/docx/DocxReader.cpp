@@ -238,6 +238,9 @@ class TReader {
   void ReadRows(pugi::xml_node parent, TTable& table);
   void ReadCells(const pugi::xml_node& parent, TRow& row);
   void ReadDrawing(const pugi::xml_node& node, const std::string& runProps, TParagraph& paragraph);
+  // Ruby (a phonetic guide): the text of its guide (w:rt) and of its base are text of the
+  // paragraph, between marks that stand for the ruby's elements.
+  void ReadRuby(const pugi::xml_node& ruby, const std::string& runProps, TParagraph& paragraph);
 
   void AddText(TParagraph& paragraph, const std::string& text, const TCharFormat& format);
   void AddMark(TParagraph& paragraph, std::string xml);
@@ -498,12 +501,35 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
     } else if (IsAnyOf(child, {"w:drawing", "w:pict", "mc:AlternateContent", "w:object"})) {
       flush();
       ReadDrawing(child, format.PropsXml, paragraph);
+    } else if (Is(child, "w:ruby")) {
+      flush();
+      ReadRuby(child, format.PropsXml, paragraph);
     } else {
       flush();
       AddItem(paragraph, child, inRun(child));
     }
   }
   flush();
+}
+
+void TReader::ReadRuby(const pugi::xml_node& ruby, const std::string& runProps,
+                       TParagraph& paragraph) {
+  pugi::xml_node props = ruby.child("w:rubyPr");
+  AddMark(paragraph, "<w:r>" + runProps + StartTag(ruby) + (props ? NodeXml(props) : ""));
+  for (pugi::xml_node part : ruby.children()) {
+    if (part.type() != pugi::node_element || part == props) {
+      continue;
+    }
+    AddMark(paragraph, StartTag(part));
+    for (pugi::xml_node node : part.children()) {
+      if (node.type() == pugi::node_element) {
+        ReadInline(node, paragraph);
+      }
+    }
+    AbandonFieldCode(paragraph);
+    AddMark(paragraph, EndTag(part));
+  }
+  AddMark(paragraph, EndTag(ruby) + "</w:r>");
 }
 
 void TReader::ReadFieldPart(TParagraph& paragraph, const pugi::xml_node& node, std::string xml) {
