@@ -332,5 +332,58 @@ TEST_F(KeptWholeTest, TagsInRubyTextAreListedAndFilled) {
   EXPECT_NE(text.find("Kanji aloud"), std::string::npos) << text;
 }
 
+// WordprocessingML under another prefix than w:, or as the default namespace, is read by its
+// namespace in every part (LibreOffice and Word open such files), also where a long body is
+// read in pieces; the report writes the usual prefixes.
+TEST_F(KeptWholeTest, WordprocessingMLIsReadByItsNamespace) {
+  const std::string word = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string root =
+      "<ns0:document xmlns:ns0=\"" + word +
+      "\" xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:compat=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+      "compat:Ignorable=\"x14\"><ns0:body>";
+  const std::string paragraph =
+      "<ns0:p x14:paraId=\"0000000A\"><ns0:pPr><ns0:jc ns0:val=\"center\"/></ns0:pPr><ns0:r>"
+      "<ns0:t>Dear &lt;#Who&gt;</ns0:t></ns0:r></ns0:p>";
+  const std::string end =
+      "<ns0:sectPr><ns0:headerReference ns0:type=\"default\" rel:id=\"rIdH\"/></ns0:sectPr>"
+      "</ns0:body></ns0:document>";
+  std::map<std::string, std::string> parts = {
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rIdH\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+       "relationships/header\" Target=\"header1.xml\"/></Relationships>"},
+      {"word/header1.xml",
+       "<hdr xmlns=\"" + word + "\"><p><r><t>Header &lt;#Who&gt;</t></r></p></hdr>"}};
+  for (const int paragraphs : {1, 2000}) {
+    SCOPED_TRACE(paragraphs);
+    std::string body;
+    for (int i = 0; i < paragraphs; ++i)
+      body += paragraph;
+    parts["word/document.xml"] = root + body + end;
+    const TReport report = Render(parts, {"--set", "Who=Ada"});
+    ASSERT_EQ(report.Run.Status, 0) << report.Run.Err;
+    std::string story;
+    for (int i = 0; i < paragraphs; ++i)
+      story += "Dear Ada\r";
+    EXPECT_EQ(test::Stories(report.Path)[0], story);
+    const std::string& xml = report.Parts.at("word/document.xml");
+    for (const std::string& written :
+         {"xmlns:w=\"" + word + "\"", std::string("mc:Ignorable=\"w14\""),
+          std::string("<w:p w14:paraId=\"0000000A\"><w:pPr><w:jc w:val=\"center\"/></w:pPr>"),
+          std::string("<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>")})
+      EXPECT_NE(xml.find(written), std::string::npos) << written << "\n" << xml.substr(0, 2000);
+    EXPECT_EQ(xml.find("ns0:"), std::string::npos);
+    EXPECT_NE(report.Parts.at("word/header1.xml").find("<w:t>Header Ada</w:t>"), std::string::npos)
+        << report.Parts.at("word/header1.xml");
+    if (paragraphs == 1) {
+      const std::string text = PdfText(report);
+      for (const char* shown : {"Header Ada", "Dear Ada"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace merivo

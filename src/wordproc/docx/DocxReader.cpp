@@ -761,24 +761,6 @@ std::string MainPartOf(const TOpcPackage& parts) {
 
 }  // namespace
 
-void HoistNamespaces(pugi::xml_node root, pugi::xml_node top) {
-  struct TWalker : pugi::xml_tree_walker {
-    pugi::xml_node Root;
-    bool for_each(pugi::xml_node& node) override {
-      for (pugi::xml_attribute attribute : node.attributes()) {
-        if (std::strncmp(attribute.name(), "xmlns:", 6) == 0 && !Root.attribute(attribute.name())) {
-          Root.append_attribute(attribute.name()) = attribute.value();
-        }
-      }
-      return true;
-    }
-  } walker;
-  walker.Root = root;
-  pugi::xml_node start = top;
-  walker.for_each(start);
-  top.traverse(walker);
-}
-
 void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName) {
   TReader reader(fileName);
   reader.ReadBlocks(parent, container);
