@@ -826,7 +826,14 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   pugi::xml_document frame;
   uint32_t drawingIds = ReadMainPart(parts, mainPart, fileName, document, frame);
   if (!SameText(mainPart, kMainPart) && parts.Has(kMainPart)) {
-    parts.Data(kMainPart);  // not inflated so far: counted against the zip limits now
+    // Not inflated so far: counted against the zip limits now, and looked at as the other
+    // parts were.
+    const std::string& unused = parts.Data(kMainPart);
+    TDoctypeWatch start;
+    start.Add(unused.data(), unused.size());
+    if (start.Found()) {
+      FailDoctype(fileName, kMainPart);
+    }
   }
   ReadOtherParts(parts, mainPart, fileName, document);
   // The parts of the other stories are held by now.
