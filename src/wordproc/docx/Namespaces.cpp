@@ -55,29 +55,13 @@ std::pair<std::string, const char*> Split(const char* name) {
 // The prefix a namespace declaration declares ("" for the default namespace), or null when
 // the attribute is none.
 const char* DeclaredPrefix(const char* name) {
-  if (std::strncmp(name, "xmlns", 5) != 0) {
+  if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0) {
     return nullptr;
   }
   if (name[5] == '\0') {
     return name + 5;
   }
   return name[5] == ':' ? name + 6 : nullptr;
-}
-
-pugi::xml_node FirstElement(const pugi::xml_node& node) {
-  pugi::xml_node child = node.first_child();
-  while (child && child.type() != pugi::node_element) {
-    child = child.next_sibling();
-  }
-  return child;
-}
-
-pugi::xml_node NextElement(const pugi::xml_node& node) {
-  pugi::xml_node next = node.next_sibling();
-  while (next && next.type() != pugi::node_element) {
-    next = next.next_sibling();
-  }
-  return next;
 }
 
 }  // namespace
@@ -89,32 +73,33 @@ void TPartNamespaces::Surround(const pugi::xml_node& element) {
 }
 
 void TPartNamespaces::Rename(pugi::xml_node top) {
-  std::vector<TUndo> undo;
-  std::vector<size_t> marks;  // where each element's bindings begin in undo
-  pugi::xml_node node = top;
-  while (true) {
-    marks.push_back(undo.size());
-    Declare(node, &undo);
-    if (FRenaming > 0) {
-      RenameNames(node);
-    }
-    if (pugi::xml_node child = FirstElement(node)) {
-      node = child;
-      continue;
-    }
-    while (true) {
-      Leave(undo, marks.back());
-      marks.pop_back();
-      if (node == top) {
-        return;
+  // pugixml's own walk, which is quicker than one through the public members of nodes.
+  struct TWalker : pugi::xml_tree_walker {
+    explicit TWalker(TPartNamespaces& self) : Self(self) {}
+    TPartNamespaces& Self;
+    std::vector<TUndo> Undo;
+    std::vector<size_t> Marks;  // where the bindings of each open element begin in Undo
+    void Enter(pugi::xml_node element, size_t level) {
+      while (Marks.size() > level) {
+        Self.Leave(Undo, Marks.back());
+        Marks.pop_back();
       }
-      if (pugi::xml_node next = NextElement(node)) {
-        node = next;
-        break;
+      Marks.push_back(Undo.size());
+      Self.Declare(element, &Undo);
+      if (Self.FRenaming > 0) {
+        Self.RenameNames(element);
       }
-      node = node.parent();
     }
-  }
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_element) {
+        Enter(node, static_cast<size_t>(depth()) + 1);
+      }
+      return true;
+    }
+  } walker(*this);
+  walker.Enter(top, 0);
+  top.traverse(walker);
+  Leave(walker.Undo, 0);
 }
 
 void TPartNamespaces::DeclareOn(pugi::xml_node root) const {
@@ -131,9 +116,16 @@ void TPartNamespaces::DeclareOn(pugi::xml_node root) const {
 }
 
 void TPartNamespaces::Declare(pugi::xml_node element, std::vector<TUndo>* undo) {
-  std::vector<pugi::xml_attribute> repeated;
-  std::unordered_set<std::string> declared;  // the declarations' names once renamed
-  for (pugi::xml_attribute attribute : element.attributes()) {
+  // Most elements declare nothing.
+  pugi::xml_attribute first = element.first_attribute();
+  while (first && !DeclaredPrefix(first.name())) {
+    first = first.next_attribute();
+  }
+  if (!first) {
+    return;
+  }
+  bool renamed = false;
+  for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
     const char* given = DeclaredPrefix(attribute.name());
     if (!given || std::strcmp(given, "xml") == 0 || std::strcmp(given, "xmlns") == 0) {
       continue;
@@ -145,17 +137,22 @@ void TPartNamespaces::Declare(pugi::xml_node element, std::vector<TUndo>* undo) 
     if (undo) {
       undo->push_back({prefix, renames});
     }
-    std::string name = taken.empty() ? "xmlns" : "xmlns:" + taken;
-    FScope[prefix].push_back(std::move(taken));
-    // Two declarations that come to one: a prefix and the default for one namespace.
-    if (!declared.insert(name).second) {
-      repeated.push_back(attribute);
-    } else if (name != attribute.name()) {
-      attribute.set_name(name.c_str());
+    if (renames && !taken.empty()) {
+      attribute.set_name(("xmlns:" + taken).c_str());
+      renamed = true;
     }
+    FScope[prefix].push_back(std::move(taken));
   }
-  for (pugi::xml_attribute attribute : repeated) {
-    element.remove_attribute(attribute);
+  if (!renamed) {
+    return;
+  }
+  // Two declarations that have come to one: a prefix and the default for one namespace.
+  std::unordered_set<std::string_view> declared;
+  for (pugi::xml_attribute attribute = first, next; attribute; attribute = next) {
+    next = attribute.next_attribute();
+    if (DeclaredPrefix(attribute.name()) && !declared.insert(attribute.name()).second) {
+      element.remove_attribute(attribute);
+    }
   }
 }
 

@@ -169,6 +169,7 @@ void TDoctypeWatch::Take(char c) {
       static const std::string kDoctype = "!DOCTYPE";
       if (FLead == "?") {
         FState = TState::Instruction;
+        FLead.clear();
       } else if (FLead == kComment) {
         FState = TState::Comment;
         FLead.clear();
@@ -181,18 +182,14 @@ void TDoctypeWatch::Take(char c) {
       return;
     }
     case TState::Instruction:
-    case TState::Comment: {
-      // The end: "?>" or "-->".
-      const std::string end = FState == TState::Instruction ? "?>" : "-->";
-      FLead += c;
-      if (FLead.size() > end.size()) {
-        FLead.erase(0, FLead.size() - end.size());
-      }
-      if (FLead == end) {
+    case TState::Comment:
+      // The end: "?>" or "-->"; FLead holds the characters before this one.
+      if (c == '>' && FLead.size() >= 2 &&
+          (FState == TState::Instruction ? FLead[1] == '?' : FLead[0] == '-' && FLead[1] == '-')) {
         FState = TState::Between;
       }
+      FLead = {FLead.size() >= 2 ? FLead[1] : '\0', c};
       return;
-    }
     default:
       return;
   }

@@ -58,7 +58,8 @@ class TDoctypeWatch {
   int FUnit = 1;       // bytes a character takes
   bool FBigEndian = false;
   std::string FUnitBytes;  // of the character being gathered
-  std::string FLead;       // what follows '<' so far, or the last characters of a comment
+  // What follows '<' so far; in a comment or instruction, the last two characters.
+  std::string FLead;
 };
 
 // The XML of a node, written without indentation or added whitespace.
