@@ -107,10 +107,10 @@ void TPartNamespaces::DeclareOn(pugi::xml_node root) const {
   for (pugi::xml_attribute attribute : root.attributes()) {
     declared.insert(attribute.name());
   }
-  for (const std::string& prefix : FNoted) {
+  for (const auto& [prefix, uri] : FNoted) {
     const std::string name = "xmlns:" + prefix;
     if (!declared.count(name)) {
-      root.append_attribute(name.c_str()) = FUriOfPrefix.at(prefix).c_str();
+      root.append_attribute(name.c_str()) = uri.c_str();
     }
   }
 }
@@ -161,22 +161,25 @@ std::string TPartNamespaces::PrefixFor(const std::string& prefix, const std::str
   if (uri.empty() || (prefix.empty() && !usual)) {
     return prefix;
   }
-  if (auto found = FPrefixOfUri.find(uri); found != FPrefixOfUri.end()) {
+  const auto [found, added] = FPrefixOfUri.try_emplace(uri);
+  if (!added) {
     return found->second;
   }
   std::string taken;
   if (usual) {
     taken = usual;
-  } else if (!IsUsualPrefix(prefix) && !FUriOfPrefix.count(prefix)) {
+    FUriOfPrefix.emplace(taken, uri);
+  } else if (!IsUsualPrefix(prefix) && FUriOfPrefix.try_emplace(prefix, uri).second) {
     taken = prefix;
   } else {
-    for (int n = 1; taken.empty() || IsUsualPrefix(taken) || FUriOfPrefix.count(taken); ++n) {
+    for (int n = 1;
+         taken.empty() || IsUsualPrefix(taken) || !FUriOfPrefix.try_emplace(taken, uri).second;
+         ++n) {
       taken = prefix + std::to_string(n);
     }
   }
-  FPrefixOfUri.emplace(uri, taken);
-  FUriOfPrefix.emplace(taken, uri);
-  FNoted.push_back(taken);
+  found->second = taken;
+  FNoted.push_back({taken, uri});
   return taken;
 }
 
@@ -239,7 +242,12 @@ std::string TPartNamespaces::RenamedList(const char* list, bool qualified) const
 void TPartNamespaces::Leave(std::vector<TUndo>& undo, size_t mark) {
   while (undo.size() > mark) {
     const TUndo& last = undo.back();
-    FScope[last.Prefix].pop_back();
+    // A prefix no longer in force leaves the scope, which then holds what is in force.
+    const auto bindings = FScope.find(last.Prefix);
+    bindings->second.pop_back();
+    if (bindings->second.empty()) {
+      FScope.erase(bindings);
+    }
     if (last.Renames) {
       --FRenaming;
     }

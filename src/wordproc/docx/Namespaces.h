@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace merivo::wordproc {
@@ -54,7 +55,8 @@ class TPartNamespaces {
 
   std::unordered_map<std::string, std::string> FPrefixOfUri;
   std::unordered_map<std::string, std::string> FUriOfPrefix;
-  std::vector<std::string> FNoted;  // the prefixes declared, in the order first met
+  // The prefixes declared and their namespaces, in the order first met.
+  std::vector<std::pair<std::string, std::string>> FNoted;
   // The prefix each prefix stands for where the walk is, innermost last ("" as the
   // default: unprefixed names of a known namespace take the prefix it stands for).
   std::unordered_map<std::string, std::vector<std::string>> FScope;
