@@ -56,20 +56,24 @@ TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
   return run;
 }
 
-std::string MakeShopDatabase(const TScratchFolder& folder) {
-  const std::string fileName = folder.File("shop.db");
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script) {
+  const std::string fileName = folder.File(name);
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
   char* error = nullptr;
-  const int rc =
-      sqlite3_exec(db, ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql").c_str(),
-                   nullptr, nullptr, &error);
+  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
   std::string message = error ? error : "";
   sqlite3_free(error);
   sqlite3_close(db);
   if (rc != SQLITE_OK)
-    throw std::runtime_error("shop.sql: " + message);
+    throw std::runtime_error(name + ": " + message);
   return fileName;
+}
+
+std::string MakeShopDatabase(const TScratchFolder& folder) {
+  return MakeDatabase(folder, "shop.db",
+                      ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
 }
 
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,

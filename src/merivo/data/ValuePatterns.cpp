@@ -66,25 +66,25 @@ std::optional<std::string> FormatTextValue(const std::string& text, const std::s
 }
 
 std::optional<std::string> FormatFieldValue(const TField& field, const std::string& pattern) {
-  if (field.IsNull())
+  // The value as it is held decides, not the field's type: a field of a query may hold
+  // values of other kinds than its type (SQLite types values, not columns).
+  const TFieldValue value = field.Value();
+  if (std::holds_alternative<std::monostate>(value))
     return std::string();
-  switch (field.DataType()) {
-    case TFieldType::ftInteger:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-      if (IsDatePattern(pattern))
-        return std::nullopt;
-      return FormatNumber(field.AsFloat(), pattern);
-    case TFieldType::ftDateTime:
-      if (!IsDatePattern(pattern))
-        return std::nullopt;
-      return FormatDate(field.AsDateTime(), pattern);
-    case TFieldType::ftString:
-    case TFieldType::ftUnknown:
-      return FormatTextValue(field.AsString(), pattern);
-    case TFieldType::ftBoolean:
-    case TFieldType::ftBlob:
-      break;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    if (field.DataType() == TFieldType::ftBlob)
+      return std::nullopt;
+    return FormatTextValue(*text, pattern);
+  }
+  if (const auto* date = std::get_if<TDateTime>(&value)) {
+    if (!IsDatePattern(pattern))
+      return std::nullopt;
+    return FormatDate(*date, pattern);
+  }
+  if (IsNumberValue(value)) {
+    if (IsDatePattern(pattern))
+      return std::nullopt;
+    return FormatNumber(field.AsFloat(), pattern);
   }
   return std::nullopt;
 }

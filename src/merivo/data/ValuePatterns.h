@@ -12,11 +12,12 @@ class TField;
 // numbers.
 bool IsDatePattern(const std::string& pattern);
 
-// A field's value through a pattern: a number pattern takes numbers, and text that reads
-// as one; a date pattern takes dates and times, and text in ISO 8601. A null value is
-// empty. nullopt when the value does not fit the pattern (text under a number pattern, a
-// date under a number pattern, a number under a date pattern) or the pattern cannot be
-// read.
+// A field's value through a pattern, by the kind of value it holds whatever the field's
+// type: a number pattern takes numbers, and text that reads as one; a date pattern takes
+// dates and times, and text in ISO 8601. A null value is empty. nullopt when the value
+// does not fit the pattern (text under a number pattern, a date under a number pattern, a
+// number under a date pattern, a truth value, the bytes of a blob) or the pattern cannot
+// be read.
 std::optional<std::string> FormatFieldValue(const TField& field, const std::string& pattern);
 
 // A value given as text through a pattern: read as a number under a number pattern, as an
