@@ -187,10 +187,11 @@ TEST_F(Batch, FailedRecordsLeaveNoOutputAndDoNotStopTheOthers) {
   EXPECT_EQ(byIndex[4]["status"], "ok");
 }
 
+// Each shard writes its manifest into a folder the first one makes.
 TEST_F(Batch, ShardsTogetherMakeEveryRecordOnce) {
   std::multiset<int> made;
   for (const std::string shard : {"1/3", "2/3", "3/3"}) {
-    const std::string manifest = Folder.File("shard-" + shard.substr(0, 1) + ".jsonl");
+    const std::string manifest = Folder.File("manifests/shard-" + shard.substr(0, 1) + ".jsonl");
     const TRun run = Merivo(
         Args("C=SELECT id, name FROM customers ORDER BY id",
              {"-o", Folder.File("out/<#C.ID>.docx"), "--shard", shard, "--manifest", manifest}),
