@@ -11,12 +11,14 @@ namespace merivo::cli {
 namespace {
 
 const char* const kInspectFooter =
-    R"(Lists per story (body, text boxes, headers and footers, notes, comments) the tags with
-their counts, table markers, template tables with their cells, conditions and running
-numbers; then the data pool's entries, the datasets the template expects (to bind with
-'merivo render --dataset') and its problems: a tag prefix without its postfix, a %IF
-without %THEN or %ENDIF, a data pool or pool entry without its end, a pool entry that
-uses a later entry. Nothing is bound, no database opened, nothing run.
+    R"(Lists per story (body, text boxes, headers and footers, notes, comments, document
+properties) the tags with their counts, picture placeholders, table markers, template
+tables with their cells, conditions and running numbers; then the data pool's entries,
+the datasets the template expects (to bind with 'merivo render --dataset') and its
+problems: a tag prefix without its postfix on its line, a pattern that is neither a
+number nor a date pattern, a %IF without %THEN or %ENDIF, a data pool or pool entry
+without its end, a pool entry that uses a later entry. The template is read as a run
+reads it; nothing is bound, no database opened, nothing run.
 
 Example:
   merivo inspect invoice.docx --json

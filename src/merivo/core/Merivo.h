@@ -283,8 +283,6 @@ class TMerivo : public TComponent {
   // Notes when a run starts whether its text holds image tags, and the names of the
   // placeholder pictures of every story: without them no pass looks for images.
   void NoteImages();
-  // The NAME of an alternative text or title "<#image:NAME>", or nullopt.
-  std::optional<std::string> PlaceholderName(const std::string& text) const;
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);

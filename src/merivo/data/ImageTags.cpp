@@ -3,49 +3,15 @@
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PicturePlaceholders.h"
 
 namespace merivo {
 
 namespace {
 
 const char* const kImageKeyword = "image:";
-// The type of a picture among the shapes (msoPicture).
-constexpr int64_t msoPicture = 13;
-const char* const kPlaceholderTexts[] = {"AlternativeText", "Title"};
-
-// The pictures of the story at work, selected as a whole: its inline pictures, then the
-// pictures among its floating shapes.
-std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
-  std::vector<OleVariant> pictures;
-  const OleVariant range = wordApp.Get("Selection").Get("Range");
-  const OleVariant inlines = range.Get("InlineShapes");
-  const int64_t inlineCount = inlines.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= inlineCount; ++i)
-    pictures.push_back(inlines.Call("Item", {i}));
-  const OleVariant shapes = range.Get("ShapeRange");
-  const int64_t shapeCount = shapes.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    OleVariant shape = shapes.Call("Item", {i});
-    if (shape.Get("Type").AsInteger() == msoPicture)
-      pictures.push_back(std::move(shape));
-  }
-  return pictures;
-}
 
 }  // namespace
-
-std::optional<std::string> TMerivo::PlaceholderName(const std::string& text) const {
-  const std::string opening = UpperCase(FMarks->Prefix + kImageKeyword);
-  const std::string upperPostfix = UpperCase(FMarks->Postfix);
-  const std::string upper = UpperCase(Trim(text));
-  if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
-      upper.compare(0, opening.size(), opening) != 0 ||
-      upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
-    return std::nullopt;
-  }
-  const std::string trimmed = Trim(text);
-  return trimmed.substr(opening.size(), trimmed.size() - opening.size() - upperPostfix.size());
-}
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
   const TReportStory* before = FStory;
@@ -71,7 +37,7 @@ void TMerivo::NoteImages() {
   WalkEveryStory([&] {
     for (const OleVariant& picture : StoryPictures(FWordApp)) {
       for (const char* text : kPlaceholderTexts) {
-        if (const auto name = PlaceholderName(picture.Get(text).AsString()))
+        if (const auto name = PlaceholderName(picture.Get(text).AsString(), *FMarks))
           FImagePlaceholders.insert(UpperCase(*name));
       }
     }
@@ -126,7 +92,7 @@ void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
     std::string tag;
     for (const char* text : kPlaceholderTexts) {
       const std::string written = picture.Get(text).AsString();
-      if (const auto name = PlaceholderName(written); name && !value) {
+      if (const auto name = PlaceholderName(written, *FMarks); name && !value) {
         value = resolve(*name);
         tag = Trim(written);
       }
@@ -147,7 +113,7 @@ void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
     crop.Put("PictureWidth", width * scale);
     crop.Put("PictureHeight", height * scale);
     for (const char* text : kPlaceholderTexts) {
-      if (PlaceholderName(picture.Get(text).AsString()))
+      if (PlaceholderName(picture.Get(text).AsString(), *FMarks))
         picture.Put(text, "");
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "framework/FormatDateTime.h"
 #include "framework/FormatFloat.h"
@@ -28,7 +29,64 @@ std::optional<std::string> FormatDate(TDateTime value, const std::string& patter
   }
 }
 
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool StartsWithText(const std::string& text, size_t at, const std::string& word) {
+  return SameText(text.substr(at, word.size()), word);
+}
+
+// Calls visit(at) for each character of the pattern outside quotes; visit returns how
+// many characters it took (at least 1) or 0 to stop. Returns whether it went to the end.
+bool ForEachUnquoted(const std::string& pattern, const std::function<size_t(size_t)>& visit) {
+  char quote = '\0';
+  for (size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    if (quote != '\0' || c == '\'' || c == '"') {
+      quote = quote == '\0' ? c : (c == quote ? '\0' : quote);
+      ++i;
+      continue;
+    }
+    const size_t taken = visit(i);
+    if (taken == 0)
+      return false;
+    i += taken;
+  }
+  return true;
+}
+
+bool IsReadableNumberPattern(const std::string& pattern) {
+  bool placeholder = false;
+  int points = 0;
+  const bool known = ForEachUnquoted(pattern, [&](size_t i) -> size_t {
+    const char c = pattern[i];
+    if (c == ';')
+      points = 0;
+    placeholder = placeholder || c == '0' || c == '#';
+    return c == '.' && ++points > 1 ? 0 : 1;
+  });
+  return known && placeholder && FormatNumber(1, pattern).has_value();
+}
+
+bool IsReadableDatePattern(const std::string& pattern) {
+  const bool known = ForEachUnquoted(pattern, [&](size_t i) -> size_t {
+    if (StartsWithText(pattern, i, "am/pm"))
+      return 5;
+    if (StartsWithText(pattern, i, "a/p"))
+      return 3;
+    const char c = Lower(pattern[i]);
+    const bool specifier = c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's';
+    return std::isalpha(static_cast<unsigned char>(c)) && !specifier ? 0 : 1;
+  });
+  return known && FormatDate(TDateTime{}, pattern).has_value();
+}
+
 }  // namespace
+
+bool IsReadablePattern(const std::string& pattern) {
+  return IsDatePattern(pattern) ? IsReadableDatePattern(pattern) : IsReadableNumberPattern(pattern);
+}
 
 bool IsDatePattern(const std::string& pattern) {
   bool dateLetter = false;

@@ -12,6 +12,14 @@ class TField;
 // numbers.
 bool IsDatePattern(const std::string& pattern);
 
+// Whether a pattern reads as one a template author means: the formatters copy any
+// character they do not know as it is, so "qq.zz" formats, but as no pattern. Outside
+// quotes, a number pattern holds a digit placeholder and at most one decimal point in
+// each section; a date pattern no letter but those of its specifiers (d m y h n s, am/pm,
+// a/p), since a word written without quotes would show its d, m or s as a date. Either
+// must be one its formatter reads (its quotes closed, at most three sections).
+bool IsReadablePattern(const std::string& pattern);
+
 // A field's value through a pattern, by the kind of value it holds whatever the field's
 // type: a number pattern takes numbers, and text that reads as one; a date pattern takes
 // dates and times, and text in ISO 8601. A null value is empty. nullopt when the value
