@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "cli/InspectOutput.h"
+#include "cli/RunFolder.h"
+#include "cli/StandardStreams.h"
 #include "framework/SignalCleanup.h"
 #include "wordproc/docx/DocxFiles.h"
 
@@ -32,7 +34,8 @@ void TInspectCommand::Define(CLI::App& inspect) {
   inspect.footer(kInspectFooter);
   inspect
       .add_option("TEMPLATE", FTemplateFile,
-                  "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)")
+                  "the Word template (.docx; .doc, .rtf and .odt through LibreOffice); - reads "
+                  "it from standard input")
       ->required();
   inspect.add_option("--prefix", FPrefix, "the mark that opens a tag (default \"<#\")")
       ->type_name("TEXT");
@@ -47,7 +50,10 @@ int TInspectCommand::Run() {
   TWRMarks marks;
   marks.Prefix = FPrefix;
   marks.Postfix = FPostfix;
-  const TTemplateFindings findings = InspectTemplate(FTemplateFile, marks);
+  const TRunFolder folder;
+  const std::string templateFile = TemplateFileFor(FTemplateFile, folder.Path());
+  const TTemplateFindings findings = NamingInput(
+      templateFile, FTemplateFile, [&] { return InspectTemplate(templateFile, marks); });
   const std::string out = FJson ? FindingsJson(findings) : FindingsText(findings);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return findings.Problems.empty() ? 0 : 3;

@@ -7,8 +7,9 @@ namespace merivo::cli {
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
-                  "SQLite database file or PostgreSQL URI (postgresql://...) for --dataset and "
-                  "for the template's data pool (opened read-only)")
+                  "SQLite database file (:memory: an empty one in memory) or PostgreSQL URI "
+                  "(postgresql://...) for --dataset and for the template's data pool (opened "
+                  "read-only)")
       ->type_name("DB");
   command
       .add_option("--dataset", FDatasets,

@@ -8,6 +8,7 @@
 
 #include "framework/SystemCalls.h"
 #include "merivo/host/OleVariant.h"
+#include "wordproc/docx/FolderClaim.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/RunningChildren.h"
 
@@ -135,12 +136,15 @@ TTempFolder::TTempFolder(const std::string& parent) {
     throw EOleException("Cannot create a temporary folder in " + parent);
   FPath = pattern;
   AddTempFolder(FPath);
+  FClaim = ClaimFolder(FPath);
 }
 
 TTempFolder::~TTempFolder() {
   RemoveTempFolder(FPath);
   std::error_code ignored;
   fs::remove_all(FPath, ignored);
+  // Only once the folder is gone: until then it is in use.
+  EndClaim(FPath, FClaim);
 }
 
 void StopOfficeChildren() {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "framework/SignalCleanup.h"
+#include "wordproc/docx/FolderClaim.h"
 
 namespace merivo::wordproc {
 
@@ -62,6 +64,15 @@ void RemoveTreeAt(int parent, const char* name, int depth) {
   }
   close(fd);
   unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes the claim file beside a folder (FolderClaim.h), with calls a signal handler may make.
+void RemoveClaimOf(const char* folder) {
+  char claim[PATH_MAX + sizeof kClaimSuffix];
+  const size_t length = std::strlen(folder);
+  std::memcpy(claim, folder, length);
+  std::memcpy(claim + length, kClaimSuffix, sizeof kClaimSuffix);
+  unlink(claim);
 }
 
 }  // namespace
@@ -119,15 +130,22 @@ void RemoveTempFolder(const std::string& path) {
 
 void StopChildren() {
   for (TGroupSlot& slot : gGroups) {
-    if (const pid_t group = slot.Group) {
+    if (const pid_t guard = slot.Group) {
       slot.Stopped = true;
-      kill(-group, SIGKILL);
+      kill(guard, SIGTERM);
+    }
+  }
+  for (TGroupSlot& slot : gGroups) {
+    if (const pid_t guard = slot.Group) {
+      while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
   }
   for (TFolderSlot& slot : gFolders) {
     int held = 2;
     if (slot.State.compare_exchange_strong(held, 1)) {
       RemoveTreeAt(AT_FDCWD, slot.Path, 0);
+      RemoveClaimOf(slot.Path);
       slot.State = 0;
     }
   }
