@@ -225,8 +225,7 @@ TEST_F(SignalledRun, InterruptedConversionLeavesNoProgramAndNoFolder) {
   kill(pid, SIGTERM);
   const int status = Wait(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  for (int i = 0; i < 100 && !ProcessesMentioning(TmpFolder).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The command ends only once all of LibreOffice is gone.
   const std::vector<std::string> left = ProcessesMentioning(TmpFolder);
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_EQ(Listing(TmpFolder), std::vector<std::string>{});
