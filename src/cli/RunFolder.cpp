@@ -1,7 +1,7 @@
 #include "cli/RunFolder.h"
 
 #include "framework/SystemCalls.h"
-#include "wordproc/docx/FolderClaim.h"
+#include "wordproc/docx/LeftFolders.h"
 
 namespace merivo::cli {
 
@@ -9,7 +9,7 @@ namespace {
 
 // The temporary folder, once what killed runs left in it is gone.
 std::string ClearedTempPath() {
-  wordproc::RemoveAbandonedFolders(GetTempPath());
+  wordproc::RemoveLeftTempFolders(GetTempPath());
   return GetTempPath();
 }
 

@@ -41,14 +41,6 @@ std::string CustomerScript(int count) {
          "INSERT INTO items SELECT name, 2, 'item ' || id || 'b', 2 * id FROM customers;";
 }
 
-std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(fileName);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
-
 class Batch : public ::testing::Test {
  protected:
   void SetUp() override {

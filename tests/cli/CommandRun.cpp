@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "merivo/support/TestWord.h"
@@ -56,18 +57,30 @@ TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
   return run;
 }
 
-std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
-                         const std::string& script) {
-  const std::string fileName = folder.File(name);
+void ExecSqlite(const std::string& fileName, const std::string& script) {
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
   char* error = nullptr;
   const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
+  const std::string message = error ? error : "";
   sqlite3_free(error);
   sqlite3_close(db);
   if (rc != SQLITE_OK)
-    throw std::runtime_error(name + ": " + message);
+    throw std::runtime_error(fileName + ": " + message);
+}
+
+std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(fileName);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script) {
+  const std::string fileName = folder.File(name);
+  ExecSqlite(fileName, script);
   return fileName;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
 
 // A database made from the example's script.
 std::string MakeShopDatabase(const TScratchFolder& folder);
+
+// Runs script on the SQLite database fileName, made when missing; std::runtime_error with
+// SQLite's message when it fails.
+void ExecSqlite(const std::string& fileName, const std::string& script);
+
+// The lines of a batch's manifest, each parsed.
+std::vector<nlohmann::json> ManifestLines(const std::string& fileName);
 
 // The arguments of `merivo render` for the example invoice into out, with its items
 // from the query items.

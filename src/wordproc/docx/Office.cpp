@@ -8,7 +8,7 @@
 
 #include "framework/SystemCalls.h"
 #include "merivo/host/OleVariant.h"
-#include "wordproc/docx/FolderClaim.h"
+#include "wordproc/docx/LeftFolders.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/RunningChildren.h"
 
@@ -131,20 +131,17 @@ TOfficeSettings& OfficeSettings() {
 TTempFolder::TTempFolder() : TTempFolder(GetTempPath()) {}
 
 TTempFolder::TTempFolder(const std::string& parent) {
-  std::string pattern = (fs::path(parent) / "merivo-XXXXXX").string();
+  std::string pattern = (fs::path(parent) / ("merivo-" + ProcessMark() + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data()))
     throw EOleException("Cannot create a temporary folder in " + parent);
   FPath = pattern;
   AddTempFolder(FPath);
-  FClaim = ClaimFolder(FPath);
 }
 
 TTempFolder::~TTempFolder() {
   RemoveTempFolder(FPath);
   std::error_code ignored;
   fs::remove_all(FPath, ignored);
-  // Only once the folder is gone: until then it is in use.
-  EndClaim(FPath, FClaim);
 }
 
 void StopOfficeChildren() {

@@ -55,10 +55,10 @@ void ShowInViewer(const std::string& path);
 // stops fails with a message saying so.
 void StopOfficeChildren();
 
-// A new private folder "merivo-*" under the temporary folder (of the calling thread,
-// GetTempPath), removed with the object (and by StopOfficeChildren), and claimed while it
-// lives, so that RemoveAbandonedFolders (FolderClaim.h) of a later run removes it should
-// this process be killed.
+// A new private folder under the temporary folder (of the calling thread, GetTempPath),
+// removed with the object (and by StopOfficeChildren); its name carries the mark of the
+// process (wordproc/docx/LeftFolders.h), so a later run removes it when the process was
+// killed before it could.
 class TTempFolder {
  public:
   TTempFolder();
@@ -71,7 +71,6 @@ class TTempFolder {
 
  private:
   std::string FPath;
-  int FClaim = -1;
 };
 
 }  // namespace merivo::wordproc

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "framework/SignalCleanup.h"
-#include "wordproc/docx/FolderClaim.h"
 
 namespace merivo::wordproc {
 
@@ -64,15 +63,6 @@ void RemoveTreeAt(int parent, const char* name, int depth) {
   }
   close(fd);
   unlinkat(parent, name, AT_REMOVEDIR);
-}
-
-// Removes the claim file beside a folder (FolderClaim.h), with calls a signal handler may make.
-void RemoveClaimOf(const char* folder) {
-  char claim[PATH_MAX + sizeof kClaimSuffix];
-  const size_t length = std::strlen(folder);
-  std::memcpy(claim, folder, length);
-  std::memcpy(claim + length, kClaimSuffix, sizeof kClaimSuffix);
-  unlink(claim);
 }
 
 }  // namespace
@@ -145,7 +135,6 @@ void StopChildren() {
     int held = 2;
     if (slot.State.compare_exchange_strong(held, 1)) {
       RemoveTreeAt(AT_FDCWD, slot.Path, 0);
-      RemoveClaimOf(slot.Path);
       slot.State = 0;
     }
   }
