@@ -117,9 +117,10 @@ void DefaultSignals() {
 
 // The guard, in the child of fork, so with only async-signal-safe calls: it runs the
 // program in a process group of its own and stays its parent, the subreaper of all the
-// program starts, so that each of them is its child in the end. When this process ends,
-// however it ends (PR_SET_PDEATHSIG), or asks it with SIGTERM, it kills that group, and
-// it ends only once every process of the program is gone, with the program's status.
+// program starts, so that each of them is its child in the end. When the program ends, when
+// this process ends, however it ends (PR_SET_PDEATHSIG), or when this process asks it with
+// SIGTERM, it kills that group; it ends once every process of the program is gone (or
+// kGuardGraceSeconds after it was asked), with the program's status.
 [[noreturn]] void RunGuard(const char* file, char* const* argv, char* const* envp, int output,
                            pid_t parent) {
   setpgid(0, 0);
@@ -171,12 +172,21 @@ void DefaultSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   int status = 127 << 8;
   for (;;) {
-    int ended = 0;
-    const pid_t pid = waitpid(-1, &ended, 0);
-    if (pid == program)
-      status = ended;
-    else if (pid < 0 && errno != EINTR)
+    siginfo_t ended{};
+    if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno == EINTR)
+        continue;
       break;
+    }
+    if (ended.si_pid == program) {
+      // What the program left in its group goes with it, while the program, not yet waited
+      // for, keeps the group's number from being used again.
+      kill(-program, SIGKILL);
+      gGuardedGroup = 0;
+      waitpid(program, &status, 0);
+    } else {
+      waitpid(ended.si_pid, nullptr, 0);
+    }
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
