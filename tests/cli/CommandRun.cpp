@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,17 @@ std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& 
           "--values",  root + "/examples/invoice/invoice.values",
           "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
           "--dataset", "ITEMS=" + items};
+}
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, read);
+    pclose(pipe);
+  }
+  return output;
 }
 
 std::vector<std::string> Stories(const std::string& fileName) {

@@ -52,6 +52,9 @@ std::vector<nlohmann::json> ManifestLines(const std::string& fileName);
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
                                      const std::string& items);
 
+// What a shell command writes to its standard output.
+std::string Output(const std::string& command);
+
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName);
 
