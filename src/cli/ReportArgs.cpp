@@ -9,9 +9,10 @@ namespace merivo::cli {
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
-                  "SQLite database file, or PostgreSQL connection string (postgresql://... or "
-                  "host=... dbname=...), for --dataset and for the template's data pool (opened "
-                  "read-only); without it, the environment variable MERIVO_DB")
+                  "SQLite database file (:memory: an empty one in memory), or PostgreSQL "
+                  "connection string (postgresql://... or host=... dbname=...), for --dataset and "
+                  "for the template's data pool (opened read-only); without it, the environment "
+                  "variable MERIVO_DB")
       ->type_name("DB")
       ->envname("MERIVO_DB");
   command

@@ -37,6 +37,13 @@ bool TwelveHourClock(const std::string& format) {
   return false;
 }
 
+// Whether a lower-case letter begins a specifier; any other letter outside quotes is
+// refused, as it would be copied as text where a specifier was meant.
+bool IsSpecifierLetter(char letter) {
+  return letter == 'd' || letter == 'm' || letter == 'y' || letter == 'h' || letter == 'n' ||
+         letter == 's';
+}
+
 std::string TwoDigits(int value) {
   return (value < 10 ? "0" : "") + std::to_string(value);
 }
@@ -58,17 +65,27 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
 
 std::string DatePatternFault(const std::string& format) {
   char quote = '\0';
-  for (const char c : format) {
-    if (quote != '\0')
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (quote != '\0') {
       quote = c == quote ? '\0' : quote;
-    else if (c == '\'' || c == '"')
+    } else if (c == '\'' || c == '"') {
       quote = c;
+    } else if (StartsWithText(format, i, "am/pm")) {
+      i += 4;
+    } else if (StartsWithText(format, i, "a/p")) {
+      i += 2;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) && !IsSpecifierLetter(Lower(c))) {
+      return std::string(1, c) + " is not a date or time specifier";
+    }
   }
   return quote != '\0' ? "a quote is not closed" : "";
 }
 
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings) {
+  if (const std::string fault = DatePatternFault(format); !fault.empty())
+    throw Exception("\"" + format + "\" is not a valid date pattern: " + fault);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
@@ -83,8 +100,6 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
     const char letter = Lower(c);
     if (c == '\'' || c == '"') {
       const size_t end = format.find(c, i + 1);
-      if (end == std::string::npos)
-        throw Exception("\"" + format + "\" is not a valid date pattern: a quote is not closed");
       out.append(format, i + 1, end - i - 1);
       i = end + 1;
       continue;

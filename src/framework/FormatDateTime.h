@@ -18,14 +18,16 @@ namespace merivo {
 //                holds am/pm or a/p
 //   n nn s ss    minutes and seconds, without and with a leading zero
 //   am/pm a/p    the half of the day, in the letter case written ("AM/PM" gives "PM")
-//   'x' "x"      literal text; any other character is copied as it is
+//   'x' "x"      literal text; any other character but a letter is copied as it is
 // Specifiers are matched without regard to letter case. A pattern that cannot be one
-// (DatePatternFault) raises Exception naming the pattern.
+// (DatePatternFault) raises Exception naming the pattern and why.
 std::string FormatDateTime(const std::string& format, TDateTime value);
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings);
 
-// What makes a date pattern none ("a quote is not closed"); empty for a pattern
+// What makes a date pattern none, in a few words: an unclosed quote, a letter outside
+// quotes that begins no specifier ("q is not a date or time specifier"), since a word
+// written without quotes would show its d, m or s as a date. Empty for a pattern
 // FormatDateTime takes.
 std::string DatePatternFault(const std::string& format);
 

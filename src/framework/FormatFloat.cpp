@@ -203,6 +203,8 @@ TSection ParseSection(const std::string& text, std::string& fault) {
 }
 
 // Reads a pattern into its sections; returns what makes it none, empty when it is one.
+// A pattern with text but no digit placeholder in any section would show that text
+// alone, as no number.
 std::string ReadPattern(const std::string& format, std::vector<TSection>& sections) {
   std::vector<std::string> texts;
   std::string fault = SplitSections(format, texts);
@@ -211,6 +213,14 @@ std::string ReadPattern(const std::string& format, std::vector<TSection>& sectio
   }
   for (const std::string& text : texts) {
     sections.push_back(ParseSection(text, fault));
+  }
+  const bool anyText =
+      std::any_of(sections.begin(), sections.end(), [](const TSection& s) { return !s.Empty; });
+  const bool anyPlaceholder = std::any_of(sections.begin(), sections.end(), [](const TSection& s) {
+    return s.IntegerSlots + s.FractionSlots > 0;
+  });
+  if (fault.empty() && anyText && !anyPlaceholder) {
+    return "no digit placeholder";
   }
   return fault;
 }

@@ -25,8 +25,8 @@ std::string FormatFloat(const std::string& format, double value, const TFormatSe
 
 // What makes a number pattern none, in a few words ("two decimal points"): an unclosed
 // quote, more than three sections, a second decimal point or a thousands separator after
-// the decimal point in a section (before its exponent). Empty for a pattern FormatFloat
-// takes.
+// the decimal point in a section (before its exponent), text without a digit placeholder
+// in any section. Empty for a pattern FormatFloat takes.
 std::string NumberPatternFault(const std::string& format);
 
 }  // namespace merivo

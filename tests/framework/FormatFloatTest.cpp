@@ -120,7 +120,6 @@ TEST(FormatFloat, SectionsAndLiterals) {
           {"0.00 kg", 5, "5.00 kg"},
           {"0.00 €", -5, "-5.00 €"},
           {"$#,##0", -1234, "-$1,234"},
-          {"'none'", 5, "none"},
       },
       DefaultFormatSettings());
 }
@@ -174,6 +173,8 @@ TEST(FormatFloat, APatternThatCannotBeOneRaisesNamingItAndWhy) {
       {"#,##0.0.0", "two decimal points"},
       {"0.00;(0.0.0)", "two decimal points"},
       {"#.##0,00", "a thousands separator after the decimal point"},
+      {"'none'", "no digit placeholder"},
+      {"kg;(kg)", "no digit placeholder"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NumberPatternFault(c.format), c.fault) << c.format;
@@ -185,7 +186,7 @@ TEST(FormatFloat, APatternThatCannotBeOneRaisesNamingItAndWhy) {
       EXPECT_NE(e.Message().find(c.fault), std::string::npos) << e.Message();
     }
   }
-  for (const char* format : {"#,##0.00", "'1.2.3' 0.0", "0.0 'a,b'", "", "0.0E+00"})
+  for (const char* format : {"#,##0.00", "'1.2.3' 0.0", "0.0 'a,b'", "", ";;", "0.0E+00"})
     EXPECT_EQ(NumberPatternFault(format), "") << format;
 }
 

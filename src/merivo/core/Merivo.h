@@ -318,9 +318,6 @@ class TMerivo : public TComponent {
   // Notes when a run starts which picture tags its text holds, and the keywords and
   // names of the placeholder pictures of every story: without them no pass looks for them.
   void NoteImages();
-  // The keyword and NAME of an alternative text or title "<#image:NAME>" or "<#qr:NAME>",
-  // or nullopt.
-  std::optional<TPlaceholder> PlaceholderName(const std::string& text) const;
   // Notes when a run starts which of link, html and md tags its text holds, and the names
   // in the hyperlinks' addresses that are tags: without them no pass looks for them.
   void NoteRichValues();

@@ -4,57 +4,17 @@
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PicturePlaceholders.h"
 
 namespace merivo {
 
 namespace {
 
-// The keywords of the tags that become pictures: of an image, and of a QR code.
-const char* const kPictureKeywords[] = {"image:", "qr:"};
 const char* const kQrKeyword = "qr:";
 // A QR code in the text is 2.5 cm wide.
 constexpr double kQrCodeWidthPoints = 2.5 / 2.54 * 72;
-// The type of a picture among the shapes (msoPicture).
-constexpr int64_t msoPicture = 13;
-const char* const kPlaceholderTexts[] = {"AlternativeText", "Title"};
-
-// The pictures of the story at work, selected as a whole: its inline pictures, then the
-// pictures among its floating shapes.
-std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
-  std::vector<OleVariant> pictures;
-  const OleVariant range = wordApp.Get("Selection").Get("Range");
-  const OleVariant inlines = range.Get("InlineShapes");
-  const int64_t inlineCount = inlines.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= inlineCount; ++i)
-    pictures.push_back(inlines.Call("Item", {i}));
-  const OleVariant shapes = range.Get("ShapeRange");
-  const int64_t shapeCount = shapes.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    OleVariant shape = shapes.Call("Item", {i});
-    if (shape.Get("Type").AsInteger() == msoPicture)
-      pictures.push_back(std::move(shape));
-  }
-  return pictures;
-}
 
 }  // namespace
-
-std::optional<TPlaceholder> TMerivo::PlaceholderName(const std::string& text) const {
-  const std::string upperPostfix = UpperCase(FMarks->Postfix);
-  const std::string trimmed = Trim(text);
-  const std::string upper = UpperCase(trimmed);
-  for (const char* keyword : kPictureKeywords) {
-    const std::string opening = UpperCase(FMarks->Prefix + keyword);
-    if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
-        upper.compare(0, opening.size(), opening) != 0 ||
-        upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
-      continue;
-    }
-    return TPlaceholder{keyword, trimmed.substr(opening.size(), trimmed.size() - opening.size() -
-                                                                    upperPostfix.size())};
-  }
-  return std::nullopt;
-}
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
   const TReportStory* before = FStory;
@@ -83,7 +43,7 @@ void TMerivo::NoteImages() {
   WalkEveryStory([&] {
     for (const OleVariant& picture : StoryPictures(FWordApp)) {
       for (const char* text : kPlaceholderTexts) {
-        if (const auto placeholder = PlaceholderName(picture.Get(text).AsString()))
+        if (const auto placeholder = PlaceholderName(picture.Get(text).AsString(), *FMarks))
           FImagePlaceholders.insert({placeholder->Keyword, UpperCase(placeholder->Name)});
       }
     }
@@ -161,7 +121,7 @@ void TMerivo::ParseImagePlaceholders(const TPlaceholderResolver& resolve) {
     std::string tag;
     for (const char* text : kPlaceholderTexts) {
       const std::string written = picture.Get(text).AsString();
-      if (const auto named = PlaceholderName(written); named && !value) {
+      if (const auto named = PlaceholderName(written, *FMarks); named && !value) {
         value = resolve(*named);
         placeholder = named;
         tag = Trim(written);
@@ -183,7 +143,7 @@ void TMerivo::ParseImagePlaceholders(const TPlaceholderResolver& resolve) {
     crop.Put("PictureWidth", width * scale);
     crop.Put("PictureHeight", height * scale);
     for (const char* text : kPlaceholderTexts) {
-      if (PlaceholderName(picture.Get(text).AsString()))
+      if (PlaceholderName(picture.Get(text).AsString(), *FMarks))
         picture.Put(text, "");
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <variant>
 
 #include "framework/FormatDateTime.h"
 #include "framework/FormatFloat.h"
@@ -76,25 +77,25 @@ std::optional<std::string> FormatTextValue(const std::string& text, const std::s
 
 std::optional<std::string> FormatFieldValue(const TField& field, const std::string& pattern,
                                             const TFormatSettings& settings) {
-  if (field.IsNull())
+  // The value as it is held decides, not the field's type: a field of a query may hold
+  // values of other kinds than its type (SQLite types values, not columns).
+  const TFieldValue value = field.Value();
+  if (std::holds_alternative<std::monostate>(value))
     return std::string();
-  switch (field.DataType()) {
-    case TFieldType::ftInteger:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-      if (IsDatePattern(pattern))
-        return std::nullopt;
-      return FormatNumber(field.AsFloat(), pattern, settings);
-    case TFieldType::ftDateTime:
-      if (!IsDatePattern(pattern))
-        return std::nullopt;
-      return FormatDate(field.AsDateTime(), pattern, settings);
-    case TFieldType::ftString:
-    case TFieldType::ftUnknown:
-      return FormatTextValue(field.AsString(), pattern, settings);
-    case TFieldType::ftBoolean:
-    case TFieldType::ftBlob:
-      break;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    if (field.DataType() == TFieldType::ftBlob)
+      return std::nullopt;
+    return FormatTextValue(*text, pattern, settings);
+  }
+  if (const auto* date = std::get_if<TDateTime>(&value)) {
+    if (!IsDatePattern(pattern))
+      return std::nullopt;
+    return FormatDate(*date, pattern, settings);
+  }
+  if (IsNumberValue(value)) {
+    if (IsDatePattern(pattern))
+      return std::nullopt;
+    return FormatNumber(field.AsFloat(), pattern, settings);
   }
   return std::nullopt;
 }

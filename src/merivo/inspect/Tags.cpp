@@ -25,9 +25,9 @@ void CountMarker(TStoryFindings& story, const std::string& dataset) {
   story.Markers.push_back({dataset, 1});
 }
 
-// Counts a tag by its name and pattern; a tag with a keyword keeps it in its name.
-// Returns the tag's pattern.
-std::string CountTag(TStoryFindings& story, const std::string& written) {
+// Counts a tag by its name and pattern; a tag with a keyword keeps it in its name. True
+// when it is the first of its name and pattern in the story.
+bool CountTag(TStoryFindings& story, const std::string& written) {
   TTagFinding tag{written, "", 1};
   const std::optional<TPatternTag> split = SplitPatternTag(written);
   if (split && !IsTagKeyword(split->Name)) {
@@ -38,11 +38,11 @@ std::string CountTag(TStoryFindings& story, const std::string& written) {
   for (TTagFinding& known : story.Tags) {
     if (known.Pattern == tag.Pattern && UpperCase(known.Name) == upperName) {
       ++known.Count;
-      return tag.Pattern;
+      return false;
     }
   }
   story.Tags.push_back(tag);
-  return tag.Pattern;
+  return true;
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
               const TProblemSink& problem) {
   for (const TTagSpan& span : TagSpans(text, marks.Prefix, marks.Postfix)) {
     if (!span.Closed()) {
-      problem(kPrefixWithoutPostfix, text.substr(span.Start));
-      break;
+      problem(kPrefixWithoutPostfix, LineFrom(text, span));
+      continue;
     }
     const std::string written = text.substr(span.NameStart, span.NameEnd - span.NameStart);
     const std::string upper = UpperCase(written);
     if (StartsWith(upper, kTableKeyword)) {
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
-    } else if (const std::string pattern = CountTag(story, written); !pattern.empty()) {
-      if (const std::string fault = PatternProblem(pattern); !fault.empty())
+    } else if (CountTag(story, written)) {
+      if (const std::string fault = PatternProblem(story.Tags.back().Pattern); !fault.empty())
         problem(fault, text.substr(span.Start, span.End - span.Start));
     }
   }

@@ -13,10 +13,10 @@ namespace {
 
 const char* const kCurrencyPattern = "##,#0.00";
 
-// The text of a data cell: currency through the fixed pattern in the report's notation,
-// anything else as text.
+// The text of a data cell: a number of a currency field through the fixed pattern in the
+// report's notation, anything else (also text a currency field holds) as text.
 std::string DataCellText(const TField& field, const TFormatSettings& settings) {
-  if (field.DataType() == TFieldType::ftCurrency)
+  if (field.DataType() == TFieldType::ftCurrency && IsNumberValue(field.Value()))
     return FormatFloat(kCurrencyPattern, field.AsFloat(), settings);
   return field.AsString();
 }

@@ -6,6 +6,7 @@
 #include "merivo/core/Merivo.h"
 #include "merivo/data/PatternTags.h"
 #include "merivo/data/SQLiteDatabase.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"
@@ -204,9 +205,11 @@ TEST_F(PatternsTest, PatternsThatCannotBeOneAreProblemsAndShowTheValue) {
   Bind("V", "SELECT * FROM V");
   Bind("ITEMS", "SELECT NAME, PRICE FROM ITEMS ORDER BY NAME");
   Run(TTestDocument()
-          .Text("<#Total:#,##0.0.0> <#V.R:#.##0,00> <#V.D:dd 'of mm>")
+          .Text("<#Total:#,##0.0.0> <#V.R:#.##0,00> <#V.D:dd 'of mm> <#Total:qq.zz> "
+                "<#V.D:yyyy-mm-ddThh:nn>")
           .Table({{"<#table:ITEMS>", ""}, {"NAME", "PRICE:0.0.0"}}));
-  EXPECT_EQ(Body(), "1234.5 17433.578 2026-11-01\rbolt\a1200.5\a\anut\a0.25\a\a\r");
+  EXPECT_EQ(Body(),
+            "1234.5 17433.578 2026-11-01 1234.5 2026-11-01\rbolt\a1200.5\a\anut\a0.25\a\a\r");
   std::vector<std::string> problems;
   for (const TWRProblem& problem : FReport.Problems())
     problems.push_back(problem.Problem + " | " + problem.Text);
@@ -214,10 +217,14 @@ TEST_F(PatternsTest, PatternsThatCannotBeOneAreProblemsAndShowTheValue) {
             (std::vector<std::string>{
                 "pattern is not valid (two decimal points), value shown as it is | "
                 "<#Total:#,##0.0.0>",
+                "pattern is not valid (no digit placeholder), value shown as it is | "
+                "<#Total:qq.zz>",
                 "pattern is not valid (a thousands separator after the decimal point), value "
                 "shown as it is | <#V.R:#.##0,00>",
                 "pattern is not valid (a quote is not closed), value shown as it is | "
                 "<#V.D:dd 'of mm>",
+                "pattern is not valid (T is not a date or time specifier), value shown as it is | "
+                "<#V.D:yyyy-mm-ddThh:nn>",
                 "pattern is not valid (two decimal points), value shown as it is | PRICE:0.0.0",
             }));
 }
@@ -229,6 +236,39 @@ TEST_F(PatternsTest, AnUnknownLocaleIsRefusedAndTheOneBeforeKept) {
   EXPECT_EQ(FReport.FormatSettings().DecimalSeparator, ",");
   FReport.SetLocale("");
   EXPECT_EQ(FReport.FormatSettings().DecimalSeparator, ".");
+}
+
+// A pattern is judged as its formatter reads it: what it would refuse, or show as text in
+// place of the value (a number pattern without a digit placeholder, a date pattern with
+// letters that are no specifier), is a problem naming why.
+TEST(PatternProblemTest, PatternsAreThoseOfTheirFormatter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"#,##0.00", ""},
+      {"0.00;(0.00);'zero'", ""},
+      {"0.0E+00", ""},
+      {"'No. '000", ""},
+      {"#,##0.00 \"EUR\"", ""},
+      {"0%", ""},
+      {"0.00 kg", ""},
+      {"dd.mm.yyyy", ""},
+      {"d mmmm yyyy hh:nn am/pm", ""},
+      {"'week of' d mmm", ""},
+      {"h:n:s A/P", ""},
+      {"#,##0.0.0", "two decimal points"},
+      {"0.0;0.0.0", "two decimal points"},
+      {"#.##0,00", "a thousands separator after the decimal point"},
+      {"0;0;0;0", "more than three sections"},
+      {"'open", "a quote is not closed"},
+      {"qq.zz", "no digit placeholder"},
+      {"abc", "no digit placeholder"},
+      {"-", "no digit placeholder"},
+      {"dd.qq", "q is not a date or time specifier"},
+      {"yyyy-mm-dd t", "t is not a date or time specifier"},
+  };
+  for (const auto& [pattern, fault] : cases) {
+    EXPECT_EQ(PatternProblem(pattern), fault.empty() ? "" : "pattern is not valid (" + fault + ")")
+        << pattern;
+  }
 }
 
 // The document's properties take tags with patterns through the same text routine.
