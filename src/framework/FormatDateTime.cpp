@@ -21,8 +21,16 @@ bool StartsWithText(const std::string& text, size_t at, const char* word) {
   return true;
 }
 
-// Whether the pattern asks for the 12-hour clock: it holds am/pm or a/p outside quotes.
-bool TwelveHourClock(const std::string& format) {
+// The length of the half-of-day specifier at a place of the pattern: 5 for am/pm, 3 for
+// a/p, 0 for none.
+size_t HalfOfDayLength(const std::string& format, size_t at) {
+  return StartsWithText(format, at, "am/pm") ? 5 : StartsWithText(format, at, "a/p") ? 3 : 0;
+}
+
+// Calls visit(at, halfOfDay) for each character of the pattern outside quotes, once for
+// a whole half-of-day specifier. Returns whether a quote is left open.
+template <typename Visit>
+bool VisitUnquoted(const std::string& format, Visit visit) {
   char quote = '\0';
   for (size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
@@ -30,11 +38,20 @@ bool TwelveHourClock(const std::string& format) {
       quote = c == quote ? '\0' : quote;
     } else if (c == '\'' || c == '"') {
       quote = c;
-    } else if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
-      return true;
+    } else {
+      const size_t halfOfDay = HalfOfDayLength(format, i);
+      visit(i, halfOfDay != 0);
+      i += halfOfDay == 0 ? 0 : halfOfDay - 1;
     }
   }
-  return false;
+  return quote != '\0';
+}
+
+// Whether the pattern asks for the 12-hour clock: it holds am/pm or a/p outside quotes.
+bool TwelveHourClock(const std::string& format) {
+  bool twelveHour = false;
+  VisitUnquoted(format, [&](size_t, bool halfOfDay) { twelveHour = twelveHour || halfOfDay; });
+  return twelveHour;
 }
 
 // Whether a lower-case letter begins a specifier; any other letter outside quotes is
@@ -64,22 +81,17 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
 }
 
 std::string DatePatternFault(const std::string& format) {
-  char quote = '\0';
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (quote != '\0') {
-      quote = c == quote ? '\0' : quote;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (StartsWithText(format, i, "am/pm")) {
-      i += 4;
-    } else if (StartsWithText(format, i, "a/p")) {
-      i += 2;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) && !IsSpecifierLetter(Lower(c))) {
-      return std::string(1, c) + " is not a date or time specifier";
+  char stray = '\0';
+  const bool openQuote = VisitUnquoted(format, [&](size_t at, bool halfOfDay) {
+    const char c = format[at];
+    if (stray == '\0' && !halfOfDay && std::isalpha(static_cast<unsigned char>(c)) &&
+        !IsSpecifierLetter(Lower(c))) {
+      stray = c;
     }
-  }
-  return quote != '\0' ? "a quote is not closed" : "";
+  });
+  if (stray != '\0')
+    return std::string(1, stray) + " is not a date or time specifier";
+  return openQuote ? "a quote is not closed" : "";
 }
 
 std::string FormatDateTime(const std::string& format, TDateTime value,
@@ -104,8 +116,7 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
       i = end + 1;
       continue;
     }
-    if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
-      const size_t length = letter == 'a' && Lower(format[i + 1]) == 'm' ? 5 : 3;
+    if (const size_t length = HalfOfDayLength(format, i); length != 0) {
       const size_t half = length == 5 ? 2 : 1;
       out.append(format, hour < 12 ? i : i + half + 1, half);
       i += length;
