@@ -122,6 +122,8 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
+  const std::string everyOne = settings.ManifestFile.empty() ? "a --manifest would list every one"
+                                                             : "the manifest lists every one";
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
@@ -132,7 +134,7 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
         progress.Print("warning: " + ProblemText(problem) + " (record " +
-                       std::to_string(result.Position) + "; the manifest lists every one)");
+                       std::to_string(result.Position) + "; " + everyOne + ")");
       }
     }
   });
