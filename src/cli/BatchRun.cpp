@@ -156,11 +156,12 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
                 " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
     }
     std::fprintf(stderr,
-                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "merivo: batch of %zu record%s in %.2f s: %zu made, %zu skipped, %zu failed, "
                  "%zu unfilled, %zu problem%s%s\n",
-                 counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
-                 counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
-                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
+                 counts.Total.load(), counts.Total == 1 ? "" : "s", progress.ElapsedSeconds(),
+                 counts.Made.load(), counts.Skipped.load(), counts.Failed.load(),
+                 counts.Unfilled.load(), counts.Problems.load(), counts.Problems == 1 ? "" : "s",
+                 stopped.c_str());
   }
   if (counts.Failed > 0)
     return 1;

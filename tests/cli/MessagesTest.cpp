@@ -68,6 +68,7 @@ TEST_F(Messages, ControlCharactersOfTheDataShowAsEscapes) {
                               "\"<#image:R.NAME>\" (record 0; ";
   EXPECT_NE(batch.Err.find(warning + "a --manifest would list every one)\n"), std::string::npos)
       << batch.Err;
+  EXPECT_NE(batch.Err.find("merivo: batch of 1 record in "), std::string::npos) << batch.Err;
   // With a manifest, the warning points to it.
   const TRun listed =
       Run({"batch", Template, "--db", database, "--each", "R=SELECT name FROM r", "-o",
