@@ -294,6 +294,19 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       {"Steps:", "Plan", "Says", "p2"},
                       {"Steps: Plan", "Says p1"}},
+        // What an HTML table holds outside its cells (its caption, text between its rows)
+        // stands before it, as browsers show it.
+        TFidelityCase{"HTML table's caption",
+                      Paragraph(Text("&lt;#html:T&gt;")),
+                      {"--set",
+                       "T=<table><caption>Prices</caption><tr><td>a</td></tr>in EUR<tr><td>1</td>"
+                       "</tr></table><table>none yet</table>"},
+                      "Prices\rin EUR\ra\a\a1\a\anone yet\r",
+                      {},
+                      {},
+                      1,
+                      {"Prices", "in EUR", "none yet"},
+                      {}},
         // A pasted table gives every column room for its caption.
         TFidelityCase{"narrow column of a pasted table",
                       Paragraph(Text("&lt;#table:WIDE&gt;")),
