@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "CommandRun.h"
+#include "DocxTestSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/TestWord.h"
 
@@ -267,6 +268,38 @@ TEST_F(CommandTest, ATagNoOneFillsInAFooterFailsAStrictRun) {
   EXPECT_NE(run.Err.find("merivo: unfilled tag <#Closing>\n"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find(" filled, 0 tables, 0 rows, 1 unfilled"), std::string::npos) << run.Err;
   EXPECT_TRUE(FileExists(Folder.File("report.docx")));
+}
+
+// So does one left in a document property, which --unfilled blank blanks there.
+TEST_F(CommandTest, ATagNoOneFillsInTheTitleFailsAStrictRun) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string tpl = Folder.File("titled.docx");
+  std::ofstream(tpl, std::ios::binary) << wordproc::test::MakeDocx(
+      {{"word/document.xml", wordproc::test::DocumentXml("<w:p><w:r><w:t>Dear &lt;#Name&gt;"
+                                                         "</w:t></w:r></w:p>")},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"" + package +
+            "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+            "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" +
+            package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
+       {"docProps/core.xml",
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+        "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Letter to "
+        "&lt;#Name&gt; from &lt;#Sender&gt;</dc:title></cp:coreProperties>"}});
+  const std::string out = Folder.File("titled-out.docx");
+  const TRun kept = Merivo({"render", tpl, "-o", out, "--strict", "--set", "Name=Ada"}, Folder);
+  EXPECT_EQ(kept.Status, 3) << kept.Err;
+  EXPECT_NE(kept.Err.find("merivo: unfilled tag <#Sender>\n"), std::string::npos) << kept.Err;
+  EXPECT_NE(kept.Err.find(" 1 unfilled"), std::string::npos) << kept.Err;
+
+  const TRun blanked = Merivo(
+      {"render", tpl, "-o", out, "--force", "--unfilled", "blank", "--set", "Name=Ada"}, Folder);
+  EXPECT_EQ(blanked.Status, 0) << blanked.Err;
+  EXPECT_NE(blanked.Err.find("merivo: unfilled tag <#Sender>\n"), std::string::npos) << blanked.Err;
+  EXPECT_NE(wordproc::test::Parts(ReadFile(out))["docProps/core.xml"].find(
+                "<dc:title>Letter to Ada from </dc:title>"),
+            std::string::npos);
 }
 
 TEST_F(CommandTest, StepsLimitWhatIsFilled) {
