@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +144,25 @@ bool Drain(int fd, std::string& output, std::chrono::milliseconds limit) {
   }
 }
 
+// The program's file: program itself when it holds a "/", otherwise the first executable
+// file of that name on PATH; empty when there is none.
+std::string ProgramFile(const std::string& program) {
+  if (program.find('/') != std::string::npos)
+    return access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = getenv("PATH");
+  const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    end = end == std::string::npos ? folders.size() : end;
+    const std::string file =
+        (end > start ? folders.substr(start, end - start) : ".") + "/" + program;
+    if (access(file.c_str(), X_OK) == 0)
+      return file;
+    start = end + 1;
+  }
+  return "";
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -188,6 +209,80 @@ bool LaunchProcess(const std::vector<std::string>& argv, std::string& output) {
   }
   close(child.Output);
   return WaitFor(child.Pid) == 0;
+}
+
+bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
+                  TStartedProcess& process, const TProcessOptions& options) {
+  const std::string file = argv.empty() ? "" : ProgramFile(argv[0]);
+  if (file.empty())
+    return false;
+  // The input is a socket, so that a write to a program that is gone fails (send with
+  // MSG_NOSIGNAL) instead of raising SIGPIPE.
+  int input[2];
+  int output[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+    return false;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return false;
+  }
+  const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const std::vector<std::string> variables = EnvironmentWith(options.Environment);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> env = Pointers(variables);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(127);
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    dup2(error >= 0 ? error : output[1], 2);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+      ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(file.c_str(), args.data(), env.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    setpgid(pid, pid);
+    AddChildGroup(pid);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(input[0]);
+  close(output[1]);
+  if (error >= 0)
+    close(error);
+  if (pid < 0) {
+    close(input[1]);
+    close(output[0]);
+    return false;
+  }
+  process = {pid, input[1], output[0]};
+  return true;
+}
+
+void EndProcess(TStartedProcess& process) {
+  if (process.Pid <= 0)
+    return;
+  kill(-process.Pid, SIGKILL);
+  WaitFor(process.Pid);
+  RemoveChildGroup(process.Pid);
+  close(process.Input);
+  close(process.Output);
+  process = {};
 }
 
 }  // namespace merivo::wordproc

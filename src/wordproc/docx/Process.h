@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,5 +32,24 @@ bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
 // Starts a program that may go on running (a viewer). True when it is still running after
 // a moment or has ended successfully; its output then goes to output.
 bool LaunchProcess(const std::vector<std::string>& argv, std::string& output);
+
+// A program kept running beside this process (a LibreOffice at the ready), spoken to
+// through its standard input and output.
+struct TStartedProcess {
+  pid_t Pid = -1;   // the program, which leads a process group of its own
+  int Input = -1;   // its standard input, a socket: written with send(MSG_NOSIGNAL)
+  int Output = -1;  // read end of its standard output
+};
+
+// Starts a program (looked up on PATH) in a process group of its own, tracked so that
+// StopChildren kills the group; its standard error goes to errorFile. The program gets
+// SIGTERM when the calling thread ends, however the process ends (SIGKILL too), so it
+// must be started from a thread that lives as long as it should. False when it cannot
+// be started.
+bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
+                  TStartedProcess& process, const TProcessOptions& options = {});
+
+// Kills the program's process group, waits for the program and closes its pipes.
+void EndProcess(TStartedProcess& process);
 
 }  // namespace merivo::wordproc
