@@ -11,6 +11,7 @@
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
+#include "cli/ServeCommand.h"
 #include "wordproc/docx/Warnings.h"
 
 namespace {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TInspectCommand>()},
       {"batch", "make one report per record of a query, on every processor", kCommands,
        std::make_unique<merivo::cli::TBatchCommand>()},
+      {"serve", "make reports over HTTP, for any program that speaks it", kCommands,
+       std::make_unique<merivo::cli::TServeCommand>(argv[0])},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };
