@@ -24,6 +24,8 @@ std::string ExportFilter(const std::string& format) {
 
 // How long a slot waits after a failed start before it tries again.
 constexpr std::chrono::seconds kStartRetry{2};
+// How often a waiting instance is looked at.
+constexpr std::chrono::milliseconds kIdleCheck{250};
 
 }  // namespace
 
@@ -68,7 +70,14 @@ void TConverterPool::Keep(TSlot& slot) {
     slot.Started = true;
     slot.StartError.clear();
     FChanged.notify_all();
-    FChanged.wait(lock, [&] { return FStopping || slot.State == TState::Gone; });
+    // A LibreOffice that ends while it waits for work is replaced at once.
+    while (!FStopping && slot.State != TState::Gone) {
+      FChanged.wait_for(lock, kIdleCheck);
+      if (slot.State == TState::Free && slot.Instance->Ended()) {
+        slot.State = TState::Gone;
+        ++FRestarts;
+      }
+    }
     // A conversion may still hold the instance while the pool stops.
     FChanged.wait(lock, [&] { return slot.State != TState::Busy; });
     instance = std::move(slot.Instance);

@@ -13,6 +13,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -81,6 +82,27 @@ while desktop is None:
         time.sleep(0.05)
 answer({"ready": True})
 
+
+# A LibreOffice that ends takes this process with it, so that merivo sees at once that the
+# instance is gone.
+def watch():
+    soffice.wait()
+    end()
+
+
+threading.Thread(target=watch, daemon=True).start()
+
+def answers():
+    """Whether LibreOffice still answers: a document it failed on leaves it at work."""
+    if soffice.poll() is not None:
+        return False
+    try:
+        desktop.getFrames()
+        return True
+    except Exception:
+        return False
+
+
 # The document is opened hidden and read-only, without running its macros or updating
 # its links.
 load = (prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
@@ -99,9 +121,8 @@ for line in sys.stdin:
             document.close(True)
         answer({"ok": True})
     except Exception as e:
-        if soffice.poll() is not None:
-            answer({"error": "LibreOffice ended with status %d" % soffice.returncode,
-                    "gone": True})
+        if not answers():
+            answer({"error": "LibreOffice ended or stopped answering (%s)" % e, "gone": True})
             end()
         answer({"error": str(getattr(e, "Message", "") or e) or type(e).__name__})
 end()

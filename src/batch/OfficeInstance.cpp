@@ -82,6 +82,12 @@ void TOfficeInstance::Stop() {
   wordproc::EndProcess(FProcess);
 }
 
+bool TOfficeInstance::Ended() const {
+  // The bridge writes nothing unasked: anything to read is its end.
+  pollfd ready{FProcess.Output, POLLIN, 0};
+  return FProcess.Pid <= 0 || ::poll(&ready, 1, 0) != 0;
+}
+
 bool TOfficeInstance::ReadLine(TClock::time_point deadline, std::string& line) {
   for (;;) {
     if (const size_t end = FPending.find('\n'); end != std::string::npos) {

@@ -44,6 +44,8 @@ class TOfficeInstance {
   TOutcome Convert(const std::string& input, const std::string& output, const std::string& filter,
                    TClock::time_point deadline, std::string& message);
 
+  // Whether LibreOffice or its bridge ended while the instance waited for work.
+  bool Ended() const;
   // Kills LibreOffice and its bridge (their whole process group); the instance is gone.
   void Stop();
 

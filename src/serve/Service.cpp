@@ -319,6 +319,8 @@ void TService::Inspect(const httplib::Request& request, httplib::Response& respo
     return Fail(response, 404, "no such template");
   try {
     TWRMarks marks;
+    marks.Prefix = "<#";
+    marks.Postfix = ">";
     response.set_content(cli::FindingsJson(InspectTemplate(*file, marks)), "application/json");
   } catch (const std::exception& e) {
     Fail(response, 500, Shown(e.what()));
@@ -371,6 +373,9 @@ void TService::Render(const httplib::Request& request, httplib::Response& respon
   } catch (const batch::EConversionTimeLimit& e) {
     return Fail(response, 504, Shown(e.what()), report);
   } catch (const Exception& e) {
+    // A query the time limit stopped fails the report once the request is past its own.
+    if (TClock::now() >= deadline)
+      return Fail(response, 504, Shown(e.what()), report);
     return Fail(response, 500, Shown(e.what()), report);
   } catch (const std::exception& e) {
     if (!FOptions.Quiet)

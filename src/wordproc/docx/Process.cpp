@@ -279,6 +279,10 @@ void EndProcess(TStartedProcess& process) {
     return;
   kill(-process.Pid, SIGKILL);
   WaitFor(process.Pid);
+  // The rest of the group, orphaned by the leader's end, is gone too before this returns
+  // (the system reaps it).
+  for (int i = 0; i < 1000 && kill(-process.Pid, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   RemoveChildGroup(process.Pid);
   close(process.Input);
   close(process.Output);

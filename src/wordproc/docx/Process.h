@@ -49,7 +49,7 @@ struct TStartedProcess {
 bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
                   TStartedProcess& process, const TProcessOptions& options = {});
 
-// Kills the program's process group, waits for the program and closes its pipes.
+// Kills the program's process group, waits until all of it is gone and closes its pipes.
 void EndProcess(TStartedProcess& process);
 
 }  // namespace merivo::wordproc
