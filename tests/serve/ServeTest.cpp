@@ -375,5 +375,27 @@ TEST(ServiceStop, SigtermAnswersTheRequestsInFlightAndLeavesNothing) {
   EXPECT_EQ(wordproc::test::Listing(service.TempFolder()), std::vector<std::string>{});
 }
 
+TEST(ServiceStop, KilledServiceTakesLibreOfficeAlongAndTheNextRemovesItsFolders) {
+  Templates templates;
+  const std::vector<std::string> args = {"--templates", templates.Dir(), "--office-workers", "1"};
+  TServiceProcess killed(args);
+  ASSERT_TRUE(killed.WaitReady(120));
+  const std::string temp = killed.TempFolder();
+  const std::string mark = "merivo-" + std::to_string(killed.Pid()) + "-";
+  ASSERT_EQ(OfficesUnder(temp).size(), 1u);
+  killed.Stop(SIGKILL);
+  std::vector<pid_t> left = OfficesUnder(temp);
+  for (int i = 0; i < 200 && !left.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = OfficesUnder(temp);
+  }
+  EXPECT_EQ(left, std::vector<pid_t>{});
+  ASSERT_FALSE(wordproc::test::Listing(temp).empty());
+  TServiceProcess next(args, temp);
+  for (const std::string& name : wordproc::test::Listing(temp))
+    EXPECT_NE(name.rfind(mark, 0), 0u) << name;
+  EXPECT_EQ(next.Stop(SIGTERM), 0);
+}
+
 }  // namespace
 }  // namespace merivo::test

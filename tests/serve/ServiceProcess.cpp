@@ -39,13 +39,17 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
 
 }  // namespace
 
-TServiceProcess::TServiceProcess(const std::vector<std::string>& args) {
-  FTemp = (std::filesystem::temp_directory_path() /
-           ("serve-test-" + std::to_string(::getpid()) + "-XXXXXX"))
-              .string();
-  if (!::mkdtemp(FTemp.data())) {
-    ADD_FAILURE() << "no temporary folder";
-    return;
+TServiceProcess::TServiceProcess(const std::vector<std::string>& args,
+                                 const std::string& tempFolder)
+    : FTemp(tempFolder), FOwnsTemp(tempFolder.empty()) {
+  if (FOwnsTemp) {
+    FTemp = (std::filesystem::temp_directory_path() /
+             ("serve-test-" + std::to_string(::getpid()) + "-XXXXXX"))
+                .string();
+    if (!::mkdtemp(FTemp.data())) {
+      ADD_FAILURE() << "no temporary folder";
+      return;
+    }
   }
   std::vector<std::string> argv = {MERIVO_COMMAND, "serve"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -104,7 +108,8 @@ TServiceProcess::~TServiceProcess() {
   if (FPid > 0)
     Stop(SIGKILL);
   std::error_code ignored;
-  std::filesystem::remove_all(FTemp, ignored);
+  if (FOwnsTemp)
+    std::filesystem::remove_all(FTemp, ignored);
 }
 
 std::string TServiceProcess::Log() const {

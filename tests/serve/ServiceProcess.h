@@ -15,8 +15,10 @@ namespace merivo::test {
 class TServiceProcess {
  public:
   // Starts it with args after "serve" (a --listen 127.0.0.1:0 is added unless args has
-  // one) and waits until it listens; a failed test assertion when it does not.
-  explicit TServiceProcess(const std::vector<std::string>& args);
+  // one) and waits until it listens; a failed test assertion when it does not. Its
+  // temporary folder is tempFolder, or a new one that goes with the object.
+  explicit TServiceProcess(const std::vector<std::string>& args,
+                           const std::string& tempFolder = "");
   // Kills what is left of it.
   ~TServiceProcess();
   TServiceProcess(const TServiceProcess&) = delete;
@@ -36,6 +38,7 @@ class TServiceProcess {
 
  private:
   std::string FTemp;
+  bool FOwnsTemp = false;
   pid_t FPid = -1;
   int FErr = -1;
   std::string FUrl;
