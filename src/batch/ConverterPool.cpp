@@ -200,14 +200,4 @@ int TConverterPool::Restarts() const {
   return FRestarts;
 }
 
-std::vector<pid_t> TConverterPool::ProcessGroups() const {
-  std::lock_guard lock(FMutex);
-  std::vector<pid_t> groups;
-  for (const std::unique_ptr<TSlot>& slot : FSlots) {
-    if (slot->State == TState::Free)
-      groups.push_back(slot->Instance->ProcessGroup());
-  }
-  return groups;
-}
-
 }  // namespace merivo::batch

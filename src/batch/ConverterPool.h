@@ -64,8 +64,6 @@ class TConverterPool {
   int Busy() const;
   // Instances replaced since the start because they died or passed the time limit.
   int Restarts() const;
-  // The process groups of the instances free now, for tests and diagnostics.
-  std::vector<pid_t> ProcessGroups() const;
 
  private:
   enum class TState { Starting, Free, Busy, Gone };

@@ -36,7 +36,6 @@ class TOfficeInstance {
 
   // The folder of this instance's own, for the files it converts.
   const std::string& Folder() const { return FFolder.Path(); }
-  pid_t ProcessGroup() const { return FProcess.Pid; }
 
   // Converts the file input into output with LibreOffice's export filter, waiting until
   // deadline at most; message gets LibreOffice's answer when it is not Done. After

@@ -7,6 +7,7 @@
 #include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
+#include "cli/LocalesCommand.h"
 #include "cli/Messages.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TBatchCommand>()},
       {"serve", "make reports over HTTP, for any program that speaks it", kCommands,
        std::make_unique<merivo::cli::TServeCommand>(argv[0])},
+      {"locales", "list the locales that --locale takes", kCommands,
+       std::make_unique<merivo::cli::TLocalesCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };

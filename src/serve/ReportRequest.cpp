@@ -121,6 +121,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
   render.TemplateFile = request.TemplateFile;
   render.DatabaseFile = options.DatabaseFile;
   render.ImageDirs = options.ImageDirs;
+  render.Locale = options.Locale;
   render.Unfilled = options.Unfilled;
   render.PoolMaxCells = options.PoolMaxCells;
   render.PoolMaxBytes = options.PoolMaxBytes;

@@ -3,6 +3,7 @@
 #include "cli/ErrorText.h"
 #include "cli/Messages.h"
 #include "datasets/Connection.h"
+#include "framework/FormatSettings.h"
 #include "serve/Serve.h"
 #include "wordproc/docx/Warnings.h"
 
@@ -34,7 +35,8 @@ Example:
 SIGTERM or SIGINT: stop accepting, answer the requests in flight (30 s at most), stop
 LibreOffice, exit 0; a second signal stops at once.)";
 
-void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& queryTimeLimit) {
+void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& queryTimeLimit,
+            std::string& locale) {
   serve.footer(kServeFooter);
   serve
       .add_option("--templates", o.TemplateFolder,
@@ -106,6 +108,11 @@ void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& query
       ->type_name("SIZE")
       ->transform(CLI::AsSizeValue(false))
       ->check(CLI::PositiveNumber);
+  serve
+      .add_option("--locale", locale,
+                  "write numbers and dates as the locale does (de-DE, fr_FR, en-US); 'merivo "
+                  "locales' lists them (default: English notation)")
+      ->type_name("NAME");
   serve.add_flag("-q,--quiet", o.Quiet, "no access log or warnings on standard error");
 }
 
@@ -124,7 +131,8 @@ int main(int argc, char** argv) {
   merivo::serve::TServeOptions options;
   std::string unfilled = "keep";
   int queryTimeLimit = 0;
-  merivo::serve::Define(app, options, unfilled, queryTimeLimit);
+  std::string locale;
+  merivo::serve::Define(app, options, unfilled, queryTimeLimit, locale);
   const auto usage = [](const std::string& message) {
     std::fprintf(stderr, "%sRun 'merivo serve --help' for more information.\n",
                  merivo::cli::MessageLine(message).c_str());
@@ -139,6 +147,11 @@ int main(int argc, char** argv) {
   }
   if (app.count("--query-time-limit"))
     options.QueryTimeLimit = queryTimeLimit;
+  if (app.count("--locale")) {
+    if (!merivo::IsKnownLocale(locale))
+      return usage("unknown locale \"" + locale + "\" ('merivo locales' lists the known ones)");
+    options.Locale = locale;
+  }
   options.Unfilled =
       unfilled == "blank" ? merivo::cli::TUnfilled::Blank : merivo::cli::TUnfilled::Keep;
   try {

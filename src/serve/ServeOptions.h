@@ -26,6 +26,7 @@ struct TServeOptions {
   bool Quiet = false;
   // What `render` takes that applies to every report of the service.
   std::vector<std::string> ImageDirs;
+  std::optional<std::string> Locale;
   cli::TUnfilled Unfilled = cli::TUnfilled::Keep;
   int64_t PoolMaxCells = 10'000'000;
   int64_t PoolMaxBytes = int64_t{256} << 20;

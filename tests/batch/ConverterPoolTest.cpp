@@ -38,8 +38,14 @@ std::string PdfText(const std::string& pdf, const std::string& folder) {
   return result.Output;
 }
 
-bool Runs(pid_t group) {
-  return ::kill(-group, 0) == 0;
+// The LibreOffice processes (soffice.bin) whose command line mentions folder.
+std::vector<pid_t> OfficesUnder(const std::string& folder) {
+  std::vector<pid_t> found;
+  for (const std::string& line : wordproc::test::ProcessesMentioning(folder)) {
+    if (line.find("soffice.bin") != std::string::npos)
+      found.push_back(std::stoi(line.substr(0, line.find(':'))));
+  }
+  return found;
 }
 
 // Each test runs its pools under a temporary folder of its own, which they must leave
@@ -131,13 +137,15 @@ TEST_F(ConverterPool, ConvertsToPdfAndOdtOnWarmLibreOffice) {
     EXPECT_EQ(pool.Busy(), 0);
 
     // A LibreOffice killed while it waits is replaced, and the conversions go on.
-    const std::vector<pid_t> groups = pool.ProcessGroups();
-    ASSERT_EQ(groups.size(), 2u);
-    ::kill(-groups[0], SIGKILL);
+    const std::vector<pid_t> offices = OfficesUnder(FFolder + "/tmp");
+    ASSERT_EQ(offices.size(), 2u);
+    ::kill(offices[0], SIGKILL);
     for (int i = 0; i < 3; ++i)
       EXPECT_NE(PdfText(pool.Convert(Letter("After the kill"), "pdf", "a.docx"), FFolder)
                     .find("After the kill"),
                 std::string::npos);
+    for (int i = 0; i < 200 && pool.Restarts() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(pool.Restarts(), 1);
     EXPECT_THROW(pool.Convert(Letter("x"), "html", "a.docx"), Exception);
   }
@@ -149,15 +157,13 @@ TEST_F(ConverterPool, HungOrDeadLibreOfficeIsReplacedAndTheDocumentTriedOnAnothe
   for (const char* failure : {"hang", "die"}) {
     SCOPED_TRACE(failure);
     TConverterSettings settings = StandIn(failure);
-    std::vector<pid_t> before;
     {
       TConverterPool pool(settings);
       EXPECT_EQ(pool.Convert(Letter("Kept"), "pdf", "a.docx").substr(0, 2), "PK");
       EXPECT_EQ(pool.Restarts(), 1);
-      before = pool.ProcessGroups();
     }
-    for (const pid_t group : before)
-      EXPECT_FALSE(Runs(group));
+    EXPECT_EQ(wordproc::test::ProcessesMentioning(FFolder + "/stand-in.py"),
+              std::vector<std::string>{});
     EXPECT_EQ(LeftInTmp(), std::vector<std::string>{});
   }
 }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,12 +58,6 @@ TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
   return run;
 }
 
-std::string MakeShopDatabase(const TScratchFolder& folder) {
-  const std::string fileName = folder.File("shop.db");
-  ExecSqlite(fileName, ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
-  return fileName;
-}
-
 void ExecSqlite(const std::string& fileName, const std::string& script) {
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
@@ -83,6 +78,18 @@ std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
   return lines;
 }
 
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script) {
+  const std::string fileName = folder.File(name);
+  ExecSqlite(fileName, script);
+  return fileName;
+}
+
+std::string MakeShopDatabase(const TScratchFolder& folder) {
+  return MakeDatabase(folder, "shop.db",
+                      ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
+}
+
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
                                      const std::string& items) {
   const std::string root = MERIVO_SOURCE_DIR;
@@ -92,6 +99,17 @@ std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& 
           "--values",  root + "/examples/invoice/invoice.values",
           "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
           "--dataset", "ITEMS=" + items};
+}
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, read);
+    pclose(pipe);
+  }
+  return output;
 }
 
 std::vector<std::string> Stories(const std::string& fileName) {

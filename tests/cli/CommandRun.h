@@ -33,6 +33,10 @@ pid_t StartMerivo(std::vector<std::string> args, const std::string& tmpFolder);
 // The command line that runs merivo with args, quoted for the shell.
 std::string MerivoCommandLine(const std::vector<std::string>& args);
 
+// A SQLite database of that name in the folder, made by the script; its path.
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script);
+
 // A database made from the example's script.
 std::string MakeShopDatabase(const TScratchFolder& folder);
 
@@ -47,6 +51,9 @@ std::vector<nlohmann::json> ManifestLines(const std::string& fileName);
 // from the query items.
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
                                      const std::string& items);
+
+// What a shell command writes to its standard output.
+std::string Output(const std::string& command);
 
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName);

@@ -340,6 +340,21 @@ TEST(ServiceLimits, FormWithoutTheServicesDatabaseFailsOnlyItsOwnRequests) {
   EXPECT_EQ(Http("POST", service.Url() + "/v1/render/letter", "{}").Status, 200);
 }
 
+TEST(ServiceLimits, LocaleWritesNumbersAsItDoes) {
+  Templates templates;
+  WriteTemplate(templates.Dir() + "/amount.docx", {"Total <#Amount:#,##0.00>"});
+  TServiceProcess service(
+      {"--templates", templates.Dir(), "--office-workers", "1", "--locale", "de-DE"});
+  const THttpAnswer answer =
+      Http("POST", service.Url() + "/v1/render/amount", R"({"Amount": 1234.5})");
+  ASSERT_EQ(answer.Status, 200) << answer.Body;
+  EXPECT_EQ(DocxText(answer.Body, templates.Folder()), "Total 1.234,50\r");
+  const TRun unknown = Merivo({"serve", "--templates", templates.Dir(), "--locale", "xx-nowhere"},
+                              templates.Folder());
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Err.find("xx-nowhere"), std::string::npos) << unknown.Err;
+}
+
 TEST(ServiceLimits, ReachableAddressNeedsAToken) {
   Templates templates;
   const TRun run = Merivo({"serve", "--templates", templates.Dir(), "--listen", "0.0.0.0:0"},

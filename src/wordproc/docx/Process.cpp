@@ -54,10 +54,27 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-// group: the child leads a process group of its own, tracked so that a signal handler can
-// kill it; signals are held off until it is tracked.
-bool Spawn(const std::vector<std::string>& argv, TChild& child, bool group = false,
-           const std::vector<std::string>& environment = {}) {
+// The program's file: argv0 itself when it holds a "/", otherwise the first executable
+// file of that name on PATH; empty when there is none.
+std::string ProgramFile(const std::string& program) {
+  if (program.find('/') != std::string::npos)
+    return access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    end = end == std::string::npos ? folders.size() : end;
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string file = folder + "/" + program;
+    if (access(file.c_str(), X_OK) == 0)
+      return file;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Starts a viewer: a program that may outlive this process, with no input.
+bool Spawn(const std::vector<std::string>& argv, TChild& child) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     return false;
@@ -67,39 +84,160 @@ bool Spawn(const std::vector<std::string>& argv, TChild& child, bool group = fal
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t held;
-  sigset_t before;
-  sigemptyset(&held);
-  if (group) {
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &held, &before);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &held);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  const std::vector<std::string> variables = EnvironmentWith(environment);
   std::vector<char*> args = Pointers(argv);
-  std::vector<char*> env = Pointers(variables);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
-  if (group) {
-    if (rc == 0) {
-      AddChildGroup(pid);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  posix_spawnattr_destroy(&attributes);
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  child.Pid = pid;
+  child.Output = pipeFds[0];
+  return true;
+}
+
+// What the program of a guard reads and writes: its standard input (-1: /dev/null), its
+// standard output and its standard error (-1: where the output goes).
+struct TChildFiles {
+  int Input = -1;
+  int Output = -1;
+  int Error = -1;
+};
+
+// In a guard: the process group of the program it runs, once it runs.
+volatile sig_atomic_t gGuardedGroup = 0;
+// How long a guard waits, once told to stop, for its program's processes to be gone.
+constexpr unsigned kGuardGraceSeconds = 10;
+
+void OnGuardStop(int) {
+  const int saved = errno;
+  if (gGuardedGroup > 0)
+    kill(-gGuardedGroup, SIGKILL);
+  alarm(kGuardGraceSeconds);
+  errno = saved;
+}
+
+void DefaultSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+    ::signal(signal, SIG_DFL);
+}
+
+// The guard, in the child of fork, so with only async-signal-safe calls: it runs the
+// program in a process group of its own and stays its parent, the subreaper of all the
+// program starts, so that each of them is its child in the end. When the program ends, when
+// this process ends, however it ends (PR_SET_PDEATHSIG), or when this process asks it with
+// SIGTERM, it kills that group; it ends once every process of the program is gone (or
+// kGuardGraceSeconds after it was asked), with the program's status.
+[[noreturn]] void RunGuard(const char* file, char* const* argv, char* const* envp,
+                           const TChildFiles& files, pid_t parent) {
+  setpgid(0, 0);
+  // Out of the way of the three it sets.
+  const auto above = [](int fd) { return fd >= 0 && fd < 3 ? fcntl(fd, F_DUPFD, 3) : fd; };
+  const int output = above(files.Output);
+  const int error = files.Error >= 0 ? above(files.Error) : output;
+  const int input = files.Input >= 0 ? above(files.Input) : open("/dev/null", O_RDONLY);
+  dup2(input, 0);
+  dup2(output, 1);
+  dup2(error, 2);
+  // Every other file of this process stays with it: a pipe of another run kept open
+  // here would never reach its end.
+  if (close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < 65536; ++fd)
+      close(fd);
+  }
+  DefaultSignals();
+  struct sigaction stop {};
+  stop.sa_handler = OnGuardStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent)
+    _exit(127);
+  const pid_t guard = getpid();
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    signal(SIGTERM, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != guard)
+      _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(file, argv, envp);
+    _exit(127);
+  }
+  if (program < 0)
+    _exit(127);
+  setpgid(program, program);
+  gGuardedGroup = program;
+  close(0);
+  close(1);
+  close(2);
+  // The stopping signals were held since before fork; one that came meanwhile acts now.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int status = 127 << 8;
+  for (;;) {
+    siginfo_t ended{};
+    if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (ended.si_pid == program) {
+      // What the program left in its group goes with it, while the program, not yet waited
+      // for, keeps the group's number from being used again.
+      kill(-program, SIGKILL);
+      gGuardedGroup = 0;
+      waitpid(program, &status, 0);
+    } else {
+      waitpid(ended.si_pid, nullptr, 0);
+    }
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// Starts the program under a guard with the given files, tracked so that a signal handler
+// can stop it; the stopping signals are held off until it is tracked. The guard's id, or
+// -1 when it cannot start.
+pid_t SpawnGuardedWith(const std::vector<std::string>& argv, const TChildFiles& files,
+                       const std::vector<std::string>& environment) {
+  const std::string file = ProgramFile(argv[0]);
+  if (file.empty())
+    return -1;
+  const std::vector<std::string> variables = EnvironmentWith(environment);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> env = Pointers(variables);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0)
+    RunGuard(file.c_str(), args.data(), env.data(), files, parent);
+  if (pid > 0)
+    AddChildGroup(pid);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return pid;
+}
+
+// The same with the program's output and error into a pipe, whose read end child gets.
+bool SpawnGuarded(const std::vector<std::string>& argv, TChild& child,
+                  const std::vector<std::string>& environment) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    return false;
+  const pid_t pid = SpawnGuardedWith(argv, {-1, pipeFds[1], -1}, environment);
+  close(pipeFds[1]);
+  if (pid < 0) {
     close(pipeFds[0]);
     return false;
   }
@@ -144,29 +282,14 @@ bool Drain(int fd, std::string& output, std::chrono::milliseconds limit) {
   }
 }
 
-// The program's file: program itself when it holds a "/", otherwise the first executable
-// file of that name on PATH; empty when there is none.
-std::string ProgramFile(const std::string& program) {
-  if (program.find('/') != std::string::npos)
-    return access(program.c_str(), X_OK) == 0 ? program : "";
-  const char* path = getenv("PATH");
-  const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (size_t start = 0; start <= folders.size();) {
-    size_t end = folders.find(':', start);
-    end = end == std::string::npos ? folders.size() : end;
-    const std::string file =
-        (end > start ? folders.substr(start, end - start) : ".") + "/" + program;
-    if (access(file.c_str(), X_OK) == 0)
-      return file;
-    start = end + 1;
-  }
-  return "";
-}
-
 int WaitFor(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = -1;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  // Waited for already by a handler that stopped it.
+  if (waited < 0)
+    return 128 + SIGKILL;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -175,19 +298,19 @@ int WaitFor(pid_t pid) {
 bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
                 const TProcessOptions& options) {
   TChild child;
-  if (argv.empty() || !Spawn(argv, child, true, options.Environment)) {
+  if (argv.empty() || !SpawnGuarded(argv, child, options.Environment)) {
     return false;
   }
   result = {};
   result.TimedOut = !Drain(child.Output, result.Output, options.TimeLimit);
   close(child.Output);
-  // Whatever the program left running goes with it; the leader, not yet waited for,
-  // keeps the group's number from being reused.
-  kill(-child.Pid, SIGKILL);
+  // Whatever the program left running goes with it: the guard, not yet waited for, kills
+  // its group and ends once all of it is gone.
+  kill(child.Pid, SIGTERM);
   result.Stopped = ChildGroupStopped(child.Pid);
   result.ExitCode = WaitFor(child.Pid);
   RemoveChildGroup(child.Pid);
-  // posix_spawnp reports a program that cannot be executed through the child's exit code.
+  // A program that cannot be executed ends its guard with 127.
   return result.ExitCode != 127;
 }
 
@@ -213,14 +336,11 @@ bool LaunchProcess(const std::vector<std::string>& argv, std::string& output) {
 
 bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
                   TStartedProcess& process, const TProcessOptions& options) {
-  const std::string file = argv.empty() ? "" : ProgramFile(argv[0]);
-  if (file.empty())
-    return false;
   // The input is a socket, so that a write to a program that is gone fails (send with
   // MSG_NOSIGNAL) instead of raising SIGPIPE.
   int input[2];
   int output[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+  if (argv.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
     return false;
   if (pipe2(output, O_CLOEXEC) != 0) {
     close(input[0]);
@@ -228,39 +348,7 @@ bool StartProcess(const std::vector<std::string>& argv, const std::string& error
     return false;
   }
   const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  const std::vector<std::string> variables = EnvironmentWith(options.Environment);
-  std::vector<char*> args = Pointers(argv);
-  std::vector<char*> env = Pointers(variables);
-  sigset_t held;
-  sigset_t before;
-  sigemptyset(&held);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-    sigaddset(&held, signal);
-  pthread_sigmask(SIG_BLOCK, &held, &before);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-      _exit(127);
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    dup2(error >= 0 ? error : output[1], 2);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-      ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(file.c_str(), args.data(), env.data());
-    _exit(127);
-  }
-  if (pid > 0) {
-    setpgid(pid, pid);
-    AddChildGroup(pid);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  const pid_t pid = SpawnGuardedWith(argv, {input[0], output[1], error}, options.Environment);
   close(input[0]);
   close(output[1]);
   if (error >= 0)
@@ -277,12 +365,9 @@ bool StartProcess(const std::vector<std::string>& argv, const std::string& error
 void EndProcess(TStartedProcess& process) {
   if (process.Pid <= 0)
     return;
-  kill(-process.Pid, SIGKILL);
+  // The guard kills the program's group and ends once all of it is gone.
+  kill(process.Pid, SIGTERM);
   WaitFor(process.Pid);
-  // The rest of the group, orphaned by the leader's end, is gone too before this returns
-  // (the system reaps it).
-  for (int i = 0; i < 1000 && kill(-process.Pid, 0) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   RemoveChildGroup(process.Pid);
   close(process.Input);
   close(process.Output);

@@ -24,8 +24,9 @@ struct TProcessOptions {
 
 // Runs a program (looked up on PATH) with its arguments, with no input, in a process group
 // of its own, and waits for it. Whatever the program started is killed with it when it
-// ends, when the time limit passes or when StopChildren runs meanwhile. Returns false when
-// the program cannot be found or started.
+// ends, when the time limit passes, when StopChildren runs meanwhile and when this process
+// ends, however it ends (SIGKILL too); it returns only once all of it is gone. Returns
+// false when the program cannot be found or started.
 bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
                 const TProcessOptions& options = {});
 
@@ -36,20 +37,22 @@ bool LaunchProcess(const std::vector<std::string>& argv, std::string& output);
 // A program kept running beside this process (a LibreOffice at the ready), spoken to
 // through its standard input and output.
 struct TStartedProcess {
-  pid_t Pid = -1;   // the program, which leads a process group of its own
+  pid_t Pid = -1;   // the guard that runs it (see RunProcess)
   int Input = -1;   // its standard input, a socket: written with send(MSG_NOSIGNAL)
   int Output = -1;  // read end of its standard output
 };
 
-// Starts a program (looked up on PATH) in a process group of its own, tracked so that
-// StopChildren kills the group; its standard error goes to errorFile. The program gets
-// SIGTERM when the calling thread ends, however the process ends (SIGKILL too), so it
-// must be started from a thread that lives as long as it should. False when it cannot
-// be started.
+// Starts a program (looked up on PATH) under a guard as RunProcess does, and returns at
+// once; its standard error goes to errorFile. All it starts is killed when it ends, when
+// EndProcess or StopChildren runs and when this process ends, however it ends: the
+// guard takes the end of the calling thread for that of the process (PR_SET_PDEATHSIG),
+// so it must be started from a thread that lives as long as it should. False when it
+// cannot be started.
 bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
                   TStartedProcess& process, const TProcessOptions& options = {});
 
-// Kills the program's process group, waits until all of it is gone and closes its pipes.
+// Kills the program with all it started, waits until all of it is gone and closes its
+// pipes.
 void EndProcess(TStartedProcess& process);
 
 }  // namespace merivo::wordproc
