@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "batch/Worker.h"
 #include "cli/Messages.h"
 #include "framework/Dialogs.h"
 #include "framework/SignalCleanup.h"
@@ -36,8 +37,9 @@ int RunServe(const TServeOptions& options) {
   if (gStopPipe[0] < 0 && ::pipe2(gStopPipe, O_CLOEXEC) != 0)
     throw Exception("Cannot make the pipe of stopping signals");
   InstallStopRequest(RequestStop);
-  // What a service killed earlier left in the temporary folder goes first.
+  // What a service killed earlier left in the temporary folders goes first.
   wordproc::RemoveLeftTempFolders(GetTempPath());
+  wordproc::RemoveLeftTempFolders(batch::TWorker::TempParent());
   wordproc::RegisterDocxWordApplication();
   // A report's own temporary files never exist before: nothing is ever asked.
   SetMessageDlgHandler([](const std::string&, TMsgDlgType, TMsgDlgButtons) { return mrYes; });

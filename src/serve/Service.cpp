@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "batch/Worker.h"
 #include "cli/InspectOutput.h"
 #include "cli/Messages.h"
 #include "framework/SystemCalls.h"
@@ -357,7 +358,9 @@ void TService::Render(const httplib::Request& request, httplib::Response& respon
   }
   TReport report;
   try {
-    wordproc::TTempFolder folder;
+    // The copies of the template and the report live for one request: in memory where the
+    // system has a memory file system, as a batch's do.
+    wordproc::TTempFolder folder(batch::TWorker::TempParent());
     report = MakeReport({*file, FTemplates.FormOf(*file), request.body, deadline}, FOptions,
                         folder.Path());
     if (TClock::now() >= deadline)

@@ -238,8 +238,8 @@ TEST_F(Service, TokenGuardsAllButHealthAndReadiness) {
             200);
   // The log tells each request without its body or the token.
   Post("/v1/render/letter", R"({"Name": "Secret body value"})");
+  EXPECT_TRUE(FService->WaitLog("POST /v1/render/letter 200 ", 30)) << FService->Log();
   const std::string log = FService->Log();
-  EXPECT_NE(log.find("POST /v1/render/letter 200 "), std::string::npos) << log;
   EXPECT_EQ(log.find("Secret body value"), std::string::npos);
   EXPECT_EQ(log.find(kToken), std::string::npos);
   const std::string metrics = Get("/metrics").Body;
@@ -294,8 +294,13 @@ TEST_F(Service, KilledLibreOfficeIsReplacedWithoutAFailedRequest) {
     after = Metric(Get("/metrics").Body, "merivo_office_restarts_total");
   }
   EXPECT_EQ(after, before + 1);
-  ASSERT_TRUE(FService->WaitReady(120));
-  EXPECT_EQ(OfficesUnder(FService->TempFolder()).size(), 2u);
+  // The replacement starts beside the other, which answers meanwhile.
+  std::vector<pid_t> now = OfficesUnder(FService->TempFolder());
+  for (int i = 0; i < 1200 && now.size() != 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    now = OfficesUnder(FService->TempFolder());
+  }
+  EXPECT_EQ(now.size(), 2u);
 }
 
 // Waits until the service makes n reports at once.

@@ -117,6 +117,16 @@ std::string TServiceProcess::Log() const {
   return FLog;
 }
 
+bool TServiceProcess::WaitLog(const std::string& text, int seconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (Log().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 int TServiceProcess::Stop(int signal) {
   if (FPid <= 0)
     return -1;

@@ -31,6 +31,8 @@ class TServiceProcess {
   const std::string& TempFolder() const { return FTemp; }
   // What it wrote to standard error so far.
   std::string Log() const;
+  // Waits, at most seconds, until what it wrote to standard error holds text.
+  bool WaitLog(const std::string& text, int seconds) const;
   // Sends signal and waits until it ends: its exit status, or -1 when a signal ended it.
   int Stop(int signal);
   // Waits, at most seconds, until GET /readyz answers 200.
