@@ -10,6 +10,7 @@
 #include "batch/Worker.h"
 #include "cli/InspectOutput.h"
 #include "cli/Messages.h"
+#include "cli/ReportForm.h"
 #include "framework/SystemCalls.h"
 #include "merivo/inspect/Inspection.h"
 #include "wordproc/docx/Office.h"
@@ -319,9 +320,11 @@ void TService::Inspect(const httplib::Request& request, httplib::Response& respo
   if (!file)
     return Fail(response, 404, "no such template");
   try {
-    TWRMarks marks;
-    marks.Prefix = "<#";
-    marks.Postfix = ">";
+    // The marks of the template's report definition, where it has one.
+    cli::TReportForm form;
+    if (const std::optional<std::string> formFile = FTemplates.FormOf(*file))
+      form.Load(*formFile);
+    const TWRMarks& marks = form.Report().Marks();
     response.set_content(cli::FindingsJson(InspectTemplate(*file, marks)), "application/json");
   } catch (const std::exception& e) {
     Fail(response, 500, Shown(e.what()));

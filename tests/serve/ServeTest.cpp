@@ -82,6 +82,8 @@ class Templates {
                          "--dataset",
                          "ITEMS=SELECT description, qty, price, qty * price AS amount FROM items "
                          "WHERE invoice_id = :InvoiceNo ORDER BY position"});
+    WriteTemplate(Dir() + "/marks.docx", {"Hello [[Name]]"});
+    SaveForm("marks", {"--prefix", "[[", "--postfix", "]]"});
     WriteTemplate(Dir() + "/slow.docx", {"Counted <#SLOW.N>"});
     SaveForm("slow", {"--dataset", std::string("SLOW=") + kSlowQuery});
     std::ofstream(FFolder.File("token")) << kToken << "\nnot the token\n";
@@ -170,12 +172,18 @@ TEST_F(Service, FormQueriesTakeTheirParametersFromTheRequest) {
 TEST_F(Service, ListsAndInspectsTheTemplatesInItsFolderOnly) {
   const THttpAnswer list = Get("/v1/templates");
   ASSERT_EQ(list.Status, 200);
-  EXPECT_EQ(json::parse(list.Body), json({"invoice", "letter", "slow", "sub/note"}));
+  EXPECT_EQ(json::parse(list.Body), json({"invoice", "letter", "marks", "slow", "sub/note"}));
   const THttpAnswer inspection = Get("/v1/templates/letter");
   ASSERT_EQ(inspection.Status, 200) << inspection.Body;
   EXPECT_NE(inspection.Body.find("Name"), std::string::npos) << inspection.Body;
   EXPECT_TRUE(json::parse(inspection.Body).contains("stories"));
   EXPECT_EQ(Get("/v1/templates/out").Status, 404);
+  // A template's form gives its marks, to the inspection and to its reports.
+  const json marks = json::parse(Get("/v1/templates/marks.docx").Body);
+  EXPECT_NE(marks.dump().find("Name"), std::string::npos) << marks.dump();
+  const THttpAnswer report = Post("/v1/render/marks", R"({"Name": "Ada"})");
+  ASSERT_EQ(report.Status, 200) << report.Body;
+  EXPECT_EQ(DocxText(report.Body, FTemplates->Folder()), "Hello Ada\r");
 }
 
 TEST_F(Service, EveryErrorHasItsStatus) {
