@@ -58,9 +58,11 @@ int RunServe(const TServeOptions& options) {
       return;
     if (!options.Quiet)
       cli::PrintMessage("stopping: answering the requests in flight");
-    service.Stop();
-    for (int waited = 0; !served && waited < options.StopTimeLimit * 10; ++waited)
+    // A signal that came before the service listened stops it once it does.
+    for (int waited = 0; !served && waited < options.StopTimeLimit * 10; ++waited) {
+      service.Stop();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!served) {
       cli::PrintMessage("stopped with requests still in flight after " +
                         std::to_string(options.StopTimeLimit) + " s");

@@ -204,9 +204,13 @@ void TService::Run() {
   FServer->listen_after_bind();
 }
 
-void TService::Stop() {
+bool TService::Stop() {
   FStopping = true;
-  FServer->stop();
+  if (!FStopped && FServer->is_running()) {
+    FServer->stop();
+    FStopped = true;
+  }
+  return FStopped;
 }
 
 bool TService::Authorized(const httplib::Request& request) const {

@@ -41,8 +41,9 @@ class TService {
   int Bind();
   // Answers requests until Stop; returns once the requests in flight are answered.
   void Run();
-  // Stops accepting, from any thread; Run returns after the requests in flight.
-  void Stop();
+  // Stops accepting, from one thread at a time; Run returns after the requests in
+  // flight. False while it does not listen yet: nothing stopped then.
+  bool Stop();
 
  private:
   using TClock = std::chrono::steady_clock;
@@ -69,6 +70,7 @@ class TService {
   TMetrics FMetrics;
   TReportHandlers FHandlers;
   std::atomic<bool> FStopping{false};
+  bool FStopped = false;
   // The reports being made and the requests waiting for a worker.
   std::mutex FMutex;
   std::condition_variable FFreed;
