@@ -224,7 +224,8 @@ bool TService::Authorized(const httplib::Request& request) const {
 
 std::string TService::Shown(const std::string& message) const {
   std::string shown = message;
-  for (const std::string& folder : {FTemplates.Path() + "/", GetTempPath() + "/"}) {
+  for (const std::string& folder :
+       {FTemplates.Path() + "/", GetTempPath() + "/", batch::TWorker::TempParent() + "/"}) {
     for (size_t at = shown.find(folder); at != std::string::npos; at = shown.find(folder, at))
       shown.erase(at, folder.size());
   }
@@ -236,7 +237,9 @@ void TService::Fail(httplib::Response& response, int status, const std::string& 
   response.status = status;
   const json body = {
       {"error", message}, {"unfilled", report.Unfilled}, {"problems", report.Problems}};
-  response.set_content(body.dump() + "\n", "application/json");
+  // Text of the data that is no UTF-8 shows as U+FFFD rather than failing the answer.
+  response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
+                       "application/json");
 }
 
 void TService::Route() {
@@ -316,7 +319,9 @@ void TService::Route() {
 }
 
 void TService::Templates(httplib::Response& response) {
-  response.set_content(json(FTemplates.Names()).dump() + "\n", "application/json");
+  response.set_content(
+      json(FTemplates.Names()).dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
+      "application/json");
 }
 
 void TService::Inspect(const httplib::Request& request, httplib::Response& response) {
