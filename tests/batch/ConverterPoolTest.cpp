@@ -38,16 +38,6 @@ std::string PdfText(const std::string& pdf, const std::string& folder) {
   return result.Output;
 }
 
-// The LibreOffice processes (soffice.bin) whose command line mentions folder.
-std::vector<pid_t> OfficesUnder(const std::string& folder) {
-  std::vector<pid_t> found;
-  for (const std::string& line : wordproc::test::ProcessesMentioning(folder)) {
-    if (line.find("soffice.bin") != std::string::npos)
-      found.push_back(std::stoi(line.substr(0, line.find(':'))));
-  }
-  return found;
-}
-
 // Each test runs its pools under a temporary folder of its own, which they must leave
 // empty.
 class ConverterPool : public ::testing::Test {
@@ -137,7 +127,7 @@ TEST_F(ConverterPool, ConvertsToPdfAndOdtOnWarmLibreOffice) {
     EXPECT_EQ(pool.Busy(), 0);
 
     // A LibreOffice killed while it waits is replaced, and the conversions go on.
-    const std::vector<pid_t> offices = OfficesUnder(FFolder + "/tmp");
+    const std::vector<pid_t> offices = wordproc::test::OfficesMentioning(FFolder + "/tmp");
     ASSERT_EQ(offices.size(), 2u);
     ::kill(offices[0], SIGKILL);
     for (int i = 0; i < 3; ++i)

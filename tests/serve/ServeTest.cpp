@@ -274,20 +274,9 @@ TEST_F(Service, SixteenClientsAtOnceEachGetTheirOwnDocument) {
   }
 }
 
-// The process ids of the LibreOffice processes (soffice.bin) running with a profile
-// under folder.
-std::vector<pid_t> OfficesUnder(const std::string& folder) {
-  std::vector<pid_t> found;
-  for (const std::string& line : wordproc::test::ProcessesMentioning(folder)) {
-    if (line.find("soffice.bin") != std::string::npos)
-      found.push_back(std::stoi(line.substr(0, line.find(':'))));
-  }
-  return found;
-}
-
 TEST_F(Service, KilledLibreOfficeIsReplacedWithoutAFailedRequest) {
   ASSERT_TRUE(FService->WaitReady(120));
-  const std::vector<pid_t> offices = OfficesUnder(FService->TempFolder());
+  const std::vector<pid_t> offices = wordproc::test::OfficesMentioning(FService->TempFolder());
   ASSERT_EQ(offices.size(), 2u);
   const double before = Metric(Get("/metrics").Body, "merivo_office_restarts_total");
   ::kill(offices[0], SIGKILL);
@@ -303,10 +292,10 @@ TEST_F(Service, KilledLibreOfficeIsReplacedWithoutAFailedRequest) {
   }
   EXPECT_EQ(after, before + 1);
   // The replacement starts beside the other, which answers meanwhile.
-  std::vector<pid_t> now = OfficesUnder(FService->TempFolder());
+  std::vector<pid_t> now = wordproc::test::OfficesMentioning(FService->TempFolder());
   for (int i = 0; i < 1200 && now.size() != 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    now = OfficesUnder(FService->TempFolder());
+    now = wordproc::test::OfficesMentioning(FService->TempFolder());
   }
   EXPECT_EQ(now.size(), 2u);
 }
@@ -392,14 +381,14 @@ TEST(ServiceStop, SigtermAnswersTheRequestsInFlightAndLeavesNothing) {
     }));
   }
   ASSERT_TRUE(WaitBusy(service, 2, {}));
-  const std::vector<pid_t> offices = OfficesUnder(service.TempFolder());
+  const std::vector<pid_t> offices = wordproc::test::OfficesMentioning(service.TempFolder());
   EXPECT_EQ(service.Stop(SIGTERM), 0) << service.Log();
   for (std::future<THttpAnswer>& answer : answers) {
     const THttpAnswer done = answer.get();
     EXPECT_EQ(done.Status, 200) << done.Body;
   }
   EXPECT_EQ(offices.size(), 1u);
-  EXPECT_EQ(OfficesUnder(service.TempFolder()), std::vector<pid_t>{});
+  EXPECT_EQ(wordproc::test::OfficesMentioning(service.TempFolder()), std::vector<pid_t>{});
   EXPECT_EQ(wordproc::test::Listing(service.TempFolder()), std::vector<std::string>{});
 }
 
@@ -410,12 +399,12 @@ TEST(ServiceStop, KilledServiceTakesLibreOfficeAlongAndTheNextRemovesItsFolders)
   ASSERT_TRUE(killed.WaitReady(120));
   const std::string temp = killed.TempFolder();
   const std::string mark = "merivo-" + std::to_string(killed.Pid()) + "-";
-  ASSERT_EQ(OfficesUnder(temp).size(), 1u);
+  ASSERT_EQ(wordproc::test::OfficesMentioning(temp).size(), 1u);
   killed.Stop(SIGKILL);
-  std::vector<pid_t> left = OfficesUnder(temp);
+  std::vector<pid_t> left = wordproc::test::OfficesMentioning(temp);
   for (int i = 0; i < 200 && !left.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    left = OfficesUnder(temp);
+    left = wordproc::test::OfficesMentioning(temp);
   }
   EXPECT_EQ(left, std::vector<pid_t>{});
   ASSERT_FALSE(wordproc::test::Listing(temp).empty());
