@@ -72,6 +72,11 @@ TEST_F(CommandTest, ExampleInvoiceBecomesWhatTheTemplatePromises) {
   EXPECT_EQ(body.find('%'), std::string::npos) << body;
   EXPECT_EQ(stories[1], "Nordlys Bakery AS\rStorgata 12\r0155 Oslo\rNorway\r");
   EXPECT_NE(run.Err.find("0 unfilled"), std::string::npos) << run.Err;
+  // The address box keeps the light fill and dark border the example gives it.
+  const std::string main = wordproc::test::Parts(ReadFile(out))["word/document.xml"];
+  EXPECT_NE(main.find("<a:solidFill><a:srgbClr val=\"f2f6fa\"/></a:solidFill><a:ln w=\"6480\">"
+                      "<a:solidFill><a:srgbClr val=\"1f4e79\"/>"),
+            std::string::npos);
 }
 
 TEST_F(CommandTest, ExitStatusTellsWhatHappened) {
