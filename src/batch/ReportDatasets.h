@@ -7,8 +7,12 @@
 
 namespace merivo::batch {
 
-// Opens every dataset bound to the report that is not open yet; Exception naming the
-// binding ("dataset ITEMS: ...") when one fails.
+// Gives each query bound to the report what its parameters name, then opens every
+// dataset that is not open yet, each master before its details. A parameter :NAME that
+// holds no value yet takes the custom value NAME; :NAME.FIELD makes the query a detail of
+// the dataset bound as NAME (its field FIELD of the current record). Exception naming
+// the binding ("dataset ITEMS: ...") when a query fails, when a parameter names no
+// custom value, bound dataset or field of it, or when datasets are masters of each other.
 void OpenReportDatasets(TMerivo& report);
 
 // Binds the dataset under the name: the item of that name, or a new one at the end.
@@ -20,7 +24,8 @@ void BindDataset(TMerivo& report, const std::string& name, TDataSet* dataSet);
 void BindParameters(TMerivo& report, const TDrivingRecords& records, size_t position);
 
 // Prepares the report's queries and checks that every parameter they use is a field of
-// the records; Exception naming the dataset and the parameter otherwise.
+// the records, a custom value, or NAME.FIELD of a bound dataset (of the records' fields
+// when NAME is theirs); Exception naming the dataset and the parameter otherwise.
 void CheckParameters(TMerivo& report, const TDrivingRecords& records);
 
 }  // namespace merivo::batch
