@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "wordproc/docx/AddedParts.h"
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/Package.h"
@@ -589,9 +590,12 @@ void WriteDocx(const TDocument& document, const std::string& fileName, const TBy
   const TZipEntry main = deflater.Finish(package->MainPart());
 
   std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName, media);
+  TAddedParts added(document, package->Parts(), package->MainPart(), fileName);
+  added.WriteStories(media, changed);
   for (TZipEntry& entry : media.Entries()) {
     changed.push_back(std::move(entry));
   }
+  added.Finish(changed);
   std::vector<const TZipEntry*> entries;
   std::vector<bool> placed(changed.size(), false);
   bool written = false;

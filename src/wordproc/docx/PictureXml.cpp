@@ -258,6 +258,16 @@ const std::string& TMediaParts::PartOf(const std::shared_ptr<const TMedia>& medi
   return FStored.back().Part;
 }
 
+void TMediaParts::AddCopiedPart(const std::string& part, const std::string& from) {
+  FCopiedFrom[part] = from;
+  FRelationships[part];
+}
+
+const std::string& TMediaParts::RelationshipSource(const std::string& part) const {
+  const auto copied = FCopiedFrom.find(part);
+  return copied == FCopiedFrom.end() ? part : copied->second;
+}
+
 std::string TMediaParts::RelationshipId(const std::string& part, const std::string& mediaPart) {
   auto& made = FRelationships[part];
   for (const auto& [id, target] : made) {
@@ -265,7 +275,7 @@ std::string TMediaParts::RelationshipId(const std::string& part, const std::stri
       return id;
   }
   std::set<std::string> taken;
-  for (const TRelationship& relationship : FPackage.Relationships(part))
+  for (const TRelationship& relationship : FPackage.Relationships(RelationshipSource(part)))
     taken.insert(relationship.Id);
   for (const auto& [madeId, target] : made)
     taken.insert(madeId);
@@ -286,9 +296,12 @@ std::vector<TZipEntry> TMediaParts::Entries() const {
 
   for (const auto& [part, made] : FRelationships) {
     const std::string relsPart = TOpcPackage::RelationshipsPart(part);
+    const std::string readPart = TOpcPackage::RelationshipsPart(RelationshipSource(part));
     pugi::xml_document rels;
-    if (FPackage.Has(relsPart)) {
-      LoadXml(rels, FPackage.Data(relsPart), "the document", relsPart);
+    if (FPackage.Has(readPart)) {
+      LoadXml(rels, FPackage.Data(readPart), "the document", readPart);
+    } else if (made.empty()) {
+      continue;
     } else {
       rels.append_child("Relationships").append_attribute("xmlns") = kRelationshipsNs;
     }

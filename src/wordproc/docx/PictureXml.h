@@ -32,6 +32,10 @@ class TMediaParts {
   // after it.
   TMediaParts(const TOpcPackage& package, uint32_t drawingIds);
 
+  // A new part whose relationships begin as a copy of those of the part it was copied
+  // from: new ones are chosen beside them, and the copy is among the entries.
+  void AddCopiedPart(const std::string& part, const std::string& from);
+
   // The run XML of a picture that this layer made or changed, in the part given.
   std::string PictureRunXml(const TShape& shape, const std::string& part);
 
@@ -52,8 +56,14 @@ class TMediaParts {
   const TOpcPackage& FPackage;
   uint32_t FDrawingIds;
   std::vector<TStored> FStored;
+  // The part whose relationships a part has as read: its own, or for a copied part those
+  // of the part it was copied from.
+  const std::string& RelationshipSource(const std::string& part) const;
+
   // Source part: its new relationships as (id, media part), in order made.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> FRelationships;
+  // New part: the part it was copied from.
+  std::map<std::string, std::string> FCopiedFrom;
 };
 
 }  // namespace merivo::wordproc

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,25 @@ class TOtherParts {
   // one story.
   void NameHeaderFooter(std::string relationshipId, const TStory& story);
   TStory* HeaderFooterById(const std::string& relationshipId) const;
+  // The relationship ids that name header and footer stories.
+  std::vector<std::string> HeaderFooterIds() const;
+  // A copy of a header or footer story, named by a new relationship id, which it returns.
+  std::string CopyHeaderFooter(const TStory& story);
+
+  // The relationship ids of the main part as read, so that new ones differ from them.
+  void SetRelationshipIds(std::set<std::string> ids) { FRelationshipIds = std::move(ids); }
+
+  // Lists started anew: each a new list instance (w:num) of the numbering of the list it
+  // was made from, counting from 1 again on every level.
+  struct TListRestart {
+    int64_t Id;
+    int64_t From;
+  };
+  const std::vector<TListRestart>& ListRestarts() const { return FListRestarts; }
+  // The highest list id of the numbering as read; new lists take the ids after it.
+  void SetHighestListId(int64_t id) { FHighestListId = id; }
+  // A new list instance made from the list from; returns its id.
+  int64_t RestartList(int64_t from);
 
   // The footnotes, endnotes or comments story; null when the document has none.
   TStory* Notes(TStoryKind kind) const;
@@ -48,6 +69,9 @@ class TOtherParts {
   static size_t NotesIndex(TStoryKind kind);
 
   TDocument* FDocument = nullptr;
+  std::set<std::string> FRelationshipIds;
+  int64_t FHighestListId = 0;
+  std::vector<TListRestart> FListRestarts;
   std::vector<TNodePtr<TStory>> FHeaderFooters;
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
   TNodePtr<TStory> FNotes[3];

@@ -1,0 +1,183 @@
+#include "wordproc/docx/AddedParts.h"
+
+#include <pugixml.hpp>
+#include <set>
+
+#include "framework/SysUtils.h"
+#include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/PictureXml.h"
+#include "wordproc/docx/SafeXml.h"
+#include "wordproc/docx/StoryParts.h"
+#include "wordproc/model/Document.h"
+
+namespace merivo::wordproc {
+
+namespace {
+
+// Every level of a list instance (w:ilvl 0 to 8).
+constexpr int kListLevels = 9;
+
+std::string FolderOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? "" : part.substr(0, slash + 1);
+}
+
+std::string FileOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? part : part.substr(slash + 1);
+}
+
+// The part of the main part's relationship of a type, or empty.
+std::string RelatedPart(const TOpcPackage& parts, const std::string& mainPart,
+                        std::string_view typeSuffix) {
+  for (const TRelationship& relationship : parts.Relationships(mainPart)) {
+    if (IsOfType(relationship, typeSuffix))
+      return TOpcPackage::ResolveTarget(mainPart, relationship.Target);
+  }
+  return {};
+}
+
+// The bytes of an entry as the report will hold them: as changed, or as the package has it.
+std::string& EntryData(std::vector<TZipEntry>& changed, const TOpcPackage& parts,
+                       const std::string& name) {
+  for (TZipEntry& entry : changed) {
+    if (SameText(entry.Name, name))
+      return entry.Data;
+  }
+  changed.push_back({name, parts.Has(name) ? parts.Data(name) : std::string()});
+  return changed.back().Data;
+}
+
+}  // namespace
+
+void ReadPartFacts(const TOpcPackage& parts, const std::string& mainPart, TDocument& document) {
+  std::set<std::string> ids;
+  for (const TRelationship& relationship : parts.Relationships(mainPart))
+    ids.insert(relationship.Id);
+  document.Others().SetRelationshipIds(std::move(ids));
+  const std::string numbering = RelatedPart(parts, mainPart, "/numbering");
+  if (numbering.empty() || !parts.Has(numbering))
+    return;
+  const std::string& xml = parts.Data(numbering);
+  int64_t highest = 0;
+  const std::string attribute = "numId=\"";
+  for (size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, at + 1)) {
+    highest = std::max<int64_t>(highest, std::atoll(xml.c_str() + at + attribute.size()));
+  }
+  document.Others().SetHighestListId(highest);
+}
+
+TAddedParts::TAddedParts(const TDocument& document, const TOpcPackage& parts,
+                         const std::string& mainPart, const std::string& fileName)
+    : FDocument(document), FParts(parts), FMainPart(mainPart), FFileName(fileName) {}
+
+void TAddedParts::WriteStories(TMediaParts& media, std::vector<TZipEntry>& changed) {
+  const TOtherParts& others = FDocument.Others();
+  std::set<std::string> taken;
+  for (const std::string& id : others.HeaderFooterIds()) {
+    const TStory* story = others.HeaderFooterById(id);
+    const TStorySource& source = story->Source();
+    if (!source.Part.empty() || source.CopyOf.empty())
+      continue;
+    // A story named by several ids is one part.
+    TNewPart* part = nullptr;
+    for (size_t i = 0; i < FNew.size() && !part; ++i) {
+      if (others.HeaderFooterById(FNew[i].Ids.front()) == story)
+        part = &FNew[i];
+    }
+    if (part) {
+      part->Ids.push_back(id);
+      continue;
+    }
+    const std::string stem = FolderOf(source.CopyOf) +
+                             (story->Kind() == TStoryKind::Footer ? "footer" : "header") + "Merivo";
+    std::string name;
+    for (size_t n = FNew.size() + 1;; ++n) {
+      name = stem + std::to_string(n) + ".xml";
+      if (!FParts.Has(name) && !taken.contains(LowerCase(name)))
+        break;
+    }
+    taken.insert(LowerCase(name));
+    FNew.push_back({name, source.CopyOf, {id}});
+    media.AddCopiedPart(name, source.CopyOf);
+    std::string xml = source.FrameXml;
+    if (PutStoryContent(xml, StoryXml(FDocument, *story, &media, name)))
+      changed.push_back({name, std::move(xml)});
+  }
+}
+
+void TAddedParts::Finish(std::vector<TZipEntry>& changed) const {
+  if (!FNew.empty()) {
+    pugi::xml_document types;
+    std::string& typesData = EntryData(changed, FParts, TOpcPackage::kContentTypesPart);
+    LoadXml(types, typesData, FFileName, TOpcPackage::kContentTypesPart);
+    const std::string relsPart = TOpcPackage::RelationshipsPart(FMainPart);
+    pugi::xml_document rels;
+    std::string& relsData = EntryData(changed, FParts, relsPart);
+    LoadXml(rels, relsData, FFileName, relsPart);
+    for (const TNewPart& part : FNew) {
+      // The content type and relationship type of the part copied.
+      std::string contentType;
+      for (pugi::xml_node node : types.document_element().children("Override")) {
+        if (SameText(node.attribute("PartName").value(), "/" + part.CopyOf))
+          contentType = node.attribute("ContentType").value();
+      }
+      pugi::xml_node override = types.document_element().append_child("Override");
+      override.append_attribute("PartName") = ("/" + part.Part).c_str();
+      override.append_attribute("ContentType") = contentType.c_str();
+      std::string type;
+      for (const TRelationship& relationship : FParts.Relationships(FMainPart)) {
+        if (SameText(TOpcPackage::ResolveTarget(FMainPart, relationship.Target), part.CopyOf))
+          type = relationship.Type;
+      }
+      const std::string target =
+          FolderOf(part.Part) == FolderOf(FMainPart) ? FileOf(part.Part) : "/" + part.Part;
+      for (const std::string& id : part.Ids) {
+        pugi::xml_node relationship = rels.document_element().append_child("Relationship");
+        relationship.append_attribute("Id") = id.c_str();
+        relationship.append_attribute("Type") = type.c_str();
+        relationship.append_attribute("Target") = target.c_str();
+      }
+    }
+    typesData = DocumentXml(types);
+    relsData = DocumentXml(rels);
+  }
+
+  const auto& restarts = FDocument.Others().ListRestarts();
+  const std::string numbering = RelatedPart(FParts, FMainPart, "/numbering");
+  if (restarts.empty() || numbering.empty() || !FParts.Has(numbering))
+    return;
+  pugi::xml_document xml;
+  std::string& data = EntryData(changed, FParts, numbering);
+  LoadXml(xml, data, FFileName, numbering);
+  pugi::xml_node root = xml.document_element();
+  const std::string w = std::string(root.name()).substr(0, std::string(root.name()).find(':') + 1);
+  auto name = [&](const char* local) { return w + local; };
+  pugi::xml_node last;
+  for (pugi::xml_node num : root.children(name("num").c_str()))
+    last = num;
+  for (const auto& restart : restarts) {
+    std::string abstract;
+    for (pugi::xml_node num : root.children(name("num").c_str())) {
+      if (num.attribute(name("numId").c_str()).as_llong() == restart.From)
+        abstract = num.child(name("abstractNumId").c_str()).attribute(name("val").c_str()).value();
+    }
+    if (abstract.empty())
+      continue;
+    pugi::xml_node num = last ? root.insert_child_after(name("num").c_str(), last)
+                              : root.append_child(name("num").c_str());
+    last = num;
+    num.append_attribute(name("numId").c_str()) = std::to_string(restart.Id).c_str();
+    num.append_child(name("abstractNumId").c_str()).append_attribute(name("val").c_str()) =
+        abstract.c_str();
+    for (int level = 0; level < kListLevels; ++level) {
+      pugi::xml_node override = num.append_child(name("lvlOverride").c_str());
+      override.append_attribute(name("ilvl").c_str()) = level;
+      override.append_child(name("startOverride").c_str()).append_attribute(name("val").c_str()) =
+          1;
+    }
+  }
+  data = DocumentXml(xml);
+}
+
+}  // namespace merivo::wordproc
