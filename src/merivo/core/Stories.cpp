@@ -104,12 +104,44 @@ bool WalkNotes(const OleVariant& wordDoc, const TVisit& visit) {
 
 }  // namespace
 
+TReportStory TReportStory::Span(const TReportStory& story, const OleVariant& wordApp, int64_t start,
+                                int64_t tail) {
+  TReportStory span(story.FKind, story.FName, TSource::Span, story.StoryRange(),
+                    story.FInBodyScope);
+  span.FWordApp = wordApp;
+  span.FStart = start;
+  span.FTail = tail;
+  return span;
+}
+
+int64_t TReportStory::SpanEnd() const {
+  return FObject.Get("End").AsInteger() - FTail;
+}
+
 void TReportStory::Select() const {
   if (FSource == TSource::Document) {
     FObject.Get("Content").Call("Select");
   } else {
     FObject.Call("Select");
   }
+  if (FSource == TSource::Span) {
+    const OleVariant selection = FWordApp.Get("Selection");
+    selection.Put("Start", FStart);
+    selection.Put("End", SpanEnd());
+  }
+}
+
+OleVariant TReportStory::StoryRange() const {
+  switch (FSource) {
+    case TSource::Document:
+      return FObject.Get("Content");
+    case TSource::Shape:
+      return FObject.Get("TextFrame").Get("TextRange");
+    case TSource::Range:
+    case TSource::Span:
+      break;
+  }
+  return FObject;
 }
 
 OleVariant TReportStory::Tables() const {
@@ -120,6 +152,9 @@ OleVariant TReportStory::Tables() const {
       const OleVariant frame = FObject.Get("TextFrame");
       return frame.Get("HasText").AsBoolean() ? frame.Get("TextRange").Get("Tables") : OleVariant();
     }
+    case TSource::Span:
+      Select();
+      return FWordApp.Get("Selection").Get("Range").Get("Tables");
     case TSource::Range:
       break;
   }

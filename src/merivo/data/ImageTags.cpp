@@ -48,6 +48,11 @@ std::optional<std::string> TMerivo::PlaceholderName(const std::string& text) con
 }
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
+  if (FScope) {
+    FScope->Select();
+    visit();
+    return;
+  }
   const TReportStory* before = FStory;
   try {
     merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
@@ -173,8 +178,11 @@ void TMerivo::ParseImages(const std::string& names, const TImageResolver& resolv
       return resolve(name);
     });
   });
-  for (const std::string& name : mine)
-    FImagePlaceholders.erase(name);
+  // Those of a repetition are filled in each copy.
+  if (!FScope) {
+    for (const std::string& name : mine)
+      FImagePlaceholders.erase(name);
+  }
 }
 
 }  // namespace merivo

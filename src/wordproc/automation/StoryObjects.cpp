@@ -17,6 +17,22 @@ struct TSectionPlace {
   TNodePtr<TParagraph> Mark;
 };
 
+// The mark of a section; fails once the section is gone.
+TParagraph* SectionMarkOf(const TAutoArgs& args, const TSectionPlace& section,
+                          const TDocument& model) {
+  if (section.ByMark) {
+    TParagraph* mark = section.Mark.get();
+    if (mark &&
+        (!mark->IsAttached() || mark->SectionPropsXml().empty() || mark->Story() != &model.Main()))
+      args.Fail("the section has been deleted");
+    return mark;
+  }
+  const size_t count = SectionPropsOf(model).size();
+  if (section.Index >= count)
+    args.Fail("the section has been deleted");
+  return section.Index + 1 == count ? nullptr : SectionMark(model, section.Index);
+}
+
 // One header or footer of a section of a type.
 class THeaderFooterObject : public TWordObject {
  public:
@@ -44,20 +60,8 @@ class THeaderFooterObject : public TWordObject {
     return members;
   }
 
-  // The mark of the section; fails once the section is gone.
   TParagraph* Mark(const TAutoArgs& args) const {
-    const TDocument& model = FDocument->Model();
-    if (FSection.ByMark) {
-      TParagraph* mark = FSection.Mark.get();
-      if (mark && (!mark->IsAttached() || mark->SectionPropsXml().empty() ||
-                   mark->Story() != &model.Main()))
-        args.Fail("the section has been deleted");
-      return mark;
-    }
-    const size_t count = SectionPropsOf(model).size();
-    if (FSection.Index >= count)
-      args.Fail("the section has been deleted");
-    return FSection.Index + 1 == count ? nullptr : SectionMark(model, FSection.Index);
+    return SectionMarkOf(args, FSection, FDocument->Model());
   }
 
   // The story the section shows, or null; fails once the section is gone.
@@ -177,9 +181,23 @@ class TSectionObject : public TWordObject {
       TAutoClass c("Section");
       c.DefineGet("Headers", 0, 0, Bind(&TSectionObject::Headers));
       c.DefineGet("Footers", 0, 0, Bind(&TSectionObject::Footers));
+      c.DefineGet("Range", 0, 0, Bind(&TSectionObject::Range));
       return c;
     }();
     return members;
+  }
+
+  // The section's span of the main story: from the end of the section before it (the
+  // story's start) to right after the mark that ends it (the story's end).
+  OleVariant Range(const TAutoArgs& args) {
+    const TDocument& model = FDocument->Model();
+    TParagraph* mark = SectionMarkOf(args, FSection, model);
+    TParagraph* before = nullptr;
+    const TAnchor start =
+        SectionBefore(model, mark, before) ? StartOf(*before->Next()) : StartOf(model.Main());
+    const TAnchor end = mark ? EndOf(*mark) : EndOf(model.Main());
+    return DispatchPtr(
+        std::make_shared<TRangeObject>(FInstance, FDocument, model.MainPtr(), start, end));
   }
 
   OleVariant Headers(const TAutoArgs&) { return Of(false); }
