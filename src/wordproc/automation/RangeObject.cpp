@@ -21,14 +21,6 @@ bool Belongs(const TStory& story, const TOpenDocument& document) {
   return story.IsAttachedStory() && story.Document() == &document.Model();
 }
 
-// The block of the story that holds a leaf.
-const TBlock* TopLevelBlock(const TNode& leaf) {
-  const TNode* node = &leaf;
-  while (node->Parent() && node->Parent()->Kind() != TNodeKind::Story)
-    node = node->Parent();
-  return static_cast<const TBlock*>(node);
-}
-
 }  // namespace
 
 TRangeObject::TRangeObject(std::shared_ptr<TWordInstance> instance,
@@ -212,8 +204,7 @@ void TRangeObject::Put(const std::string& member, const TFragment& fragment, boo
   if (&story == &model.Main()) {
     const TAnchor first = AnchorWithin(story, start);
     const TAnchor last = AnchorWithin(story, end > start ? end - 1 : start);
-    CopyOwnHeadersFooters(model, const_cast<TBlock*>(TopLevelBlock(*first.Leaf)),
-                          TopLevelBlock(*last.Leaf));
+    CopyOwnHeadersFooters(model, TopLevelBlock(*first.Leaf), TopLevelBlock(*last.Leaf));
   }
   FDocument->Changed();
   if (!FWholeStory) {

@@ -516,13 +516,18 @@ std::vector<TNodePtr<TTable>> TablesTouched(const TAnchor& start, const TAnchor&
     tables.push_back(SharedOf(*table));
     return tables;
   }
-  const size_t from = AbsolutePosition(start);
-  const size_t to = AbsolutePosition(end);
-  for (TTable* table : TopLevelTables(*story)) {
-    const size_t at = story->BlockStart(*table);
-    // A collapsed span touches the table it stands in.
-    if (at < std::max(to, from + 1) && at + table->Length() > from)
+  // The blocks from the one holding the start to the one holding the last character (a
+  // collapsed span touches the block it stands in).
+  const TAnchor first = Normalized(start);
+  TBlock* block = TopLevelBlock(*first.Leaf);
+  const TBlock* last = TopLevelBlock(*end.Leaf);
+  if (last != block && PositionWithin(*last, end) == 0)
+    last = last->Prev();
+  for (; block; block = block->Next()) {
+    if (TTable* table = block->AsTable())
       tables.push_back(SharedOf(*table));
+    if (block == last)
+      break;
   }
   return tables;
 }

@@ -9,6 +9,7 @@
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/StoryParts.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Sections.h"
 
 namespace merivo::wordproc {
 
@@ -73,11 +74,21 @@ TAddedParts::TAddedParts(const TDocument& document, const TOpcPackage& parts,
 
 void TAddedParts::WriteStories(TMediaParts& media, std::vector<TZipEntry>& changed) {
   const TOtherParts& others = FDocument.Others();
+  // A copy no section names any more (that of a section since deleted) is left out.
+  std::set<std::string> named;
+  for (const std::string_view sectPr : SectionPropsOf(FDocument)) {
+    for (const bool footer : {false, true}) {
+      for (const THeaderFooterType type : {THeaderFooterType::Primary, THeaderFooterType::FirstPage,
+                                           THeaderFooterType::EvenPages}) {
+        named.emplace(OwnReference(sectPr, footer, type));
+      }
+    }
+  }
   std::set<std::string> taken;
   for (const std::string& id : others.HeaderFooterIds()) {
     const TStory* story = others.HeaderFooterById(id);
     const TStorySource& source = story->Source();
-    if (!source.Part.empty() || source.CopyOf.empty())
+    if (!source.Part.empty() || source.CopyOf.empty() || !named.contains(id))
       continue;
     // A story named by several ids is one part.
     TNewPart* part = nullptr;

@@ -132,9 +132,14 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
     container = container->Parent();
     base = a - PositionWithin(*container, from);
   }
-  const auto& blocks = static_cast<const TBlockContainer&>(*container).Blocks();
-  if (!blocks.empty())
-    CopyInContainer(*blocks.front(), a - base, b - base, TRemoval(from, to), *fragment);
+  // From the block holding the start on, not from the container's first.
+  const TNode* holding = from.Leaf.get();
+  while (holding->Parent() != container)
+    holding = holding->Parent();
+  const auto& block = static_cast<const TBlock&>(*holding);
+  const size_t blockStart = static_cast<const TBlockContainer&>(*container).BlockStart(block);
+  CopyInContainer(block, a - base - blockStart, b - base - blockStart, TRemoval(from, to),
+                  *fragment);
   fragment->WholeStory = container == story && a == 0 && b >= story->Length();
   if (TDocument* document = story->Document()) {
     fragment->Package = document->Package();
