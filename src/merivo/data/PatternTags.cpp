@@ -16,7 +16,8 @@ std::optional<TPatternTag> SplitPatternTag(const std::string& inner) {
 }
 
 bool IsTagKeyword(const std::string& name) {
-  return SameText(name, "table") || SameText(name, "image");
+  return SameText(name, "table") || SameText(name, "image") || SameText(name, "each") ||
+         SameText(name, "end");
 }
 
 std::string FillTagsInText(const std::string& text, const std::string& opening,

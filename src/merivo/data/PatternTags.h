@@ -16,8 +16,8 @@ struct TPatternTag {
 // The name and pattern of a tag's inner text ("PRICE:#,##0.00"); nullopt without a colon.
 std::optional<TPatternTag> SplitPatternTag(const std::string& inner);
 
-// Whether a name before a colon is one of the keywords "table" and "image", whose tags
-// are no names with a pattern.
+// Whether a name before a colon is one of the keywords "table", "image", "each" and
+// "end", whose tags are no names with a pattern.
 bool IsTagKeyword(const std::string& name);
 
 // Gives the value of a tag from its inner text, or nullopt to leave the tag as written.

@@ -1,9 +1,11 @@
 #include "merivo/inspect/Inspection.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "framework/SysUtils.h"
+#include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 #include "merivo/host/ComObj.h"
 #include "merivo/inspect/TextFindings.h"
@@ -74,7 +76,15 @@ void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportSto
   }
 }
 
-// The datasets named by field tags, markers and template tables, without the pool's
+// The repeats as the inspection lists them.
+std::vector<TRepeatFinding> RepeatFindings(const std::vector<TRepeat>& repeats) {
+  std::vector<TRepeatFinding> findings;
+  for (const TRepeat& repeat : repeats)
+    findings.push_back({repeat.Dataset(), repeat.Kind, RepeatFindings(repeat.Inner)});
+  return findings;
+}
+
+// The datasets named by field tags, markers, template tables and repeats, without the pool's
 // entries: a tag names the dataset before its first full stop, unless it begins with the
 // name of a pool entry and a full stop (entry names may hold full stops).
 std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
@@ -104,6 +114,14 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
       add(table.Dataset);
     for (const TMarkerFinding& marker : story.Markers)
       add(marker.Dataset);
+    const std::function<void(const std::vector<TRepeatFinding>&)> addRepeats =
+        [&](const std::vector<TRepeatFinding>& repeats) {
+          for (const TRepeatFinding& repeat : repeats) {
+            add(repeat.Dataset);
+            addRepeats(repeat.Repeats);
+          }
+        };
+    addRepeats(story.Repeats);
   }
   return datasets;
 }
@@ -155,6 +173,13 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
     }
     ReadTags(text, marks, story, problem);
     ReadTemplateTables(wordApp, reportStory, marks, story);
+    story.Repeats = RepeatFindings(ScanRepeats(wordApp, marks,
+                                               {[&] { reportStory.Select(); },
+                                                [&](const std::string& find) {
+                                                  return FindExecute(wordApp, find, wdFindStop, "",
+                                                                     wdReplaceNone);
+                                                }})
+                                       .Repeats);
     ReadBlocks(withoutPool, story, problem);
     return true;
   });

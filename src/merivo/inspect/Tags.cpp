@@ -8,6 +8,8 @@ namespace {
 
 const char* const kTableKeyword = "TABLE:";
 const char* const kPatternlessKeywords[] = {"TABLE:", "IMAGE:"};
+// The markers of repeated content, which are listed as repeats.
+const char* const kRepeatKeywords[] = {"EACH:", "END:"};
 
 bool StartsWith(const std::string& upperText, const char* upperStart) {
   return upperText.rfind(upperStart, 0) == 0;
@@ -57,7 +59,7 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
     const std::string upper = UpperCase(written);
     if (StartsWith(upper, kTableKeyword))
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
-    else
+    else if (!StartsWith(upper, kRepeatKeywords[0]) && !StartsWith(upper, kRepeatKeywords[1]))
       CountTag(story, written);
   }
 }
