@@ -4,6 +4,7 @@
 #include <new>
 
 #include "datasets/Query.h"
+#include "datasets/SQLiteConnection.h"
 #include "merivo/core/CustomValues.h"
 
 namespace merivo::batch {
@@ -114,6 +115,17 @@ void OpenReportDatasets(TMerivo& report) {
   std::vector<const TWRDSItem*> chain;
   for (int i = 0; i < list.Count(); ++i)
     OpenBinding(report, *list.GetDsItem(i), chain);
+}
+
+TReportReading::TReportReading(TCustomConnection* database)
+    : FSQLite(dynamic_cast<TSQLiteConnection*>(database)) {
+  if (FSQLite)
+    FSQLite->BeginRead();
+}
+
+TReportReading::~TReportReading() {
+  if (FSQLite)
+    FSQLite->EndRead();
 }
 
 void BindDataset(TMerivo& report, const std::string& name, TDataSet* dataSet) {

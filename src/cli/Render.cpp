@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "batch/ReportDatasets.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
@@ -127,6 +129,7 @@ int RunRender(const TRenderOptions& options) {
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
+  std::optional<batch::TReportReading> reading(std::in_place, form.Database());
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -137,6 +140,7 @@ int RunRender(const TRenderOptions& options) {
   };
   const TDocumentStats before = stats();
   report.xParse();
+  reading.reset();
   const TDocumentStats after = stats();
   if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
       (!options.Quiet || options.Strict)) {

@@ -109,6 +109,7 @@ TReportStory TReportStory::Span(const TReportStory& story, const OleVariant& wor
   TReportStory span(story.FKind, story.FName, TSource::Span, story.StoryRange(),
                     story.FInBodyScope);
   span.FWordApp = wordApp;
+  span.FSpanRange = span.FObject.Get("Duplicate");
   span.FStart = start;
   span.FTail = tail;
   return span;
@@ -119,29 +120,29 @@ int64_t TReportStory::SpanEnd() const {
 }
 
 void TReportStory::Select() const {
-  if (FSource == TSource::Document) {
-    FObject.Get("Content").Call("Select");
-  } else {
-    FObject.Call("Select");
-  }
-  if (FSource == TSource::Span) {
-    const OleVariant selection = FWordApp.Get("Selection");
-    selection.Put("Start", FStart);
-    selection.Put("End", SpanEnd());
+  switch (FSource) {
+    case TSource::Document:
+      FObject.Get("Content").Call("Select");
+      break;
+    case TSource::Span:
+      FSpanRange.Call("SetRange", {FStart, SpanEnd()});
+      FSpanRange.Call("Select");
+      break;
+    case TSource::Shape:
+    case TSource::Range:
+      FObject.Call("Select");
+      break;
   }
 }
 
 OleVariant TReportStory::StoryRange() const {
-  switch (FSource) {
-    case TSource::Document:
-      return FObject.Get("Content");
-    case TSource::Shape:
-      return FObject.Get("TextFrame").Get("TextRange");
-    case TSource::Range:
-    case TSource::Span:
-      break;
+  if (FSource == TSource::Range || FSource == TSource::Span)
+    return FObject;
+  if (FRange.IsEmpty()) {
+    FRange = FSource == TSource::Document ? FObject.Get("Content")
+                                          : FObject.Get("TextFrame").Get("TextRange");
   }
-  return FObject;
+  return FRange;
 }
 
 OleVariant TReportStory::Tables() const {
@@ -153,8 +154,8 @@ OleVariant TReportStory::Tables() const {
       return frame.Get("HasText").AsBoolean() ? frame.Get("TextRange").Get("Tables") : OleVariant();
     }
     case TSource::Span:
-      Select();
-      return FWordApp.Get("Selection").Get("Range").Get("Tables");
+      FSpanRange.Call("SetRange", {FStart, SpanEnd()});
+      return FSpanRange.Get("Tables");
     case TSource::Range:
       break;
   }

@@ -60,9 +60,13 @@ class TReportStory {
   std::string FName;
   TSource FSource;
   OleVariant FObject;
+  // The whole story's range, once asked for (it follows every edit).
+  mutable OleVariant FRange;
   bool FInBodyScope;
-  // For a span: the application, and where the span begins and ends.
+  // For a span: the application, a range of its own that is made the span when needed,
+  // and where the span begins and ends.
   OleVariant FWordApp;
+  OleVariant FSpanRange;
   int64_t FStart = 0;
   int64_t FTail = 0;
 };

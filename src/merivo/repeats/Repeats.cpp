@@ -9,6 +9,7 @@
 // much what is put into it grows, and no place is ever found by walking the story.
 #include "merivo/repeats/RepeatMarkers.h"
 
+#include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
 
@@ -239,22 +240,31 @@ void TMerivo::ParseRepeatsIn(const TReportStory& story, const std::vector<TRepea
 }
 
 void TMerivo::ParseRepetitionSteps() {
+  // What the copy holds is read once: a step whose constructs it does not name is passed
+  // over (each would only find so by searching).
+  FScope->Select();
+  const std::string text = UpperCase(FWordApp.Get("Selection").Get("Text").AsString());
+  const std::string prefix = UpperCase(FMarks->Prefix);
+  auto holds = [&](const std::string& upper) { return text.find(upper) != std::string::npos; };
+  if (prefix.empty() || !holds(prefix))
+    return;
   // The repeats nested in the repetition, as its copy holds them.
-  if (ScanFor(FMarks->Prefix + "each:", TStoryScope::All)) {
+  if (holds(prefix + "EACH:")) {
     const TReportStory& scope = *FScope;
     const TRepeatScan scan = ScanRepeatsOf(*this, scope);
     ParseRepeatsIn(scope, scan.Repeats, StoryEnd(scope));
   }
-  if (!ScanFor(FMarks->Prefix, TStoryScope::All))
-    return;
-  if (FSteps.Contains(rs20_DatasetList)) {
-    for (int i = 0; i < FDataSetList->Count(); ++i) {
-      const TWRDSItem* item = FDataSetList->GetDsItem(i);
+  for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs20_DatasetList); ++i) {
+    const TWRDSItem* item = FDataSetList->GetDsItem(i);
+    const std::string name = UpperCase(item->DSName()) + ".";
+    if (holds(prefix + name) || holds(prefix + "IMAGE:" + name) || !FImagePlaceholders.empty())
       ParseDataset(item->Dataset, FMarks->Prefix + item->DSName() + ".", FMarks->Postfix);
-    }
   }
-  if (FSteps.Contains(rs30_FillTables) && ScanFor(FMarks->Prefix + "table:", TStoryScope::All))
-    FillTablesFromList();
+  for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs30_FillTables); ++i) {
+    const TWRDSItem* item = FDataSetList->GetDsItem(i);
+    if (holds(prefix + "TABLE:" + UpperCase(item->DSName())))
+      ParseTablesForDataset(item->Dataset, item->DSName());
+  }
 }
 
 void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int64_t storyEnd) {
@@ -332,15 +342,17 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
   const bool hasTemplate = at(region.TemplateEnd) > at(region.TemplateStart);
   if (hasTemplate && dataSet->Active() && dataSet->RecordCount() > 0) {
     const int count = dataSet->RecordCount();
+    // The template, and the place each copy goes, as ranges of their own.
+    const OleVariant copy = story.StoryRange().Get("Duplicate");
+    const OleVariant place = story.StoryRange().Get("Duplicate");
     TBookmark bookmark = dataSet->GetBookmark();
     try {
       int record = 0;
       for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-        const int64_t start = at(region.Insert);
-        const OleVariant copy =
-            SelectSpan(FWordApp, story, at(region.TemplateStart), at(region.TemplateEnd))
-                .Get("Range");
-        const OleVariant place = SelectSpan(FWordApp, story, start, start).Get("Range");
+        const int64_t storyEnd = StoryEnd(story);
+        const int64_t start = storyEnd - region.Insert;
+        copy.Call("SetRange", {storyEnd - region.TemplateStart, storyEnd - region.TemplateEnd});
+        place.Call("SetRange", {start, start});
         if (repeat.Kind == TRepeatKind::Rows) {
           copy.Call("Copy");
           place.Call("Paste");

@@ -15,15 +15,19 @@ bool TMerivo::FindInScope(const std::string& text, int wrap, const std::string& 
   if (!FScope || !FScope->IsSpan())
     return FindExecute(FWordApp, text, wrap, replacement, replace);
   const OleVariant selection = FWordApp.Get("Selection");
-  const int64_t start = std::max(selection.Get("Start").AsInteger(), FScope->SpanStart());
+  const int64_t start = selection.Get("Start").AsInteger();
   const int64_t end = FScope->SpanEnd();
   // An empty rest of the span holds nothing (a collapsed selection would search on).
   FScopeFound = false;
-  if (start >= end)
+  if (std::max(start, FScope->SpanStart()) >= end)
     return false;
-  selection.Put("Start", start);
+  if (start < FScope->SpanStart())
+    selection.Put("Start", FScope->SpanStart());
   selection.Put("End", end);
-  FScopeFound = FindExecute(FWordApp, text, wdFindStop, replacement, replace);
+  FScopeFound = selection.Get("Find")
+                    .Call("Execute", {text, false, false, false, false, false, true, wdFindStop,
+                                      false, replacement, replace})
+                    .AsBoolean();
   return FScopeFound;
 }
 
@@ -38,7 +42,12 @@ bool TMerivo::FindCurSelection(const std::string& text) {
 bool TMerivo::ScanFor(const std::string& text, TStoryScope scope) {
   if (FScope) {
     FScope->Select();
-    return FindCurSelection(text);
+    if (!FScope->IsSpan())
+      return FindCurSelection(text);
+    // The span is the selection, in which a search with wrap stop stays.
+    FScopeFound = FScope->SpanEnd() > FScope->SpanStart() &&
+                  FindExecute(FWordApp, text, wdFindStop, "", wdReplaceNone);
+    return FScopeFound;
   }
   // The walk stops at the first hit, which stays selected.
   return !merivo::ForEachStory(FWordDoc, scope, true,

@@ -1,5 +1,8 @@
 #include "wordproc/automation/RangeObject.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "framework/Clipboard.h"
 #include "wordproc/automation/ListObjects.h"
 #include "wordproc/automation/Objects.h"
@@ -54,6 +57,8 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("Tables", 0, 0, Bind(&TRangeObject::Tables));
     c.DefineGet("ShapeRange", 0, 0, Bind(&TRangeObject::ShapeRange));
     c.DefineGet("InlineShapes", 0, 0, Bind(&TRangeObject::InlineShapes));
+    c.DefineGet("Duplicate", 0, 0, Bind(&TRangeObject::Duplicate));
+    c.DefineGet("SetRange", 2, 2, Bind(&TRangeObject::SetRange));
     c.DefineGet("FormattedText", 0, 0, Bind(&TRangeObject::GetFormattedText));
     c.DefinePut("FormattedText", 0, Bind(&TRangeObject::PutFormattedText));
     c.DefineGet("Copy", 0, 0, Bind(&TRangeObject::Copy));
@@ -139,11 +144,29 @@ OleVariant TRangeObject::InlineShapes(const TAutoArgs&) {
   return NewInlineShapesObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
 }
 
-// A range of the same span, as the content to put into another range.
-OleVariant TRangeObject::GetFormattedText(const TAutoArgs&) {
-  const TSpan span = Span("FormattedText");
+// A new range of the same span, which changes on its own.
+OleVariant TRangeObject::Duplicate(const TAutoArgs&) {
+  const TSpan span = Span("Duplicate");
   return DispatchPtr(
       std::make_shared<TRangeObject>(FInstance, FDocument, span.Story, span.Start, span.End));
+}
+
+// The range becomes the span between two positions of its story (clamped to it, the
+// start not after the end).
+OleVariant TRangeObject::SetRange(const TAutoArgs& args) {
+  const TSpan span = Span("SetRange");
+  const size_t start = static_cast<size_t>(std::max<int64_t>(0, args.Int(0)));
+  const size_t end = std::max(start, static_cast<size_t>(std::max<int64_t>(0, args.Int(1))));
+  FRef.Story = span.Story;
+  FWholeStory = false;
+  FStart = AnchorWithin(*span.Story, start);
+  FEnd = AnchorWithin(*span.Story, end);
+  return {};
+}
+
+// A range of the same span, as the content to put into another range.
+OleVariant TRangeObject::GetFormattedText(const TAutoArgs& args) {
+  return Duplicate(args);
 }
 
 OleVariant TRangeObject::PutFormattedText(const TAutoArgs& args) {
@@ -151,7 +174,7 @@ OleVariant TRangeObject::PutFormattedText(const TAutoArgs& args) {
   if (!source)
     args.Fail("the value is not a range");
   const TSpan from = source->Span("FormattedText");
-  Put("FormattedText", *CopySpan(from.Start, from.End), false);
+  Put("FormattedText", std::move(*CopySpan(from.Start, from.End)), false);
   return {};
 }
 
@@ -182,7 +205,8 @@ OleVariant TRangeObject::Paste(const TAutoArgs&) {
   return {};
 }
 
-void TRangeObject::Put(const std::string& member, const TFragment& fragment, bool rowsAsRows) {
+template <class TFragmentRef>
+void TRangeObject::Put(const std::string& member, TFragmentRef&& fragment, bool rowsAsRows) {
   const TSpan span = Span(member);
   TStory& story = *span.Story;
   const TAnchor point = Normalized(span.Start) == Normalized(span.End)
@@ -196,7 +220,10 @@ void TRangeObject::Put(const std::string& member, const TFragment& fragment, boo
     end = start + InsertRowCopies(*row, *rows);
   } else {
     const size_t before = story.Length();
-    PasteFragment(point, fragment);
+    if constexpr (std::is_const_v<std::remove_reference_t<TFragmentRef>>)
+      PasteFragment(point, fragment);
+    else
+      MoveFragment(point, std::move(fragment));
     end = start + (story.Length() - before);
   }
   // Sections put into the main story show headers and footers of their own.

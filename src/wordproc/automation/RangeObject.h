@@ -41,6 +41,8 @@ class TRangeObject : public TWordObject {
   OleVariant Tables(const TAutoArgs& args);
   OleVariant ShapeRange(const TAutoArgs& args);
   OleVariant InlineShapes(const TAutoArgs& args);
+  OleVariant Duplicate(const TAutoArgs& args);
+  OleVariant SetRange(const TAutoArgs& args);
   OleVariant GetFormattedText(const TAutoArgs& args);
   OleVariant PutFormattedText(const TAutoArgs& args);
   OleVariant Copy(const TAutoArgs& args);
@@ -49,9 +51,11 @@ class TRangeObject : public TWordObject {
   OleVariant Sections(const TAutoArgs& args);
   OleVariant Lists(const TAutoArgs& args);
   OleVariant ListFormat(const TAutoArgs& args);
-  // The range's text replaced by copies of a fragment's content (rows as rows when asked
-  // and the range is a point at the start of a row); the range becomes their span.
-  void Put(const std::string& member, const TFragment& fragment, bool rowsAsRows);
+  // The range's text replaced by a fragment's content (copies of it, or its blocks when
+  // it is given to be used up; rows as rows when asked and the range is a point at the
+  // start of a row); the range becomes their span.
+  template <class TFragmentRef>
+  void Put(const std::string& member, TFragmentRef&& fragment, bool rowsAsRows);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 

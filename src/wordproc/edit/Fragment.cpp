@@ -2,6 +2,7 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "wordproc/edit/TextEdit.h"
 
@@ -151,7 +152,11 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
   return fragment;
 }
 
-TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
+namespace {
+
+// PasteFragment and MoveFragment: the fragment's blocks go in as copies, or as they are.
+template <class TFragmentRef>
+TAnchor InsertFragment(const TAnchor& at, TFragmentRef&& fragment) {
   const TAnchor point = InsertionPoint(at);
   TParagraph& head = *point.Paragraph();
   const size_t k = point.Offset;
@@ -165,10 +170,14 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
   // story without an extra empty paragraph after it.
   const bool emptyTarget = IsEmptyParagraph(head);
   TParagraph& tail = SplitParagraph(head, k);
-  for (const auto& block : fragment.Blocks)
-    container.Insert(&tail, block->Clone());
   const bool inlineOnly = fragment.Blocks.size() == 1 && fragment.Blocks.front()->AsParagraph() &&
                           !fragment.EndsWithMark;
+  for (auto& block : fragment.Blocks) {
+    if constexpr (std::is_const_v<std::remove_reference_t<TFragmentRef>>)
+      container.Insert(&tail, block->Clone());
+    else
+      container.Insert(&tail, std::move(block));
+  }
   TAnchor end;
   if (inlineOnly) {
     TParagraph& pasted = *head.Next()->AsParagraph();
@@ -216,6 +225,16 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
     }
   }
   return end;
+}
+
+}  // namespace
+
+TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
+  return InsertFragment(at, fragment);
+}
+
+TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment) {
+  return InsertFragment(at, std::move(fragment));
 }
 
 }  // namespace merivo::wordproc

@@ -35,5 +35,7 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 // Inserts copies of a fragment's blocks at an insertion point and returns the position
 // after them.
 TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
+// The same with a fragment made for the one paste: its blocks go in as they are.
+TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment);
 
 }  // namespace merivo::wordproc
