@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,18 +12,6 @@ inline std::string ReadFile(const std::string& fileName) {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-// The output of a shell command.
-inline std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, read);
-    pclose(pipe);
-  }
-  return output;
 }
 
 // The argument quoted for the shell.
