@@ -251,6 +251,15 @@ TEST_F(Repeats, WorkInHeadersAndTextBoxes) {
   test::SaveTemplate(test::TTestDocument().TextBox("<#each:CUST><#CUST.NAME>,<#end:CUST>"), box);
   ASSERT_EQ(Render(box, {"--dataset", kCust}).Status, 0);
   EXPECT_EQ(test::Stories(FOut)[1], "Ann,O'Brien,Cy,\r");
+
+  // A text box in repeated paragraphs is filled in each copy (the last copy, a paragraph of
+  // no text, keeps its own mark).
+  test::SaveTemplate(
+      test::TTestDocument().Text("<#each:CUST>").TextBox("Box of <#CUST.NAME>").Text("<#end:CUST>"),
+      box);
+  ASSERT_EQ(Render(box, {"--dataset", kCust}).Status, 0);
+  EXPECT_EQ(test::Stories(FOut), (std::vector<std::string>{"\r\r\r\r", "Box of Ann\r",
+                                                           "Box of O'Brien\r", "Box of Cy\r"}));
 }
 
 // A page break as the last thing of the repetition parts the records: three pages, no

@@ -18,6 +18,8 @@ namespace merivo {
 namespace {
 
 const char* const kHeadersFooters[] = {"Headers", "Footers"};
+// The type of a text box among the shapes (msoTextBox).
+constexpr int64_t msoTextBox = 17;
 const char* const kHeaderFooterNames[] = {"header", "footer"};
 const char* const kHeaderFooterTypes[] = {"primary", "first page", "even pages"};
 
@@ -67,6 +69,8 @@ struct TTemplateFacts {
   // their own. It holds numbered paragraphs: each repetition's lists count from 1.
   bool HoldsSections = false;
   bool HoldsLists = false;
+  // It holds text boxes, whose stories each repetition's steps fill too.
+  bool HoldsTextBoxes = false;
 };
 
 // Every header and footer a section shows, made its own when it shows one of the section
@@ -94,6 +98,7 @@ TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story
   facts.EndsWithPageBreak =
       kind != TRepeatKind::Rows && text.size() >= breakAtEnd.size() &&
       text.compare(text.size() - breakAtEnd.size(), breakAtEnd.size(), breakAtEnd) == 0;
+  facts.HoldsTextBoxes = range.Get("ShapeRange").Get("Count").AsInteger() > 0;
   if (kind == TRepeatKind::Text)
     return facts;
   facts.HoldsLists = range.Get("Lists").Get("Count").AsInteger() > 0;
@@ -136,8 +141,21 @@ bool DropSeparator(const OleVariant& wordApp, const TReportStory& story, TRepeat
   return paragraphStart != end - 1;
 }
 
+// Fills the stories of the text boxes among shapes by the repetition steps.
+void FillTextBoxes(TMerivo& report, const OleVariant& shapes, const std::string& of) {
+  const int64_t count = shapes.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= count; ++i) {
+    const OleVariant shape = shapes.Call("Item", {i});
+    if (shape.Get("Type").AsInteger() != msoTextBox)
+      continue;
+    const TReportStory story(TStoryKind::TextBox, "text box " + std::to_string(i) + " of " + of,
+                             TReportStory::TSource::Shape, shape, false);
+    report.InScope(story, [&] { report.ParseRepetitionSteps(); });
+  }
+}
+
 // Fills every header and footer a section shows (its own, as the repetitions' sections
-// have them) by the repetition steps.
+// have them) and their text boxes by the repetition steps.
 void FillHeadersFooters(TMerivo& report, const OleVariant& section) {
   for (int which = 0; which < 2; ++which) {
     const OleVariant items = section.Get(kHeadersFooters[which]);
@@ -145,24 +163,30 @@ void FillHeadersFooters(TMerivo& report, const OleVariant& section) {
       const OleVariant item = items.Call("Item", {type});
       if (!item.Get("Exists").AsBoolean())
         continue;
-      const TReportStory story(which == 0 ? TStoryKind::Header : TStoryKind::Footer,
-                               std::string(kHeaderFooterNames[which]) + " (" +
-                                   kHeaderFooterTypes[type - 1] + ") of a repetition",
+      const std::string name = std::string(kHeaderFooterNames[which]) + " (" +
+                               kHeaderFooterTypes[type - 1] + ") of a repetition";
+      const TReportStory story(which == 0 ? TStoryKind::Header : TStoryKind::Footer, name,
                                TReportStory::TSource::Range, item.Get("Range"), false);
       report.InScope(story, [&] { report.ParseRepetitionSteps(); });
+      FillTextBoxes(report, item.Get("Shapes"), name);
     }
   }
 }
 
 // One repetition, the copy between start and the place tail characters before the story's
-// end, filled from the current record: the repetition steps, then the headers and footers
-// of the sections that end in it, then its lists, each started anew.
+// end, filled from the current record: the repetition steps, then its text boxes, the
+// headers and footers of the sections that end in it, then its lists, each started anew.
 void ParseRepetition(TMerivo& report, const TReportStory& story, int64_t start, int64_t tail,
                      const TTemplateFacts& facts) {
   const OleVariant& wordApp = report.WordApp();
   const TReportStory span = TReportStory::Span(story, wordApp, start, tail);
   report.InScope(span, [&] {
     report.ParseRepetitionSteps();
+    if (facts.HoldsTextBoxes) {
+      span.Select();
+      FillTextBoxes(report, wordApp.Get("Selection").Get("Range").Get("ShapeRange"),
+                    "a repetition in " + story.Name());
+    }
     if (facts.HoldsSections) {
       span.Select();
       const OleVariant sections = wordApp.Get("Selection").Get("Range").Get("Sections");
@@ -385,11 +409,13 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
     return;
   }
   int64_t start = at(eachParagraphGone ? region.TemplateStart : region.Insert);
-  if (repeat.Kind == TRepeatKind::Paragraphs && (region.End == 0 || end.EndsCell) && start > 0 &&
-      SelectSpan(FWordApp, story, start - 1, start).Get("Text").AsString() == "\r") {
+  if (repeat.Kind == TRepeatKind::Paragraphs && (region.End == 0 || end.EndsCell) && start > 1) {
     // The end marker's paragraph ends its story or cell, so its mark stays: the paragraph
-    // before takes it, and no empty paragraph is left.
-    --start;
+    // before takes it, and no empty paragraph is left, when that paragraph has text of its
+    // own (one without would go whole with its mark, with what it holds).
+    const std::string before = SelectSpan(FWordApp, story, start - 2, start).Get("Text").AsString();
+    if (before.size() == 2 && before[1] == '\r' && before[0] != '\r' && before[0] != '\x07')
+      --start;
   }
   DeleteSpan(FWordApp, story, start, at(region.End));
 }

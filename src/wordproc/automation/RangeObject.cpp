@@ -285,16 +285,10 @@ OleVariant TRangeObject::ListFormat(const TAutoArgs&) {
 
 OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {
   const TSpan span = Span("ShapeRange");
-  std::vector<TShape*> shapes = ShapesIn(*span.Story);
-  if (!FWholeStory) {
-    const size_t start = AbsolutePosition(span.Start);
-    const size_t end = AbsolutePosition(span.End);
-    std::erase_if(shapes, [&](const TShape* shape) {
-      const size_t at = AbsolutePosition(StartOf(*shape->Paragraph()));
-      return at > end || at + shape->Paragraph()->Length() <= start;
-    });
-  }
-  return NewShapesObject(FInstance, FDocument, std::move(shapes));
+  if (FWholeStory)
+    return NewShapesObject(FInstance, FDocument, ShapesIn(*span.Story));
+  return NewShapesObject(FInstance, FDocument,
+                         ShapesBetween(*span.Story, span.Start, span.End, false));
 }
 
 DispatchPtr NewNodeRange(std::shared_ptr<TWordInstance> instance,
