@@ -9,6 +9,8 @@
 // much what is put into it grows, and no place is ever found by walking the story.
 #include "merivo/repeats/RepeatMarkers.h"
 
+#include <array>
+
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
@@ -73,14 +75,21 @@ struct TTemplateFacts {
   bool HoldsTextBoxes = false;
 };
 
+// Which headers and footers sections show, by kind and type (header primary, first page,
+// even pages, then the footers).
+using TShownHeaders = std::array<bool, 6>;
+
 // Every header and footer a section shows, made its own when it shows one of the section
-// before it.
-void UnlinkHeadersFooters(const OleVariant& section) {
-  for (const char* which : kHeadersFooters) {
-    const OleVariant items = section.Get(which);
+// before it; which it shows is added to shown.
+void UnlinkHeadersFooters(const OleVariant& section, TShownHeaders& shown) {
+  for (int which = 0; which < 2; ++which) {
+    const OleVariant items = section.Get(kHeadersFooters[which]);
     for (int type = 1; type <= 3; ++type) {
       const OleVariant item = items.Call("Item", {type});
-      if (item.Get("Exists").AsBoolean() && item.Get("LinkToPrevious").AsBoolean())
+      if (!item.Get("Exists").AsBoolean())
+        continue;
+      shown[static_cast<size_t>(which * 3 + type - 1)] = true;
+      if (item.Get("LinkToPrevious").AsBoolean())
         item.Put("LinkToPrevious", false);
     }
   }
@@ -154,12 +163,15 @@ void FillTextBoxes(TMerivo& report, const OleVariant& shapes, const std::string&
   }
 }
 
-// Fills every header and footer a section shows (its own, as the repetitions' sections
-// have them) and their text boxes by the repetition steps.
-void FillHeadersFooters(TMerivo& report, const OleVariant& section) {
+// Fills the headers and footers a section shows (its own, as the repetitions' sections have
+// them) among those of the kinds and types given, and their text boxes, by the repetition
+// steps.
+void FillHeadersFooters(TMerivo& report, const OleVariant& section, const TShownHeaders& shown) {
   for (int which = 0; which < 2; ++which) {
     const OleVariant items = section.Get(kHeadersFooters[which]);
     for (int type = 1; type <= 3; ++type) {
+      if (!shown[static_cast<size_t>(which * 3 + type - 1)])
+        continue;
       const OleVariant item = items.Call("Item", {type});
       if (!item.Get("Exists").AsBoolean())
         continue;
@@ -177,7 +189,7 @@ void FillHeadersFooters(TMerivo& report, const OleVariant& section) {
 // end, filled from the current record: the repetition steps, then its text boxes, the
 // headers and footers of the sections that end in it, then its lists, each started anew.
 void ParseRepetition(TMerivo& report, const TReportStory& story, int64_t start, int64_t tail,
-                     const TTemplateFacts& facts) {
+                     const TTemplateFacts& facts, const TShownHeaders& shown) {
   const OleVariant& wordApp = report.WordApp();
   const TReportStory span = TReportStory::Span(story, wordApp, start, tail);
   report.InScope(span, [&] {
@@ -194,7 +206,7 @@ void ParseRepetition(TMerivo& report, const TReportStory& story, int64_t start, 
       for (int64_t i = 1; i <= count; ++i) {
         const OleVariant section = sections.Call("Item", {i});
         if (section.Get("Range").Get("End").AsInteger() <= span.SpanEnd())
-          FillHeadersFooters(report, section);
+          FillHeadersFooters(report, section, shown);
       }
     }
     if (facts.HoldsLists) {
@@ -345,6 +357,8 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
 
   // The section the template's content runs on into, where the last repetition ends.
   OleVariant sectionAfter;
+  TShownHeaders shown{};
+  TShownHeaders shownAfter{};
   if (facts.HoldsSections) {
     sectionAfter = SelectSpan(FWordApp, story, at(region.TemplateEnd), at(region.End))
                        .Get("Range")
@@ -358,8 +372,8 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
             .Get("Sections");
     const int64_t count = sections.Get("Count").AsInteger();
     for (int64_t i = 1; i <= count; ++i)
-      UnlinkHeadersFooters(sections.Call("Item", {i}));
-    UnlinkHeadersFooters(sectionAfter);
+      UnlinkHeadersFooters(sections.Call("Item", {i}), shown);
+    UnlinkHeadersFooters(sectionAfter, shownAfter);
   }
 
   bool eachParagraphGone = false;
@@ -383,11 +397,11 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
         } else {
           place.Put("FormattedText", copy);
         }
-        ParseRepetition(*this, story, start, region.Insert, facts);
+        ParseRepetition(*this, story, start, region.Insert, facts, shown);
         if (++record == count) {
           eachParagraphGone = DropSeparator(FWordApp, story, repeat.Kind, facts, at(region.Insert));
           if (facts.HoldsSections)
-            FillHeadersFooters(*this, sectionAfter);
+            FillHeadersFooters(*this, sectionAfter, shownAfter);
         }
       }
     } catch (...) {

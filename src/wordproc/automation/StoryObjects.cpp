@@ -69,7 +69,7 @@ class THeaderFooterObject : public TWordObject {
     const TDocument& model = FDocument->Model();
     if (FSection.ByMark)
       return HeaderFooterAt(model, Mark(args), FFooter, FType);
-    const auto sections = SectionPropsOf(model);
+    const auto& sections = SectionPropsOf(model);
     if (FSection.Index >= sections.size())
       args.Fail("the section has been deleted");
     return HeaderFooterOf(model, sections, FSection.Index, FFooter, FType);
@@ -102,7 +102,7 @@ class THeaderFooterObject : public TWordObject {
     if (!FSection.ByMark) {
       if (FSection.Index == 0)
         return false;
-      const auto sections = SectionPropsOf(model);
+      const auto& sections = SectionPropsOf(model);
       if (FSection.Index >= sections.size())
         args.Fail("the section has been deleted");
       return HeaderFooterOf(model, sections, FSection.Index, FFooter, FType) ==

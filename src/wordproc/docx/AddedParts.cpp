@@ -1,5 +1,6 @@
 #include "wordproc/docx/AddedParts.h"
 
+#include <map>
 #include <pugixml.hpp>
 #include <set>
 
@@ -85,21 +86,18 @@ void TAddedParts::WriteStories(TMediaParts& media, std::vector<TZipEntry>& chang
     }
   }
   std::set<std::string> taken;
+  // A story named by several ids is one part: its place in FNew.
+  std::map<const TStory*, size_t> made;
   for (const std::string& id : others.HeaderFooterIds()) {
     const TStory* story = others.HeaderFooterById(id);
     const TStorySource& source = story->Source();
     if (!source.Part.empty() || source.CopyOf.empty() || !named.contains(id))
       continue;
-    // A story named by several ids is one part.
-    TNewPart* part = nullptr;
-    for (size_t i = 0; i < FNew.size() && !part; ++i) {
-      if (others.HeaderFooterById(FNew[i].Ids.front()) == story)
-        part = &FNew[i];
-    }
-    if (part) {
-      part->Ids.push_back(id);
+    if (const auto it = made.find(story); it != made.end()) {
+      FNew[it->second].Ids.push_back(id);
       continue;
     }
+    made.emplace(story, FNew.size());
     const std::string stem = FolderOf(source.CopyOf) +
                              (story->Kind() == TStoryKind::Footer ? "footer" : "header") + "Merivo";
     std::string name;
@@ -126,21 +124,24 @@ void TAddedParts::Finish(std::vector<TZipEntry>& changed) const {
     pugi::xml_document rels;
     std::string& relsData = EntryData(changed, FParts, relsPart);
     LoadXml(rels, relsData, FFileName, relsPart);
+    // The content types and relationship types of the parts copied, by lower-case name.
+    std::map<std::string, std::string> contentTypes;
+    for (pugi::xml_node node : types.document_element().children("Override")) {
+      const std::string name = node.attribute("PartName").value();
+      contentTypes[LowerCase(name.substr(name.empty() || name[0] != '/' ? 0 : 1))] =
+          node.attribute("ContentType").value();
+    }
+    std::map<std::string, std::string> relationshipTypes;
+    for (const TRelationship& relationship : FParts.Relationships(FMainPart)) {
+      relationshipTypes[LowerCase(TOpcPackage::ResolveTarget(FMainPart, relationship.Target))] =
+          relationship.Type;
+    }
     for (const TNewPart& part : FNew) {
-      // The content type and relationship type of the part copied.
-      std::string contentType;
-      for (pugi::xml_node node : types.document_element().children("Override")) {
-        if (SameText(node.attribute("PartName").value(), "/" + part.CopyOf))
-          contentType = node.attribute("ContentType").value();
-      }
+      const std::string copied = LowerCase(part.CopyOf);
       pugi::xml_node override = types.document_element().append_child("Override");
       override.append_attribute("PartName") = ("/" + part.Part).c_str();
-      override.append_attribute("ContentType") = contentType.c_str();
-      std::string type;
-      for (const TRelationship& relationship : FParts.Relationships(FMainPart)) {
-        if (SameText(TOpcPackage::ResolveTarget(FMainPart, relationship.Target), part.CopyOf))
-          type = relationship.Type;
-      }
+      override.append_attribute("ContentType") = contentTypes[copied].c_str();
+      const std::string& type = relationshipTypes[copied];
       const std::string target =
           FolderOf(part.Part) == FolderOf(FMainPart) ? FileOf(part.Part) : "/" + part.Part;
       for (const std::string& id : part.Ids) {

@@ -49,11 +49,31 @@ const std::vector<std::string_view>& SectionPropsOf(const TDocument& document) {
   sections.emplace_back(document.SectionPropsXml());
   document.FSectionsVersion = version;
   document.FSectionsValid = true;
+  document.FShownValid = false;
   return sections;
 }
 
 TStory* HeaderFooterOf(const TDocument& document, const std::vector<std::string_view>& sections,
                        size_t section, bool footer, THeaderFooterType type) {
+  // The sections given are those SectionPropsOf keeps: what each shows is worked out for all
+  // of them at once, each showing its own or the one of the section before it.
+  if (&sections == &document.FSections) {
+    if (!document.FShownValid) {
+      document.FShown.assign(sections.size(), {});
+      std::array<TStory*, 6> shown{};
+      for (size_t i = 0; i < sections.size(); ++i) {
+        for (size_t slot = 0; slot < 6; ++slot) {
+          const std::string_view id =
+              OwnReference(sections[i], slot >= 3, static_cast<THeaderFooterType>(slot % 3 + 1));
+          if (!id.empty())
+            shown[slot] = document.Others().HeaderFooterById(std::string(id));
+        }
+        document.FShown[i] = shown;
+      }
+      document.FShownValid = true;
+    }
+    return document.FShown[section][(footer ? 3 : 0) + static_cast<size_t>(type) - 1];
+  }
   for (size_t i = section + 1; i-- > 0;) {
     const std::string_view id = OwnReference(sections[i], footer, type);
     if (!id.empty())
