@@ -341,6 +341,9 @@ class TMerivo : public TComponent {
   // search in a span found its text.
   const TReportStory* FScope = nullptr;
   bool FScopeFound = false;
+  // Whether the main story held section breaks before the repeats were worked out: only
+  // then can a repetition's template hold one.
+  bool FBodyHasSections = false;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;

@@ -95,9 +95,10 @@ void UnlinkHeadersFooters(const OleVariant& section, TShownHeaders& shown) {
   }
 }
 
-// What the template between start and end holds.
+// What the template between start and end holds; section breaks only where the main
+// story has them (bodyHasSections).
 TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story, TRepeatKind kind,
-                            int64_t start, int64_t end) {
+                            int64_t start, int64_t end, bool bodyHasSections) {
   TTemplateFacts facts;
   if (end <= start)
     return facts;
@@ -111,7 +112,7 @@ TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story
   if (kind == TRepeatKind::Text)
     return facts;
   facts.HoldsLists = range.Get("Lists").Get("Count").AsInteger() > 0;
-  if (kind == TRepeatKind::Paragraphs && story.Kind() == TStoryKind::Body) {
+  if (kind == TRepeatKind::Paragraphs && story.Kind() == TStoryKind::Body && bodyHasSections) {
     const OleVariant sections = range.Get("Sections");
     const int64_t count = sections.Get("Count").AsInteger();
     const int64_t lastEnd = sections.Call("Item", {count}).Get("Range").Get("End").AsInteger();
@@ -247,6 +248,7 @@ void TMerivo::ParseRepeats() {
   const std::string end = FMarks->Prefix + "end:";
   if (!ScanFor(each, TStoryScope::All) && !ScanFor(end, TStoryScope::All))
     return;
+  FBodyHasSections = FWordDoc.Get("Sections").Get("Count").AsInteger() > 1;
   ForEachStory([&](const TReportStory& story) {
     if (!FindCurSelection(each)) {
       story.Select();
@@ -352,8 +354,8 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
       break;
     }
   }
-  const TTemplateFacts facts =
-      ReadTemplate(FWordApp, story, repeat.Kind, at(region.TemplateStart), at(region.TemplateEnd));
+  const TTemplateFacts facts = ReadTemplate(FWordApp, story, repeat.Kind, at(region.TemplateStart),
+                                            at(region.TemplateEnd), FBodyHasSections);
 
   // The section the template's content runs on into, where the last repetition ends.
   OleVariant sectionAfter;
