@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -314,6 +315,42 @@ TEST_F(Repeats, NumberedListsStartAgainInEachRepetition) {
   EXPECT_EQ(wordproc::test::CountOf(text, "1. first"), 3u) << text;
   EXPECT_EQ(wordproc::test::CountOf(text, "2. second"), 3u) << text;
   EXPECT_EQ(text.find("3."), std::string::npos) << text;
+}
+
+// Links and QR codes of a repetition's record, and a list of an HTML value beside the
+// lists started anew: every list instance has an id of its own.
+TEST_F(Repeats, RichValuesAndHtmlListsInRepetitions) {
+  const TRun run =
+      Render(Write(Template(P("<#each:CUST>") + P("<#link:CUST.URL> <#qr:CUST.NAME>") +
+                            P("item", kNumbered) + P("<#end:CUST>") + P("<#html:Steps>"))),
+             {"--dataset", "CUST=SELECT id, name, 'https://shop.test/c/' || id AS URL FROM cust",
+              "--set", "Steps=<ol><li>alpha</li><li>beta</li></ol>"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::map<std::string, std::string> parts = wordproc::test::Parts(ReadFile(FOut));
+  const std::string& rels = parts.at("word/_rels/document.xml.rels");
+  for (const char* address :
+       {"https://shop.test/c/1", "https://shop.test/c/2", "https://shop.test/c/3"})
+    EXPECT_EQ(wordproc::test::CountOf(rels, address), 1u) << address << " in " << rels;
+  const std::string& document = parts.at("word/document.xml");
+  EXPECT_EQ(wordproc::test::CountOf(document, "<pic:pic"), 3u);
+  // Three lists started anew and the HTML value's list, each a numbering of its own.
+  std::set<std::string> ids;
+  const std::string& numbering = parts.at("word/numbering.xml");
+  for (size_t at = numbering.find("<w:num w:numId=\""); at != std::string::npos;
+       at = numbering.find("<w:num w:numId=\"", at + 1)) {
+    const size_t start = at + std::string("<w:num w:numId=\"").size();
+    EXPECT_TRUE(ids.insert(numbering.substr(start, numbering.find('"', start) - start)).second)
+        << numbering;
+  }
+  EXPECT_EQ(ids.size(), 5u) << numbering;
+  std::string text;
+  for (const std::string& page : Pages()) {
+    for (char c : page)
+      text += c == '\n' ? ' ' : c;
+  }
+  EXPECT_EQ(wordproc::test::CountOf(text, "1. item"), 3u) << text;
+  EXPECT_NE(text.find("1. alpha"), std::string::npos) << text;
+  EXPECT_NE(text.find("2. beta"), std::string::npos) << text;
 }
 
 TEST_F(Repeats, UnpairedMarkersAreProblemsAndStay) {

@@ -98,7 +98,7 @@ TEST(RangeContent, ListsOfASpanStartAgainAsNewInstances) {
   const std::string numbered = "<w:pPr><w:numPr><w:numId w:val=\"4\"/></w:numPr></w:pPr>";
   for (const char* text : {"a", "b", "c"})
     AddParagraph(model->Main(), text).SetPropsXml(numbered);
-  model->Others().SetHighestListId(7);
+  model->Others().Definitions().SetPackageListIds(7, 3);
   model->Normalize();
   TModelWord word(model);
   // The span of "b" and "c" holds one list, which becomes list 8 counting from 1.
@@ -106,9 +106,9 @@ TEST(RangeContent, ListsOfASpanStartAgainAsNewInstances) {
   ASSERT_EQ(lists.Get("Count").AsInteger(), 1);
   const OleVariant list = lists.Call("Item", {1});
   list.Call("ApplyListTemplate", {list.Get("Range").Get("ListFormat").Get("ListTemplate"), false});
-  const auto& restarts = model->Others().ListRestarts();
+  const auto& restarts = model->Others().Definitions().Restarts();
   ASSERT_EQ(restarts.size(), 1u);
-  EXPECT_EQ(restarts[0].Id, 8);
+  EXPECT_EQ(restarts[0].NumberingId, 8);
   EXPECT_EQ(restarts[0].From, 4);
   std::vector<std::string> props;
   for (const auto& block : model->Main().Blocks())

@@ -295,7 +295,12 @@ void TMerivo::ParseRepetitionSteps() {
   for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs20_DatasetList); ++i) {
     const TWRDSItem* item = FDataSetList->GetDsItem(i);
     const std::string name = UpperCase(item->DSName()) + ".";
-    if (holds(prefix + name) || holds(prefix + "IMAGE:" + name) || !FImagePlaceholders.empty())
+    bool named = holds(prefix + name) || !FImagePlaceholders.empty() || !FLinkAddresses.empty();
+    for (const auto* keywords : {&FPictureTagsInText, &FRichTagsInText}) {
+      for (const std::string& keyword : *keywords)
+        named = named || holds(prefix + UpperCase(keyword) + name);
+    }
+    if (named)
       ParseDataset(item->Dataset, FMarks->Prefix + item->DSName() + ".", FMarks->Postfix);
   }
   for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs30_FillTables); ++i) {

@@ -99,9 +99,12 @@ class TListObject : public TWordObject {
     const auto listTemplate = std::dynamic_pointer_cast<TListTemplateObject>(args.Obj(0));
     if (!listTemplate)
       args.Fail("the value is not a list template");
-    const int64_t id = args.BoolOr(1, true)
-                           ? listTemplate->ListId()
-                           : FDocument->Model().Others().RestartList(listTemplate->ListId());
+    const int64_t id = args.BoolOr(1, true) ? listTemplate->ListId()
+                                            : FDocument->Model()
+                                                  .Others()
+                                                  .Definitions()
+                                                  .AddRestart(listTemplate->ListId())
+                                                  .NumberingId;
     for (const auto& paragraph : FParagraphs)
       SetListId(*paragraph, id);
     FDocument->Changed();

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "framework/Clipboard.h"
+#include "wordproc/automation/HyperlinkObjects.h"
 #include "wordproc/automation/ListObjects.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/automation/ParagraphObjects.h"
@@ -67,6 +68,7 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("Sections", 0, 0, Bind(&TRangeObject::Sections));
     c.DefineGet("Lists", 0, 0, Bind(&TRangeObject::Lists));
     c.DefineGet("ListFormat", 0, 0, Bind(&TRangeObject::ListFormat));
+    c.DefineGet("Hyperlinks", 0, 0, Bind(&TRangeObject::Hyperlinks));
     return c;
   }();
   return members;
@@ -281,6 +283,14 @@ OleVariant TRangeObject::Lists(const TAutoArgs&) {
 OleVariant TRangeObject::ListFormat(const TAutoArgs&) {
   const TSpan span = Span("ListFormat");
   return NewListFormatObject(FInstance, FDocument, span.Story, span.Start, span.End);
+}
+
+// The hyperlinks that begin in the range: for a whole story, all of its hyperlinks.
+OleVariant TRangeObject::Hyperlinks(const TAutoArgs&) {
+  const TSpan span = Span("Hyperlinks");
+  if (FWholeStory)
+    return NewHyperlinksObject(FInstance, FDocument, span.Story);
+  return NewHyperlinksObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
 }
 
 OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {

@@ -56,6 +56,7 @@ class TRangeObject : public TWordObject {
   // start of a row); the range becomes their span.
   template <class TFragmentRef>
   void Put(const std::string& member, TFragmentRef&& fragment, bool rowsAsRows);
+  OleVariant Hyperlinks(const TAutoArgs& args);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/SysUtils.h"
+#include "wordproc/docx/DefinitionsXml.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/SafeXml.h"
@@ -16,9 +17,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Every level of a list instance (w:ilvl 0 to 8).
-constexpr int kListLevels = 9;
-
 std::string FolderOf(const std::string& part) {
   const size_t slash = part.rfind('/');
   return slash == std::string::npos ? "" : part.substr(0, slash + 1);
@@ -27,16 +25,6 @@ std::string FolderOf(const std::string& part) {
 std::string FileOf(const std::string& part) {
   const size_t slash = part.rfind('/');
   return slash == std::string::npos ? part : part.substr(slash + 1);
-}
-
-// The part of the main part's relationship of a type, or empty.
-std::string RelatedPart(const TOpcPackage& parts, const std::string& mainPart,
-                        std::string_view typeSuffix) {
-  for (const TRelationship& relationship : parts.Relationships(mainPart)) {
-    if (IsOfType(relationship, typeSuffix))
-      return TOpcPackage::ResolveTarget(mainPart, relationship.Target);
-  }
-  return {};
 }
 
 // The bytes of an entry as the report will hold them: as changed, or as the package has it.
@@ -57,16 +45,7 @@ void ReadPartFacts(const TOpcPackage& parts, const std::string& mainPart, TDocum
   for (const TRelationship& relationship : parts.Relationships(mainPart))
     ids.insert(relationship.Id);
   document.Others().SetRelationshipIds(std::move(ids));
-  const std::string numbering = RelatedPart(parts, mainPart, "/numbering");
-  if (numbering.empty() || !parts.Has(numbering))
-    return;
-  const std::string& xml = parts.Data(numbering);
-  int64_t highest = 0;
-  const std::string attribute = "numId=\"";
-  for (size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, at + 1)) {
-    highest = std::max<int64_t>(highest, std::atoll(xml.c_str() + at + attribute.size()));
-  }
-  document.Others().SetHighestListId(highest);
+  ReadListIds(parts, mainPart, document);
 }
 
 TAddedParts::TAddedParts(const TDocument& document, const TOpcPackage& parts,
@@ -116,80 +95,44 @@ void TAddedParts::WriteStories(TMediaParts& media, std::vector<TZipEntry>& chang
 }
 
 void TAddedParts::Finish(std::vector<TZipEntry>& changed) const {
-  if (!FNew.empty()) {
-    pugi::xml_document types;
-    std::string& typesData = EntryData(changed, FParts, TOpcPackage::kContentTypesPart);
-    LoadXml(types, typesData, FFileName, TOpcPackage::kContentTypesPart);
-    const std::string relsPart = TOpcPackage::RelationshipsPart(FMainPart);
-    pugi::xml_document rels;
-    std::string& relsData = EntryData(changed, FParts, relsPart);
-    LoadXml(rels, relsData, FFileName, relsPart);
-    // The content types and relationship types of the parts copied, by lower-case name.
-    std::map<std::string, std::string> contentTypes;
-    for (pugi::xml_node node : types.document_element().children("Override")) {
-      const std::string name = node.attribute("PartName").value();
-      contentTypes[LowerCase(name.substr(name.empty() || name[0] != '/' ? 0 : 1))] =
-          node.attribute("ContentType").value();
-    }
-    std::map<std::string, std::string> relationshipTypes;
-    for (const TRelationship& relationship : FParts.Relationships(FMainPart)) {
-      relationshipTypes[LowerCase(TOpcPackage::ResolveTarget(FMainPart, relationship.Target))] =
-          relationship.Type;
-    }
-    for (const TNewPart& part : FNew) {
-      const std::string copied = LowerCase(part.CopyOf);
-      pugi::xml_node override = types.document_element().append_child("Override");
-      override.append_attribute("PartName") = ("/" + part.Part).c_str();
-      override.append_attribute("ContentType") = contentTypes[copied].c_str();
-      const std::string& type = relationshipTypes[copied];
-      const std::string target =
-          FolderOf(part.Part) == FolderOf(FMainPart) ? FileOf(part.Part) : "/" + part.Part;
-      for (const std::string& id : part.Ids) {
-        pugi::xml_node relationship = rels.document_element().append_child("Relationship");
-        relationship.append_attribute("Id") = id.c_str();
-        relationship.append_attribute("Type") = type.c_str();
-        relationship.append_attribute("Target") = target.c_str();
-      }
-    }
-    typesData = DocumentXml(types);
-    relsData = DocumentXml(rels);
-  }
-
-  const auto& restarts = FDocument.Others().ListRestarts();
-  const std::string numbering = RelatedPart(FParts, FMainPart, "/numbering");
-  if (restarts.empty() || numbering.empty() || !FParts.Has(numbering))
+  if (FNew.empty())
     return;
-  pugi::xml_document xml;
-  std::string& data = EntryData(changed, FParts, numbering);
-  LoadXml(xml, data, FFileName, numbering);
-  pugi::xml_node root = xml.document_element();
-  const std::string w = std::string(root.name()).substr(0, std::string(root.name()).find(':') + 1);
-  auto name = [&](const char* local) { return w + local; };
-  pugi::xml_node last;
-  for (pugi::xml_node num : root.children(name("num").c_str()))
-    last = num;
-  for (const auto& restart : restarts) {
-    std::string abstract;
-    for (pugi::xml_node num : root.children(name("num").c_str())) {
-      if (num.attribute(name("numId").c_str()).as_llong() == restart.From)
-        abstract = num.child(name("abstractNumId").c_str()).attribute(name("val").c_str()).value();
-    }
-    if (abstract.empty())
-      continue;
-    pugi::xml_node num = last ? root.insert_child_after(name("num").c_str(), last)
-                              : root.append_child(name("num").c_str());
-    last = num;
-    num.append_attribute(name("numId").c_str()) = std::to_string(restart.Id).c_str();
-    num.append_child(name("abstractNumId").c_str()).append_attribute(name("val").c_str()) =
-        abstract.c_str();
-    for (int level = 0; level < kListLevels; ++level) {
-      pugi::xml_node override = num.append_child(name("lvlOverride").c_str());
-      override.append_attribute(name("ilvl").c_str()) = level;
-      override.append_child(name("startOverride").c_str()).append_attribute(name("val").c_str()) =
-          1;
+  pugi::xml_document types;
+  std::string& typesData = EntryData(changed, FParts, TOpcPackage::kContentTypesPart);
+  LoadXml(types, typesData, FFileName, TOpcPackage::kContentTypesPart);
+  const std::string relsPart = TOpcPackage::RelationshipsPart(FMainPart);
+  pugi::xml_document rels;
+  std::string& relsData = EntryData(changed, FParts, relsPart);
+  LoadXml(rels, relsData, FFileName, relsPart);
+  // The content types and relationship types of the parts copied, by lower-case name.
+  std::map<std::string, std::string> contentTypes;
+  for (pugi::xml_node node : types.document_element().children("Override")) {
+    const std::string name = node.attribute("PartName").value();
+    contentTypes[LowerCase(name.substr(name.empty() || name[0] != '/' ? 0 : 1))] =
+        node.attribute("ContentType").value();
+  }
+  std::map<std::string, std::string> relationshipTypes;
+  for (const TRelationship& relationship : FParts.Relationships(FMainPart)) {
+    relationshipTypes[LowerCase(TOpcPackage::ResolveTarget(FMainPart, relationship.Target))] =
+        relationship.Type;
+  }
+  for (const TNewPart& part : FNew) {
+    const std::string copied = LowerCase(part.CopyOf);
+    pugi::xml_node override = types.document_element().append_child("Override");
+    override.append_attribute("PartName") = ("/" + part.Part).c_str();
+    override.append_attribute("ContentType") = contentTypes[copied].c_str();
+    const std::string& type = relationshipTypes[copied];
+    const std::string target =
+        FolderOf(part.Part) == FolderOf(FMainPart) ? FileOf(part.Part) : "/" + part.Part;
+    for (const std::string& id : part.Ids) {
+      pugi::xml_node relationship = rels.document_element().append_child("Relationship");
+      relationship.append_attribute("Id") = id.c_str();
+      relationship.append_attribute("Type") = type.c_str();
+      relationship.append_attribute("Target") = target.c_str();
     }
   }
-  data = DocumentXml(xml);
+  typesData = DocumentXml(types);
+  relsData = DocumentXml(rels);
 }
 
 }  // namespace merivo::wordproc

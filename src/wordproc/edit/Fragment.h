@@ -38,4 +38,18 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
 // The same with a fragment made for the one paste: its blocks go in as they are.
 TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment);
 
+// Where content read from a file goes in (Selection.InsertFile): the character formatting
+// of the text it replaces, the properties of the paragraph it goes into and the width
+// text can take there, in twips.
+struct TInsertionPlace {
+  TCharFormat RunFormat;
+  TSharedXml ParagraphProps;
+  int64_t WidthTwips = 0;
+};
+
+// Inserts a file's content at an insertion point as PasteFragment does; blocks that end
+// with a paragraph's mark and go into an empty paragraph take its place. Returns the
+// position after them.
+TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment);
+
 }  // namespace merivo::wordproc

@@ -63,12 +63,6 @@ std::string TOtherParts::CopyHeaderFooter(const TStory& story) {
   return id;
 }
 
-int64_t TOtherParts::RestartList(int64_t from) {
-  const int64_t id = FHighestListId + 1 + static_cast<int64_t>(FListRestarts.size());
-  FListRestarts.push_back({id, from});
-  return id;
-}
-
 TStory* TOtherParts::Notes(TStoryKind kind) const {
   return FNotes[NotesIndex(kind)].get();
 }
@@ -96,13 +90,12 @@ std::shared_ptr<TOtherParts> TOtherParts::Clone() const {
     copy->FHeaderFooters.push_back(story->Clone());
   copy->FById = FById;
   copy->FRelationshipIds = FRelationshipIds;
-  copy->FHighestListId = FHighestListId;
-  copy->FListRestarts = FListRestarts;
   for (size_t i = 0; i < std::size(FNotes); ++i) {
     if (FNotes[i])
       copy->FNotes[i] = FNotes[i]->Clone();
   }
   copy->FProperties = FProperties;
+  copy->FDefinitions = FDefinitions;
   return copy;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/model/AddedDefinitions.h"
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Story.h"
 
@@ -14,8 +15,8 @@ namespace merivo::wordproc {
 
 // What a document holds besides its main story: the header and footer stories (one per
 // part, however many sections show it), the stories of the footnotes, endnotes and
-// comments, and the document's properties. A Copy of a whole main story takes a copy
-// of them along, so that they reach the document it is pasted into.
+// comments, the document's properties and the definitions content made here added. A Copy of a
+// whole main story takes a copy of them along, so that they reach the document it is pasted into.
 class TOtherParts {
  public:
   TOtherParts() = default;
@@ -38,24 +39,16 @@ class TOtherParts {
   // The relationship ids of the main part as read, so that new ones differ from them.
   void SetRelationshipIds(std::set<std::string> ids) { FRelationshipIds = std::move(ids); }
 
-  // Lists started anew: each a new list instance (w:num) of the numbering of the list it
-  // was made from, counting from 1 again on every level.
-  struct TListRestart {
-    int64_t Id;
-    int64_t From;
-  };
-  const std::vector<TListRestart>& ListRestarts() const { return FListRestarts; }
-  // The highest list id of the numbering as read; new lists take the ids after it.
-  void SetHighestListId(int64_t id) { FHighestListId = id; }
-  // A new list instance made from the list from; returns its id.
-  int64_t RestartList(int64_t from);
-
   // The footnotes, endnotes or comments story; null when the document has none.
   TStory* Notes(TStoryKind kind) const;
   TStory& AddNotes(TStoryKind kind);
 
   TDocumentProperties& Properties() { return FProperties; }
   const TDocumentProperties& Properties() const { return FProperties; }
+
+  // The styles and lists that content made in this layer uses.
+  TAddedDefinitions& Definitions() { return FDefinitions; }
+  const TAddedDefinitions& Definitions() const { return FDefinitions; }
 
   // Every story held here: the headers and footers, then the notes stories.
   std::vector<TStory*> Stories() const;
@@ -70,12 +63,11 @@ class TOtherParts {
 
   TDocument* FDocument = nullptr;
   std::set<std::string> FRelationshipIds;
-  int64_t FHighestListId = 0;
-  std::vector<TListRestart> FListRestarts;
   std::vector<TNodePtr<TStory>> FHeaderFooters;
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
   TNodePtr<TStory> FNotes[3];
   TDocumentProperties FProperties;
+  TAddedDefinitions FDefinitions;
 };
 
 }  // namespace merivo::wordproc
