@@ -24,6 +24,9 @@ const char* const kRenderFooter =
                           the value read as HTML or Markdown: paragraphs, bold, italic,
                           lists, headings, links, tables
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
+  <#each:DATASET> ... <#end:DATASET>
+                          what stands between them once per record: running text,
+                          paragraphs, or table rows; nested to any depth
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
   %IF n%THEN yes%ELSE no%ENDIF
