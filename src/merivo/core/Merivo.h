@@ -259,6 +259,9 @@ class TMerivo : public TComponent {
   // A hyperlink to the value in place of the selection, showing the value; false when
   // the address is refused, which is a problem quoting the tag.
   bool PutLink(const std::string& tag, const TImageValue& value);
+  // The address a template's hyperlink whose address is the tag of a name takes from its
+  // value; nullopt when the value may not be one, which is a problem quoting the hyperlink.
+  std::optional<std::string> TemplateLinkAddress(const std::string& name, const TImageValue& value);
   // The value, read as HTML (or as CommonMark, through HTML), in place of the selection.
   bool PutHtml(const std::string& tag, const TImageValue& value, bool markdown);
   // The picture of a tag of a picture keyword ("image:", "qr:") as an inline picture in
@@ -302,6 +305,9 @@ class TMerivo : public TComponent {
   void ParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void ParseSelectedTable(int TableIndex, TDataSet* DataSet);
+  // Whether a hyperlink stands in the template row of a template table of the dataset
+  // named (the row below its table marker), whose every row gets a hyperlink of its own.
+  bool InTemplateRow(const OleVariant& link, const std::string& DataSetName);
 
   // Conditional blocks and enumerators.
   void ParseConditions();

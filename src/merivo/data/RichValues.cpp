@@ -62,7 +62,10 @@ std::optional<std::string> LinkAddressTag(const OleVariant& hyperlink, const TWR
   const std::string subAddress = hyperlink.Get("SubAddress").AsString();
   if (!subAddress.empty())
     address += "#" + subAddress;
-  const std::string written = Trim(PercentDecoded(address));
+  std::string written = Trim(PercentDecoded(address));
+  // LibreOffice writes an address that is no URL as one relative to the document.
+  if (written.rfind("./", 0) == 0)
+    written.erase(0, 2);
   const std::string upper = UpperCase(written);
   const std::string prefix = UpperCase(marks.Prefix);
   const std::string postfix = UpperCase(marks.Postfix);
@@ -111,6 +114,16 @@ void TMerivo::ReportUnfilledLinkAddresses() {
     if (FLinkAddresses.count(UpperCase(name)) != 0)
       ReportProblem(kLinkAddressUnfilled, LinkTagText(name, *FMarks));
   });
+}
+
+std::optional<std::string> TMerivo::TemplateLinkAddress(const std::string& name,
+                                                        const TImageValue& value) {
+  const std::string address = Trim(value.Text);
+  if (!IsSafeLinkAddress(address)) {
+    ReportProblem(RefusedLink(address, value.Source), LinkTagText(name, *FMarks));
+    return std::nullopt;
+  }
+  return address;
 }
 
 bool TMerivo::PutLink(const std::string& tag, const TImageValue& value) {
@@ -174,17 +187,17 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
   }
   if (mine.empty())
     return;
+  // The hyperlinks of a template table's template row are filled in each of its rows.
+  const std::string dataSetName = names.empty() ? names : names.substr(0, names.size() - 1);
   ForEachAddressTag([&](const OleVariant& link, const std::string& name) {
-    if (std::find(mine.begin(), mine.end(), UpperCase(name)) == mine.end())
-      return;
-    const std::optional<TImageValue> value = resolve(name);
-    const std::string address = Trim(value->Text);
-    if (!IsSafeLinkAddress(address)) {
-      ReportProblem(RefusedLink(address, value->Source), LinkTagText(name, *FMarks));
+    if (std::find(mine.begin(), mine.end(), UpperCase(name)) == mine.end() ||
+        (!dataSetName.empty() && InTemplateRow(link, dataSetName))) {
       return;
     }
-    link.Put("SubAddress", "");
-    link.Put("Address", address);
+    if (const std::optional<std::string> address = TemplateLinkAddress(name, *resolve(name))) {
+      link.Put("SubAddress", "");
+      link.Put("Address", *address);
+    }
   });
   // Those of a repetition are given in each copy.
   if (!FScope) {

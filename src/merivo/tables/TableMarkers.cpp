@@ -1,3 +1,4 @@
+#include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
 
@@ -64,6 +65,24 @@ void TMerivo::xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string&
     PasteSingleTable(DataSet, true);
     FindInScope(TableMarker(*FMarks, DataSetName), wdFindAsk, "", wdReplaceNone);
   }
+}
+
+bool TMerivo::InTemplateRow(const OleVariant& link, const std::string& DataSetName) {
+  const OleVariant range = link.Get("Range");
+  const OleVariant tables = range.Get("Tables");
+  if (TableCount(tables) == 0)
+    return false;
+  const OleVariant rows = tables.Call("Item", {1}).Get("Rows");
+  const int64_t start = range.Get("Start").AsInteger();
+  const int64_t count = rows.Get("Count").AsInteger();
+  for (int64_t i = 2; i <= count; ++i) {
+    const OleVariant rowRange = rows.Call("Item", {i}).Get("Range");
+    if (start < rowRange.Get("Start").AsInteger() || start >= rowRange.Get("End").AsInteger())
+      continue;
+    const std::string above = rows.Call("Item", {i - 1}).Get("Range").Get("Text").AsString();
+    return UpperCase(above).find(UpperCase(TableMarker(*FMarks, DataSetName))) != std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace merivo

@@ -4,6 +4,7 @@
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/LinkAddress.h"
 #include "merivo/data/PatternTags.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/tables/CursorRestore.h"
@@ -30,6 +31,24 @@ struct TKeywordCell {
   TImageValue Value;
 };
 
+// A template cell's hyperlink whose address is the tag of a field of the table's dataset
+// (<#ITEMS.URL>): each row's cell becomes a hyperlink to its record's value.
+struct TLinkCell {
+  int Cell = 0;
+  std::string Name;  // the tag's name: ITEMS.URL
+  std::string Field;
+  // The template's address, kept where a record's value may not be one.
+  std::string Address;
+  std::string SubAddress;
+};
+
+// A record's hyperlink, made once the rows stand: its row counted from the last record's.
+struct TLinkValue {
+  int RowFromLast;
+  const TLinkCell* Link;
+  TImageValue Value;
+};
+
 // The text a cell shows for the current record. A field that cannot be found or read,
 // or a pattern that cannot be applied, shows the name as written.
 std::string CellValue(TDataSet& dataSet, const TCellSpec& cell, const TFormatSettings& settings) {
@@ -50,6 +69,14 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell, const TFormatSet
   }
 }
 
+// The dataset name a table marker selected names (<#table:ITEMS> gives ITEMS).
+std::string MarkedDataSet(const std::string& marker, const TWRMarks& marks) {
+  const size_t head = marks.Prefix.size() + std::char_traits<char>::length("table:");
+  if (marker.size() <= head + marks.Postfix.size())
+    return "";
+  return marker.substr(head, marker.size() - head - marks.Postfix.size());
+}
+
 }  // namespace
 
 TCellSpec SplitCellText(const std::string& text) {
@@ -68,6 +95,8 @@ TCellSpec SplitCellText(const std::string& text) {
 // TableIndex of the story, or a table in one of its cells (the rows and their numbers
 // are then the inner table's).
 void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
+  const std::string linkNames =
+      UpperCase(MarkedDataSet(FWordApp.Get("Selection").Get("Text").AsString(), *FMarks)) + ".";
   const OleVariant table = FWordApp.Get("Selection").Get("Tables").Call("Item", {1});
   const bool markerRowOnly = table.Get("Rows").Get("Count").AsInteger() == 1;
   FWordApp.Get("Selection").Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
@@ -85,11 +114,29 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   const int cellCount = static_cast<int>(templateRow().Get("Cells").Get("Count").AsInteger());
   std::vector<TCellSpec> cells;
   cells.reserve(cellCount);
+  std::vector<TLinkCell> linkCells;
   {
     OleVariant rowCells = templateRow().Get("Cells");
     for (int j = 1; j <= cellCount; ++j) {
+      // The cell's hyperlinks to fields of the dataset go; its text stays, and the first of
+      // them is made anew in each row.
+      const OleVariant links = rowCells.Call("Item", {j}).Get("Range").Get("Hyperlinks");
+      std::optional<TLinkCell> linkCell;
+      for (int64_t i = links.Get("Count").AsInteger(); i >= 1; --i) {
+        const OleVariant link = links.Call("Item", {i});
+        const std::optional<std::string> name = LinkAddressTag(link, *FMarks);
+        if (!name || UpperCase(*name).rfind(linkNames, 0) != 0 || !DataSet ||
+            !DataSet->FindField(name->substr(linkNames.size()))) {
+          continue;
+        }
+        linkCell = TLinkCell{j, *name, name->substr(linkNames.size()),
+                             link.Get("Address").AsString(), link.Get("SubAddress").AsString()};
+        link.Call("Delete");
+      }
       rowCells.Call("Item", {j}).Call("Select");
       cells.push_back(SplitCellText(FWordApp.Get("Selection").Get("Text").AsString()));
+      if (linkCell && !IsKeywordCell(cells.back()))
+        linkCells.push_back(*linkCell);
       if (!hasRecords)
         FWordApp.Get("Selection").Put("Text", "");
     }
@@ -115,6 +162,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   // Keyword cells stay empty while the rows are made, so that each new row copies the
   // template's cell; they are filled once every row stands.
   std::vector<TKeywordCell> keywordCells;
+  std::vector<TLinkValue> linkValues;
   int records = 0;
   TBookmark bookmark = DataSet->GetBookmark();
   DataSet->DisableControls();
@@ -132,6 +180,11 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
         }
         FWordApp.Get("Selection")
             .Put("Text", InOneParagraph(CellValue(*DataSet, cell, FFormatSettings)));
+      }
+      for (const TLinkCell& link : linkCells) {
+        const TField* field = DataSet->FieldByName(link.Field);
+        linkValues.push_back(
+            {records, &link, TImageValue{"field " + field->FieldName(), field->AsString(), false}});
       }
       ++records;
       DataSet->Prior();
@@ -160,6 +213,23 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
     FWordApp.Get("Selection").Put("Text", "");
     if (!PutValue(cell.Name + ":", written, keywordCell.Value))
       FWordApp.Get("Selection").Put("Text", written);
+  }
+
+  // Each row's text of a hyperlink's cell, up to its end-of-cell mark, links to its
+  // record's value, or keeps the template's address when that may not be one.
+  for (const TLinkValue& linkValue : linkValues) {
+    const TLinkCell& link = *linkValue.Link;
+    const int rowIndex = row + records - 1 - linkValue.RowFromLast;
+    const OleVariant range = table.Get("Rows")
+                                 .Call("Item", {rowIndex})
+                                 .Get("Cells")
+                                 .Call("Item", {link.Cell})
+                                 .Get("Range");
+    range.Call("SetRange", {range.Get("Start").AsInteger(), range.Get("End").AsInteger() - 1});
+    const std::optional<std::string> address = TemplateLinkAddress(link.Name, linkValue.Value);
+    FWordDoc.Get("Hyperlinks")
+        .Call("Add", {range, address.value_or(link.Address), address ? "" : link.SubAddress, "",
+                      range.Get("Text").AsString()});
   }
 }
 

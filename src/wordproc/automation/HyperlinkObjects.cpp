@@ -34,6 +34,7 @@ class THyperlinkObject : public TWordObject {
       c.DefinePut("SubAddress", 0, Bind(&THyperlinkObject::PutSubAddress));
       c.DefineGet("TextToDisplay", 0, 0, Bind(&THyperlinkObject::TextToDisplay));
       c.DefineGet("Range", 0, 0, Bind(&THyperlinkObject::Range));
+      c.DefineGet("Delete", 0, 0, Bind(&THyperlinkObject::Delete));
       return c;
     }();
     return members;
@@ -50,11 +51,11 @@ class THyperlinkObject : public TWordObject {
     return paragraph.Items()[FLink.Item];
   }
 
-  // Gives the start mark other XML.
+  // Gives the start (a mark, or a field's start character) other XML.
   void SetStart(const TAutoArgs& args, std::string xml) {
-    Start(args);
-    FLink.Paragraph->ReplaceItems(FLink.Item, FLink.Item + 1,
-                                  {TInline{TInlineKind::Mark, {}, {}, std::move(xml)}});
+    const TInline& start = Start(args);
+    TInline changed{start.Kind(), start.Text, start.Format, std::move(xml)};
+    FLink.Paragraph->ReplaceItems(FLink.Item, FLink.Item + 1, {std::move(changed)});
     FDocument->Changed();
   }
 
@@ -63,15 +64,13 @@ class THyperlinkObject : public TWordObject {
     return LinkSubAddress(Start(args).Xml().Str());
   }
 
-  // A new address: the link no longer names the relationship it was read with.
   OleVariant PutAddress(const TAutoArgs& args) {
-    const std::string xml = WithAttribute(Start(args).Xml().Str(), "r:id", "");
-    SetStart(args, WithAttribute(xml, kLinkAddress, args.Str(0)));
+    SetStart(args, WithLinkAddress(Start(args).Xml().Str(), args.Str(0)));
     return {};
   }
 
   OleVariant PutSubAddress(const TAutoArgs& args) {
-    SetStart(args, WithAttribute(Start(args).Xml().Str(), "w:anchor", args.Str(0)));
+    SetStart(args, WithLinkSubAddress(Start(args).Xml().Str(), args.Str(0)));
     return {};
   }
 
@@ -80,16 +79,26 @@ class THyperlinkObject : public TWordObject {
     return LinkText(FLink);
   }
 
-  // The link's text, from its start mark to its end.
+  // The link's text, from its start to its end (a field's result, without its start and
+  // end characters).
   OleVariant Range(const TAutoArgs& args) {
-    Start(args);
+    const TInline& start = Start(args);
     const TParagraph& paragraph = *FLink.Paragraph;
-    const size_t first = OffsetOfItem(paragraph, FLink.Item);
-    const size_t last = first + InsertedLength(LinkText(FLink));
+    const size_t first = OffsetOfItem(paragraph, FLink.Item) + ItemLength(start);
+    const size_t last = OffsetOfItem(paragraph, LinkEnd(FLink));
     TNodePtr<TStory> story = StaticPointerCast<TStory>(paragraph.Story()->Shared());
     return DispatchPtr(std::make_shared<TRangeObject>(FInstance, FDocument, story,
                                                       TAnchor{paragraph.Shared(), first},
                                                       TAnchor{paragraph.Shared(), last}));
+  }
+
+  // The link goes, its text stays.
+  OleVariant Delete(const TAutoArgs& args) {
+    Start(args);
+    RemoveLink(FLink);
+    FDocument->Changed();
+    FDocument->CheckSelection();
+    return {};
   }
 
   TLinkPlace FLink;

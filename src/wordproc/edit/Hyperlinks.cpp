@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/SysUtils.h"
+#include "wordproc/edit/HyperlinkField.h"
 #include "wordproc/edit/ItemInsert.h"
 #include "wordproc/edit/TextEdit.h"
 #include "wordproc/model/XmlTags.h"
@@ -14,38 +15,10 @@ namespace {
 
 constexpr std::string_view kLinkStart = "<w:hyperlink";
 
-// Attribute text with its entities expanded: the five of XML and character references.
-std::string Unescaped(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-    if (semicolon == std::string_view::npos) {
-      out += text[i];
-      continue;
-    }
-    const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
-    if (entity == "amp")
-      out += '&';
-    else if (entity == "lt")
-      out += '<';
-    else if (entity == "gt")
-      out += '>';
-    else if (entity == "quot")
-      out += '"';
-    else if (entity == "apos")
-      out += '\'';
-    else if (entity.size() > 1 && entity[0] == '#') {
-      const bool hex = entity[1] == 'x' || entity[1] == 'X';
-      const unsigned long code =
-          std::strtoul(std::string(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
-      const bool valid = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code >= 0xE000);
-      out += Utf8Char(valid ? static_cast<char32_t>(code) : 0xFFFD);
-    } else {
-      out += text.substr(i, semicolon - i + 1);
-    }
-    i = semicolon;
-  }
-  return out;
+// Whether the XML of a start is that of a w:hyperlink element (else that of a field).
+bool IsLinkElement(std::string_view xml) {
+  return xml.starts_with(kLinkStart) && xml.size() > kLinkStart.size() &&
+         (xml[kLinkStart.size()] == ' ' || xml[kLinkStart.size()] == '>');
 }
 
 std::string AttributeText(std::string_view startXml, std::string_view localName) {
@@ -53,22 +26,49 @@ std::string AttributeText(std::string_view startXml, std::string_view localName)
   return value ? Unescaped(*value) : std::string();
 }
 
+// A field's start with its hyperlink changed (unchanged when it is no HYPERLINK field).
+template <typename Change>
+std::string WithFieldCode(std::string_view startXml, Change change) {
+  std::optional<THyperlinkCode> code = ReadHyperlinkField(startXml);
+  if (!code)
+    return std::string(startXml);
+  change(*code);
+  return WithHyperlinkCode(startXml, *code);
+}
+
 }  // namespace
 
 bool IsLinkStart(const TInline& item) {
-  if (item.Kind() != TInlineKind::Mark)
-    return false;
   const std::string_view xml(item.Xml());
-  return xml.starts_with(kLinkStart) && xml.size() > kLinkStart.size() &&
-         (xml[kLinkStart.size()] == ' ' || xml[kLinkStart.size()] == '>');
+  if (item.Kind() == TInlineKind::Character)
+    return item.Text == kFieldStart && ReadHyperlinkField(xml).has_value();
+  return item.Kind() == TInlineKind::Mark && IsLinkElement(xml);
 }
 
 std::string LinkAddress(std::string_view startXml) {
-  return AttributeText(startXml, "address");
+  if (IsLinkElement(startXml))
+    return AttributeText(startXml, "address");
+  const std::optional<THyperlinkCode> code = ReadHyperlinkField(startXml);
+  return code ? code->Address : std::string();
 }
 
 std::string LinkSubAddress(std::string_view startXml) {
-  return AttributeText(startXml, "anchor");
+  if (IsLinkElement(startXml))
+    return AttributeText(startXml, "anchor");
+  const std::optional<THyperlinkCode> code = ReadHyperlinkField(startXml);
+  return code ? code->SubAddress : std::string();
+}
+
+std::string WithLinkAddress(std::string_view startXml, const std::string& address) {
+  if (IsLinkElement(startXml))
+    return WithAttribute(WithAttribute(startXml, "r:id", ""), kLinkAddress, address);
+  return WithFieldCode(startXml, [&](THyperlinkCode& code) { code.Address = address; });
+}
+
+std::string WithLinkSubAddress(std::string_view startXml, const std::string& subAddress) {
+  if (IsLinkElement(startXml))
+    return WithAttribute(startXml, "w:anchor", subAddress);
+  return WithFieldCode(startXml, [&](THyperlinkCode& code) { code.SubAddress = subAddress; });
 }
 
 std::string WithAttribute(std::string_view startXml, std::string_view name,
@@ -106,7 +106,8 @@ std::vector<TLinkPlace> LinksBetween(const TAnchor& fromIn, const TAnchor& to) {
     for (size_t i = 0; i < items.size(); ++i) {
       if (IsLinkStart(items[i])) {
         const size_t position = AbsolutePosition(TAnchor{leaf->Shared(), offset});
-        if (position >= start && position <= end)
+        // A link at the end of a span begins after it, unless the span is empty.
+        if (position >= start && (position < end || position == start))
           links.push_back({StaticPointerCast<TParagraph>(paragraph->Shared()), i});
       }
       offset += ItemLength(items[i]);
@@ -115,15 +116,39 @@ std::vector<TLinkPlace> LinksBetween(const TAnchor& fromIn, const TAnchor& to) {
   return links;
 }
 
+size_t LinkEnd(const TLinkPlace& link) {
+  const auto items = link.Paragraph->Items();
+  const bool field = items[link.Item].Kind() == TInlineKind::Character;
+  // The fields that begin in a field's result end before it does.
+  int open = 0;
+  for (size_t i = link.Item + 1; i < items.size(); ++i) {
+    const TInline& item = items[i];
+    if (!field) {
+      if (item.Kind() == TInlineKind::Mark && std::string_view(item.Xml()) == kLinkEnd)
+        return i;
+    } else if (item.Kind() == TInlineKind::Character && item.Text == kFieldStart) {
+      ++open;
+    } else if (item.Kind() == TInlineKind::Character && item.Text == kFieldEnd && open-- == 0) {
+      return i;
+    }
+  }
+  return items.size();
+}
+
 std::string LinkText(const TLinkPlace& link) {
   std::string text;
   const auto items = link.Paragraph->Items();
-  for (size_t i = link.Item + 1; i < items.size(); ++i) {
-    if (items[i].Kind() == TInlineKind::Mark && std::string_view(items[i].Xml()) == kLinkEnd)
-      break;
+  const size_t end = LinkEnd(link);
+  for (size_t i = link.Item + 1; i < end; ++i)
     text += items[i].Text;
-  }
   return text;
+}
+
+void RemoveLink(const TLinkPlace& link) {
+  const size_t end = LinkEnd(link);
+  if (end < link.Paragraph->Items().size())
+    link.Paragraph->ReplaceItems(end, end + 1, {});
+  link.Paragraph->ReplaceItems(link.Item, link.Item + 1, {});
 }
 
 TAnchor AddLink(const TAnchor& from, const TAnchor& to, const std::string& text,

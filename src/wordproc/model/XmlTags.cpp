@@ -1,6 +1,9 @@
 #include "wordproc/model/XmlTags.h"
 
 #include <charconv>
+#include <cstdlib>
+
+#include "framework/SysUtils.h"
 
 namespace merivo::wordproc {
 
@@ -61,6 +64,39 @@ std::optional<int64_t> IntAttribute(std::string_view tag, std::string_view local
   if (ec != std::errc() || ptr != value->data() + value->size())
     return std::nullopt;
   return result;
+}
+
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
+    if (semicolon == std::string_view::npos) {
+      out += text[i];
+      continue;
+    }
+    const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
+    if (entity == "amp")
+      out += '&';
+    else if (entity == "lt")
+      out += '<';
+    else if (entity == "gt")
+      out += '>';
+    else if (entity == "quot")
+      out += '"';
+    else if (entity == "apos")
+      out += '\'';
+    else if (entity.size() > 1 && entity[0] == '#') {
+      const bool hex = entity[1] == 'x' || entity[1] == 'X';
+      const unsigned long code =
+          std::strtoul(std::string(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+      const bool valid = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code >= 0xE000);
+      out += Utf8Char(valid ? static_cast<char32_t>(code) : 0xFFFD);
+    } else {
+      out += text.substr(i, semicolon - i + 1);
+    }
+    i = semicolon;
+  }
+  return out;
 }
 
 void AppendEscaped(std::string& out, const std::string& text) {

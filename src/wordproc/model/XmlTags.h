@@ -21,6 +21,10 @@ std::string_view StartTag(std::string_view xml, std::string_view localName, size
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view localName);
 std::optional<int64_t> IntAttribute(std::string_view tag, std::string_view localName);
 
+// Text of element content or of an attribute value with its entities expanded: the five
+// of XML and character references (a reference to no character gives U+FFFD).
+std::string Unescaped(std::string_view text);
+
 // Text escaped for element content and for attribute values.
 void AppendEscaped(std::string& out, const std::string& text);
 

@@ -278,5 +278,49 @@ TEST(CharacterItems, RemovedReferencesTakeTheirNotesAndComments) {
   EXPECT_EQ(Count(parts.at("word/document.xml"), "commentRange"), 0u);
 }
 
+// HYPERLINK fields are hyperlinks as Word counts them: their address and sub-address read
+// from an instruction in one or several runs, written anew as one, the other switches kept;
+// a field whose code holds another field, and other fields, are none.
+TEST(CharacterItems, HyperlinkFieldsAreHyperlinks) {
+  const std::string split = FieldChar("begin") + InRun("<w:instrText> HYPERLINK \"</w:instrText>") +
+                            InRun("<w:instrText>http://a.example/?a=1&amp;b=2</w:instrText>") +
+                            InRun("<w:instrText>\" \\o \"tip\" \\l \"part\" </w:instrText>") +
+                            FieldChar("separate") + Text("split") + FieldChar("end");
+  const std::string simple =
+      "<w:fldSimple w:instr=\" HYPERLINK &quot;C:\\\\docs\\\\a.doc&quot; \\n \">" + Text("simple") +
+      "</w:fldSimple>";
+  const std::string nested = FieldChar("begin") +
+                             InRun("<w:instrText> HYPERLINK \"</w:instrText>") + kDateField +
+                             InRun("<w:instrText>\" </w:instrText>") + FieldChar("separate") +
+                             Text("nested") + FieldChar("end");
+  auto document = ReadBody(Paragraph(Text("A ") + split + Text(" B ") + simple) +
+                           Paragraph(kDateField + nested));
+  testing::TModelWord word(document);
+  const OleVariant links = word.Doc.Get("Hyperlinks");
+  ASSERT_EQ(links.Get("Count").AsInteger(), 2);
+  const OleVariant first = links.Call("Item", {1});
+  EXPECT_EQ(first.Get("Address").AsString(), "http://a.example/?a=1&b=2");
+  EXPECT_EQ(first.Get("SubAddress").AsString(), "part");
+  EXPECT_EQ(first.Get("TextToDisplay").AsString(), "split");
+  EXPECT_EQ(first.Get("Range").Get("Text").AsString(), "split");
+  EXPECT_EQ(links.Call("Item", {2}).Get("Address").AsString(), "C:\\docs\\a.doc");
+
+  first.Put("SubAddress", "");
+  first.Put("Address", "https://b.example/\"q\"");
+  EXPECT_EQ(first.Get("Address").AsString(), "https://b.example/\"q\"");
+  links.Call("Item", {2}).Call("Delete");
+  EXPECT_EQ(links.Get("Count").AsInteger(), 1);
+  EXPECT_NE(word.Text().find("A \x13split\x15 B simple\r"), std::string::npos) << word.Text();
+  const std::string xml = SavedXml(*document);
+  EXPECT_NE(xml.find("<w:instrText xml:space=\"preserve\"> HYPERLINK "
+                     "&quot;https://b.example/\\&quot;q\\&quot;&quot; \\o &quot;tip&quot; "
+                     "</w:instrText></w:r><w:r><w:instrText/></w:r><w:r><w:instrText/>"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(Count(xml, "fldSimple"), 0u);
+  EXPECT_EQ(
+      Count(xml, "<w:t xml:space=\"preserve\">simple</w:t>") + Count(xml, "<w:t>simple</w:t>"), 1u);
+}
+
 }  // namespace
 }  // namespace merivo::wordproc
