@@ -162,7 +162,9 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
         out += count == 1 ? std::to_string(second) : TwoDigits(second);
         break;
       default:
-        out += c;
+        out += c == '/'   ? settings.DateSeparator
+               : c == ':' ? settings.TimeSeparator
+                          : std::string(1, c);
         ++i;
         continue;
     }

@@ -7,8 +7,8 @@
 
 namespace merivo {
 
-// Formats a point in time by a date pattern, with the month and day names of the settings
-// (English by default):
+// Formats a point in time by a date pattern, with the month and day names and the
+// separators of the settings (English by default):
 //   d dd         day of the month, without and with a leading zero
 //   ddd dddd     day of the week, short (Mon) and long (Monday)
 //   m mm         month, without and with a leading zero; minutes right after h or hh
@@ -18,6 +18,7 @@ namespace merivo {
 //                holds am/pm or a/p
 //   n nn s ss    minutes and seconds, without and with a leading zero
 //   am/pm a/p    the half of the day, in the letter case written ("AM/PM" gives "PM")
+//   / :          the date and the time separator of the settings ("/" and ":" by default)
 //   'x' "x"      literal text; any other character but a letter is copied as it is
 // Specifiers are matched without regard to letter case. A pattern that cannot be one
 // (DatePatternFault) raises Exception naming the pattern and why.

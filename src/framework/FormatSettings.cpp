@@ -1,10 +1,13 @@
 #include "framework/FormatSettings.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "framework/SysUtils.h"
@@ -57,6 +60,41 @@ void CopyNames(const icu::UnicodeString* names, int32_t count, int32_t first,
                std::array<std::string, N>& to) {
   for (size_t i = 0; i < N && first + static_cast<int32_t>(i) < count; ++i)
     to[i] = Utf8(names[first + static_cast<int32_t>(i)]);
+}
+
+// The separator a date or time pattern of ICU's writes after its first field of one of the
+// letters given ("dd.MM.yy" gives "." after d): what stands before the next letter, quoted
+// text left out; empty when there is none.
+std::string SeparatorAfter(const icu::UnicodeString& pattern, const char* letters) {
+  std::string text;
+  pattern.toUTF8String(text);
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  size_t i = text.find_first_of(letters);
+  while (i != std::string::npos && i < text.size() && isLetter(text[i]))
+    ++i;
+  std::string separator;
+  for (; i < text.size() && !isLetter(text[i]); ++i) {
+    if (text[i] == '\'') {
+      const size_t close = text.find('\'', i + 1);
+      if (close == std::string::npos)
+        break;
+      i = close;
+      continue;
+    }
+    separator += text[i];
+  }
+  return i < text.size() ? separator : "";
+}
+
+// The pattern of ICU's short date or time format of a locale.
+icu::UnicodeString ShortPattern(const icu::Locale& locale, bool time) {
+  const std::unique_ptr<icu::DateFormat> format(
+      time ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
+           : icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+  icu::UnicodeString pattern;
+  if (const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get()))
+    simple->toPattern(pattern);
+  return pattern;
 }
 
 }  // namespace
@@ -116,6 +154,10 @@ TFormatSettings LocaleFormatSettings(const std::string& locale) {
   CopyNames(names, count, 1, settings.ShortDayNames);
   names = dates.getWeekdays(count, Symbols::FORMAT, Symbols::WIDE);
   CopyNames(names, count, 1, settings.LongDayNames);
+  if (std::string separator = SeparatorAfter(ShortPattern(icu, false), "dMy"); !separator.empty())
+    settings.DateSeparator = std::move(separator);
+  if (std::string separator = SeparatorAfter(ShortPattern(icu, true), "HhKk"); !separator.empty())
+    settings.TimeSeparator = std::move(separator);
   return settings;
 }
 

@@ -7,12 +7,15 @@
 namespace merivo {
 
 // What numbers and dates are written with: the separators, the currency text and the
-// names of the months and days. Patterns always use "." and ","; the output uses these.
-// English by default.
+// names of the months and days. Patterns always use "." and "," (and "/" and ":" in
+// dates); the output uses these. English by default.
 struct TFormatSettings {
   std::string DecimalSeparator = ".";
   std::string ThousandSeparator = ",";
   std::string CurrencyString = "$";
+  // What "/" and ":" of a date pattern print.
+  std::string DateSeparator = "/";
+  std::string TimeSeparator = ":";
   // January first; Sunday first, as the classic formatter has them.
   std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -29,7 +32,8 @@ const TFormatSettings& DefaultFormatSettings();
 
 // The settings of a locale named in BCP 47 ("de-DE", "nb-NO") or in the C library's form
 // ("de_DE", "de_DE.UTF-8"), from ICU's locale data: its decimal and grouping separators,
-// its currency symbol, its month and day names as they stand in a date. Exception naming
+// its currency symbol, its month and day names as they stand in a date, and the date and
+// time separators of its short date and time. Exception naming
 // the locale when ICU holds no data of it (IsKnownLocale).
 TFormatSettings LocaleFormatSettings(const std::string& locale);
 

@@ -95,5 +95,29 @@ TEST(ValuesCommand, LocalesWriteNumbersAndDatesAndUnknownOnesAreNamed) {
     EXPECT_NE(run.Out.find(name), std::string::npos) << name;
 }
 
+// "/" and ":" of a date pattern print the locale's date and time separators, and stay as
+// written without a locale and inside quotes.
+TEST(ValuesCommand, DatePatternsPrintTheLocalesSeparators) {
+  test::TScratchFolder folder;
+  const std::string tpl = folder.File("template.docx");
+  test::SaveTemplate(test::TTestDocument().Text("<#Day:dd/mm/yyyy hh:nn> <#Day:dd'/'mm>"), tpl);
+  const std::string out = folder.File("out.docx");
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "02/11/2026 14:05 02/11"},        {"en-US", "02/11/2026 14:05 02/11"},
+      {"de-DE", "02.11.2026 14:05 02/11"},   {"fr-FR", "02/11/2026 14:05 02/11"},
+      {"nl-NL", "02-11-2026 14:05 02/11"},   {"fi-FI", "02.11.2026 14.05 02/11"},
+      {"hu-HU", "02. 11. 2026 14:05 02/11"},
+  };
+  for (const auto& [locale, expected] : cases) {
+    std::vector<std::string> args = {
+        "render", tpl, "-o", out, "--force", "--set", "Day=2026-11-02 14:05"};
+    if (*locale != '\0')
+      args.insert(args.end(), {"--locale", locale});
+    const TRun run = Merivo(args, folder);
+    ASSERT_EQ(run.Status, 0) << locale << ": " << run.Err;
+    EXPECT_EQ(test::Stories(out)[0], std::string(expected) + "\r") << locale;
+  }
+}
+
 }  // namespace
 }  // namespace merivo
