@@ -7,6 +7,11 @@ namespace merivo {
 
 namespace {
 
+// The word processor's ends of lines, paragraphs, pages and cells, and tabs.
+bool IsTextBreak(char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\a';
+}
+
 // Decodes the UTF-8 character at s[i]; sets len to its byte length. A stray or
 // truncated byte decodes as itself with length 1.
 char32_t DecodeAt(const std::string& s, size_t i, size_t& len) {
@@ -167,6 +172,33 @@ bool SameText(const std::string& a, const std::string& b) {
       return false;
   }
   return true;
+}
+
+std::string OnOneLine(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (IsTextBreak(text[i])) {
+      line += ' ';
+    } else if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 15];
+    } else if (byte == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // U+0080 to U+009F, the control characters that some terminals take as escapes too.
+      const auto code = static_cast<unsigned char>(text[++i]);
+      line += "\\u00";
+      line += kHex[code >> 4];
+      line += kHex[code & 15];
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
 }
 
 }  // namespace merivo

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace merivo {
 
@@ -32,6 +33,12 @@ std::string Utf8Char(char32_t codePoint);
 
 // The first count UTF-8 characters of s; never cuts a multi-byte character.
 std::string Utf8Left(const std::string& s, size_t count);
+
+// Text as part of one line on a terminal, as every message shows the data or a template:
+// line, paragraph, page and cell ends and tabs as blanks, every other control character as
+// an escape ("\x1b", "\u009b"), so that no text can move the cursor, retitle the terminal
+// or start a line of its own.
+std::string OnOneLine(std::string_view text);
 
 // Compares without regard to letter case (UpperCase folding).
 bool SameText(const std::string& a, const std::string& b);

@@ -57,7 +57,7 @@ std::vector<TBodyValue> BodyValues(const std::string& body) {
   std::vector<TBodyValue> values;
   for (const auto& [name, value] : data.items()) {
     if (name.empty() || name.find('=') != std::string::npos)
-      throw EBadRequest("the key \"" + cli::OnOneLine(name) + "\" cannot name a value");
+      throw EBadRequest("the key \"" + OnOneLine(name) + "\" cannot name a value");
     TBodyValue item{name, "", std::monostate{}};
     if (value.is_string()) {
       item.Text = value.get<std::string>();
@@ -72,7 +72,7 @@ std::vector<TBodyValue> BodyValues(const std::string& body) {
       item.Text = value.dump();
       item.Value = value.get<double>();
     } else if (!value.is_null()) {
-      throw EBadRequest("the value of \"" + cli::OnOneLine(name) +
+      throw EBadRequest("the value of \"" + OnOneLine(name) +
                         "\" is no text, number, boolean or null");
     }
     values.push_back(std::move(item));

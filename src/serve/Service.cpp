@@ -310,11 +310,11 @@ void TService::Route() {
       return;
     char timing[32];
     std::snprintf(timing, sizeof timing, "%.3f", seconds);
-    std::fputs((request.method + " " + cli::OnOneLine(request.path) + " " +
-                std::to_string(response.status) + " " + std::to_string(response.body.size()) + " " +
-                timing + "\n")
-                   .c_str(),
-               stderr);
+    std::fputs(
+        (request.method + " " + OnOneLine(request.path) + " " + std::to_string(response.status) +
+         " " + std::to_string(response.body.size()) + " " + timing + "\n")
+            .c_str(),
+        stderr);
   });
 }
 

@@ -56,6 +56,16 @@ TEST_F(Messages, ControlCharactersOfTheDataShowAsEscapes) {
             "merivo: cannot read the values file " + Folder.File(kShown) + ": it does not exist\n");
   const TRun usage = Run({"render", Template, "-o", out, "--steps", kHostile}, 2);
   EXPECT_EQ(usage.Err.rfind("merivo: unknown step \"" + kShown + "\"", 0), 0u) << usage.Err;
+  // A problem quoting the value shows it as every message does.
+  const std::string links = Folder.File("links.docx");
+  SaveTemplate(TTestDocument().Text("Site: <#link:Site>"), links);
+  const TRun refused =
+      Run({"render", links, "-o", out, "--force", "--set", "Site=javascript:" + kHostile}, 0);
+  EXPECT_NE(refused.Err.find("merivo: warning: link address javascript:" + kShown +
+                             " (value Site) is not an http, https or mailto address in body: "
+                             "\"<#link:Site>\"\n"),
+            std::string::npos)
+      << refused.Err;
 
   const std::string database = Folder.File("names.db");
   ExecSqlite(database, "CREATE TABLE r(name TEXT); INSERT INTO r VALUES ('" + kHostile + "');");

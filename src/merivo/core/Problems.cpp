@@ -12,14 +12,8 @@ const size_t kQuoteLimit = 60;
 }  // namespace
 
 std::string ProblemQuote(const std::string& text) {
-  std::string line = Trim(text);
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < ' ')
-      c = ' ';
-  }
-  if (Utf8Length(line) <= kQuoteLimit)
-    return line;
-  return Utf8Left(line, kQuoteLimit) + "...";
+  const std::string line = Trim(text);
+  return OnOneLine(Utf8Length(line) <= kQuoteLimit ? line : Utf8Left(line, kQuoteLimit) + "...");
 }
 
 void TMerivo::ReportProblem(const std::string& problem, const std::string& text) {

@@ -44,8 +44,9 @@ constexpr const char* kRepeatsCross = "repeats cross each other";
 constexpr const char* kRepeatMarkersApart =
     "repeat markers share no paragraph, cell or table, nor stand alone in paragraphs";
 
-// The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
-// as blanks), at most 60 characters, "..." where it was cut.
+// The text at fault as a problem quotes it: at most 60 characters, "..." where it was cut,
+// on one line as messages show text (OnOneLine: line, cell and paragraph ends as blanks,
+// other control characters as escapes).
 std::string ProblemQuote(const std::string& text);
 
 }  // namespace merivo
