@@ -29,6 +29,10 @@ class IDocumentFiles {
   // place (Selection.InsertFile): an HTML file, its name ending in .htm or .html.
   virtual std::shared_ptr<TFragment> ReadInsertion(const std::string& path, TDocument& into,
                                                    const TInsertionPlace& place) = 0;
+  // The id of the character style the text of a hyperlink made in the document takes
+  // (Hyperlinks.Add), as Word gives it its hyperlink style: the document's own, or one the
+  // document gets when it is written; empty for none.
+  virtual std::string LinkStyleId(TDocument& document) = 0;
 };
 
 }  // namespace merivo::wordproc

@@ -59,7 +59,9 @@ class TemplateLinks : public ::testing::Test {
 
 // LibreOffice writes a link whose address is a tag as a HYPERLINK field, "./%3C" with the
 // rest after "#" as its sub-address: filled in the body, a footnote, a text box, the header
-// and the footer, a table, and in each row of a template table from the row's record.
+// and the footer, a table, and in each row of a template table from the row's record. A
+// link tag typed as text becomes a link in the hyperlink style, which LibreOffice needs to
+// make it one in a PDF.
 TEST_F(TemplateLinks, LibreOfficeFieldsAreFilledInEveryStoryAndEveryRow) {
   const TRun run = Render(
       test::Fixture("links.docx"),
@@ -81,6 +83,7 @@ TEST_F(TemplateLinks, LibreOfficeFieldsAreFilledInEveryStoryAndEveryRow) {
                              {"https://shop.example/", "the site"},
                              {"https://shop.example/", "box link"},
                              {"https://shop.example/", "home"},
+                             {"https://shop.example/", "https://shop.example/"},
                              {"https://nut.example/", "nut"},
                              {"https://bolt.example/", "bolt"},
                              // Refused values leave the tags.
@@ -92,7 +95,7 @@ TEST_F(TemplateLinks, LibreOfficeFieldsAreFilledInEveryStoryAndEveryRow) {
   ASSERT_EQ(inspect.Status, 0) << inspect.Err;
   EXPECT_EQ(inspect.Out,
             "body:\n"
-            "  tags: link:Site (2 times), link:Mail, link:Bad, link:Nobody, link:ITEMS.URL\n"
+            "  tags: link:Site (3 times), link:Mail, link:Bad, link:Nobody, link:ITEMS.URL\n"
             "  template table ITEMS: NAME | PRICE:0.00\n"
             "text box 1:\n"
             "  tags: link:Site\n"

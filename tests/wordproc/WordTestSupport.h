@@ -44,6 +44,7 @@ class TModelFiles : public IDocumentFiles {
                                            const TInsertionPlace&) override {
     throw EOleException("cannot insert " + path);
   }
+  std::string LinkStyleId(TDocument&) override { return ""; }
 };
 
 // The calls tests make on an application and its document.

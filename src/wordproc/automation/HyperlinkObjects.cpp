@@ -159,7 +159,7 @@ class THyperlinksObject : public TStorySpanObject {
     if (text.empty())
       text = address;
     TAnchor start;
-    AddLink(span.Start, span.End, text, address, start);
+    AddLink(span.Start, span.End, text, address, FInstance->LinkStyleId(FDocument->Model()), start);
     FDocument->Changed();
     FDocument->CheckSelection();
     std::vector<TLinkPlace> links = LinksBetween(start, start);

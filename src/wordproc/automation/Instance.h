@@ -83,6 +83,11 @@ class TWordInstance {
 
   // File support; EOleException "<object>.<member>: no file support is installed" without.
   IDocumentFiles& Files(const std::string& objectName, const std::string& member) const;
+  // The id of the style hyperlinks made in a document take (IDocumentFiles::LinkStyleId);
+  // empty without file support.
+  std::string LinkStyleId(TDocument& document) const {
+    return FFiles ? FFiles->LinkStyleId(document) : "";
+  }
 
   const std::vector<std::shared_ptr<TOpenDocument>>& Documents() const { return FDocuments; }
   const std::shared_ptr<TOpenDocument>& Active() const { return FActive; }

@@ -6,6 +6,7 @@
 #include "merivo/host/OleVariant.h"
 #include "wordproc/WordApplication.h"
 #include "wordproc/docx/AtomicFile.h"
+#include "wordproc/docx/DefinitionsXml.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/FileError.h"
@@ -98,6 +99,10 @@ std::shared_ptr<TFragment> TDocxFiles::ReadInsertion(const std::string& path, TD
   if (extension != ".html" && extension != ".htm")
     FailRead(path, "only HTML files (.html, .htm) can be inserted");
   return ReadHtmlFragment(ReadWholeFile(path), into, place);
+}
+
+std::string TDocxFiles::LinkStyleId(TDocument& document) {
+  return StyleIdFor(document, TAddedDefinitions::TStyle::Link);
 }
 
 void RegisterDocxWordApplication() {

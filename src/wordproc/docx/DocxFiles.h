@@ -18,6 +18,7 @@ class TDocxFiles : public IDocumentFiles {
   void Show(const TDocument& document) override;
   std::shared_ptr<TFragment> ReadInsertion(const std::string& path, TDocument& into,
                                            const TInsertionPlace& place) override;
+  std::string LinkStyleId(TDocument& document) override;
 };
 
 // Registers "Word.Application" with these files.

@@ -26,6 +26,22 @@ std::string AttributeText(std::string_view startXml, std::string_view localName)
   return value ? Unescaped(*value) : std::string();
 }
 
+// Run properties (w:rPr) with a character style in place of the one they name, if any.
+std::string WithRunStyle(const std::string& runProps, const std::string& styleId) {
+  std::string style = "<w:rStyle w:val=\"";
+  AppendEscaped(style, styleId);
+  style += "\"/>";
+  size_t at = std::string::npos;
+  if (const std::string_view old = StartTag(runProps, "rStyle", 0, &at); !old.empty())
+    return runProps.substr(0, at) + style + runProps.substr(at + old.size() + 1);
+  const size_t open = runProps.find('>');
+  if (open == std::string::npos)
+    return "<w:rPr>" + style + "</w:rPr>";
+  if (runProps[open - 1] == '/')
+    return "<w:rPr>" + style + "</w:rPr>" + runProps.substr(open + 1);
+  return runProps.substr(0, open + 1) + style + runProps.substr(open + 1);
+}
+
 // A field's start with its hyperlink changed (unchanged when it is no HYPERLINK field).
 template <typename Change>
 std::string WithFieldCode(std::string_view startXml, Change change) {
@@ -152,12 +168,21 @@ void RemoveLink(const TLinkPlace& link) {
 }
 
 TAnchor AddLink(const TAnchor& from, const TAnchor& to, const std::string& text,
-                const std::string& address, TAnchor& start) {
+                const std::string& address, const std::string& styleId, TAnchor& start) {
   const TAnchor end = ReplaceSpan(from, to, text, std::nullopt, &start);
   start = Normalized(start);
   TParagraph& paragraph = *end.Paragraph();
   const size_t length = end.Offset;
   const size_t first = start.Paragraph() == &paragraph ? start.Offset : 0;
+  if (!styleId.empty()) {
+    for (size_t i = paragraph.ItemFrom(first);
+         i < paragraph.Items().size() && paragraph.ItemStart(i) < length; ++i) {
+      const TInline& item = paragraph.Items()[i];
+      if (item.Kind() == TInlineKind::Text)
+        paragraph.SetRun(i, std::string(item.Text),
+                         {item.Format.Bold, WithRunStyle(item.Format.PropsXml.Str(), styleId)});
+    }
+  }
   InsertItem(paragraph, length, TInline{TInlineKind::Mark, {}, {}, std::string(kLinkEnd)},
              TItemPlace::AfterCharacter);
   InsertItem(paragraph, first,

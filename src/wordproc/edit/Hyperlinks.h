@@ -59,9 +59,10 @@ std::string LinkText(const TLinkPlace& link);
 void RemoveLink(const TLinkPlace& link);
 
 // Puts text (in one paragraph) in place of the characters between two anchors and makes it
-// a hyperlink to the address, in the formatting of the first replaced character. Returns
-// the position after the text; start receives the position of its beginning.
+// a hyperlink to the address, in the formatting of the first replaced character with the
+// character style given (none for an empty id). Returns the position after the text; start
+// receives the position of its beginning.
 TAnchor AddLink(const TAnchor& from, const TAnchor& to, const std::string& text,
-                const std::string& address, TAnchor& start);
+                const std::string& address, const std::string& styleId, TAnchor& start);
 
 }  // namespace merivo::wordproc

@@ -36,6 +36,9 @@ class TTestWord::TFiles : public wordproc::IDocumentFiles {
       const wordproc::TInsertionPlace& place) override {
     return Next().ReadInsertion(path, into, place);
   }
+  std::string LinkStyleId(wordproc::TDocument& document) override {
+    return FNext ? FNext->LinkStyleId(document) : "";
+  }
 
  private:
   wordproc::IDocumentFiles& Next() const {
