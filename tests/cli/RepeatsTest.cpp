@@ -300,6 +300,35 @@ TEST_F(Repeats, SectionPerRecordWithHeadersOfItsOwn) {
   EXPECT_EQ(pages[2].find("Customer: O'Brien"), std::string::npos) << pages[2];
 }
 
+// LibreOffice writes a change of page style as the break of a section in the paragraph
+// before it: here in the each marker's paragraph (the cover's section ends there) and in the
+// end marker's (the letters' section ends there). The markers go and their breaks stay:
+// the cover, a page per letter (a page break parts them), and the closing page, each page
+// with the header of its page style.
+TEST_F(Repeats, MarkerParagraphsKeepTheSectionBreaksTheyHold) {
+  const TRun run =
+      Render(test::Fixture("repeat_sections.docx"), {"--dataset", kCust, "--dataset", kOrd});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::vector<std::string> pages = Pages();
+  const std::vector<std::vector<std::string>> expected = {
+      {"Cover header", "Cover: our customers."},
+      {"Letter header", "Dear Ann,", "your orders: 10 11"},
+      {"Letter header", "Dear O'Brien,", "your orders: 20"},
+      {"Letter header", "Dear Cy,", "your orders:"},
+      {"Closing header", "Closing page."}};
+  ASSERT_EQ(pages.size(), expected.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::string lines;
+    for (const std::string& line : expected[i])
+      lines += line + "\n";
+    EXPECT_EQ(pages[i], lines + "\n\f") << "page " << i + 1;
+  }
+  // No empty paragraph is left where the markers stood.
+  EXPECT_EQ(Body(),
+            "Cover: our customers.\rDear Ann,\ryour orders: 10 11 \x0c\rDear O'Brien,\r"
+            "your orders: 20 \x0c\rDear Cy,\ryour orders: \rClosing page.\r");
+}
+
 TEST_F(Repeats, NumberedListsStartAgainInEachRepetition) {
   const TRun run =
       Render(Write(Template(P("<#each:CUST>") + P("<#CUST.NAME>") + P("first", kNumbered) +

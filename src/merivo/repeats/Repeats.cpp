@@ -122,6 +122,40 @@ TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story
   return facts;
 }
 
+// Whether the paragraph between start and end (its mark included) of the main story ends a
+// section, and so holds the break of that section; never where the main story has but one.
+bool EndsSection(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end,
+                 bool bodyHasSections) {
+  if (story.Kind() != TStoryKind::Body || !bodyHasSections || end >= StoryEnd(story))
+    return false;
+  const OleVariant sections = SelectSpan(wordApp, story, start, end).Get("Range").Get("Sections");
+  return sections.Call("Item", {1}).Get("Range").Get("End").AsInteger() == end;
+}
+
+// The each marker's paragraph from start, which ends a section and so stayed in front of the
+// repetitions, goes where it can: its text, and its mark when the paragraph before it has
+// text and no break of its own, which then takes the break.
+void DropSectionEndingParagraph(const OleVariant& wordApp, const TReportStory& story,
+                                int64_t start) {
+  const OleVariant paragraph =
+      SelectSpan(wordApp, story, start, start).Get("Range").Get("Paragraphs").Call("Item", {1});
+  DeleteSpan(wordApp, story, start, paragraph.Get("Range").Get("End").AsInteger() - 1);
+  if (start < 2)
+    return;
+  const std::string before = SelectSpan(wordApp, story, start - 2, start).Get("Text").AsString();
+  if (before.size() != 2 || before[1] != '\r' || before[0] == '\r' || before[0] == '\x07')
+    return;
+  const int64_t previousStart = SelectSpan(wordApp, story, start - 1, start)
+                                    .Get("Range")
+                                    .Get("Paragraphs")
+                                    .Call("Item", {1})
+                                    .Get("Range")
+                                    .Get("Start")
+                                    .AsInteger();
+  if (!EndsSection(wordApp, story, previousStart, start, true))
+    DeleteSpan(wordApp, story, start - 1, start);
+}
+
 // The separator at the end of the last repetition (from its start to end) goes: a page
 // break with its paragraph when it stands alone in one; a section break, whose content then
 // runs on into the section after the repetitions, with its paragraph when that is empty,
@@ -327,7 +361,12 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
   };
 
   // The markers go, the end first, so that each place is read before an edit in front of it.
+  // A marker's paragraph that ends a section keeps its mark, which holds the section's
+  // break: the repetitions go after the each marker's paragraph, and in front of the end
+  // marker's mark, which the paragraph before takes.
   TRegion region;
+  bool eachEndsSection = false;
+  bool endEndsSection = false;
   switch (repeat.Kind) {
     case TRepeatKind::Text:
       region.End = region.TemplateEnd = tail(now(end.End));
@@ -336,12 +375,16 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
       region.Insert = region.TemplateStart = tail(now(each.Start));
       break;
     case TRepeatKind::Paragraphs: {
+      eachEndsSection = EndsSection(FWordApp, story, now(each.ParagraphStart),
+                                    now(each.ParagraphEnd), FBodyHasSections);
+      endEndsSection = EndsSection(FWordApp, story, now(end.ParagraphStart), now(end.ParagraphEnd),
+                                   FBodyHasSections);
       region.End = tail(now(end.ParagraphEnd));
       removeMarker(end);
       region.TemplateEnd = tail(now(end.ParagraphStart));
       region.TemplateStart = tail(now(each.ParagraphEnd));
       removeMarker(each);
-      region.Insert = tail(now(each.ParagraphStart));
+      region.Insert = eachEndsSection ? region.TemplateStart : tail(now(each.ParagraphStart));
       break;
     }
     case TRepeatKind::Rows: {
@@ -430,7 +473,15 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
     return;
   }
   int64_t start = at(eachParagraphGone ? region.TemplateStart : region.Insert);
-  if (repeat.Kind == TRepeatKind::Paragraphs && (region.End == 0 || end.EndsCell) && start > 1) {
+  int64_t stop = at(region.End);
+  // The end marker's mark stays where it ends a section, and where the last repetition's
+  // paragraph runs on into the template (its section break dropped, the each marker's
+  // paragraph in front of the repetitions), which it ends.
+  const bool keepEndMark = endEndsSection || (eachEndsSection && eachParagraphGone);
+  if (keepEndMark)
+    --stop;
+  if (repeat.Kind == TRepeatKind::Paragraphs &&
+      (region.End == 0 || end.EndsCell || endEndsSection) && start > 1) {
     // The end marker's paragraph ends its story or cell, so its mark stays: the paragraph
     // before takes it, and no empty paragraph is left, when that paragraph has text of its
     // own (one without would go whole with its mark, with what it holds).
@@ -438,7 +489,10 @@ void TMerivo::ParseRepeat(const TReportStory& story, const TRepeat& repeat, int6
     if (before.size() == 2 && before[1] == '\r' && before[0] != '\r' && before[0] != '\x07')
       --start;
   }
-  DeleteSpan(FWordApp, story, start, at(region.End));
+  const int64_t eachStart = now(each.ParagraphStart);
+  DeleteSpan(FWordApp, story, start, stop);
+  if (eachEndsSection)
+    DropSectionEndingParagraph(FWordApp, story, eachStart);
 }
 
 }  // namespace merivo
