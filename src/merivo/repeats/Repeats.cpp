@@ -122,6 +122,15 @@ TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story
   return facts;
 }
 
+// The range of the paragraph that holds a position of a story.
+OleVariant ParagraphAt(const OleVariant& wordApp, const TReportStory& story, int64_t position) {
+  return SelectSpan(wordApp, story, position, position + 1)
+      .Get("Range")
+      .Get("Paragraphs")
+      .Call("Item", {1})
+      .Get("Range");
+}
+
 // Whether the paragraph between start and end (its mark included) of the main story ends a
 // section, and so holds the break of that section; never where the main story has but one.
 bool EndsSection(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end,
@@ -137,21 +146,13 @@ bool EndsSection(const OleVariant& wordApp, const TReportStory& story, int64_t s
 // text and no break of its own, which then takes the break.
 void DropSectionEndingParagraph(const OleVariant& wordApp, const TReportStory& story,
                                 int64_t start) {
-  const OleVariant paragraph =
-      SelectSpan(wordApp, story, start, start).Get("Range").Get("Paragraphs").Call("Item", {1});
-  DeleteSpan(wordApp, story, start, paragraph.Get("Range").Get("End").AsInteger() - 1);
+  DeleteSpan(wordApp, story, start, ParagraphAt(wordApp, story, start).Get("End").AsInteger() - 1);
   if (start < 2)
     return;
   const std::string before = SelectSpan(wordApp, story, start - 2, start).Get("Text").AsString();
   if (before.size() != 2 || before[1] != '\r' || before[0] == '\r' || before[0] == '\x07')
     return;
-  const int64_t previousStart = SelectSpan(wordApp, story, start - 1, start)
-                                    .Get("Range")
-                                    .Get("Paragraphs")
-                                    .Call("Item", {1})
-                                    .Get("Range")
-                                    .Get("Start")
-                                    .AsInteger();
+  const int64_t previousStart = ParagraphAt(wordApp, story, start - 1).Get("Start").AsInteger();
   if (!EndsSection(wordApp, story, previousStart, start, true))
     DeleteSpan(wordApp, story, start - 1, start);
 }
@@ -169,13 +170,7 @@ bool DropSeparator(const OleVariant& wordApp, const TReportStory& story, TRepeat
     DeleteSpan(wordApp, story, end - 1, end);
     return false;
   }
-  const int64_t paragraphStart = SelectSpan(wordApp, story, end - 1, end)
-                                     .Get("Range")
-                                     .Get("Paragraphs")
-                                     .Call("Item", {1})
-                                     .Get("Range")
-                                     .Get("Start")
-                                     .AsInteger();
+  const int64_t paragraphStart = ParagraphAt(wordApp, story, end - 1).Get("Start").AsInteger();
   if (facts.EndsWithPageBreak) {
     const bool alone = paragraphStart == end - 2;
     DeleteSpan(wordApp, story, end - 2, alone ? end : end - 1);
