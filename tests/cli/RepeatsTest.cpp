@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -327,6 +328,45 @@ TEST_F(Repeats, MarkerParagraphsKeepTheSectionBreaksTheyHold) {
   EXPECT_EQ(Body(),
             "Cover: our customers.\rDear Ann,\ryour orders: 10 11 \x0c\rDear O'Brien,\r"
             "your orders: 20 \x0c\rDear Cy,\ryour orders: \rClosing page.\r");
+}
+
+// The text of the entry of an id in a notes part (w:footnote, w:comment), without its tags.
+std::string EntryText(const std::string& part, const std::string& element, const std::string& id) {
+  const std::string start = "<" + element + " w:id=\"" + id + "\"";
+  const size_t at = part.find(start);
+  if (at == std::string::npos)
+    return "(no " + element + " " + id + ")";
+  const std::string entry = part.substr(at, part.find("</" + element + ">", at) - at);
+  return std::regex_replace(entry, std::regex("<[^>]*>"), "");
+}
+
+// The ids of the references of an element (w:footnoteReference) in a part, in order.
+std::vector<std::string> ReferenceIds(const std::string& part, const std::string& element) {
+  std::vector<std::string> ids;
+  const std::regex reference("<" + element + " w:id=\"([0-9]+)\"");
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), reference);
+       it != std::sregex_iterator(); ++it)
+    ids.push_back((*it)[1].str());
+  return ids;
+}
+
+// Each repetition's footnote and comment is a note of its own filled from its record, as
+// Word makes new notes for pasted copies; a bookmark stays once in the document.
+TEST_F(Repeats, NotesAndCommentsOfEachRepetitionAreItsOwn) {
+  const TRun run = Render(test::Fixture("repeat_notes.docx"), {"--dataset", kCust});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::map<std::string, std::string> parts = wordproc::test::Parts(ReadFile(FOut));
+  const std::string& document = parts["word/document.xml"];
+  std::vector<std::string> footnotes;
+  for (const std::string& id : ReferenceIds(document, "w:footnoteReference"))
+    footnotes.push_back(EntryText(parts["word/footnotes.xml"], "w:footnote", id));
+  EXPECT_EQ(footnotes, (std::vector<std::string>{"Customer number 1.", "Customer number 2.",
+                                                 "Customer number 3."}));
+  std::vector<std::string> comments;
+  for (const std::string& id : ReferenceIds(document, "w:commentReference"))
+    comments.push_back(EntryText(parts["word/comments.xml"], "w:comment", id));
+  EXPECT_EQ(comments, (std::vector<std::string>{"Call Ann", "Call O'Brien", "Call Cy"}));
+  EXPECT_EQ(wordproc::test::CountOf(document, "w:name=\"greeting\""), 1u) << document;
 }
 
 TEST_F(Repeats, NumberedListsStartAgainInEachRepetition) {

@@ -71,9 +71,23 @@ struct TTemplateFacts {
   // their own. It holds numbered paragraphs: each repetition's lists count from 1.
   bool HoldsSections = false;
   bool HoldsLists = false;
-  // It holds text boxes, whose stories each repetition's steps fill too.
+  // It holds text boxes, or references of footnotes, endnotes or comments, whose stories (a
+  // copy of each note for each repetition) each repetition's steps fill too.
   bool HoldsTextBoxes = false;
+  bool HoldsNotes = false;
 };
+
+// The notes a repetition's references may name: the member of a range that lists them,
+// their story's type among the story ranges, and the story's name.
+struct TNotesKind {
+  TStoryKind Kind;
+  const char* Member;
+  int StoryType;
+  const char* Name;
+};
+const TNotesKind kNotesKinds[] = {{TStoryKind::Footnotes, "Footnotes", 2, "footnotes"},
+                                  {TStoryKind::Endnotes, "Endnotes", 3, "endnotes"},
+                                  {TStoryKind::Comments, "Comments", 4, "comments"}};
 
 // Which headers and footers sections show, by kind and type (header primary, first page,
 // even pages, then the footers).
@@ -109,6 +123,8 @@ TTemplateFacts ReadTemplate(const OleVariant& wordApp, const TReportStory& story
       kind != TRepeatKind::Rows && text.size() >= breakAtEnd.size() &&
       text.compare(text.size() - breakAtEnd.size(), breakAtEnd.size(), breakAtEnd) == 0;
   facts.HoldsTextBoxes = range.Get("ShapeRange").Get("Count").AsInteger() > 0;
+  for (const TNotesKind& notes : kNotesKinds)
+    facts.HoldsNotes = facts.HoldsNotes || range.Get(notes.Member).Get("Count").AsInteger() > 0;
   if (kind == TRepeatKind::Text)
     return facts;
   facts.HoldsLists = range.Get("Lists").Get("Count").AsInteger() > 0;
@@ -193,6 +209,27 @@ void FillTextBoxes(TMerivo& report, const OleVariant& shapes, const std::string&
   }
 }
 
+// Fills the footnotes, endnotes and comments whose references stand in a range (the copies
+// a repetition's references name) by the repetition steps, each kept to its note.
+void FillNotes(TMerivo& report, const OleVariant& range) {
+  for (const TNotesKind& kind : kNotesKinds) {
+    const OleVariant notes = range.Get(kind.Member);
+    const int64_t count = notes.Get("Count").AsInteger();
+    if (count == 0)
+      continue;
+    const TReportStory story(kind.Kind, kind.Name, TReportStory::TSource::Range,
+                             report.WordDoc().Get("StoryRanges").Call("Item", {kind.StoryType}),
+                             false);
+    for (int64_t i = 1; i <= count; ++i) {
+      const OleVariant note = notes.Call("Item", {i}).Get("Range");
+      const TReportStory span =
+          TReportStory::Span(story, report.WordApp(), note.Get("Start").AsInteger(),
+                             StoryEnd(story) - note.Get("End").AsInteger());
+      report.InScope(span, [&] { report.ParseRepetitionSteps(); });
+    }
+  }
+}
+
 // Fills the headers and footers a section shows (its own, as the repetitions' sections have
 // them) among those of the kinds and types given, and their text boxes, by the repetition
 // steps.
@@ -228,6 +265,10 @@ void ParseRepetition(TMerivo& report, const TReportStory& story, int64_t start, 
       span.Select();
       FillTextBoxes(report, wordApp.Get("Selection").Get("Range").Get("ShapeRange"),
                     "a repetition in " + story.Name());
+    }
+    if (facts.HoldsNotes) {
+      span.Select();
+      FillNotes(report, wordApp.Get("Selection").Get("Range"));
     }
     if (facts.HoldsSections) {
       span.Select();

@@ -50,9 +50,11 @@ DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
 DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
                               std::shared_ptr<TOpenDocument> document,
                               std::vector<TNodePtr<TParagraph>> marks);
-// Footnotes, Endnotes or Comments of a document (kind Footnotes, Endnotes, Comments).
+// Footnotes, Endnotes or Comments of a document (kind Footnotes, Endnotes, Comments), or
+// of the references in a span of one of its stories (Range.Footnotes), each with its Range.
 DispatchPtr NewNotesObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, TStoryKind kind);
+                           std::shared_ptr<TOpenDocument> document, TStoryKind kind,
+                           std::optional<std::pair<TAnchor, TAnchor>> span = std::nullopt);
 // BuiltInDocumentProperties (builtIn) or CustomDocumentProperties.
 DispatchPtr NewPropertiesObject(std::shared_ptr<TWordInstance> instance,
                                 std::shared_ptr<TOpenDocument> document, bool builtIn);

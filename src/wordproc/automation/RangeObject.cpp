@@ -69,6 +69,9 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("Lists", 0, 0, Bind(&TRangeObject::Lists));
     c.DefineGet("ListFormat", 0, 0, Bind(&TRangeObject::ListFormat));
     c.DefineGet("Hyperlinks", 0, 0, Bind(&TRangeObject::Hyperlinks));
+    c.DefineGet("Footnotes", 0, 0, Bind(&TRangeObject::Footnotes));
+    c.DefineGet("Endnotes", 0, 0, Bind(&TRangeObject::Endnotes));
+    c.DefineGet("Comments", 0, 0, Bind(&TRangeObject::Comments));
     return c;
   }();
   return members;
@@ -154,15 +157,18 @@ OleVariant TRangeObject::Duplicate(const TAutoArgs&) {
 }
 
 // The range becomes the span between two positions of its story (clamped to it, the
-// start not after the end).
+// start not after the end), whatever became of the text it spanned before.
 OleVariant TRangeObject::SetRange(const TAutoArgs& args) {
-  const TSpan span = Span("SetRange");
+  const TNodePtr<TStory> story =
+      FWholeStory && !FRef.Story ? FDocument->Model().MainPtr() : FRef.Story;
+  if (!Belongs(*story, *FDocument))
+    args.Fail("the story of the range has been deleted");
   const size_t start = static_cast<size_t>(std::max<int64_t>(0, args.Int(0)));
   const size_t end = std::max(start, static_cast<size_t>(std::max<int64_t>(0, args.Int(1))));
-  FRef.Story = span.Story;
+  FRef.Story = story;
   FWholeStory = false;
-  FStart = AnchorWithin(*span.Story, start);
-  FEnd = AnchorWithin(*span.Story, end);
+  FStart = AnchorWithin(*story, start);
+  FEnd = AnchorWithin(*story, end);
   return {};
 }
 
@@ -228,8 +234,10 @@ void TRangeObject::Put(const std::string& member, TFragmentRef&& fragment, bool 
       MoveFragment(point, std::move(fragment));
     end = start + (story.Length() - before);
   }
-  // Sections put into the main story show headers and footers of their own.
   TDocument& model = FDocument->Model();
+  if (fragment.Source == &model && !fragment.WholeStory)
+    OwnPastedNotes(AnchorWithin(story, start), AnchorWithin(story, end));
+  // Sections put into the main story show headers and footers of their own.
   if (&story == &model.Main()) {
     const TAnchor first = AnchorWithin(story, start);
     const TAnchor last = AnchorWithin(story, end > start ? end - 1 : start);
@@ -291,6 +299,11 @@ OleVariant TRangeObject::Hyperlinks(const TAutoArgs&) {
   if (FWholeStory)
     return NewHyperlinksObject(FInstance, FDocument, span.Story);
   return NewHyperlinksObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
+}
+
+OleVariant TRangeObject::Notes(TStoryKind kind, const char* member) {
+  const TSpan span = Span(member);
+  return NewNotesObject(FInstance, FDocument, kind, std::pair{span.Start, span.End});
 }
 
 OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {

@@ -57,6 +57,11 @@ class TRangeObject : public TWordObject {
   template <class TFragmentRef>
   void Put(const std::string& member, TFragmentRef&& fragment, bool rowsAsRows);
   OleVariant Hyperlinks(const TAutoArgs& args);
+  // The footnotes, endnotes or comments whose references stand in the range.
+  OleVariant Footnotes(const TAutoArgs&) { return Notes(TStoryKind::Footnotes, "Footnotes"); }
+  OleVariant Endnotes(const TAutoArgs&) { return Notes(TStoryKind::Endnotes, "Endnotes"); }
+  OleVariant Comments(const TAutoArgs&) { return Notes(TStoryKind::Comments, "Comments"); }
+  OleVariant Notes(TStoryKind kind, const char* member);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 

@@ -258,8 +258,11 @@ class TSelectionObject : public TWordObject {
     TAnchor end;
     if (data) {
       const auto& fragment = *std::static_pointer_cast<const TFragment>(data);
+      const size_t start = AbsolutePosition(point);
       end = PasteFragment(point, fragment);
       TDocument& model = FDocument->Model();
+      if (fragment.Source == &model && !fragment.WholeStory)
+        OwnPastedNotes(AnchorWithin(*state.Story, start), end);
       if (!model.Package() && fragment.Package) {
         model.SetPackage(fragment.Package);
         // The page setup comes along, or its absence: a document that has none gets none.

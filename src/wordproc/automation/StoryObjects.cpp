@@ -291,12 +291,48 @@ class TStoryRangesObject : public TWordObject {
   }
 };
 
-// Footnotes, Endnotes or Comments: how many the document holds.
+// A footnote, endnote or comment: the range of its text in its notes story.
+class TNoteObject : public TWordObject {
+ public:
+  TNoteObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
+              TStoryKind kind, std::string id)
+      : TWordObject(Class(), std::move(instance), std::move(document)),
+        FKind(kind),
+        FId(std::move(id)) {}
+
+ private:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("Note");
+      c.DefineGet("Range", 0, 0, Bind(&TNoteObject::Range));
+      return c;
+    }();
+    return members;
+  }
+
+  OleVariant Range(const TAutoArgs& args) {
+    TStory* notes = FDocument->Model().Others().Notes(FKind);
+    const auto span = notes ? EntrySpan(*notes, FId) : std::nullopt;
+    if (!span)
+      args.Fail("the note has been deleted");
+    return DispatchPtr(std::make_shared<TRangeObject>(FInstance, FDocument,
+                                                      StaticPointerCast<TStory>(notes->Shared()),
+                                                      span->first, span->second));
+  }
+
+  TStoryKind FKind;
+  std::string FId;
+};
+
+// Footnotes, Endnotes or Comments of the document, or those whose references stand in a
+// span of a story: Count and Item.
 class TNotesObject : public TWordObject {
  public:
   TNotesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               TStoryKind kind)
-      : TWordObject(Class(kind), std::move(instance), std::move(document)), FKind(kind) {}
+               TStoryKind kind, std::optional<std::pair<TAnchor, TAnchor>> span)
+      : TWordObject(Class(kind), std::move(instance), std::move(document)),
+        FKind(kind),
+        FSpan(std::move(span)) {}
 
  private:
   static const TAutoClass& Class(TStoryKind kind) {
@@ -310,15 +346,42 @@ class TNotesObject : public TWordObject {
   static TAutoClass Members(const char* name) {
     TAutoClass c(name);
     c.DefineGet("Count", 0, 0, Bind(&TNotesObject::Count));
+    c.DefineGet("Item", 1, 1, Bind(&TNotesObject::Item));
     return c;
   }
 
+  // The ids of the notes, in the order of the span's references or of the notes story.
+  std::vector<std::string> Ids() const {
+    if (FSpan)
+      return ReferencedEntries(FSpan->first, FSpan->second, FKind);
+    std::vector<std::string> ids;
+    if (const TStory* notes = FDocument->Model().Others().Notes(FKind)) {
+      for (const auto& block : notes->Blocks()) {
+        for (const auto& [paragraph, index] : EntryStartsIn(*block))
+          ids.push_back(EntryId(paragraph->Items()[index]));
+      }
+    }
+    return ids;
+  }
+
   OleVariant Count(const TAutoArgs&) {
+    if (FSpan)
+      return static_cast<int64_t>(Ids().size());
     const TStory* notes = FDocument->Model().Others().Notes(FKind);
     return static_cast<int64_t>(notes ? EntryCount(*notes) : 0);
   }
 
+  OleVariant Item(const TAutoArgs& args) {
+    const std::vector<std::string> ids = Ids();
+    const int64_t index = args.Int(0);
+    if (index < 1 || index > static_cast<int64_t>(ids.size()))
+      args.Fail("the collection has no item " + std::to_string(index));
+    return DispatchPtr(std::make_shared<TNoteObject>(FInstance, FDocument, FKind,
+                                                     ids[static_cast<size_t>(index - 1)]));
+  }
+
   TStoryKind FKind;
+  std::optional<std::pair<TAnchor, TAnchor>> FSpan;
 };
 
 }  // namespace
@@ -341,8 +404,10 @@ DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
 }
 
 DispatchPtr NewNotesObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, TStoryKind kind) {
-  return std::make_shared<TNotesObject>(std::move(instance), std::move(document), kind);
+                           std::shared_ptr<TOpenDocument> document, TStoryKind kind,
+                           std::optional<std::pair<TAnchor, TAnchor>> span) {
+  return std::make_shared<TNotesObject>(std::move(instance), std::move(document), kind,
+                                        std::move(span));
 }
 
 }  // namespace merivo::wordproc

@@ -2,9 +2,12 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <type_traits>
 
 #include "wordproc/edit/TextEdit.h"
+#include "wordproc/model/Notes.h"
 #include "wordproc/model/Shape.h"
 
 namespace merivo::wordproc {
@@ -156,6 +159,7 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
                   *fragment);
   fragment->WholeStory = container == story && a == 0 && b >= story->Length();
   if (TDocument* document = story->Document()) {
+    fragment->Source = document;
     fragment->Package = document->Package();
     if (fragment->WholeStory && story == &document->Main()) {
       fragment->SectionPropsXml = document->SectionPropsXml();
@@ -269,6 +273,81 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
 
 TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment) {
   return InsertFragment(at, std::move(fragment));
+}
+
+void OwnPastedNotes(const TAnchor& fromIn, const TAnchor& to) {
+  const TAnchor from = Normalized(fromIn);
+  TDocument* document = from.Leaf && from.Leaf->Story() ? from.Leaf->Story()->Document() : nullptr;
+  if (!document)
+    return;
+  const size_t start = AbsolutePosition(from);
+  const size_t end = AbsolutePosition(to);
+  // The items of the span that change: references, comment range marks and bookmarks.
+  struct TPlace {
+    TParagraph* Paragraph;
+    size_t Item;
+  };
+  std::vector<TPlace> places;
+  for (TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
+    const size_t leafStart = AbsolutePosition(TAnchor{leaf->Shared(), 0});
+    if (leafStart > end)
+      break;
+    TParagraph* paragraph =
+        leaf->Kind() == TNodeKind::Paragraph ? static_cast<TParagraph*>(leaf) : nullptr;
+    if (!paragraph)
+      continue;
+    const auto items = paragraph->Items();
+    size_t position = leafStart;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const bool inside =
+          position >= start && (position < end || ItemLength(items[i]) == 0) && position <= end;
+      const std::string_view xml = items[i].Xml();
+      if (inside && (NotesOfReference(items[i]) || xml.starts_with("<w:commentRange") ||
+                     xml.starts_with("<w:bookmarkStart") || xml.starts_with("<w:bookmarkEnd")))
+        places.push_back({paragraph, i});
+      position += ItemLength(items[i]);
+    }
+  }
+  // The references first, so that the comment ranges know their comments' new ids; then
+  // the items change, the last of each paragraph first.
+  std::map<std::string, std::string> commentIds;
+  std::vector<std::pair<TPlace, std::optional<TInline>>> changes;
+  for (const TPlace& place : places) {
+    const TInline& item = place.Paragraph->Items()[place.Item];
+    const std::optional<TStoryKind> kind = NotesOfReference(item);
+    TStory* notes = kind ? document->Others().Notes(*kind) : nullptr;
+    const std::string id = notes ? CopyEntry(*notes, IdOf(item)) : "";
+    if (id.empty())
+      continue;
+    if (*kind == TStoryKind::Comments)
+      commentIds[IdOf(item)] = id;
+    changes.push_back(
+        {place, TInline{item.Kind(), item.Text, item.Format, WithId(item.Xml().Str(), id)}});
+  }
+  for (const TPlace& place : places) {
+    const TInline& item = place.Paragraph->Items()[place.Item];
+    if (NotesOfReference(item))
+      continue;
+    std::optional<TInline> changed;
+    if (std::string_view(item.Xml()).starts_with("<w:commentRange")) {
+      const auto found = commentIds.find(IdOf(item));
+      if (found == commentIds.end())
+        continue;
+      changed =
+          TInline{item.Kind(), item.Text, item.Format, WithId(item.Xml().Str(), found->second)};
+    }
+    changes.push_back({place, std::move(changed)});
+  }
+  std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+    return a.first.Paragraph != b.first.Paragraph ? a.first.Paragraph < b.first.Paragraph
+                                                  : a.first.Item > b.first.Item;
+  });
+  for (auto& [place, item] : changes) {
+    std::vector<TInline> replacement;
+    if (item)
+      replacement.push_back(std::move(*item));
+    place.Paragraph->ReplaceItems(place.Item, place.Item + 1, std::move(replacement));
+  }
 }
 
 TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment) {

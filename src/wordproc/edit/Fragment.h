@@ -21,6 +21,8 @@ struct TFragment {
   std::string SectionPropsXml;
   std::shared_ptr<const TOtherParts> Others;
   std::shared_ptr<TPackage> Package;
+  // The document copied from, to tell a paste into it (compared, never followed).
+  const TDocument* Source = nullptr;
 };
 
 // The name under which copied content goes to the clipboard.
@@ -37,6 +39,13 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
 // The same with a fragment made for the one paste: its blocks go in as they are.
 TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment);
+
+// What a paste of content copied from its own document does to the document between two
+// anchors of a story that hold the pasted copy, as Word does: each footnote, endnote and
+// comment reference there gets a note of its own, a copy of the one it names (a comment's
+// range marks there follow it), and the bookmarks there go, as the document holds them
+// where they were copied from.
+void OwnPastedNotes(const TAnchor& from, const TAnchor& to);
 
 // Where content read from a file goes in (Selection.InsertFile): the character formatting
 // of the text it replaces, the properties of the paragraph it goes into and the width

@@ -5,37 +5,11 @@
 #include <string_view>
 
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Notes.h"
 
 namespace merivo::wordproc {
 
 namespace {
-
-// The kind of notes story that a reference's note or comment stands in.
-std::optional<TStoryKind> NotesOfReference(const TInline& item) {
-  if (item.Kind() != TInlineKind::Character)
-    return std::nullopt;
-  const std::string_view xml = item.Xml();
-  if (item.Text == kNoteReference) {
-    if (xml.find("<w:footnoteReference") != std::string_view::npos)
-      return TStoryKind::Footnotes;
-    if (xml.find("<w:endnoteReference") != std::string_view::npos)
-      return TStoryKind::Endnotes;
-  } else if (item.Text == kCommentReference &&
-             xml.find("<w:commentReference") != std::string_view::npos) {
-    return TStoryKind::Comments;
-  }
-  return std::nullopt;
-}
-
-// The w:id attribute of a reference.
-std::string IdOf(const TInline& item) {
-  const std::string_view xml = item.Xml();
-  const size_t at = xml.find("w:id=\"");
-  if (at == std::string_view::npos)
-    return {};
-  const size_t from = at + 6;
-  return std::string(xml.substr(from, xml.find('"', from) - from));
-}
 
 TDocument* DocumentOf(const TNode* node) {
   const TStory* story = node ? node->Story() : nullptr;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Position.h"
 #include "wordproc/model/Story.h"
 
 namespace merivo::wordproc {
@@ -26,8 +28,30 @@ std::string EntryId(const TInline& item);
 // and item index.
 std::vector<std::pair<TParagraph*, size_t>> EntryStartsIn(const TBlock& block);
 
+// The notes story a footnote, endnote or comment reference names; nullopt for any other
+// item.
+std::optional<TStoryKind> NotesOfReference(const TInline& item);
+// The w:id of an item's XML; empty without one.
+std::string IdOf(const TInline& item);
+
+// The XML of a mark, reference or entry start with another w:id (unchanged without one).
+std::string WithId(std::string_view xml, const std::string& id);
+
 // How many entries a notes story holds.
 size_t EntryCount(const TStory& notes);
+
+// The ids of the entries of one kind (footnotes, endnotes or comments) whose references
+// stand between two anchors of a story, in its order.
+std::vector<std::string> ReferencedEntries(const TAnchor& from, const TAnchor& to, TStoryKind kind);
+
+// The span of a notes story the entry with the given id takes: from its start mark up to
+// the block holding the next entry's start, or the story's end; nullopt without one.
+std::optional<std::pair<TAnchor, TAnchor>> EntrySpan(const TStory& notes, const std::string& id);
+
+// Appends to a notes story a copy of the entry with the given id under a new id, one above
+// the largest the story holds; returns the new id, or empty when the story has no such
+// entry.
+std::string CopyEntry(TStory& notes, const std::string& id);
 
 // Removes the entry with the given id from a notes story: the blocks from the one holding
 // its start up to the next entry's. A block that also holds another entry's start stays,

@@ -251,16 +251,25 @@ TEST(CharacterItems, FindSeesThemAsCharactersThatMatchNoText) {
   }
 }
 
+// The document of every story.
+std::shared_ptr<TDocument> StoriesDocument() {
+  auto document = std::make_shared<TDocument>();
+  ReadDocx(DocxOfFolder(StoriesFolder()), "stories.docx", *document);
+  return document;
+}
+
+// Where a text first stands in the main story.
+int64_t PositionOf(const testing::TModelWord& word, const std::string& part) {
+  const std::string text = word.Text();
+  return static_cast<int64_t>(CharCount(text.substr(0, text.find(part))));
+}
+
 // Text that takes a note's or a comment's reference with it takes the note or the
 // comment from the document, a comment with the marks of its range.
 TEST(CharacterItems, RemovedReferencesTakeTheirNotesAndComments) {
-  auto document = std::make_shared<TDocument>();
-  ReadDocx(DocxOfFolder(StoriesFolder()), "stories.docx", *document);
+  const auto document = StoriesDocument();
   testing::TModelWord word(document);
-  auto position = [&](const std::string& part) {
-    const std::string text = word.Text();
-    return static_cast<int64_t>(CharCount(text.substr(0, text.find(part))));
-  };
+  auto position = [&](const std::string& part) { return PositionOf(word, part); };
   // "An endnote" and its reference; the comment's reference at the end of section 2.
   word.Select(position("An endnote"), position("See also") - 1);
   word.Selection().Call("Delete", {1, 1});
@@ -320,6 +329,51 @@ TEST(CharacterItems, HyperlinkFieldsAreHyperlinks) {
   EXPECT_EQ(Count(xml, "fldSimple"), 0u);
   EXPECT_EQ(
       Count(xml, "<w:t xml:space=\"preserve\">simple</w:t>") + Count(xml, "<w:t>simple</w:t>"), 1u);
+}
+
+// A copy pasted into its own document takes notes of its own, copies of those its references
+// name, as in Word; so deleting the original leaves the copy's notes, and the bookmarks stay
+// where they were copied from.
+TEST(CharacterItems, PastedCopiesTakeNotesOfTheirOwn) {
+  const auto document = StoriesDocument();
+  testing::TModelWord word(document);
+  auto position = [&](const std::string& part) { return PositionOf(word, part); };
+  auto paragraphAt = [&](int64_t at) {
+    word.Select(at, at);
+    return word.Selection().Get("Range").Get("Paragraphs").Call("Item", {1}).Get("Range");
+  };
+  const OleVariant footnotes = word.Doc.Get("Footnotes");
+  const OleVariant comments = word.Doc.Get("Comments");
+  const int64_t footnotesBefore = footnotes.Get("Count").AsInteger();
+  // Copy and Paste of the paragraph with a footnote's reference, at the document's start.
+  paragraphAt(position("See also")).Call("Select");
+  word.Selection().Call("Copy");
+  word.Select(0, 0);
+  word.Selection().Call("Paste");
+  EXPECT_EQ(footnotes.Get("Count").AsInteger(), footnotesBefore + 1);
+  const OleVariant pasted = paragraphAt(0).Get("Footnotes");
+  ASSERT_EQ(pasted.Get("Count").AsInteger(), 1);
+  EXPECT_NE(pasted.Call("Item", {1}).Get("Range").Get("Text").AsString().find("Second"),
+            std::string::npos)
+      << pasted.Call("Item", {1}).Get("Range").Get("Text").AsString();
+  // FormattedText of the commented paragraph: a new comment, its range marks with its id.
+  const OleVariant commented = paragraphAt(position("commented"));
+  const OleVariant start = word.Doc.Get("Content").Get("Duplicate");
+  start.Call("SetRange", {0, 0});
+  start.Put("FormattedText", commented);
+  EXPECT_EQ(comments.Get("Count").AsInteger(), 2);
+  // The originals go, with their notes; the copies keep theirs.
+  const std::string text = word.Text();
+  paragraphAt(static_cast<int64_t>(CharCount(text.substr(0, text.rfind("See also")))))
+      .Call("Select");
+  word.Selection().Call("Delete", {1, 1});
+  EXPECT_EQ(footnotes.Get("Count").AsInteger(), footnotesBefore);
+  EXPECT_EQ(paragraphAt(position("See also")).Get("Footnotes").Get("Count").AsInteger(), 1);
+  const auto parts = Parts(WriteDocx(*document, "out.docx"));
+  const std::string& xml = parts.at("word/document.xml");
+  EXPECT_EQ(Count(xml, "<w:commentRangeStart w:id=\"1\"/>"), 1u) << xml;
+  EXPECT_EQ(Count(xml, "<w:commentReference w:id=\"1\"/>"), 1u) << xml;
+  EXPECT_EQ(Count(parts.at("word/comments.xml"), "<w:comment "), 2u);
 }
 
 }  // namespace
