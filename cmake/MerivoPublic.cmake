@@ -7,6 +7,20 @@
 set(MERIVO_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/public-include)
 file(REMOVE_RECURSE ${MERIVO_PUBLIC_INCLUDE_DIR})
 
+# merivo_public_header(HEADER NAME)
+# Makes HEADER, relative to the current folder, a public header that hosts include as NAME.
+function(merivo_public_header header name)
+  cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+             OUTPUT_VARIABLE source)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "public header ${source} does not exist")
+  endif()
+  cmake_path(GET name PARENT_PATH folder)
+  file(MAKE_DIRECTORY ${MERIVO_PUBLIC_INCLUDE_DIR}/${folder})
+  file(CREATE_LINK ${source} ${MERIVO_PUBLIC_INCLUDE_DIR}/${name} SYMBOLIC)
+  set_property(GLOBAL APPEND PROPERTY MERIVO_PUBLIC_HEADERS "${source}|${name}")
+endfunction()
+
 # merivo_public_library(TARGET [HEADERS HEADER...])
 # Makes TARGET a library a host links: exported as Merivo::NAME (TARGET without its
 # "merivo_"), with C++20 and the public include tree as usage requirements. HEADERS,
@@ -29,14 +43,8 @@ function(merivo_public_library target)
   foreach(header IN LISTS arg_HEADERS)
     cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                OUTPUT_VARIABLE source)
-    if(NOT EXISTS ${source})
-      message(FATAL_ERROR "public header ${source} of ${target} does not exist")
-    endif()
     cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/src OUTPUT_VARIABLE name)
-    cmake_path(GET name PARENT_PATH folder)
-    file(MAKE_DIRECTORY ${MERIVO_PUBLIC_INCLUDE_DIR}/${folder})
-    file(CREATE_LINK ${source} ${MERIVO_PUBLIC_INCLUDE_DIR}/${name} SYMBOLIC)
-    set_property(GLOBAL APPEND PROPERTY MERIVO_PUBLIC_HEADERS ${name})
+    merivo_public_header(${header} ${name})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY MERIVO_PUBLIC_LIBRARIES ${target})
 endfunction()

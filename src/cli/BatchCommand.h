@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "api/RenderOptions.h"
+#include "api/ReportArgs.h"
 #include "batch/Batch.h"
 #include "cli/Command.h"
-#include "cli/RenderOptions.h"
-#include "cli/ReportArgs.h"
 
 namespace merivo::cli {
 

@@ -8,86 +8,35 @@
 #include <mutex>
 #include <set>
 
+#include "api/OutputFile.h"
+#include "api/ProblemText.h"
+#include "api/ReportRun.h"
 #include "cli/BatchProgress.h"
-#include "cli/DocumentStats.h"
 #include "cli/Messages.h"
-#include "cli/OutputFile.h"
-#include "cli/ReportForm.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
 #include "wordproc/docx/DocxFiles.h"
 
 namespace merivo::cli {
 
 namespace {
 
-// A worker's report definition: the form of the options, with a pool handler and the
+// A worker's report definition: a run of the options, with a pool handler and the
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
   TFormDefinition(const TRenderOptions& options,
                   const std::function<void(const std::string&)>& warn)
-      : FOptions(options) {
-    if (!options.FormFile.empty())
-      FForm.Load(options.FormFile);
-    FForm.Apply(options);
-    FForm.SetOnWarning(warn);
-    FPool = TPoolQueryHandler(FForm.Database());
-    FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
-    FPool.SetMaxCells(options.PoolMaxCells);
-    FPool.SetMaxBytes(options.PoolMaxBytes);
+      : FRun(options) {
+    FRun.Form().SetOnWarning(warn);
   }
 
-  TMerivo& Report() override { return FForm.Report(); }
-  TCustomConnection* Database() override { return FForm.Database(); }
-  void BeginReport() override {
-    FPool.Clear();
-    FUnfilled = TUnfilledTags();
-    Current() = this;
-  }
-  TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
-  std::vector<std::string> UnfilledTags() override {
-    TMerivo& report = Report();
-    if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-      FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                        report.Marks().Postfix);
-    }
-    return FUnfilled.Tags();
-  }
-
-  // The definition whose report the calling thread is making.
-  static TFormDefinition*& Current() {
-    thread_local TFormDefinition* current = nullptr;
-    return current;
-  }
-  TPoolQueryHandler& Pool() { return FPool; }
-  TUnfilledTags& Unfilled() { return FUnfilled; }
+  TMerivo& Report() override { return FRun.Report(); }
+  TCustomConnection* Database() override { return FRun.Form().Database(); }
+  void BeginReport() override { FRun.Begin(); }
+  TInputFiles InputFiles() override { return FRun.InputFiles(); }
+  std::vector<std::string> UnfilledTags() override { return FRun.Unfilled(); }
 
  private:
-  const TRenderOptions& FOptions;
-  TReportForm FForm;
-  TPoolQueryHandler FPool{nullptr};
-  TUnfilledTags FUnfilled;
-};
-
-// Registers the command's event handlers by name for the run (form files name them);
-// each runs the handler of the definition whose report the calling thread makes.
-class TWorkerHandlers {
- public:
-  TWorkerHandlers() {
-    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-        kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
-          TFormDefinition::Current()->Pool()(sender, std::move(sql), result);
-        });
-    Handlers().Register<void(TObject*, std::string&)>(
-        kUnfilledTagHandler, [](TObject* sender, std::string& tag) {
-          TFormDefinition::Current()->Unfilled().Handle(sender, tag);
-        });
-  }
-  ~TWorkerHandlers() {
-    Handlers().Unregister(kPoolQueryHandler);
-    Handlers().Unregister(kUnfilledTagHandler);
-  }
+  TReportRun FRun;
 };
 
 }  // namespace
@@ -102,7 +51,6 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   CheckOutputName(settings.OutputPattern);
   batch::TBatch::StopOnSignals();
   wordproc::RegisterDocxWordApplication();
-  const TWorkerHandlers handlers;
   // The databases' warnings, each told once however many workers meet it.
   std::mutex warnedLock;
   std::set<std::string> warned;

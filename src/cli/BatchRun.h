@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/RenderOptions.h"
 #include "batch/Batch.h"
-#include "cli/RenderOptions.h"
 
 namespace merivo::cli {
 

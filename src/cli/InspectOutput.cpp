@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/ProblemText.h"
 #include "cli/Messages.h"
 
 namespace merivo::cli {

@@ -49,11 +49,4 @@ void PrintMessage(const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-std::string ProblemText(const TWRProblem& problem) {
-  std::string line = problem.Problem;
-  if (!problem.Story.empty())
-    line += " in " + problem.Story;
-  return line + ": \"" + problem.Text + "\"";
-}
-
 }  // namespace merivo::cli

@@ -6,13 +6,12 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/DocumentStats.h"
+#include "api/DocumentStats.h"
+#include "api/OutputFile.h"
+#include "api/ProblemText.h"
+#include "api/ReportRun.h"
 #include "cli/Messages.h"
-#include "cli/OutputFile.h"
 #include "cli/Progress.h"
-#include "cli/ReportForm.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
 #include "framework/SignalCleanup.h"
 #include "framework/SystemCalls.h"
@@ -22,24 +21,6 @@
 namespace merivo::cli {
 
 namespace {
-
-// Registers the command's event handlers for the lifetime of a run.
-class THandlerScope {
- public:
-  THandlerScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
-    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-        kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
-          pool(sender, std::move(sql), result);
-        });
-    Handlers().Register<void(TObject*, std::string&)>(
-        kUnfilledTagHandler,
-        [&unfilled](TObject* sender, std::string& tag) { unfilled.Handle(sender, tag); });
-  }
-  ~THandlerScope() {
-    Handlers().Unregister(kPoolQueryHandler);
-    Handlers().Unregister(kUnfilledTagHandler);
-  }
-};
 
 // Answers the question before an existing output is replaced: yes with --force,
 // otherwise the terminal's answer, where the end of input means no; remembers a
@@ -86,16 +67,10 @@ int RunRender(const TRenderOptions& options) {
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
-  auto ownedForm = std::make_unique<TReportForm>();
-  TReportForm& form = *ownedForm;
-  // Set to the report's connection once the definition is complete.
-  TPoolQueryHandler pool(nullptr);
-  TUnfilledTags unfilled;
-  THandlerScope handlers(pool, unfilled);
-  if (!options.FormFile.empty())
-    form.Load(options.FormFile);
-  TMerivo& report = form.Report();
-  form.Apply(options);
+  auto ownedRun = std::make_unique<TReportRun>(options);
+  TReportRun& run = *ownedRun;
+  TReportForm& form = run.Form();
+  TMerivo& report = run.Report();
   CheckUsage(options, report);
 
   if (!options.SaveFormFile.empty()) {
@@ -105,10 +80,8 @@ int RunRender(const TRenderOptions& options) {
     return 0;
   }
 
-  const TInputFiles inputs = form.InputFiles(options);
   if (!out.empty()) {
-    CheckOutputPlace(out);
-    inputs.CheckNotInput(out);
+    run.CheckOutput(out);
     if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
       throw Exception(out + " already exists; use --force to replace it");
   }
@@ -130,14 +103,7 @@ int RunRender(const TRenderOptions& options) {
     });
   }
   progress.Start();
-  report.PreParse();
-  if (TCustomConnection* database = form.Database())
-    database->Open();
-  pool = TPoolQueryHandler(form.Database());
-  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
-  pool.SetMaxCells(options.PoolMaxCells);
-  pool.SetMaxBytes(options.PoolMaxBytes);
-  form.OpenDatasets();
+  run.Open();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
   auto stats = [&] {
@@ -146,20 +112,16 @@ int RunRender(const TRenderOptions& options) {
                : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   };
   const TDocumentStats before = stats();
-  report.xParse();
+  run.Fill();
   const TDocumentStats after = stats();
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
-      (!options.Quiet || options.Strict)) {
-    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
-  }
+  const std::vector<std::string> unfilled =
+      !options.Quiet || options.Strict ? run.Unfilled() : std::vector<std::string>();
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)
     report.ShowWord();
   if (!out.empty()) {
-    report.ImageFilesRead().CheckNotInput(out);
-    report.SaveDoc(out);
+    run.Save(out);
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
   }
@@ -169,12 +131,12 @@ int RunRender(const TRenderOptions& options) {
   new OleVariant(report.WordDoc());
   report.Reset();
   progress.Stop();
-  ownedForm.release();
+  ownedRun.release();
 
-  const int unfilledCount = static_cast<int>(unfilled.Tags().size());
+  const int unfilledCount = static_cast<int>(unfilled.size());
   const int problemCount = static_cast<int>(report.Problems().size());
   if (!options.Quiet) {
-    for (const std::string& tag : unfilled.Tags())
+    for (const std::string& tag : unfilled)
       PrintMessage("unfilled tag " + tag);
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/RenderOptions.h"
+#include "api/ReportArgs.h"
 #include "cli/Command.h"
-#include "cli/RenderOptions.h"
-#include "cli/ReportArgs.h"
 
 namespace merivo::cli {
 

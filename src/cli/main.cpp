@@ -4,18 +4,18 @@
 #include <cstring>
 #include <memory>
 
+#include "api/ErrorText.h"
+#include "api/RenderOptions.h"
 #include "cli/BatchCommand.h"
-#include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
 #include "cli/Messages.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
-#include "cli/RenderOptions.h"
 #include "wordproc/docx/Warnings.h"
 
 namespace {
 
-using merivo::cli::EUsageError;
+using merivo::EUsageError;
 using merivo::cli::ICommand;
 
 const char* const kCommands = "Commands";
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       return UsageError(e.what(), std::string(entry.Name) + " ");
     } catch (const std::exception& e) {
       const std::string doing = std::string("running the ") + entry.Name + " command";
-      merivo::cli::PrintMessage(merivo::cli::ErrorText(e, doing));
+      merivo::cli::PrintMessage(merivo::ErrorText(e, doing));
       return 1;
     }
   }

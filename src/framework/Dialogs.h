@@ -42,5 +42,8 @@ TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgBut
                         int helpContext);
 // Installs how the host asks; an empty handler restores the default.
 void SetMessageDlgHandler(TMessageDlgHandler handler);
+// Installs how the calling thread asks, ahead of the host's handler, so that one thread
+// can answer for itself while others ask as usual; an empty handler removes it.
+void SetThreadMessageDlgHandler(TMessageDlgHandler handler);
 
 }  // namespace merivo

@@ -37,8 +37,8 @@ std::string CopyHostProject(const std::string& project, const TScratchFolder& fo
   std::filesystem::create_directory(source);
   std::filesystem::copy_file(kSource + "/tests/install/" + project + "/CMakeLists.txt",
                              source + "/CMakeLists.txt");
-  std::filesystem::copy_file(kSource + "/examples/library/ReportExample.cpp",
-                             source + "/ReportExample.cpp");
+  for (const char* example : {"FacadeExample.cpp", "ReportExample.cpp"})
+    std::filesystem::copy_file(kSource + "/examples/library/" + example, source + "/" + example);
   return source;
 }
 
@@ -55,7 +55,10 @@ void BuildProject(const std::string& source, const std::string& build, const std
 }
 
 void ExpectExampleReport(const std::string& program, const TScratchFolder& folder) {
-  const std::string database = MakeShopDatabase(folder);
+  // Made by the first program run in the folder.
+  const std::string database = std::filesystem::exists(folder.File("shop.db"))
+                                   ? folder.File("shop.db")
+                                   : MakeShopDatabase(folder);
   const std::string report = folder.File("library.docx");
   const TShellRun run =
       Shell(Quote(program) + " " + Quote(database) + " " +
@@ -68,7 +71,9 @@ void ExpectExampleReport(const std::string& program, const TScratchFolder& folde
       EXPECT_EQ(story.find(leftover), std::string::npos) << leftover << " in\n" << story;
   }
   const std::string byCommand = folder.File("command.docx");
-  const TRun command = Merivo(InvoiceArgs(byCommand, database, kExampleItems), folder);
+  std::vector<std::string> args = InvoiceArgs(byCommand, database, kExampleItems);
+  args.push_back("--force");
+  const TRun command = Merivo(args, folder);
   ASSERT_EQ(command.Status, 0) << command.Err;
   EXPECT_EQ(stories, Stories(byCommand));
 }

@@ -15,7 +15,7 @@ struct TShellRun {
 };
 TShellRun Shell(const std::string& commandLine, const std::string& folder);
 
-// Copies the consumer project of tests/install named project, with the library example
+// Copies the consumer project of tests/install named project, with the library examples
 // beside it, into folder and returns where it lies: a project outside the tree.
 std::string CopyHostProject(const std::string& project, const TScratchFolder& folder);
 
@@ -24,8 +24,9 @@ std::string CopyHostProject(const std::string& project, const TScratchFolder& fo
 void BuildProject(const std::string& source, const std::string& build, const std::string& arguments,
                   const TScratchFolder& folder);
 
-// Runs the library example program on the example invoice and expects the report the
-// command makes of the same data, with no tag and no condition error left.
+// Runs a library example program (the facade's or the component's) on the example
+// invoice and expects the report the command makes of the same data, with no tag and no
+// condition error left.
 void ExpectExampleReport(const std::string& program, const TScratchFolder& folder);
 
 }  // namespace merivo::test

@@ -32,6 +32,7 @@ TEST_F(InstalledTree, HostProgramBuildsWithTheCMakePackage) {
   const std::string build = Folder.File("consumer-build");
   BuildProject(CopyHostProject("consumer", Folder), build, "-DCMAKE_PREFIX_PATH=" + Quote(Prefix),
                Folder);
+  ExpectExampleReport(build + "/facade_example", Folder);
   ExpectExampleReport(build + "/report_example", Folder);
 }
 
@@ -40,14 +41,16 @@ TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {
       "PKG_CONFIG_PATH=" + Quote(LibDir + "/pkgconfig") + " pkg-config --cflags --libs merivo",
       Folder.Path());
   ASSERT_EQ(flags.Status, 0) << flags.Output;
-  const std::string program = Folder.File("report_example");
-  const TShellRun build =
-      Shell(Quote(MERIVO_CXX) + " " + Quote(CopyHostProject("consumer", Folder)) +
-                "/ReportExample.cpp -o " + Quote(program) + " " +
-                flags.Output.substr(0, flags.Output.find('\n')),
-            Folder.Path());
-  ASSERT_EQ(build.Status, 0) << build.Output;
-  ExpectExampleReport(program, Folder);
+  const std::string source = CopyHostProject("consumer", Folder);
+  for (const char* example : {"FacadeExample", "ReportExample"}) {
+    const std::string program = Folder.File(example);
+    const TShellRun build =
+        Shell(Quote(MERIVO_CXX) + " " + Quote(source + "/" + example) + ".cpp -o " +
+                  Quote(program) + " " + flags.Output.substr(0, flags.Output.find('\n')),
+              Folder.Path());
+    ASSERT_EQ(build.Status, 0) << build.Output;
+    ExpectExampleReport(program, Folder);
+  }
 }
 
 TEST_F(InstalledTree, CommandStartsItsLoaderFromThePrefix) {

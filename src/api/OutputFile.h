@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace merivo::cli {
+namespace merivo {
 
 // EUsageError when the name's extension is none of the formats a report is saved in.
 void CheckOutputName(const std::string& fileName);
@@ -11,4 +11,4 @@ void CheckOutputName(const std::string& fileName);
 // stands under the name, or its folder does not exist.
 void CheckOutputPlace(const std::string& fileName);
 
-}  // namespace merivo::cli
+}  // namespace merivo

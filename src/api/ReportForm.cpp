@@ -1,7 +1,7 @@
-#include "cli/ReportForm.h"
+#include "api/ReportForm.h"
 
+#include "api/ValuesFile.h"
 #include "batch/ReportDatasets.h"
-#include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/PgConnection.h"
 #include "datasets/PgConnectionString.h"
@@ -9,7 +9,7 @@
 #include "datasets/SQLiteConnection.h"
 #include "framework/SystemCalls.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -218,4 +218,4 @@ TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
   return inputs;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
+#include "api/RenderOptions.h"
 #include "datasets/Connection.h"
 #include "framework/FormFiles.h"
 #include "merivo/core/Merivo.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 // The names under which the command's own event handlers are registered, so that
 // report definitions written to form files refer to them.
@@ -60,4 +60,4 @@ class TReportForm {
 // conditions, numbers, tags); EUsageError naming an unknown one.
 TWRSteps ParseSteps(const std::string& list);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,13 +1,13 @@
-#include "cli/OutputFile.h"
+#include "api/OutputFile.h"
 
 #include <filesystem>
 #include <iterator>
 
-#include "cli/RenderOptions.h"
+#include "api/RenderOptions.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -46,4 +46,4 @@ void CheckOutputPlace(const std::string& fileName) {
     throw Exception("cannot write " + fileName + ": " + folder + " is not a folder");
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,9 +1,9 @@
-#include "cli/UnfilledTags.h"
+#include "api/UnfilledTags.h"
 
 #include "merivo/core/Merivo.h"
 #include "merivo/tags/TagSpans.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 void TUnfilledTags::Handle(TObject* sender, std::string& tagValue) {
   const auto* report = dynamic_cast<const TMerivo*>(sender);
@@ -21,4 +21,4 @@ void TUnfilledTags::Collect(const std::vector<std::string>& stories, const std::
   }
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

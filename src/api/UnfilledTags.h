@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
+#include "api/RenderOptions.h"
 #include "framework/Classes.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 // The tags that no step filled, in the order they were met, as written in the template.
 // With --unfilled blank the OnTag handler meets them and blanks them; with --unfilled
@@ -26,4 +26,4 @@ class TUnfilledTags {
   std::vector<std::string> FTags;
 };
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
+#include "api/RenderOptions.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 // The options that describe a report, shared by `render` and `batch`: the database, the
 // datasets, the values, the marks, the steps, what becomes of unfilled tags, the form.
@@ -30,4 +30,4 @@ class TReportArgs {
   int FQueryTimeLimit = 0;
 };
 
-}  // namespace merivo::cli
+}  // namespace merivo

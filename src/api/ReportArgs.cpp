@@ -1,9 +1,9 @@
-#include "cli/ReportArgs.h"
+#include "api/ReportArgs.h"
 
 #include "datasets/Connection.h"
 #include "framework/SysUtils.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
@@ -94,4 +94,4 @@ void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
   o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

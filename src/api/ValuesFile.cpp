@@ -1,4 +1,4 @@
-#include "cli/ValuesFile.h"
+#include "api/ValuesFile.h"
 
 #include <fstream>
 #include <iostream>
@@ -9,7 +9,7 @@
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   return IsJson(fileName, text) ? ParseJson(shownName, text) : ParseLines(shownName, text);
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo
