@@ -100,6 +100,13 @@ TEST_F(Facade, TakesTheCommandsOptionsByTheirLongNames) {
   EXPECT_EQ(report.Save(out).Unfilled, std::vector<std::string>());
   EXPECT_EQ(test::Stories(out)[0], "second b <#A>\r");
 
+  // Options the command gained come with it.
+  Report numbers(Template(test::TTestDocument().Text("<#Total:#,##0.00>"), "numbers.docx"));
+  numbers.Set("Total", "1234.5");
+  numbers.Option("locale", "de-DE");
+  numbers.Save(out);
+  EXPECT_EQ(test::Stories(out)[0], "1.234,50\r");
+
   // A flag takes true or false.
   Report tables(Template(test::TTestDocument().Text("<#table:ITEMS>"), "tables.docx"));
   tables.Database(test::MakeShopDatabase(Folder));
@@ -124,6 +131,7 @@ TEST_F(Facade, RefusesOptionsAndValuesThatCannotBeUsed) {
       {"strict", "true", "unknown render option \"strict\""},
       {"unfilled", "maybe", "--unfilled: maybe not in {keep,blank}"},
       {"pool-max-cells", "0", "--pool-max-cells: Value 0 not in range"},
+      {"locale", "xx-YY", "unknown locale \"xx-YY\""},
       {"set", "=x", "--set expects NAME=VALUE, got \"=x\""},
   };
   for (const Case& c : cases) {
