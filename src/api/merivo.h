@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Export.h"
+
 // A report from a Word template for hosts that want a report and not a component tree:
 //
 //   merivo::Report report("letter.docx");
@@ -23,7 +25,7 @@ namespace merivo {
 
 // What went wrong, with the message the command gives for it (a missing template, a
 // query that fails, an option that cannot be used, a report that cannot be saved).
-class Error : public std::runtime_error {
+class MERIVO_EXPORT Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -38,7 +40,7 @@ struct Result {
   std::vector<std::string> Problems;
 };
 
-class Report {
+class MERIVO_EXPORT Report {
  public:
   // The report of the template; Error when it is missing or no file.
   explicit Report(std::string templateFile);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/DrivingRecords.h"
+#include "framework/Export.h"
 #include "merivo/core/Problems.h"
 
 namespace merivo::batch {
@@ -12,7 +13,7 @@ namespace merivo::batch {
 enum class TRecordStatus { Made, Skipped, Failed };
 
 // What became of one record.
-struct TRecordResult {
+struct MERIVO_EXPORT TRecordResult {
   size_t Position = 0;  // in the driving query, from 0
   std::string Output;
   TRecordStatus Status = TRecordStatus::Made;
@@ -26,7 +27,7 @@ struct TRecordResult {
 // unfilled tags, the error, and the problems its report met (problem, story, text). Each line goes
 // out in one write, so a run stopped at any moment leaves only whole lines, and a line the disk
 // has no room for is taken back. Any thread may write.
-class TManifest {
+class MERIVO_EXPORT TManifest {
  public:
   // Creates or empties the file, and the folders of its name that do not exist yet;
   // Exception naming it when it cannot be written.

@@ -5,13 +5,14 @@
 
 #include "datasets/FieldDefs.h"
 #include "datasets/Records.h"
+#include "framework/Export.h"
 #include "merivo/host/DB.h"
 
 namespace merivo {
 
 // A dataset whose records live in memory: fields are defined and records appended
 // while it is closed; opening it makes one field per definition.
-class TMemDataSet : public TDataSet {
+class MERIVO_EXPORT TMemDataSet : public TDataSet {
  public:
   explicit TMemDataSet(TComponent* owner);
   ~TMemDataSet() override;

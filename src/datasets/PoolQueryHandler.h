@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datasets/Connection.h"
+#include "framework/Export.h"
 #include "merivo/host/DB.h"
 
 namespace merivo {
@@ -18,7 +19,7 @@ namespace merivo {
 // live as long as any copy:
 //
 //   report->SetOnNeedSQL(TPoolQueryHandler(database));
-class TPoolQueryHandler {
+class MERIVO_EXPORT TPoolQueryHandler {
  public:
   static constexpr int64_t kDefaultMaxCells = 10'000'000;
   static constexpr int64_t kDefaultMaxBytes = int64_t{256} << 20;

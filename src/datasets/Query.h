@@ -9,12 +9,13 @@
 #include "datasets/Connection.h"
 #include "datasets/Params.h"
 #include "datasets/Records.h"
+#include "framework/Export.h"
 #include "merivo/host/DB.h"
 
 namespace merivo {
 
 // A column of a query's result as the database describes it.
-struct TQueryColumn {
+struct MERIVO_EXPORT TQueryColumn {
   std::string Name;
   TFieldType DataType = TFieldType::ftUnknown;
   // The declared size (VARCHAR(30) gives 30); 0 when none, and the field is then as
@@ -24,14 +25,14 @@ struct TQueryColumn {
 
 // The most a query's result may hold: cells (records times fields) and bytes (of text and
 // blobs, and 8 for each cell), each 0 for no limit.
-struct TResultLimits {
+struct MERIVO_EXPORT TResultLimits {
   int64_t MaxCells = 0;
   int64_t MaxBytes = 0;
 };
 
 // The result of running a query: its columns and records, held to its limits as the
 // records arrive.
-class TQueryResult {
+class MERIVO_EXPORT TQueryResult {
  public:
   // overLimit gives the message when the records would pass a limit ("cells", "bytes").
   TQueryResult(TResultLimits limits, std::function<std::string(const std::string& what)> overLimit)
@@ -56,7 +57,7 @@ class TQueryResult {
 // from Params, runs it and keeps all its rows, so the cursor moves both ways. The
 // statement stays prepared across Close and Open, so running it again with other
 // parameter values costs no new preparation; changing the SQL prepares anew.
-class TCustomQuery : public TDataSet {
+class MERIVO_EXPORT TCustomQuery : public TDataSet {
  public:
   explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {
     ReceiveNotices<TCustomConnection>();

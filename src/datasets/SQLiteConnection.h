@@ -7,6 +7,7 @@
 
 #include "datasets/Connection.h"
 #include "datasets/SQLiteStatement.h"
+#include "framework/Export.h"
 
 struct sqlite3;
 
@@ -17,7 +18,7 @@ namespace merivo {
 // Every connection keeps SQLite's defensive mode on, extension loading, the FTS3
 // tokenizer function and trusted schema off, and refuses the functions that reach
 // memory, files or extensions; a read-only one lets statements only read.
-class TSQLiteConnection : public TCustomConnection {
+class MERIVO_EXPORT TSQLiteConnection : public TCustomConnection {
  public:
   explicit TSQLiteConnection(TComponent* owner);
   ~TSQLiteConnection() override;

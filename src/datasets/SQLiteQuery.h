@@ -6,12 +6,13 @@
 
 #include "datasets/Query.h"
 #include "datasets/SQLiteConnection.h"
+#include "framework/Export.h"
 
 namespace merivo {
 
 // A query on a SQLite connection. Column types come from the declared types (values
 // decide for columns without one); parameters :NAME are SQLite's own.
-class TSQLiteQuery : public TCustomQuery {
+class MERIVO_EXPORT TSQLiteQuery : public TCustomQuery {
  public:
   explicit TSQLiteQuery(TComponent* owner);
   ~TSQLiteQuery() override;

@@ -2,13 +2,15 @@
 
 #include <memory>
 
+#include "framework/Export.h"
+
 struct sqlite3_stmt;
 
 namespace merivo {
 
 // A prepared statement of a SQLite database: the first statement of a text.
 // Finalized when destroyed.
-class TSQLiteStatement {
+class MERIVO_EXPORT TSQLiteStatement {
  public:
   TSQLiteStatement(sqlite3_stmt* handle, bool moreStatements);
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 
+#include "framework/Export.h"
+
 namespace merivo {
 
 // Cursor shapes.
@@ -12,7 +14,7 @@ inline constexpr int crHourGlass = -11;
 inline constexpr int crSQLWait = -17;
 
 // The screen: its cursor shape, which a host can observe. Any thread may set it.
-class TScreen {
+class MERIVO_EXPORT TScreen {
  public:
   int Cursor() const { return FCursor; }
   void SetCursor(int cursor);
@@ -25,6 +27,6 @@ class TScreen {
   std::function<void(int)> FOnCursorChange;
 };
 
-TScreen& Screen();
+MERIVO_EXPORT TScreen& Screen();
 
 }  // namespace merivo

@@ -34,6 +34,21 @@ TEST_F(InstalledTree, HostProgramBuildsWithTheCMakePackage) {
                Folder);
   ExpectExampleReport(build + "/facade_example", Folder);
   ExpectExampleReport(build + "/report_example", Folder);
+  ExpectFacadeHost(build + "/facade_host", Folder);
+}
+
+TEST_F(InstalledTree, ComponentsAreTheLibrariesAndAnUnknownOneIsNamed) {
+  const std::string source = CopyHostProject("components", Folder);
+  const std::string prefix = "-DCMAKE_PREFIX_PATH=" + Quote(Prefix);
+  const TShellRun batch =
+      ConfigureProject(source, Folder.File("batch"), prefix + " -DCOMPONENTS=batch", Folder);
+  EXPECT_EQ(batch.Status, 0) << batch.Output;
+  const TShellRun unknown = ConfigureProject(source, Folder.File("unknown"),
+                                             prefix + " '-DCOMPONENTS=batch;reports'", Folder);
+  EXPECT_NE(unknown.Status, 0);
+  EXPECT_NE(unknown.Output.find("Merivo has no component \"reports\" (its components: batch,"),
+            std::string::npos)
+      << unknown.Output;
 }
 
 TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {

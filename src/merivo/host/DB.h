@@ -9,6 +9,7 @@
 
 #include "framework/Classes.h"
 #include "framework/DateUtils.h"
+#include "framework/Export.h"
 
 namespace merivo {
 
@@ -29,18 +30,18 @@ enum class TFieldType {
 using TFieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, TDateTime>;
 
 // The value as text, as TField::AsString gives it.
-std::string FieldValueText(const TFieldValue& value);
+MERIVO_EXPORT std::string FieldValueText(const TFieldValue& value);
 // Whether the value is an integer or a real.
-bool IsNumberValue(const TFieldValue& value);
+MERIVO_EXPORT bool IsNumberValue(const TFieldValue& value);
 
 // A value that cannot be read as the type asked for.
-class EConvertError : public Exception {
+class MERIVO_EXPORT EConvertError : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A field of a dataset; its value is that of the dataset's current record.
-class TField : public TObject {
+class MERIVO_EXPORT TField : public TObject {
  public:
   TField(TDataSet& dataSet, int index, std::string fieldName, TFieldType dataType);
   std::string ClassName() const override { return "TField"; }
@@ -80,7 +81,7 @@ class TField : public TObject {
 };
 
 // The position of a record, taken before a walk and gone back to after it.
-struct TBookmarkData {
+struct MERIVO_EXPORT TBookmarkData {
   int RecordIndex;
 };
 using TBookmark = std::shared_ptr<TBookmarkData>;
@@ -89,7 +90,7 @@ using TBookmark = std::shared_ptr<TBookmarkData>;
 // flags: Eof is true once Next has moved past the last record, Bof once Prior has
 // moved before the first; both are true for an open dataset without records.
 // Open, First and Last clear them otherwise.
-class TDataSet : public TComponent {
+class MERIVO_EXPORT TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* owner);
   ~TDataSet() override;

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/Export.h"
 #include "framework/SysUtils.h"
 #include "merivo/host/DispName.h"
 
@@ -17,13 +18,13 @@ using DispatchPtr = std::shared_ptr<IDispatch>;
 
 // A failure reported by an automation object: unknown member, wrong arguments,
 // or an error of the server itself. The message names the member.
-class EOleException : public Exception {
+class MERIVO_EXPORT EOleException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A variant that cannot be read as the type asked for.
-class EVariantTypeCastError : public Exception {
+class MERIVO_EXPORT EVariantTypeCastError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -34,7 +35,7 @@ class OleVariant;
 
 // The arguments of a call as the caller holds them, a braced list at the call site or a
 // vector, passed on without being copied. A view: it lives no longer than the call.
-class TOleArgs {
+class MERIVO_EXPORT TOleArgs {
  public:
   TOleArgs() = default;
   TOleArgs(std::initializer_list<OleVariant> args);
@@ -55,7 +56,7 @@ class TOleArgs {
 
 // The value passed to and returned by automation calls: empty, Boolean, integer,
 // double, string, or an automation object (shared ownership).
-class OleVariant {
+class MERIVO_EXPORT OleVariant {
  public:
   enum class TVarType { Empty, Boolean, Integer, Double, String, Dispatch };
 
@@ -114,7 +115,7 @@ inline const OleVariant* TOleArgs::end() const {
 
 // An automation object: answers members by name (matched without regard to letter
 // case). A property put receives the new value as its last argument.
-class IDispatch {
+class MERIVO_EXPORT IDispatch {
  public:
   virtual ~IDispatch() = default;
   virtual OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) = 0;
