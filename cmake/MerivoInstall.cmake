@@ -84,4 +84,12 @@ set_target_properties(MerivoBase MerivoDB MerivoD3 MerivoD4 PROPERTIES INSTALL_R
 install(TARGETS merivo_command merivo_packages RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS MerivoBase MerivoDB MerivoD3 MerivoD4 LIBRARY DESTINATION ${MERIVO_PACKAGE_DIR})
 
+# The Python module, where Debian's Python 3 keeps modules; a shared one finds libmerivo.so.
+set(MERIVO_PYTHON_DIR lib/python3/dist-packages)
+if(BUILD_SHARED_LIBS)
+  file(RELATIVE_PATH moduleToLibraries /${MERIVO_PYTHON_DIR} /${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(merivo_python PROPERTIES INSTALL_RPATH "$ORIGIN/${moduleToLibraries}")
+endif()
+install(TARGETS merivo_python LIBRARY DESTINATION ${MERIVO_PYTHON_DIR})
+
 install(FILES doc/merivo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

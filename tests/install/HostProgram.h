@@ -33,6 +33,10 @@ void ExpectExampleReport(const std::string& program, const TScratchFolder& folde
 // report, the tag it left unfilled and the error of a missing template.
 void ExpectFacadeHost(const std::string& program, const TScratchFolder& folder);
 
+// Runs the tests of the Python module (tests/api/python) with the system's Python on the
+// module installed under prefix, without LD_LIBRARY_PATH.
+void ExpectPythonModule(const std::string& prefix, const TScratchFolder& folder);
+
 // Configures the project at source in build with extra cmake arguments.
 TShellRun ConfigureProject(const std::string& source, const std::string& build,
                            const std::string& arguments, const TScratchFolder& folder);

@@ -37,6 +37,10 @@ TEST_F(InstalledTree, HostProgramBuildsWithTheCMakePackage) {
   ExpectFacadeHost(build + "/facade_host", Folder);
 }
 
+TEST_F(InstalledTree, PythonModuleRunsFromThePrefix) {
+  ExpectPythonModule(Prefix, Folder);
+}
+
 TEST_F(InstalledTree, ComponentsAreTheLibrariesAndAnUnknownOneIsNamed) {
   const std::string source = CopyHostProject("components", Folder);
   const std::string prefix = "-DCMAKE_PREFIX_PATH=" + Quote(Prefix);

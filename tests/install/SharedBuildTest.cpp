@@ -1,6 +1,7 @@
 // Merivo built with BUILD_SHARED_LIBS and installed: hosts link one shared library,
 // libmerivo.so, that shows only the interface of the public headers, and run without
-// LD_LIBRARY_PATH, whether built through the CMake package or through pkg-config.
+// LD_LIBRARY_PATH, whether built through the CMake package or through pkg-config, and so
+// does the Python module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,15 @@ TEST(SharedBuild, HostsLinkOneLibraryThatShowsOnlyItsInterface) {
             folder.Path());
   ASSERT_EQ(compile.Status, 0) << compile.Output;
   ExpectFacadeHost(program, folder);
+
+  // The Python module finds libmerivo.so in the prefix.
+  for (const fs::directory_entry& module :
+       fs::directory_iterator(prefix + "/lib/python3/dist-packages")) {
+    EXPECT_NE(Output("readelf -d " + Quote(module.path())).find("[libmerivo.so.0.1]"),
+              std::string::npos)
+        << module.path();
+  }
+  ExpectPythonModule(prefix, folder);
 }
 
 }  // namespace
