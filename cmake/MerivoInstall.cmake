@@ -46,7 +46,7 @@ foreach(header IN LISTS headers)
   list(GET header 0 source)
   list(GET header 1 name)
   cmake_path(GET name PARENT_PATH folder)
-  install(FILES ${source} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/merivo/${folder})
+  install(FILES ${source} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
 
 install(EXPORT MerivoTargets NAMESPACE Merivo:: DESTINATION ${MERIVO_CMAKE_DIR})

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::fuzz {
 

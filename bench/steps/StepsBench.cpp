@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include <merivo/cli/Render.h>
+#include <merivo/core/Merivo.h>
 #include "../support/BenchTemplates.h"
-#include "cli/Render.h"
-#include "merivo/core/Merivo.h"
 
 namespace merivo {
 namespace {

@@ -1,7 +1,7 @@
-#include "api/DocumentStats.h"
+#include <merivo/api/DocumentStats.h>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Stories.h"
+#include <merivo/core/Stories.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,11 +1,11 @@
-#include "api/OutputFile.h"
+#include <merivo/api/OutputFile.h>
 
 #include <filesystem>
 #include <iterator>
 
-#include "api/RenderOptions.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "api/ProblemText.h"
+#include <merivo/api/ProblemText.h>
 
 namespace merivo {
 

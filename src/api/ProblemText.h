@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/core/Problems.h"
+#include <merivo/core/Problems.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
-#include "api/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "api/ErrorText.h"
-#include "api/OutputFile.h"
-#include "api/ProblemText.h"
-#include "api/ReportArgs.h"
-#include "api/ReportRun.h"
-#include "api/merivo.h"
-#include "framework/Dialogs.h"
-#include "merivo/word/TemplateFile.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/Warnings.h"
+#include <merivo/api/ErrorText.h>
+#include <merivo/api/OutputFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportArgs.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/merivo.h>
+#include <merivo/word/TemplateFile.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/Warnings.h>
 
 namespace merivo {
 

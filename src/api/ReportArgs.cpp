@@ -1,8 +1,8 @@
-#include "api/ReportArgs.h"
+#include <merivo/api/ReportArgs.h>
 
-#include "datasets/Connection.h"
-#include "framework/FormatSettings.h"
-#include "framework/SysUtils.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

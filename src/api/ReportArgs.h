@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
 namespace merivo {
 

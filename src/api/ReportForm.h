@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "api/RenderOptions.h"
-#include "datasets/Connection.h"
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 

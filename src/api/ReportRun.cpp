@@ -1,7 +1,7 @@
-#include "api/ReportRun.h"
+#include <merivo/api/ReportRun.h>
 
-#include "api/DocumentStats.h"
-#include "api/OutputFile.h"
+#include <merivo/api/DocumentStats.h>
+#include <merivo/api/OutputFile.h>
 
 namespace merivo {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "api/RenderOptions.h"
-#include "api/ReportForm.h"
-#include "api/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/api/ReportForm.h>
+#include <merivo/api/UnfilledTags.h>
+#include <merivo/datasets/PoolQueryHandler.h>
 
 namespace merivo {
 

@@ -1,7 +1,7 @@
-#include "api/UnfilledTags.h"
+#include <merivo/api/UnfilledTags.h>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 

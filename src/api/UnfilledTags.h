@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "api/RenderOptions.h"
-#include "framework/Classes.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/framework/Classes.h>
 
 namespace merivo {
 

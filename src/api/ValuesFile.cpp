@@ -1,4 +1,4 @@
-#include "api/ValuesFile.h"
+#include <merivo/api/ValuesFile.h>
 
 #include <fstream>
 #include <iostream>
@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 // A report from a Word template for hosts that want a report and not a component tree:
 //

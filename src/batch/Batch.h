@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "batch/Manifest.h"
-#include "batch/Shard.h"
-#include "datasets/Connection.h"
-#include "framework/Export.h"
-#include "framework/FileIdentity.h"
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/batch/Manifest.h>
+#include <merivo/batch/Shard.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FileIdentity.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::batch {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "datasets/Connection.h"
-#include "datasets/MemDataSet.h"
-#include "datasets/Records.h"
-#include "framework/Export.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/DrivingRecords.h"
-#include "framework/Export.h"
-#include "merivo/core/Problems.h"
+#include <merivo/batch/DrivingRecords.h>
+#include <merivo/core/Problems.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 

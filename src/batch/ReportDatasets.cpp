@@ -1,9 +1,9 @@
-#include "batch/ReportDatasets.h"
+#include <merivo/batch/ReportDatasets.h>
 
 #include <new>
 
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
 
 namespace merivo::batch {
 

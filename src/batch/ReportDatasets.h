@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "batch/DrivingRecords.h"
-#include "datasets/Connection.h"
-#include "framework/Export.h"
-#include "framework/FileIdentity.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/batch/DrivingRecords.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FileIdentity.h>
 
 namespace merivo::batch {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "api/RenderOptions.h"
-#include "api/ReportArgs.h"
-#include "batch/Batch.h"
-#include "cli/Command.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/api/ReportArgs.h>
+#include <merivo/batch/Batch.h>
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

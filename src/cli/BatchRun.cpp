@@ -1,4 +1,4 @@
-#include "cli/BatchRun.h"
+#include <merivo/cli/BatchRun.h>
 
 #include <signal.h>
 
@@ -9,14 +9,14 @@
 #include <optional>
 #include <set>
 
-#include "api/OutputFile.h"
-#include "api/ProblemText.h"
-#include "api/ReportRun.h"
-#include "cli/BatchProgress.h"
-#include "cli/Messages.h"
-#include "cli/RunFolder.h"
-#include "cli/StandardStreams.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/api/OutputFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/cli/BatchProgress.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/RunFolder.h>
+#include <merivo/cli/StandardStreams.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::cli {
 

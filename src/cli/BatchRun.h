@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/RenderOptions.h"
-#include "batch/Batch.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/batch/Batch.h>
 
 namespace merivo::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/Messages.h"
+#include <merivo/cli/Messages.h>
 
 #include <cstdio>
 

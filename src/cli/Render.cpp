@@ -1,4 +1,4 @@
-#include "cli/Render.h"
+#include <merivo/cli/Render.h>
 
 #include <unistd.h>
 
@@ -6,19 +6,19 @@
 #include <iostream>
 #include <memory>
 
-#include "api/DocumentStats.h"
-#include "api/OutputFile.h"
-#include "api/ProblemText.h"
-#include "api/ReportRun.h"
-#include "cli/Messages.h"
-#include "cli/Progress.h"
-#include "cli/RunFolder.h"
-#include "cli/StandardStreams.h"
-#include "framework/Dialogs.h"
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
-#include "framework/TerminalDialog.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/api/DocumentStats.h>
+#include <merivo/api/OutputFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/Progress.h>
+#include <merivo/cli/RunFolder.h>
+#include <merivo/cli/StandardStreams.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/framework/TerminalDialog.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::cli {
 

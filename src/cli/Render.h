@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
 namespace merivo::cli {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/RenderOptions.h"
-#include "api/ReportArgs.h"
-#include "cli/Command.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/api/ReportArgs.h>
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

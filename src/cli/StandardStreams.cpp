@@ -1,4 +1,4 @@
-#include "cli/StandardStreams.h"
+#include <merivo/cli/StandardStreams.h>
 
 #include <fcntl.h>
 #include <signal.h>

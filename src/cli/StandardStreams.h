@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "api/RenderOptions.h"
-#include "framework/SysUtils.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::cli {
 

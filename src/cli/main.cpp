@@ -4,16 +4,16 @@
 #include <cstring>
 #include <memory>
 
-#include "api/ErrorText.h"
-#include "api/RenderOptions.h"
-#include "cli/BatchCommand.h"
-#include "cli/InspectCommand.h"
-#include "cli/LocalesCommand.h"
-#include "cli/Messages.h"
-#include "cli/PackagesCommand.h"
-#include "cli/RenderCommand.h"
-#include "cli/ServeCommand.h"
-#include "wordproc/docx/Warnings.h"
+#include <merivo/api/ErrorText.h>
+#include <merivo/api/RenderOptions.h>
+#include <merivo/cli/BatchCommand.h>
+#include <merivo/cli/InspectCommand.h>
+#include <merivo/cli/LocalesCommand.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/PackagesCommand.h>
+#include <merivo/cli/RenderCommand.h>
+#include <merivo/cli/ServeCommand.h>
+#include <merivo/wordproc/docx/Warnings.h>
 
 namespace {
 

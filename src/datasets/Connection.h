@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/Classes.h"
-#include "framework/Export.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

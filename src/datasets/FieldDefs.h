@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "datasets/FieldDefs.h"
-#include "datasets/Records.h"
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/FieldDefs.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

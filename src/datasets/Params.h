@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "framework/Export.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
 
 struct pg_conn;
 struct pg_result;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "datasets/PgConnection.h"
-#include "datasets/Query.h"
-#include "framework/Export.h"
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

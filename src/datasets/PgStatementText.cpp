@@ -1,10 +1,10 @@
-#include "datasets/PgStatementText.h"
+#include <merivo/datasets/PgStatementText.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

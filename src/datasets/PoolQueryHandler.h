@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "datasets/Connection.h"
-#include "datasets/Params.h"
-#include "datasets/Records.h"
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/Params.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "framework/Export.h"
-#include "merivo/host/DB.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "datasets/SQLiteStatement.h"
-#include "framework/Export.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/SQLiteStatement.h>
+#include <merivo/framework/Export.h>
 
 struct sqlite3;
 

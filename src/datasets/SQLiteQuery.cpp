@@ -1,9 +1,9 @@
-#include "datasets/SQLiteQuery.h"
+#include <merivo/datasets/SQLiteQuery.h>
 
 #include <sqlite3.h>
 
-#include "datasets/QueryMessages.h"
-#include "datasets/SQLiteColumns.h"
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/datasets/SQLiteColumns.h>
 
 namespace merivo {
 

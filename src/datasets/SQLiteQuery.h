@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
-#include "framework/Export.h"
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

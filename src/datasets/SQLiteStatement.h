@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 struct sqlite3_stmt;
 

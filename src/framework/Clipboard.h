@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

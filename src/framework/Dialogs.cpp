@@ -1,11 +1,11 @@
-#include "framework/Dialogs.h"
+#include <merivo/framework/Dialogs.h>
 
 #include <unistd.h>
 
 #include <iostream>
 #include <mutex>
 
-#include "framework/TerminalDialog.h"
+#include <merivo/framework/TerminalDialog.h>
 
 namespace merivo {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/Export.h"
-#include "framework/SysUtils.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

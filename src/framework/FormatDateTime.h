@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/DateUtils.h"
-#include "framework/Export.h"
-#include "framework/FormatSettings.h"
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/Export.h"
-#include "framework/FormatSettings.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

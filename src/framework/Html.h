@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
-#include "framework/TypInfo.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

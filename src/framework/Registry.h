@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
-#include "framework/SysUtils.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

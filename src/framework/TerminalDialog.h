@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "framework/Dialogs.h"
-#include "framework/Export.h"
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -1,16 +1,16 @@
-#include "serve/ReportRequest.h"
+#include <merivo/serve/ReportRequest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "api/DocumentStats.h"
-#include "api/ProblemText.h"
-#include "api/ReportForm.h"
-#include "api/UnfilledTags.h"
-#include "cli/Messages.h"
-#include "datasets/PoolQueryHandler.h"
-#include "datasets/Query.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/api/DocumentStats.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportForm.h>
+#include <merivo/api/UnfilledTags.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/datasets/PoolQueryHandler.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::serve {
 

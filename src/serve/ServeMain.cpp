@@ -1,11 +1,11 @@
 #include <CLI/CLI.hpp>
 
-#include "api/ErrorText.h"
-#include "cli/Messages.h"
-#include "datasets/Connection.h"
-#include "framework/FormatSettings.h"
-#include "serve/Serve.h"
-#include "wordproc/docx/Warnings.h"
+#include <merivo/api/ErrorText.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/serve/Serve.h>
+#include <merivo/wordproc/docx/Warnings.h>
 
 // merivo-serve [options]: the HTTP service behind `merivo serve`, a program of its own so
 // that the other commands do not load the HTTP library and what it needs at each start.

@@ -1,4 +1,4 @@
-#include "serve/Service.h"
+#include <merivo/serve/Service.h>
 
 #include <httplib.h>
 
@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "api/ReportForm.h"
-#include "batch/Worker.h"
-#include "cli/InspectOutput.h"
-#include "cli/Messages.h"
-#include "framework/SystemCalls.h"
-#include "merivo/inspect/Inspection.h"
-#include "wordproc/docx/Office.h"
+#include <merivo/api/ReportForm.h>
+#include <merivo/batch/Worker.h>
+#include <merivo/cli/InspectOutput.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/inspect/Inspection.h>
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::serve {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo::wordproc {
 

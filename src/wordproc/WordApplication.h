@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "framework/Export.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/DocumentFiles.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/DocumentFiles.h>
 
 namespace merivo::wordproc {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "api/merivo.h"
+#include <merivo/merivo.h>
 #include "cli/CommandRun.h"
 #include "merivo/support/SavedTemplate.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
-#include "framework/SystemCalls.h"
 #include "merivo/support/TestWord.h"
 
 namespace merivo {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "HostProgram.h"
@@ -85,9 +86,16 @@ TEST_F(InstalledTree, CommandStartsItsLoaderFromThePrefix) {
 }
 
 TEST_F(InstalledTree, HeadersAreTheHostsOnes) {
+  // Everything lies in include/merivo/ and is included as <merivo/...>.
+  std::vector<std::string> top;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Prefix + "/include"))
+    top.push_back(entry.path().filename());
+  EXPECT_EQ(top, std::vector<std::string>{"merivo"});
   const std::string include = Prefix + "/include/merivo";
-  for (const char* internal : {"cli", "wordproc/model", "wordproc/edit", "wordproc/automation"})
+  for (const char* internal :
+       {"cli", "api", "wordproc/model", "wordproc/edit", "wordproc/automation", "merivo"})
     EXPECT_FALSE(fs::exists(include + "/" + internal)) << internal;
+  std::string headers;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(include)) {
     if (entry.is_directory())
       continue;
@@ -96,8 +104,24 @@ TEST_F(InstalledTree, HeadersAreTheHostsOnes) {
     const std::string text = ReadFile(entry.path());
     EXPECT_EQ(text.find("pugixml"), std::string::npos) << entry.path();
     EXPECT_EQ(text.find("zip.h"), std::string::npos) << entry.path();
+    headers += fs::relative(entry.path(), Prefix + "/include").string() + "\n";
   }
-  EXPECT_TRUE(fs::is_regular_file(include + "/merivo/core/Merivo.h"));
+  for (const char* header : {"merivo/merivo.h", "merivo/core/Merivo.h",
+                             "merivo/datasets/SQLiteQuery.h", "merivo/framework/FormFiles.h"})
+    EXPECT_NE(headers.find(std::string(header) + "\n"), std::string::npos) << header;
+
+  // Each header compiles on its own with nothing but the prefix's include folder.
+  const std::string list = Folder.File("headers.txt");
+  std::ofstream(list) << headers;
+  const TShellRun compile =
+      Shell("xargs -P 4 -I HEADER sh -c " +
+                Quote("echo '#include <HEADER>' | " + Quote(MERIVO_CXX) +
+                      " -std=c++20 -fsyntax-only -I " + Quote(Prefix + "/include") +
+                      " -x c++ - || echo 'in HEADER'") +
+                " <" + Quote(list),
+            Folder.Path());
+  EXPECT_EQ(compile.Status, 0);
+  EXPECT_EQ(compile.Output, "");
 }
 
 TEST_F(InstalledTree, ManualPageDescribesEveryCommandAndOption) {

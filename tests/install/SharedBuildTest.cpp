@@ -19,9 +19,10 @@ TEST(SharedBuild, HostsLinkOneLibraryThatShowsOnlyItsInterface) {
   TScratchFolder folder;
   const std::string prefix = folder.File("prefix");
   const std::string merivo = folder.File("merivo-build");
-  BuildProject(MERIVO_SOURCE_DIR, merivo,
-               "-DBUILD_SHARED_LIBS=ON -DMERIVO_BUILD_TESTS=OFF -DMERIVO_BUILD_BENCHMARKS=OFF",
-               folder);
+  ASSERT_NO_FATAL_FAILURE(BuildProject(MERIVO_SOURCE_DIR, merivo,
+                                       "-DBUILD_SHARED_LIBS=ON -DMERIVO_BUILD_TESTS=OFF "
+                                       "-DMERIVO_BUILD_BENCHMARKS=OFF",
+                                       folder));
   const TShellRun install =
       Shell(Quote(MERIVO_CMAKE) + " --install " + Quote(merivo) + " --prefix " + Quote(prefix),
             folder.Path());

@@ -4,9 +4,9 @@
 #include <random>
 #include <thread>
 
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 #include "WordTestSupport.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/model/NodeMemory.h"
 
 namespace merivo::wordproc::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "api/merivo.h"
+#include <merivo/merivo.h>
 
 namespace py = pybind11;
 

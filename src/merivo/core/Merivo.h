@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
-#include "framework/Export.h"
-#include "framework/FormatSettings.h"
-#include "merivo/core/Problems.h"
-#include "merivo/core/Stories.h"
-#include "merivo/data/ImageFiles.h"
-#include "merivo/data/PoolEntries.h"
-#include "merivo/host/DB.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/core/Problems.h>
+#include <merivo/core/Stories.h>
+#include <merivo/data/ImageFiles.h>
+#include <merivo/data/PoolEntries.h>
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/host/DB.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

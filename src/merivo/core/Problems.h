@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
-#include "framework/Export.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

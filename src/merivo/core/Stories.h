@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "framework/Export.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
-#include "framework/FileIdentity.h"
-#include "framework/Graphics.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FileIdentity.h>
+#include <merivo/framework/Graphics.h>
 
 namespace merivo {
 

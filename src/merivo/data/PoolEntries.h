@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "merivo/host/DB.h"
+#include <merivo/host/DB.h>
 
 #include <charconv>
 #include <cmath>
 
-#include "framework/FormatFloat.h"
+#include <merivo/framework/FormatFloat.h>
 
 namespace merivo {
 

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/DateUtils.h"
-#include "framework/Export.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

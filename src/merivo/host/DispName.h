@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 

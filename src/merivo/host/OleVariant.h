@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "framework/Export.h"
-#include "framework/SysUtils.h"
-#include "merivo/host/DispName.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/DispName.h>
 
 namespace merivo {
 

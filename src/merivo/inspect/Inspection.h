@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/tables/TemplateTable.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/tables/TemplateTable.h>
 
 namespace merivo {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/DateUtils.h"
-#include "framework/Export.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/Export.h>
 
 // Text, date, SQL and path routines for host programs. Strings are UTF-8; positions and
 // lengths are 1-based byte positions, 0 meaning "does not occur".

@@ -1,9 +1,9 @@
-#include "wordproc/automation/RangeObject.h"
+#include <merivo/wordproc/automation/RangeObject.h>
 
-#include "wordproc/automation/HyperlinkObjects.h"
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/PictureObjects.h"
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/wordproc/automation/HyperlinkObjects.h>
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/PictureObjects.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wordproc/automation/StoryTypes.h"
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/StoryTypes.h>
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 

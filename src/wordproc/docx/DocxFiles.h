@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/Export.h"
-#include "wordproc/DocumentFiles.h"
+#include <merivo/framework/Export.h>
+#include <merivo/wordproc/DocumentFiles.h>
 
 namespace merivo::wordproc {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Export.h"
+#include <merivo/framework/Export.h>
 
 namespace merivo::wordproc {
 

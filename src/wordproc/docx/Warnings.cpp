@@ -1,4 +1,4 @@
-#include "wordproc/docx/Warnings.h"
+#include <merivo/wordproc/docx/Warnings.h>
 
 #include <cstdio>
 #include <mutex>

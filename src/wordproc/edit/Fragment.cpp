@@ -1,9 +1,9 @@
-#include "wordproc/edit/Fragment.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/edit/Fragment.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <algorithm>
 
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "wordproc/model/NodePtr.h"
+#include <merivo/wordproc/model/NodePtr.h>
 
 namespace merivo::wordproc {
 

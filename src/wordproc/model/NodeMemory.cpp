@@ -1,4 +1,4 @@
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <sys/mman.h>
 

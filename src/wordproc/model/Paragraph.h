@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Characters.h"
-#include "wordproc/model/Format.h"
-#include "wordproc/model/ItemIndex.h"
-#include "wordproc/model/ItemText.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/ParagraphProps.h"
+#include <merivo/wordproc/model/Characters.h>
+#include <merivo/wordproc/model/Format.h>
+#include <merivo/wordproc/model/ItemIndex.h>
+#include <merivo/wordproc/model/ItemText.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/ParagraphProps.h>
 
 namespace merivo::wordproc {
 

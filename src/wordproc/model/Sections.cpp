@@ -1,7 +1,7 @@
-#include "wordproc/model/Sections.h"
+#include <merivo/wordproc/model/Sections.h>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

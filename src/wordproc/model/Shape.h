@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/NodePtr.h"
-#include "wordproc/model/Picture.h"
+#include <merivo/wordproc/model/NodePtr.h>
+#include <merivo/wordproc/model/Picture.h>
 
 namespace merivo::wordproc {
 

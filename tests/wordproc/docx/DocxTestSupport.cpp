@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "wordproc/docx/DocxReader.h"
+#include <merivo/wordproc/docx/DocxReader.h>
 
 namespace merivo::wordproc::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/model/Document.h>
 #include "DocxTestSupport.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 namespace {
