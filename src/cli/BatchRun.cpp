@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <set>
 
 #include "cli/BatchProgress.h"
@@ -23,13 +25,17 @@ namespace {
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
-  explicit TFormDefinition(const TRenderOptions& options) : FOptions(options) {
+  TFormDefinition(const TRenderOptions& options,
+                  const std::function<void(const std::string&)>& warn)
+      : FOptions(options) {
     if (!options.FormFile.empty())
       FForm.Load(options.FormFile);
     FForm.Apply(options);
+    FForm.SetOnWarning(warn);
     FPool = TPoolQueryHandler(FForm.Database());
     FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
     FPool.SetMaxCells(options.PoolMaxCells);
+    FPool.SetMaxBytes(options.PoolMaxBytes);
   }
 
   TMerivo& Report() override { return FForm.Report(); }
@@ -96,8 +102,20 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   batch::TBatch::StopOnSignals();
   wordproc::RegisterDocxWordApplication();
   const TWorkerHandlers handlers;
-  batch::TBatch run(settings, [&options] { return std::make_unique<TFormDefinition>(options); });
+  // The databases' warnings, each told once however many workers meet it.
+  std::mutex warnedLock;
+  std::set<std::string> warned;
+  TBatchProgress* shown = nullptr;
+  const std::function<void(const std::string&)> warn = [&](const std::string& warning) {
+    const std::lock_guard<std::mutex> guard(warnedLock);
+    if (shown && warned.insert(warning).second)
+      shown->Print("merivo: warning: " + OnOneLine(warning));
+  };
+  batch::TBatch run(settings,
+                    [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });
   TBatchProgress progress(run.Counts(), !options.Quiet);
+  if (!options.Quiet)
+    shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
   run.SetOnRecord([&](const batch::TRecordResult& result) {

@@ -120,6 +120,13 @@ int RunRender(const TRenderOptions& options) {
       progress.Resume();
     });
   }
+  if (!options.Quiet) {
+    form.SetOnWarning([&progress](const std::string& warning) {
+      progress.Stop();
+      std::fprintf(stderr, "merivo: warning: %s\n", OnOneLine(warning).c_str());
+      progress.Resume();
+    });
+  }
   progress.Start();
   report.PreParse();
   if (TCustomConnection* database = form.Database())
@@ -127,6 +134,7 @@ int RunRender(const TRenderOptions& options) {
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
+  pool.SetMaxBytes(options.PoolMaxBytes);
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.

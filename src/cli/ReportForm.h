@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +35,16 @@ class TReportForm {
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.
   TCustomConnection* Database() const { return FDatabase; }
+  // Where the warnings of every connection go.
+  void SetOnWarning(const std::function<void(const std::string&)>& warn) const;
   // The name of the n-th entry of the report's pool.
   std::string PoolEntryName(int index) const;
 
  private:
   void FindComponents(const std::string& fileName);
+  void ForEachConnection(const std::function<void(TCustomConnection&)>& visit) const;
   // The connection to the database given on the command line: a SQLite file, or a
-  // PostgreSQL URI.
+  // PostgreSQL connection string.
   void SetDatabase(const std::string& database);
   void BindDataset(const std::string& name, const std::string& sql);
 

@@ -123,6 +123,20 @@ TCustomQuery* TSQLiteConnection::NewQuery(TComponent* owner) {
   return query;
 }
 
+TSQLiteConnection::TTimeLimit::TTimeLimit(TSQLiteConnection& connection) : FConnection(connection) {
+  FConnection.FOverTime = false;
+  if (const int seconds = FConnection.QueryTimeLimit(); seconds > 0)
+    FConnection.FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+}
+
+int TSQLiteConnection::Progress(void* self) {
+  auto& connection = *static_cast<TSQLiteConnection*>(self);
+  if (!connection.FDeadline || std::chrono::steady_clock::now() < *connection.FDeadline)
+    return 0;
+  connection.FOverTime = true;
+  return 1;
+}
+
 int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const char* arg2,
                                  const char*, const char*) {
   auto& connection = *static_cast<TSQLiteConnection*>(self);
@@ -188,6 +202,8 @@ void TSQLiteConnection::DoConnect() {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(db, FBusyTimeout);
   sqlite3_set_authorizer(db, &TSQLiteConnection::Authorize, this);
+  // Every thousand steps of SQLite's machine a running statement looks at the clock.
+  sqlite3_progress_handler(db, 1000, &TSQLiteConnection::Progress, this);
   // SQLite reads the file lazily; reading the schema now tells a file that is not a
   // database at once.
   const int check =
@@ -232,9 +248,8 @@ void TSQLiteConnection::DefineProperties(TPropertyList& props) {
   props.AddString(
       "DatabaseName", [this] { return FDatabaseName; },
       [this](const std::string& v) { SetDatabaseName(v); });
-  props.AddInteger(
-      "BusyTimeout", [this] { return FBusyTimeout; },
-      [this](int64_t v) { SetBusyTimeout(static_cast<int>(v)); });
+  props.AddInt(
+      "BusyTimeout", [this] { return FBusyTimeout; }, [this](int v) { SetBusyTimeout(v); });
 }
 
 }  // namespace merivo
