@@ -110,6 +110,13 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   FDatabaseName = value;
 }
 
+void TSQLiteConnection::SetImage(std::shared_ptr<TSQLiteImage> image) {
+  if (image == FImage)
+    return;
+  CheckDisconnected("Image");
+  FImage = std::move(image);
+}
+
 void TSQLiteConnection::SetBusyTimeout(int value) {
   if (value == FBusyTimeout)
     return;
@@ -174,7 +181,7 @@ std::string TSQLiteConnection::ErrorText() const {
   return sqlite3_errmsg(FHandle.get());
 }
 
-void TSQLiteConnection::DoConnect() {
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenFile() const {
   if (FDatabaseName.empty())
     throw Exception(DisplayName() + ": No database file name is set");
   const std::string cannotOpen = "Cannot open database " + FDatabaseName + ": ";
@@ -191,11 +198,26 @@ void TSQLiteConnection::DoConnect() {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(target.c_str(), &db, flags, nullptr);
   std::unique_ptr<sqlite3, TCloser> handle(db);
-  auto fail = [&](int code) {
-    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-  };
   if (rc != SQLITE_OK)
-    fail(rc);
+    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  return handle;
+}
+
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenImage() const {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::unique_ptr<sqlite3, TCloser> handle(db);
+  if (rc != SQLITE_OK) {
+    throw Exception("Cannot open database " + FImage->Name() + ": " +
+                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  }
+  FImage->Load(db);
+  return handle;
+}
+
+void TSQLiteConnection::DoConnect() {
+  std::unique_ptr<sqlite3, TCloser> handle = FImage ? OpenImage() : OpenFile();
+  sqlite3* db = handle.get();
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -209,7 +231,7 @@ void TSQLiteConnection::DoConnect() {
   const int check =
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (check != SQLITE_OK)
-    fail(check);
+    throw Exception("Cannot open database " + DatabaseText() + ": " + sqlite3_errmsg(db));
   FHandle = std::move(handle);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datasets/Connection.h"
+#include "datasets/SQLiteImage.h"
 #include "datasets/SQLiteStatement.h"
 
 struct sqlite3;
@@ -13,7 +14,8 @@ struct sqlite3;
 namespace merivo {
 
 // A connection to a SQLite database file. Opened read-only, the file must exist and
-// nothing can be written to it; opened read-write, a missing file is created.
+// nothing can be written to it; opened read-write, a missing file is created. A connection
+// given an image (SetImage) reads that database in memory instead, read-only.
 // Every connection keeps SQLite's defensive mode on, extension loading, the FTS3
 // tokenizer function and trusted schema off, and refuses the functions that reach
 // memory, files or extensions; a read-only one lets statements only read.
@@ -31,9 +33,12 @@ class TSQLiteConnection : public TCustomConnection {
   int BusyTimeout() const { return FBusyTimeout; }
   // Exception while connected.
   void SetBusyTimeout(int value);
+  // The database in memory the connection reads in place of a file; null for none.
+  // Exception while connected.
+  void SetImage(std::shared_ptr<TSQLiteImage> image);
 
   bool Connected() const override { return FHandle != nullptr; }
-  std::string DatabaseText() const override { return FDatabaseName; }
+  std::string DatabaseText() const override { return FImage ? FImage->Name() : FDatabaseName; }
   TCustomQuery* NewQuery(TComponent* owner) override;
 
   // Runs statements that return no rows, connecting first when needed; Exception
@@ -79,7 +84,12 @@ class TSQLiteConnection : public TCustomConnection {
   struct TCloser {
     void operator()(sqlite3* handle) const;
   };
+  // The handle of a new connection to the file, or to the image.
+  std::unique_ptr<sqlite3, TCloser> OpenFile() const;
+  std::unique_ptr<sqlite3, TCloser> OpenImage() const;
+
   std::string FDatabaseName;
+  std::shared_ptr<TSQLiteImage> FImage;
   int FBusyTimeout = 5000;
   bool FOnlyRead = false;
   std::string FRefusal;

@@ -162,34 +162,35 @@ bool CopyToNewFile(const std::string& source, const std::string& dest) {
 }
 
 std::string ReadRegularFile(const std::string& fileName, uint64_t limit) {
-  const int in = OpenRegularFile(fileName);
+  // Closed however reading ends, running out of memory too.
+  struct TClosing {
+    int Fd;
+    ~TClosing() { ::close(Fd); }
+  } const file{OpenRegularFile(fileName)};
+  const int in = file.Fd;
+  auto tooLarge = [&] {
+    return Exception("cannot read " + fileName + ": it is larger than " +
+                     std::to_string(limit >> 20) + " MB");
+  };
   struct stat info {};
-  if (::fstat(in, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
-    ::close(in);
-    throw Exception("cannot read " + fileName + ": it is larger than " +
-                    std::to_string(limit >> 20) + " MB");
-  }
+  if (::fstat(in, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit)
+    throw tooLarge();
   std::string bytes;
+  // The whole file at once: no room is asked for twice as the bytes come in.
+  bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR)
       continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(in);
-      throw Exception("cannot read " + fileName + ": " + std::strerror(error));
-    }
+    if (got < 0)
+      throw Exception("cannot read " + fileName + ": " + std::strerror(errno));
     if (got == 0)
       break;
-    if (bytes.size() + static_cast<size_t>(got) > limit) {
-      ::close(in);
-      throw Exception("cannot read " + fileName + ": it is larger than " +
-                      std::to_string(limit >> 20) + " MB");
-    }
+    if (bytes.size() + static_cast<size_t>(got) > limit)
+      throw tooLarge();
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  ::close(in);
   return bytes;
 }
 

@@ -124,6 +124,8 @@ class TDataSet : public TComponent {
   int RecordCount() const;
   // The 1-based number of the current record; 0 when there is none.
   int RecNo() const;
+  // Makes the record of that 1-based number current; Exception when there is none.
+  void SetRecNo(int value);
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   TField* Fields(int index) const;
   // The field of that name without regard to case; Exception naming the dataset
@@ -157,7 +159,7 @@ class TDataSet : public TComponent {
   // The value of a field of the current record (null when there is none); read by TField.
   TFieldValue CurrentValue(int fieldIndex) const;
   // The dataset's name in messages: its Name, or its class name when it has none.
-  std::string DisplayName() const;
+  virtual std::string DisplayName() const;
 
  protected:
   // Data sources: fill the fields (AddField) and the records when opened.
