@@ -88,7 +88,8 @@ void TBatch::Run() {
                                report.Marks().Postfix);
   TCustomConnection* database = definitions[0]->Database();
   if (!database)
-    throw EBatchUsage("--each " + FSettings.RecordName + " needs a database: give --db");
+    throw EBatchUsage("--each " + FSettings.RecordName +
+                      " needs a database: give --db, or --data for SQL over JSON data");
   const TDrivingRecords records(*database, FSettings.RecordName, FSettings.RecordSQL);
   pattern.Check(records.FieldNames());
   CheckParameters(report, records);

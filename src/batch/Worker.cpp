@@ -97,7 +97,7 @@ void TWorker::MakeReport(size_t position, const std::string& target, TRecordResu
     record = FRecords.DataSet(position);
     BindDataset(report, FRecords.Name(), record.get());
     BindParameters(report, FRecords, position);
-    FDefinition->BeginReport();
+    FDefinition->BeginReport(FRecords, position);
     report.PreParse();
     if (TCustomConnection* database = FDefinition->Database())
       database->Open();

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "cli/BatchProgress.h"
+#include "cli/DataFile.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
@@ -25,12 +26,19 @@ namespace {
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
+  // data: the JSON data of --data, which the first definition reads and tells the warnings
+  // of, and the others share.
   TFormDefinition(const TRenderOptions& options,
-                  const std::function<void(const std::string&)>& warn)
+                  const std::function<void(const std::string&)>& warn,
+                  std::shared_ptr<const TJsonData>& data)
       : FOptions(options) {
     if (!options.FormFile.empty())
       FForm.Load(options.FormFile);
-    FForm.Apply(options);
+    if (!data && (data = ReadDataFile(options, FForm.Report().Marks()))) {
+      for (const std::string& warning : data->Warnings())
+        warn(warning);
+    }
+    FForm.Apply(options, data);
     FForm.SetOnWarning(warn);
     FPool = TPoolQueryHandler(FForm.Database());
     FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
@@ -40,10 +48,11 @@ class TFormDefinition : public batch::IBatchDefinition {
 
   TMerivo& Report() override { return FForm.Report(); }
   TCustomConnection* Database() override { return FForm.Database(); }
-  void BeginReport() override {
+  void BeginReport(const batch::TDrivingRecords& records, size_t position) override {
     FPool.Clear();
     FUnfilled = TUnfilledTags();
     Current() = this;
+    PlaceJsonData(records, position);
   }
   std::vector<std::string> UnfilledTags() override {
     TMerivo& report = Report();
@@ -63,6 +72,23 @@ class TFormDefinition : public batch::IBatchDefinition {
   TUnfilledTags& Unfilled() { return FUnfilled; }
 
  private:
+  // A record the driving query read from the tables of JSON data carries its element's
+  // _row: the element's dataset stands at it, its masters at the elements it belongs to,
+  // so that its details are the element's own.
+  void PlaceJsonData(const batch::TDrivingRecords& records, size_t position) {
+    TJsonDataSets* dataSets = FForm.JsonDataSets();
+    if (!dataSets || !FForm.OnJsonTables())
+      return;
+    const std::vector<batch::TRecordField>& fields = records.Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!SameText(fields[i].Name, "_row"))
+        continue;
+      if (const auto* row = std::get_if<int64_t>(&records.Values(position)[i]))
+        dataSets->Place(*row);
+      return;
+    }
+  }
+
   const TRenderOptions& FOptions;
   TReportForm FForm;
   TPoolQueryHandler FPool{nullptr};
@@ -111,8 +137,10 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
     if (shown && warned.insert(warning).second)
       shown->Print("merivo: warning: " + OnOneLine(warning));
   };
-  batch::TBatch run(settings,
-                    [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });
+  std::shared_ptr<const TJsonData> data;
+  batch::TBatch run(settings, [&options, &warn, &data] {
+    return std::make_unique<TFormDefinition>(options, warn, data);
+  });
   TBatchProgress progress(run.Counts(), !options.Quiet);
   if (!options.Quiet)
     shown = &progress;

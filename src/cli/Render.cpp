@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/DataFile.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
@@ -70,11 +71,15 @@ std::string Plural(int count, const std::string& word) {
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
-  if (report.Filename().empty())
+  if (options.TemplateFile.empty() && report.Filename().empty())
     throw EUsageError("no template given");
   if (options.SaveFormFile.empty() && options.OutputFile.empty() && !options.PrintReport &&
       !options.ShowReport) {
     throw EUsageError("no output given: use -o FILE, --print or --show");
+  }
+  if (!options.SaveFormFile.empty() && !options.DataFile.empty()) {
+    throw EUsageError(
+        "a form file keeps no data: save the form without --data, and give --data with --form");
   }
 }
 
@@ -94,8 +99,13 @@ int RunRender(const TRenderOptions& options) {
   if (!options.FormFile.empty())
     form.Load(options.FormFile);
   TMerivo& report = form.Report();
-  form.Apply(options);
   CheckUsage(options, report);
+  const std::shared_ptr<const TJsonData> data = ReadDataFile(options, report.Marks());
+  if (data && !options.Quiet) {
+    for (const std::string& warning : data->Warnings())
+      std::fprintf(stderr, "merivo: warning: %s\n", OnOneLine(warning).c_str());
+  }
+  form.Apply(options, data);
 
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
@@ -129,8 +139,7 @@ int RunRender(const TRenderOptions& options) {
   }
   progress.Start();
   report.PreParse();
-  if (TCustomConnection* database = form.Database())
-    database->Open();
+  form.OpenDatabase();
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);

@@ -24,6 +24,12 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "custom values: NAME=VALUE lines (# starts a comment line), or a .json "
                   "object of names and values; - reads standard input")
       ->type_name("FILE");
+  command
+      .add_option("--data", o.DataFile,
+                  "JSON data: one object whose plain members are custom values and whose "
+                  "objects and arrays are datasets (arrays inside records their details); "
+                  "without a database, SQL runs on its arrays as tables; - reads standard input")
+      ->type_name("FILE");
   command.add_option("--prefix", FPrefix, "the mark that opens a tag (default \"<#\")")
       ->type_name("TEXT");
   command.add_option("--postfix", FPostfix, "the mark that closes a tag (default \">\")")
@@ -77,6 +83,8 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
 }
 
 void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
+  if (o.DataFile == "-" && o.ValuesFile == "-")
+    throw EUsageError("--values and --data cannot both read standard input");
   for (const std::string& text : FDatasets)
     o.Datasets.push_back(SplitAssignment("--dataset", text));
   for (const std::string& text : FValues) {

@@ -1,11 +1,10 @@
 #include "cli/ValuesFile.h"
 
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/StandardInput.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
@@ -13,11 +12,9 @@ namespace merivo::cli {
 
 namespace {
 
-const char* const kStandardInput = "-";
-
 std::string ReadSource(const std::string& fileName) {
   if (fileName == kStandardInput)
-    return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    return ReadStandardInput();
   const TFileKind kind = FileKind(fileName);
   if (kind == TFileKind::Missing)
     throw Exception("cannot read the values file " + fileName + ": it does not exist");
@@ -140,7 +137,7 @@ bool IsJson(const std::string& fileName, const std::string& text) {
 
 std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   std::string text = ReadSource(fileName);
-  const std::string shownName = fileName == kStandardInput ? "standard input" : fileName;
+  const std::string shownName = fileName == kStandardInput ? kStandardInputName : fileName;
   if (text.starts_with("\xEF\xBB\xBF"))  // a byte order mark some editors write
     text.erase(0, 3);
   return IsJson(fileName, text) ? ParseJson(shownName, text) : ParseLines(shownName, text);

@@ -55,6 +55,8 @@ bool TJsonNode::InTable(size_t field) const {
 
 std::shared_ptr<const TJsonData> TJsonData::Read(std::string_view text, const std::string& name,
                                                  const TJsonMarks& marks) {
+  if (text.starts_with("\xEF\xBB\xBF"))  // a byte order mark some editors write
+    text.remove_prefix(3);
   try {
     auto data = std::make_shared<TJsonData>();
     data->FName = name;
@@ -82,10 +84,7 @@ std::shared_ptr<const TJsonData> TJsonData::ReadFile(const std::string& fileName
   } catch (const std::bad_alloc&) {
     throw Exception(fileName + ": out of memory while reading it");
   }
-  std::string_view json = text;
-  if (json.starts_with("\xEF\xBB\xBF"))  // a byte order mark some editors write
-    json.remove_prefix(3);
-  return Read(json, fileName, marks);
+  return Read(text, fileName, marks);
 }
 
 std::vector<std::string> TJsonData::ValueLines() const {

@@ -84,14 +84,13 @@ struct TJsonMarks {
 // file is built, and nesting has no depth that a file could exhaust.
 class TJsonData {
  public:
-  // Reads the text of JSON data; name stands for it in messages (a file name, "standard
-  // input", a request). Exception "NAME: line L, column C: what is wrong" for text that is
+  // Reads the text of JSON data (a byte order mark at its start is skipped); name stands
+  // for it in messages (a file name, "standard input", a request). Exception "NAME: line L, column C: what is wrong" for text that is
   // not JSON (invalid UTF-8 too), for a top level that is not an object and for nesting
   // deeper than 1,000 levels ("nested too deep"); "NAME: out of memory while reading it".
   static std::shared_ptr<const TJsonData> Read(std::string_view text, const std::string& name,
                                                const TJsonMarks& marks = {});
-  // Reads a file of JSON data (a byte order mark at its start is skipped); Exception naming
-  // it when it cannot be read, else as Read.
+  // Reads a file of JSON data; Exception naming it when it cannot be read, else as Read.
   static std::shared_ptr<const TJsonData> ReadFile(const std::string& fileName,
                                                    const TJsonMarks& marks = {});
 
