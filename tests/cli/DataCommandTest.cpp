@@ -1,0 +1,216 @@
+// JSON data through the command: --data gives values, datasets and details, and SQL over
+// the data where there is no database; bad files fail naming the file and the line.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CommandRun.h"
+#include "DocxTestSupport.h"
+#include "merivo/support/SavedTemplate.h"
+
+namespace merivo::test {
+namespace {
+
+using wordproc::test::Listing;
+
+const char* const kShop = R"({
+  "Company": "Ωμέγα 商店", "InvoiceNo": 1001, "Rate": 2.50, "Open": true, "Note": null,
+  "Since": "2026-11-01",
+  "customer": {"name": "Ann Åström", "vip": false, "address": {"city": "Tromsø"}},
+  "items": [
+    {"description": "Pen", "qty": 2, "price": 1234.5},
+    {"description": "インク", "qty": 1, "price": 4},
+    {"description": "Nib", "price": 0.25, "qty": 10}
+  ],
+  "tags": ["new", 7, true],
+  "customers": [
+    {"name": "Bea", "orders": [
+      {"no": 1, "lines": [{"item": "pen", "qty": 2}, {"item": "ink", "qty": 1}]},
+      {"no": 2, "lines": [{"item": "nib", "qty": 5}]}]},
+    {"name": "Cy", "orders": []},
+    {"name": "Dee", "orders": [{"no": 3, "lines": [{"item": "cap", "qty": 4}]}]}
+  ]
+})";
+
+class DataCommand : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string fileName = Folder.File(name);
+    std::ofstream(fileName, std::ios::binary) << bytes;
+    return fileName;
+  }
+  std::string Template(const TTestDocument& document) const {
+    const std::string fileName = Folder.File("template.docx");
+    SaveTemplate(document, fileName);
+    return fileName;
+  }
+  // merivo render of the template into out.docx with these options.
+  TRun Render(const std::string& templateFile, std::vector<std::string> more,
+              const std::string& input = "/dev/null") const {
+    std::vector<std::string> args = {"render", templateFile, "-o", Out(), "--force"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Merivo(args, Folder, input);
+  }
+  std::string Out() const { return Folder.File("out.docx"); }
+
+  TScratchFolder Folder;
+  std::string Data = Write("shop.json", kShop);
+};
+
+TEST_F(DataCommand, ValuesDatasetsAndTablesComeFromTheFile) {
+  const std::string tpl =
+      Template(TTestDocument()
+                   .Text("<#Company> <#InvoiceNo> <#Rate> <#Rate:0.000> <#Open> [<#Note>] "
+                         "<#Since:d mmmm yyyy>")
+                   .Text("<#CUSTOMER.NAME> <#customer.VIP> <#ADDRESS.CITY> <#ITEMS.DESCRIPTION>")
+                   .Table({{"Item", "Qty", "Price", ""},
+                           {"<#table:ITEMS>", "", "", ""},
+                           {"DESCRIPTION", "QTY", "PRICE:#,##0.00", "*pcs"},
+                           {"Total", "", "", ""}})
+                   .Text("<#table:TAGS>")
+                   .Text("<#CUSTOMERS.NAME> <#ORDERS.NO> <#LINES.ITEM>"));
+  const TRun run = Render(tpl, {"--data", Data, "--strict"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0],
+            "Ωμέγα 商店 1001 2.50 2.500 True [] 1 November 2026\r"
+            "Ann Åström False Tromsø Pen\r"
+            "Item\aQty\aPrice\a\a\a"
+            "Pen\a2\a1,234.50\apcs\a\a"
+            "インク\a1\a4.00\apcs\a\a"
+            "Nib\a10\a0.25\apcs\a\a"
+            "Total\a\a\a\a\a"
+            "VALUE\a\anew\a\a7\a\aTrue\a\a\r"
+            "Bea 1 pen\r");
+}
+
+// The data's arrays are tables of a database in memory, for the data pool and --dataset.
+TEST_F(DataCommand, SqlRunsOnTheTablesOfTheDataOrOnTheDatabaseGiven) {
+  const std::string tpl = Template(
+      TTestDocument()
+          .Text("<DataPool><DS:T>SELECT SUM(qty * price) AS S, COUNT(*) AS N FROM items</DS>"
+                "</DataPool>")
+          .Text("<#T.S:0.00> <#T.N> <#table:BUSY>"));
+  const std::string busy =
+      "BUSY=SELECT c.name, SUM(l.qty) AS qty FROM customers c JOIN orders o ON o._parent = c._row "
+      "JOIN lines l ON l._parent = o._row GROUP BY c._row ORDER BY c._row";
+  TRun run = Render(tpl, {"--data", Data, "--dataset", busy});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "\r2475.50 3 \rname\aqty\a\aBea\a8\a\aDee\a4\a\a\r");
+
+  // The same read-only rules as for any database.
+  run = Render(tpl, {"--data", Data, "--dataset", "BUSY=DELETE FROM items RETURNING *"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("merivo: dataset BUSY: "), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("read-only"), std::string::npos) << run.Err;
+
+  // With a database, SQL runs there; the data still gives its values and datasets.
+  const std::string database = Folder.File("other.db");
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE items (qty INTEGER, price REAL); INSERT INTO items VALUES (3, 1.5);"
+               "CREATE TABLE customers (name TEXT); INSERT INTO customers VALUES ('Zed');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  run = Render(tpl,
+               {"--data", Data, "--db", database, "--dataset", "BUSY=SELECT name FROM customers"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "\r4.50 1 \rname\a\aZed\a\a\r");
+}
+
+TEST_F(DataCommand, StandardInputHoldsTheDataAndWarningsNameTheLine) {
+  const std::string tpl = Template(TTestDocument().Text("<#A> <#ROWS.N> <#ROWS.X>"));
+  const std::string data = Write("odd.json",
+                                 "\xEF\xBB\xBF{\"a\": 1,\n"
+                                 " \"A\": 2,\n"
+                                 " \"rows\": [{\"n\": 1, \"x.y\": 2, \"x\": 3}]}");
+  const TRun run = Render(tpl, {"--data", "-"}, data);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "2 1 3\r");
+  EXPECT_NE(run.Err.find("merivo: warning: standard input: line 2: the key \"A\" is given twice "
+                         "in one object; the later value counts\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("merivo: warning: standard input: line 3: the key \"x.y\" is left out: "
+                         "no tag can name a key that holds a full stop\n"),
+            std::string::npos)
+      << run.Err;
+}
+
+TEST_F(DataCommand, BadDataFailsNamingTheFileAndTheLineAndWritesNothing) {
+  const std::string tpl = Template(TTestDocument().Text("<#A>"));
+  struct Case {
+    std::string Bytes;
+    std::string Message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"{\"a\": [1, 2}\n",
+            "line 1, column 12: syntax error while parsing array - unexpected "
+            "'}'; expected ']'"},
+           {"{\"a\":\n\"b\xC3\"}", "line 2, column 4: invalid UTF-8"},
+           {"[{\"a\": 1}]", "line 1, column 1: the top level is not an object"},
+           {"{\"a\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
+            "line 1, column 1006: nested too deep"},
+       }) {
+    SCOPED_TRACE(c.Message);
+    const std::string data = Write("bad.json", c.Bytes);
+    const TRun run = Render(tpl, {"--data", data});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "merivo: " + data + ": " + c.Message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+  }
+  TRun run = Render(tpl, {"--data", Folder.File("missing.json")});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find(Folder.File("missing.json")), std::string::npos) << run.Err;
+
+  // A file larger than the memory the process may have.
+  const std::string huge = Folder.File("huge.json");
+  std::filesystem::resize_file(Write("huge.json", "{"), 2ull << 30);
+  run = Merivo({"render", tpl, "-o", Out(), "--data", huge}, Folder, "/dev/null",
+               "ulimit -v 400000; ");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "merivo: " + huge + ": out of memory while reading it\n");
+
+  EXPECT_EQ(Render(tpl, {"--data", "-", "--values", "-"}).Status, 2);
+  EXPECT_EQ(Merivo({"render", tpl, "--data", Data, "--save-form", Folder.File("form.json")}, Folder)
+                .Status,
+            2);
+  EXPECT_EQ(Listing(Folder.Path()),
+            (std::vector<std::string>{"bad.json", "huge.json", "shop.json", "template.docx"}));
+}
+
+TEST_F(DataCommand, BatchMakesOneReportPerElementWithItsOwnDetails) {
+  const std::string tpl =
+      Template(TTestDocument()
+                   .Text("<#C.NAME> <#CUSTOMERS.NAME> <#ORDERS.NO>")
+                   .Table({{"No", "Lines"}, {"<#table:ORDERS>", ""}, {"NO", "*"}})
+                   .Text("<#table:LINES>"));
+  const TRun run = Merivo({"batch", tpl, "--data", Data, "--each", "C=SELECT * FROM customers",
+                           "-o", Folder.File("out/<#C.NAME>.docx"), "-j", "2"},
+                          Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Listing(Folder.File("out")),
+            (std::vector<std::string>{"Bea.docx", "Cy.docx", "Dee.docx"}));
+  EXPECT_EQ(Stories(Folder.File("out/Bea.docx"))[0],
+            "Bea Bea 1\rNo\aLines\a\a1\a*\a\a2\a*\a\aitem\aqty\a\apen\a2\a\aink\a1\a\a\r");
+  EXPECT_EQ(Stories(Folder.File("out/Cy.docx"))[0], "Cy Cy <#ORDERS.NO>\rNo\aLines\a\a\a\a\a\r");
+  EXPECT_EQ(Stories(Folder.File("out/Dee.docx"))[0],
+            "Dee Dee 3\rNo\aLines\a\a3\a*\a\aitem\aqty\a\acap\a4\a\a\r");
+
+  // A row of a nested table places its masters too: each order's report has its customer.
+  const TRun orders =
+      Merivo({"batch", tpl, "--data", Data, "--each", "C=SELECT o.*, o.no AS name FROM orders o",
+              "-o", Folder.File("orders/<#C.NO>.docx")},
+             Folder);
+  ASSERT_EQ(orders.Status, 0) << orders.Err;
+  EXPECT_EQ(Stories(Folder.File("orders/2.docx"))[0].substr(0, 9), "2 Bea 2\rN");
+  EXPECT_NE(Stories(Folder.File("orders/2.docx"))[0].find("nib\a5"), std::string::npos);
+  EXPECT_NE(Stories(Folder.File("orders/3.docx"))[0].find("3 Dee 3\r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace merivo::test
