@@ -11,7 +11,10 @@ const char* const kBatchFooter =
 NAME of that one record (<#NAME.FIELD> as any field tag). The --dataset queries may use
 the record's fields as parameters :FIELD. PATTERN names each output with the record's
 fields (<#NAME.FIELD>); characters of the data that would change the path become "_".
-An output an earlier run left is replaced unless --skip-existing is given.
+An output an earlier run left is replaced unless --skip-existing is given. With --data
+and no --db, the query runs on the data's tables, and a record with a table's _row
+(SELECT * has it) stands for its element: that dataset is at the element in the report,
+so its nested arrays are the element's own.
 
 Example:
   merivo batch invoice.docx --db shop.db --each "INV=SELECT * FROM invoices" \

@@ -28,7 +28,8 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
       .add_option("--data", o.DataFile,
                   "JSON data: one object whose plain members are custom values and whose "
                   "objects and arrays are datasets (arrays inside records their details); "
-                  "without a database, SQL runs on its arrays as tables; - reads standard input")
+                  "without a database, SQL runs on its objects and arrays as tables; - reads "
+                  "standard input")
       ->type_name("FILE");
   command.add_option("--prefix", FPrefix, "the mark that opens a tag (default \"<#\")")
       ->type_name("TEXT");

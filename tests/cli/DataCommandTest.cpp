@@ -122,6 +122,26 @@ TEST_F(DataCommand, SqlRunsOnTheTablesOfTheDataOrOnTheDatabaseGiven) {
   EXPECT_EQ(Stories(Out())[0], "\r4.50 1 \rname\a\aZed\a\a\r");
 }
 
+// The example invoice from its JSON file is the report from the example's database, but
+// for the amounts of the pool's currency column, which JSON numbers cannot declare.
+TEST_F(DataCommand, ExampleInvoiceFromJsonIsTheOneFromTheDatabase) {
+  const std::string fromDatabase = Folder.File("database.docx");
+  TRun run = Merivo(InvoiceArgs(fromDatabase, MakeShopDatabase(Folder),
+                                "SELECT description, qty, price, qty * price AS amount FROM items "
+                                "WHERE invoice_id = 1001 ORDER BY position"),
+                    Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = Render(
+      std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.docx",
+      {"--data", std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.json", "--strict"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::vector<std::string> expected = Stories(fromDatabase);
+  const size_t amount = expected[0].find("980.50\a");
+  ASSERT_NE(amount, std::string::npos) << expected[0];
+  expected[0].replace(amount, 6, "980.5");
+  EXPECT_EQ(Stories(Out()), expected);
+}
+
 TEST_F(DataCommand, StandardInputHoldsTheDataAndWarningsNameTheLine) {
   const std::string tpl = Template(TTestDocument().Text("<#A> <#ROWS.N> <#ROWS.X>"));
   const std::string data = Write("odd.json",
