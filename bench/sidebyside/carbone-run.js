@@ -2,6 +2,8 @@
 // database as Merivo's, read through the sqlite3 command's JSON output, and reading it is
 // part of the process being measured.
 //   node carbone-run.js report TEMPLATE DB SQL OUT    one document, the rows as d.rows
+//   node carbone-run.js json TEMPLATE DATA OUT        one document, the data a JSON file read
+//                                                     and parsed here
 //   node carbone-run.js batch TEMPLATE DB OUTFOLDER   one document per customer, in a loop
 // carbone is found through NODE_PATH (the folder the benchmark installed it into).
 'use strict';
@@ -35,6 +37,10 @@ async function report([template, db, sql, out]) {
   fs.writeFileSync(out, await render(template, { rows: query(db, sql) }));
 }
 
+async function json([template, dataFile, out]) {
+  fs.writeFileSync(out, await render(template, JSON.parse(fs.readFileSync(dataFile, 'utf8'))));
+}
+
 // Every customer with their items, read in two queries, then rendered one by one.
 async function batch([template, db, outFolder]) {
   const customers = query(db, 'SELECT id, name FROM customers ORDER BY id');
@@ -50,10 +56,11 @@ async function batch([template, db, outFolder]) {
   }
 }
 
-const modes = { report, batch };
+const modes = { report, json, batch };
 const [mode, ...args] = process.argv.slice(2);
 if (!modes[mode]) {
-  console.error('usage: carbone-run.js report TEMPLATE DB SQL OUT | batch TEMPLATE DB OUTFOLDER');
+  console.error('usage: carbone-run.js report TEMPLATE DB SQL OUT | json TEMPLATE DATA OUT | ' +
+                'batch TEMPLATE DB OUTFOLDER');
   process.exit(2);
 }
 modes[mode](args).catch((error) => {

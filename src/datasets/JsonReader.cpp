@@ -149,7 +149,10 @@ void TJsonReader::StartRecord(size_t node, size_t masterRecord) {
   data.FRowIds.push_back(++FRowCount);
   if (data.FMaster != kNone)
     data.FMasterRecords.push_back(static_cast<uint32_t>(masterRecord));
-  Push(TFrameKind::Record, node, data.FRowIds.size() - 1);
+  TFrame& frame = Push(TFrameKind::Record, node, data.FRowIds.size() - 1);
+  // Room for the fields known so far, which most records give.
+  frame.Values.resize(data.FFields.size());
+  frame.Given.resize(data.FFields.size());
 }
 
 void TJsonReader::FinishRecord(TFrame& frame) {
@@ -222,9 +225,7 @@ size_t TJsonReader::DetailOf(const TFrame& frame) {
   return made;
 }
 
-std::string TJsonReader::Unnamable(const TFrame& frame, bool isValue) const {
-  const bool valueName = isValue && frame.Kind == TFrameKind::Top;
-  const std::string name = valueName ? Trim(frame.Key) : frame.Key;
+std::string TJsonReader::Unnamable(const std::string& name, bool valueName) const {
   if (name.find('.') != std::string::npos)
     return "a full stop";
   if (valueName && name.find('=') != std::string::npos)
@@ -236,21 +237,45 @@ std::string TJsonReader::Unnamable(const TFrame& frame, bool isValue) const {
   return "";
 }
 
-bool TJsonReader::TakeMember(TFrame& frame, bool isValue, size_t& index) {
+bool TJsonReader::Nameable(const TFrame& frame, bool isValue) {
   const std::string& key = frame.Key;
-  const std::string node = frame.Kind == TFrameKind::Top ? "" : std::to_string(frame.Node);
   const bool valueName = isValue && frame.Kind == TFrameKind::Top;
-  if ((valueName ? Trim(key) : key).empty()) {
+  const std::string holds = Unnamable(valueName ? Trim(key) : key, valueName);
+  if (holds.empty() && !(valueName ? Trim(key) : key).empty())
+    return true;
+  const std::string node = frame.Kind == TFrameKind::Top ? "" : std::to_string(frame.Node);
+  if (holds.empty()) {
     Warn("empty|" + node,
          FPlaces.Line(frame.KeyOffset) + ": an empty key is left out: no tag can name it");
-    return false;
-  }
-  if (const std::string holds = Unnamable(frame, isValue); !holds.empty()) {
+  } else {
     Warn("key|" + node + "|" + key, FPlaces.Line(frame.KeyOffset) + ": the key \"" + key +
                                         "\" is left out: no tag can name a key that holds " +
                                         holds);
-    return false;
   }
+  return false;
+}
+
+bool TJsonReader::KnownField(TFrame& frame, size_t& field) const {
+  const std::vector<TJsonField>& fields = FData.FNodes[frame.Node].FFields;
+  if (frame.NextField < fields.size() && SameText(fields[frame.NextField].Name, frame.Key)) {
+    field = frame.NextField++;
+    return true;
+  }
+  const TNodeIndex& index = FIndex[frame.Node];
+  const auto found = index.Fields.find(UpperCase(frame.Key));
+  if (found == index.Fields.end())
+    return false;
+  field = found->second;
+  frame.NextField = field + 1;
+  return true;
+}
+
+bool TJsonReader::TakeMember(TFrame& frame, bool isValue, size_t& index) {
+  const std::string& key = frame.Key;
+  // The key of a field met before passed the test already, as most keys of a record did.
+  const bool known = frame.Kind == TFrameKind::Record && isValue && KnownField(frame, index);
+  if (!known && !Nameable(frame, isValue))
+    return false;
 
   bool twice = false;
   if (frame.Kind == TFrameKind::Top) {
@@ -274,7 +299,7 @@ bool TJsonReader::TakeMember(TFrame& frame, bool isValue, size_t& index) {
     size_t field = kNone;
     size_t detail = kNone;
     if (isValue) {
-      field = index = FieldOf(frame, key);
+      field = index = known ? index : FieldOf(frame, key);
       const auto earlier = std::find_if(frame.Details.begin(), frame.Details.end(), [&](size_t d) {
         return SameText(FData.FNodes[d].FKey, key);
       });
@@ -304,6 +329,7 @@ bool TJsonReader::TakeMember(TFrame& frame, bool isValue, size_t& index) {
       frame.Details.push_back(detail);
   }
   if (twice) {
+    const std::string node = frame.Kind == TFrameKind::Top ? "" : std::to_string(frame.Node);
     Warn("twice|" + node + "|" + UpperCase(key),
          FPlaces.Line(frame.KeyOffset) + ": the key \"" + key +
              "\" is given twice in one object; the later value counts");

@@ -95,8 +95,12 @@ class TJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   // can name it. An earlier member of the same key in the object is undone, with a
   // warning. In a record, index is the field of a value, or the detail of a container.
   bool TakeMember(TFrame& frame, bool isValue, size_t& index);
-  // Why no tag can name the key; empty when one can.
-  std::string Unnamable(const TFrame& frame, bool isValue) const;
+  // What in a key (or a value's name) no tag can name; empty when a tag can.
+  std::string Unnamable(const std::string& name, bool valueName) const;
+  // Whether a tag can name the key the frame holds; a warning when none can.
+  bool Nameable(const TFrame& frame, bool isValue);
+  // Whether the key the frame holds names a field of its record's dataset, and which.
+  bool KnownField(TFrame& frame, size_t& field) const;
   // The dataset of a member holding an object or an array in the frame's object, made
   // when it is the first.
   size_t DetailOf(const TFrame& frame);
