@@ -1,6 +1,7 @@
 #include "cli/BatchCommand.h"
 
 #include "cli/BatchRun.h"
+#include "cli/UsageLine.h"
 
 namespace merivo::cli {
 
@@ -11,10 +12,11 @@ const char* const kBatchFooter =
 NAME of that one record (<#NAME.FIELD> as any field tag). The --dataset queries may use
 the record's fields as parameters :FIELD. PATTERN names each output with the record's
 fields (<#NAME.FIELD>); characters of the data that would change the path become "_".
-An output an earlier run left is replaced unless --skip-existing is given. With --data
-and no --db, the query runs on the data's tables, and a record with a table's _row
-(SELECT * has it) stands for its element: that dataset is at the element in the report,
-so its nested arrays are the element's own.
+An output an earlier run left is replaced unless --skip-existing is given. A record
+whose output is one of the batch's inputs, a symbolic link or no regular file fails.
+With --data and no --db, the query runs on the data's tables, and a record with a
+table's _row (SELECT * has it) stands for its element: that dataset is at the element in
+the report, so its nested arrays are the element's own.
 
 Example:
   merivo batch invoice.docx --db shop.db --each "INV=SELECT * FROM invoices" \
@@ -29,8 +31,10 @@ or met problems (the manifest lists them).)";
 void TBatchCommand::Define(CLI::App& command) {
   FCommand = &command;
   command.footer(kBatchFooter);
+  SetUsageLine(command, "merivo batch TEMPLATE --each NAME=SQL -o PATTERN [OPTIONS]");
   command.add_option("TEMPLATE", FOptions.TemplateFile,
-                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
+                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice); - reads "
+                     "it from standard input; required unless --form names one");
   command.add_option("--each", FEach, "the driving query: one report per record, bound as NAME")
       ->type_name("NAME=SQL");
   command
@@ -49,7 +53,8 @@ void TBatchCommand::Define(CLI::App& command) {
                   "p mod N = K - 1")
       ->type_name("K/N");
   command.add_flag("--skip-existing", FSettings.SkipExisting,
-                   "skip a record whose output exists (make only what an earlier run left out)");
+                   "skip a record whose output is a complete report (make only what an earlier "
+                   "run left out or cut off)");
   command
       .add_option("--manifest", FSettings.ManifestFile,
                   "write one JSON line per record as it finishes: index, record, output, "

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "cli/StandardInput.h"
+#include "cli/StandardStreams.h"
 
 namespace merivo::cli {
 
@@ -12,15 +12,15 @@ std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
     return nullptr;
   const TJsonMarks keys{options.Prefix.value_or(marks.Prefix),
                         options.Postfix.value_or(marks.Postfix)};
-  if (options.DataFile != kStandardInput)
+  if (options.DataFile != kStandardStream)
     return TJsonData::ReadFile(options.DataFile, keys);
   std::string text;
   try {
     text = ReadStandardInput();
   } catch (const std::bad_alloc&) {
-    throw Exception(std::string(kStandardInputName) + ": out of memory while reading it");
+    throw Exception("standard input: out of memory while reading it");
   }
-  return TJsonData::Read(text, kStandardInputName, keys);
+  return TJsonData::Read(text, "standard input", keys);
 }
 
 }  // namespace merivo::cli

@@ -16,6 +16,8 @@ enum class TUnfilled { Keep, Blank };
 struct TRenderOptions {
   std::string TemplateFile;
   std::string OutputFile;
+  // The report's format where no file name gives it (-o -): docx, doc, pdf or odt.
+  std::string Format;
   std::string DatabaseFile;
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order

@@ -8,9 +8,10 @@ namespace merivo::cli {
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
-                  "SQLite database file, or PostgreSQL connection string (postgresql://... or "
-                  "host=... dbname=...), for --dataset and for the template's data pool (opened "
-                  "read-only); without it, the environment variable MERIVO_DB")
+                  "SQLite database file (:memory: an empty one in memory), or PostgreSQL "
+                  "connection string (postgresql://... or host=... dbname=...), for --dataset and "
+                  "for the template's data pool (opened read-only); without it, the environment "
+                  "variable MERIVO_DB")
       ->type_name("DB")
       ->envname("MERIVO_DB");
   command
@@ -84,8 +85,6 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
 }
 
 void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
-  if (o.DataFile == "-" && o.ValuesFile == "-")
-    throw EUsageError("--values and --data cannot both read standard input");
   for (const std::string& text : FDatasets)
     o.Datasets.push_back(SplitAssignment("--dataset", text));
   for (const std::string& text : FValues) {

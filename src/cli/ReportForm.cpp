@@ -235,4 +235,14 @@ void TReportForm::OpenDatasets() {
   batch::OpenReportDatasets(*FReport);
 }
 
+TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
+  TInputFiles inputs = batch::ReportInputs(*FReport, FDatabase);
+  inputs.Add(options.FormFile, "the form file " + options.FormFile);
+  if (options.ValuesFile != "-")
+    inputs.Add(options.ValuesFile, "the values file " + options.ValuesFile);
+  if (options.DataFile != "-")
+    inputs.Add(options.DataFile, "the data file " + options.DataFile);
+  return inputs;
+}
+
 }  // namespace merivo::cli

@@ -43,6 +43,9 @@ class TReportForm {
   TJsonDataSets* JsonDataSets() const { return FJsonDataSets.get(); }
   // Whether SQL runs on the tables of the JSON data.
   bool OnJsonTables() const { return FDatabase && FDatabase == FJsonTables; }
+  // The files the report is made from: the template, the database file, the form, the
+  // values file and the data file of the options.
+  TInputFiles InputFiles(const TRenderOptions& options) const;
 
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/StandardInput.h"
+#include "cli/StandardStreams.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
@@ -13,7 +13,7 @@ namespace merivo::cli {
 namespace {
 
 std::string ReadSource(const std::string& fileName) {
-  if (fileName == kStandardInput)
+  if (fileName == kStandardStream)
     return ReadStandardInput();
   const TFileKind kind = FileKind(fileName);
   if (kind == TFileKind::Missing)
@@ -126,7 +126,7 @@ std::vector<std::string> ParseJson(const std::string& fileName, const std::strin
 }
 
 bool IsJson(const std::string& fileName, const std::string& text) {
-  if (fileName == kStandardInput) {
+  if (fileName == kStandardStream) {
     const std::string trimmed = Trim(text);
     return !trimmed.empty() && trimmed.front() == '{';
   }
@@ -137,7 +137,7 @@ bool IsJson(const std::string& fileName, const std::string& text) {
 
 std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   std::string text = ReadSource(fileName);
-  const std::string shownName = fileName == kStandardInput ? kStandardInputName : fileName;
+  const std::string shownName = fileName == kStandardStream ? "standard input" : fileName;
   if (text.starts_with("\xEF\xBB\xBF"))  // a byte order mark some editors write
     text.erase(0, 3);
   return IsJson(fileName, text) ? ParseJson(shownName, text) : ParseLines(shownName, text);

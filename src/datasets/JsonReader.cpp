@@ -206,7 +206,7 @@ void TJsonReader::SetField(TFrame& frame, size_t field, TFieldValue value) {
   }
   FIndex[frame.Node].Kinds[field] |= KindOf(value);
   frame.Values[field] = std::move(value);
-  frame.Given[field] = true;
+  frame.Given[field] = TGiven::Yes;
 }
 
 size_t TJsonReader::DetailOf(const TFrame& frame) {
@@ -311,10 +311,10 @@ bool TJsonReader::TakeMember(TFrame& frame, bool isValue, size_t& index) {
       if (const auto found = fields.Fields.find(UpperCase(key)); found != fields.Fields.end())
         field = found->second;
     }
-    if (field != kNone && field < frame.Given.size() && frame.Given[field]) {
+    if (field != kNone && field < frame.Given.size() && frame.Given[field] == TGiven::Yes) {
       twice = true;
       frame.Values[field] = std::monostate();
-      frame.Given[field] = false;
+      frame.Given[field] = TGiven::No;
     }
     if (const auto given = std::find(frame.Details.begin(), frame.Details.end(), detail);
         detail != kNone && given != frame.Details.end()) {

@@ -62,6 +62,9 @@ class TJsonReader final : public nlohmann::json_sax<nlohmann::json> {
  private:
   static constexpr size_t kNone = TJsonNode::kNoMaster;
   enum class TFrameKind { Top, Record, Array };
+  // Whether a record's field is given. A type of this library's own: a vector of a
+  // standard type would share its functions with the packages that load the library.
+  enum class TGiven : uint8_t { No, Yes };
   // An object or array the parser is inside of.
   struct TFrame {
     TFrameKind Kind = TFrameKind::Top;
@@ -74,7 +77,7 @@ class TJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     size_t KeyOffset = 0;
     // Record: the values given so far, which of them are given, and the details given.
     TRecord Values;
-    std::vector<bool> Given;
+    std::vector<TGiven> Given;
     std::vector<size_t> Details;
     // The field the next key most likely names: objects of one array tend to hold their
     // keys in one order.

@@ -195,12 +195,24 @@ TEST_F(DataCommand, BadDataFailsNamingTheFileAndTheLineAndWritesNothing) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "merivo: " + huge + ": out of memory while reading it\n");
 
-  EXPECT_EQ(Render(tpl, {"--data", "-", "--values", "-"}).Status, 2);
+  run = Render(tpl, {"--data", "-", "--values", "-"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("standard input can give the values (--values -) or the data (--data "
+                         "-), not both"),
+            std::string::npos)
+      << run.Err;
+  // The data file is an input of the run, which no output replaces.
+  const std::string named = Write("data.docx", kShop);
+  run = Merivo({"render", tpl, "-o", named, "--force", "--data", named}, Folder);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "merivo: cannot write " + named + ": it is the data file " + named +
+                         ", an input of the run\n");
+  EXPECT_EQ(ReadFile(named), kShop);
   EXPECT_EQ(Merivo({"render", tpl, "--data", Data, "--save-form", Folder.File("form.json")}, Folder)
                 .Status,
             2);
-  EXPECT_EQ(Listing(Folder.Path()),
-            (std::vector<std::string>{"bad.json", "huge.json", "shop.json", "template.docx"}));
+  EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string>{"bad.json", "data.docx", "huge.json",
+                                                              "shop.json", "template.docx"}));
 }
 
 TEST_F(DataCommand, BatchMakesOneReportPerElementWithItsOwnDetails) {

@@ -38,7 +38,7 @@ void TMerivo::ReportUnboundDatasets() {
     const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
     for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
       if (!span.Closed())
-        break;
+        continue;
       std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
       const bool marker = name.rfind(kTableKeyword, 0) == 0;
       // A picture names a value or a field; a pattern follows the name after a colon.
