@@ -26,9 +26,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Copies from one descriptor to the other until the end; the failing side and errno when
-// it cannot.
-const char* Copy(int from, int to) {
+// Reads from a descriptor until the end, handing each piece to take, which returns false
+// when it cannot take it: "read" or "write" for the side that failed (errno set), null
+// when all is read.
+template <class F>
+const char* ReadPieces(int from, F take) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(from, buffer, sizeof buffer);
@@ -38,9 +40,15 @@ const char* Copy(int from, int to) {
       return "read";
     if (got == 0)
       return nullptr;
-    if (!WriteAll(to, buffer, static_cast<size_t>(got)))
+    if (!take(buffer, static_cast<size_t>(got)))
       return "write";
   }
+}
+
+// Copies from one descriptor to the other until the end; the failing side and errno when
+// it cannot.
+const char* Copy(int from, int to) {
+  return ReadPieces(from, [to](const char* data, size_t size) { return WriteAll(to, data, size); });
 }
 
 // Ignores SIGPIPE while it lives, so that a reader that went away is a write error of
@@ -81,17 +89,13 @@ std::string TemplateFileFor(const std::string& name, const std::string& folder) 
 
 std::string ReadStandardInput() {
   std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      throw Exception(std::string("cannot read standard input: ") + std::strerror(errno));
-    if (got == 0)
-      return text;
-    text.append(buffer, static_cast<size_t>(got));
+  if (ReadPieces(STDIN_FILENO, [&text](const char* data, size_t size) {
+        text.append(data, size);
+        return true;
+      })) {
+    throw Exception(std::string("cannot read standard input: ") + std::strerror(errno));
   }
+  return text;
 }
 
 void CheckInputUsedOnce(const TRenderOptions& options) {
