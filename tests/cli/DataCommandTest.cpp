@@ -122,6 +122,26 @@ TEST_F(DataCommand, SqlRunsOnTheTablesOfTheDataOrOnTheDatabaseGiven) {
   EXPECT_EQ(Stories(Out())[0], "\r4.50 1 \rname\a\aZed\a\a\r");
 }
 
+// A form's dataset gives way to the data's of that name, which gives way to a --dataset;
+// SQL runs on the form's database.
+TEST_F(DataCommand, DataReplacesTheFormsDatasetsAndADatasetReplacesTheData) {
+  const std::string tpl = Template(TTestDocument().Text("<#ITEMS.DESCRIPTION> <#OWNER.X>"));
+  const std::string form = Folder.File("form.json");
+  ASSERT_EQ(
+      Merivo({"render", tpl, "--db", ":memory:", "--dataset", "ITEMS=SELECT 'form' AS description",
+              "--dataset", "OWNER=SELECT 'db' AS x", "--save-form", form},
+             Folder)
+          .Status,
+      0);
+  TRun run = Render(tpl, {"--form", form, "--data", Data});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "Pen db\r");
+  run = Render(tpl,
+               {"--form", form, "--data", Data, "--dataset", "ITEMS=SELECT 'set' AS description"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "set db\r");
+}
+
 // The example invoice from its JSON file is the report from the example's database, but
 // for the amounts of the pool's currency column, which JSON numbers cannot declare.
 TEST_F(DataCommand, ExampleInvoiceFromJsonIsTheOneFromTheDatabase) {
