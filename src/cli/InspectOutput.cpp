@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Messages.h"
+#include "framework/SysUtils.h"
+#include "merivo/data/PatternTags.h"
 
 namespace merivo::cli {
 
@@ -75,6 +77,8 @@ void StoryText(const TStoryFindings& story, std::string& out) {
 json CellJson(const TCellSpec& cell) {
   if (cell.Format == kLiteral)
     return {{"literal", cell.Name}};
+  if (!cell.Format.empty() && IsCellKeyword(cell.Name))
+    return {{"field", cell.Format}, {"keyword", LowerCase(cell.Name)}};
   json field = {{"field", cell.Name}};
   if (!cell.Format.empty())
     field["format"] = cell.Format;

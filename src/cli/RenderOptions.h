@@ -28,6 +28,8 @@ struct TRenderOptions {
   std::optional<std::string> Prefix;
   std::optional<std::string> Postfix;
   std::optional<std::string> Steps;
+  // The locale numbers and dates are written in ("de-DE"); none: the form's, or English.
+  std::optional<std::string> Locale;
   bool NoAutoTables = false;
   bool PlainCaptions = false;
   TUnfilled Unfilled = TUnfilled::Keep;

@@ -17,8 +17,8 @@ struct TTagFinding {
   int Count = 0;
 };
 
-// A picture whose description or title is a tag "<#image:NAME>", per NAME as written
-// (letter case ignored).
+// A picture whose description or title is a tag "<#image:NAME>" or "<#qr:NAME>", per
+// NAME as written (letter case ignored); a QR code's NAME keeps its keyword (qr:NAME).
 struct TPlaceholderFinding {
   std::string Name;
   int Count = 0;
