@@ -12,8 +12,10 @@ std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
     return nullptr;
   const TJsonMarks keys{options.Prefix.value_or(marks.Prefix),
                         options.Postfix.value_or(marks.Postfix)};
-  if (options.DataFile != kStandardStream)
+  if (options.DataFile != kStandardStream) {
+    CheckInputFile(options.DataFile, "the data file");
     return TJsonData::ReadFile(options.DataFile, keys);
+  }
   std::string text;
   try {
     text = ReadStandardInput();

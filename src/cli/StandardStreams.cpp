@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/SystemCalls.h"
+
 namespace merivo::cli {
 
 namespace {
@@ -96,6 +98,16 @@ std::string ReadStandardInput() {
     throw Exception(std::string("cannot read standard input: ") + std::strerror(errno));
   }
   return text;
+}
+
+void CheckInputFile(const std::string& fileName, const std::string& what) {
+  const TFileKind kind = FileKind(fileName);
+  if (kind == TFileKind::Missing)
+    throw Exception("cannot read " + what + " " + fileName + ": it does not exist");
+  if (kind != TFileKind::Regular) {
+    throw Exception("cannot read " + what + " " + fileName + ": it is " + FileKindText(kind) +
+                    ", not a file (give - to read standard input)");
+  }
 }
 
 void CheckInputUsedOnce(const TRenderOptions& options) {

@@ -19,6 +19,10 @@ std::string TemplateFileFor(const std::string& name, const std::string& folder);
 // All of standard input; Exception when it cannot be read.
 std::string ReadStandardInput();
 
+// Exception "cannot read WHAT FILE: ..." when the file of an option that "-" could stand
+// in for is missing or no regular file (a FIFO is never waited on).
+void CheckInputFile(const std::string& fileName, const std::string& what);
+
 // EUsageError when standard input is to give more than one of the template, the values
 // and the data.
 void CheckInputUsedOnce(const TRenderOptions& options);

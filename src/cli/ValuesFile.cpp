@@ -15,13 +15,7 @@ namespace {
 std::string ReadSource(const std::string& fileName) {
   if (fileName == kStandardStream)
     return ReadStandardInput();
-  const TFileKind kind = FileKind(fileName);
-  if (kind == TFileKind::Missing)
-    throw Exception("cannot read the values file " + fileName + ": it does not exist");
-  if (kind != TFileKind::Regular) {
-    throw Exception("cannot read the values file " + fileName + ": it is " + FileKindText(kind) +
-                    ", not a file (give - to read standard input)");
-  }
+  CheckInputFile(fileName, "the values file");
   std::ifstream in(fileName, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();

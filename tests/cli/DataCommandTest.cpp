@@ -2,6 +2,7 @@
 // the data where there is no database; bad files fail naming the file and the line.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -205,7 +206,17 @@ TEST_F(DataCommand, BadDataFailsNamingTheFileAndTheLineAndWritesNothing) {
   }
   TRun run = Render(tpl, {"--data", Folder.File("missing.json")});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err.find(Folder.File("missing.json")), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err, "merivo: cannot read the data file " + Folder.File("missing.json") +
+                         ": it does not exist\n");
+  // A FIFO is never waited on.
+  const std::string fifo = Folder.File("fifo.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  run = Render(tpl, {"--data", fifo});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "merivo: cannot read the data file " + fifo +
+                         ": it is a FIFO (named pipe), not a file (give - to read standard "
+                         "input)\n");
+  std::filesystem::remove(fifo);
 
   // A file larger than the memory the process may have.
   const std::string huge = Folder.File("huge.json");
