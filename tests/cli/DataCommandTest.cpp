@@ -21,7 +21,8 @@ using wordproc::test::Listing;
 const char* const kShop = R"({
   "Company": "Ωμέγα 商店", "InvoiceNo": 1001, "Rate": 2.50, "Open": true, "Note": null,
   "Since": "2026-11-01",
-  "customer": {"name": "Ann Åström", "vip": false, "address": {"city": "Tromsø"}},
+  "customer": {"name": "Ann Åström", "vip": false, "since": "2020-02-29",
+               "address": {"city": "Tromsø"}},
   "items": [
     {"description": "Pen", "qty": 2, "price": 1234.5},
     {"description": "インク", "qty": 1, "price": 4},
@@ -63,22 +64,23 @@ class DataCommand : public ::testing::Test {
 };
 
 TEST_F(DataCommand, ValuesDatasetsAndTablesComeFromTheFile) {
-  const std::string tpl =
-      Template(TTestDocument()
-                   .Text("<#Company> <#InvoiceNo> <#Rate> <#Rate:0.000> <#Open> [<#Note>] "
-                         "<#Since:d mmmm yyyy>")
-                   .Text("<#CUSTOMER.NAME> <#customer.VIP> <#ADDRESS.CITY> <#ITEMS.DESCRIPTION>")
-                   .Table({{"Item", "Qty", "Price", ""},
-                           {"<#table:ITEMS>", "", "", ""},
-                           {"DESCRIPTION", "QTY", "PRICE:#,##0.00", "*pcs"},
-                           {"Total", "", "", ""}})
-                   .Text("<#table:TAGS>")
-                   .Text("<#CUSTOMERS.NAME> <#ORDERS.NO> <#LINES.ITEM>"));
+  const std::string tpl = Template(
+      TTestDocument()
+          .Text("<#Company> <#InvoiceNo> <#Rate> <#Rate:0.000> <#Open> [<#Note>] "
+                "<#Since:d mmmm yyyy>")
+          .Text("<#CUSTOMER.NAME> <#customer.VIP> <#CUSTOMER.SINCE:d mmm yyyy> <#ADDRESS.CITY> "
+                "<#ITEMS.DESCRIPTION> <#ITEMS.PRICE:0.000>")
+          .Table({{"Item", "Qty", "Price", ""},
+                  {"<#table:ITEMS>", "", "", ""},
+                  {"DESCRIPTION", "QTY", "PRICE:#,##0.00", "*pcs"},
+                  {"Total", "", "", ""}})
+          .Text("<#table:TAGS>")
+          .Text("<#CUSTOMERS.NAME> <#ORDERS.NO> <#LINES.ITEM>"));
   const TRun run = Render(tpl, {"--data", Data, "--strict"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(Stories(Out())[0],
             "Ωμέγα 商店 1001 2.50 2.500 True [] 1 November 2026\r"
-            "Ann Åström False Tromsø Pen\r"
+            "Ann Åström False 29 Feb 2020 Tromsø Pen 1234.500\r"
             "Item\aQty\aPrice\a\a\a"
             "Pen\a2\a1,234.50\apcs\a\a"
             "インク\a1\a4.00\apcs\a\a"
