@@ -79,8 +79,8 @@ struct TJsonMarks {
 // (numbers in their JSON text, booleans "True" and "False", null an empty value), the
 // others datasets (TJsonNode). Keys match without regard to letter case; a key given twice
 // in one object is a warning and the later value counts; a key no tag can name (empty, or
-// holding a full stop, "=" or a tag mark) is a warning and is left out with its value, as
-// is an array inside an array. Reading keeps the data, not the text: no tree of the whole
+// holding a full stop, a control character, "=" or a tag mark) is a warning and is left
+// out with its value, as is an array inside an array. Reading keeps the data, not the text: no tree of the whole
 // file is built, and nesting has no depth that a file could exhaust.
 class TJsonData {
  public:

@@ -228,6 +228,10 @@ size_t TJsonReader::DetailOf(const TFrame& frame) {
 std::string TJsonReader::Unnamable(const std::string& name, bool valueName) const {
   if (name.find('.') != std::string::npos)
     return "a full stop";
+  // A line or paragraph end, a tab: no tag in running text holds one.
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return "a control character";
   if (valueName && name.find('=') != std::string::npos)
     return "\"=\"";
   for (const std::string* mark : {&FMarks.Prefix, &FMarks.Postfix}) {

@@ -177,7 +177,7 @@ TEST_F(JsonDataTest, PlacingARowMovesItsMastersToTheRecordsItBelongsTo) {
 
 TEST_F(JsonDataTest, KeysNoTagCanNameAndKeysGivenTwiceAreWarnings) {
   Load(R"({
-    "a.b": 1, "": 2, "x=y": 3, "<#t": 4, "ok": 1, "OK": 2,
+    "a.b": 1, "": 2, "x=y": 3, "<#t": 4, "ok": 1, "OK": 2, "line\nend": 5,
     "rows": [{"n": 1, "n": 2, "d.e": 0, "sub": [{"v": 1}], "sub": [{"v": 2}], "s": 1, "s": {"q": 9}},
              {"n": 3, "sub": [{"v": 4}], "grid": [[1, 2], [3]]}],
     "rows": [{"n": 5, "sub": [{"v": 6}, {"v": 7}]}]
@@ -197,6 +197,8 @@ TEST_F(JsonDataTest, KeysNoTagCanNameAndKeysGivenTwiceAreWarnings) {
           "shop.json: line 2: the key \"<#t\" is left out: no tag can name a key that holds the "
           "tag mark \"<#\"",
           "shop.json: line 2: the key \"OK\" is given twice in one object; the later value counts",
+          "shop.json: line 2: the key \"line\nend\" is left out: no tag can name a key that "
+          "holds a control character",
           "shop.json: line 3: the key \"n\" is given twice in one object; the later value counts",
           "shop.json: line 3: the key \"d.e\" is left out: no tag can name a key that holds a full "
           "stop",
