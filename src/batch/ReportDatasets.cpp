@@ -52,12 +52,13 @@ void PrepareBinding(const TWRDSItem& item, TCustomQuery& query) {
   }
 }
 
-// Gives the query's parameters their custom values and masters.
+// Gives the query's parameters their custom values and masters; a value the host gave a
+// parameter already (the record of a batch, a request's typed value) stands.
 void BindQuery(TMerivo& report, const TCustomValues& values, TWRDSItem& item, TCustomQuery& query) {
   PrepareBinding(item, query);
   for (const std::string& parameter : query.ParamNames()) {
     if (parameter.find('.') == std::string::npos) {
-      if (values.Has(parameter))
+      if (!query.Params().Find(parameter) && values.Has(parameter))
         query.Params().SetValue(parameter, values.Value(parameter));
       if (!query.Params().Find(parameter)) {
         throw BindingError(item, "the parameter :" + parameter + " names no custom value (--set " +
@@ -115,6 +116,17 @@ void OpenReportDatasets(TMerivo& report) {
   std::vector<const TWRDSItem*> chain;
   for (int i = 0; i < list.Count(); ++i)
     OpenBinding(report, *list.GetDsItem(i), chain);
+}
+
+TReportReading::TReportReading(TCustomConnection* database)
+    : FSQLite(dynamic_cast<TSQLiteConnection*>(database)) {
+  if (FSQLite)
+    FSQLite->BeginRead();
+}
+
+TReportReading::~TReportReading() {
+  if (FSQLite)
+    FSQLite->EndRead();
 }
 
 void BindDataset(TMerivo& report, const std::string& name, TDataSet* dataSet) {

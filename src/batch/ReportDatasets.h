@@ -7,6 +7,10 @@
 #include "framework/FileIdentity.h"
 #include "merivo/core/Merivo.h"
 
+namespace merivo {
+class TSQLiteConnection;
+}
+
 namespace merivo::batch {
 
 // Gives each query bound to the report what its parameters name, then opens every
@@ -16,6 +20,21 @@ namespace merivo::batch {
 // the binding ("dataset ITEMS: ...") when a query fails, when a parameter names no
 // custom value, bound dataset or field of it, or when datasets are masters of each other.
 void OpenReportDatasets(TMerivo& report);
+
+// While it lives, the report's data is read in one transaction when its connection is a
+// SQLite one (TSQLiteConnection::BeginRead): every query of the report, its details run
+// again for each record of their masters too, reads the same state of the database, and
+// the file is locked once. Other connections read as they do.
+class TReportReading {
+ public:
+  explicit TReportReading(TCustomConnection* database);
+  ~TReportReading();
+  TReportReading(const TReportReading&) = delete;
+  TReportReading& operator=(const TReportReading&) = delete;
+
+ private:
+  TSQLiteConnection* FSQLite;
+};
 
 // Binds the dataset under the name: the item of that name, or a new one at the end.
 void BindDataset(TMerivo& report, const std::string& name, TDataSet* dataSet);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "batch/ReportDatasets.h"
 #include "cli/DataFile.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
@@ -165,6 +167,7 @@ int Render(const TRenderOptions& options, bool toOutput) {
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
   pool.SetMaxBytes(options.PoolMaxBytes);
+  std::optional<batch::TReportReading> reading(std::in_place, form.Database());
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -175,6 +178,7 @@ int Render(const TRenderOptions& options, bool toOutput) {
   };
   const TDocumentStats before = stats();
   report.xParse();
+  reading.reset();
   const TDocumentStats after = stats();
   if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
       (!options.Quiet || options.Strict)) {

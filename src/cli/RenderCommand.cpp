@@ -18,6 +18,9 @@ const char* const kRenderFooter =
                           GIF file from the template's folder, the current one or an
                           --image-dir, or a BLOB; also as a picture's alternative text
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
+  <#each:DATASET> ... <#end:DATASET>
+                          what stands between them once per record: running text,
+                          paragraphs, or table rows; nested to any depth
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
   %IF n%THEN yes%ELSE no%ENDIF

@@ -17,7 +17,8 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
       ->envname("MERIVO_DB");
   command
       .add_option("--dataset", FDatasets,
-                  "bind the rows of SQL under NAME (repeatable, order kept)")
+                  "bind the rows of SQL under NAME (repeatable, order kept); parameters :VALUE "
+                  "take custom values, :MASTER.FIELD the current record of the dataset MASTER")
       ->type_name("NAME=SQL");
   command.add_option("--set", FValues, "a custom value (repeatable; the later one wins)")
       ->type_name("NAME=VALUE");

@@ -33,7 +33,7 @@ class TReportForm {
   // --values, its datasets take the place of the definition's of the same name (a
   // --dataset takes theirs), and, when the definition has no database, SQL runs on its
   // tables.
-  void Apply(const TRenderOptions& options, const std::shared_ptr<const TJsonData>& data);
+  void Apply(const TRenderOptions& options, const std::shared_ptr<const TJsonData>& data = nullptr);
   // Connects to the database, so that one that cannot be reached fails before anything is
   // filled; the tables of JSON data are made when their first query runs.
   void OpenDatabase();

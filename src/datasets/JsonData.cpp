@@ -61,15 +61,6 @@ std::shared_ptr<const TJsonData> TJsonData::Read(std::string_view text, const st
     auto data = std::make_shared<TJsonData>();
     data->FName = name;
     TJsonReader(text, marks, *data).Run();
-    // The tables are made from the data when first read; they hold on to it only while
-    // it is there.
-    const std::weak_ptr<const TJsonData> source = data;
-    data->FTables = std::make_shared<TSQLiteImage>(name, [source, name](sqlite3* db) {
-      const std::shared_ptr<const TJsonData> tables = source.lock();
-      if (!tables)
-        throw Exception(name + ": the data is gone");
-      WriteJsonTables(*tables, db);
-    });
     return data;
   } catch (const std::bad_alloc&) {
     throw Exception(name + ": out of memory while reading it");
@@ -85,6 +76,17 @@ std::shared_ptr<const TJsonData> TJsonData::ReadFile(const std::string& fileName
     throw Exception(fileName + ": out of memory while reading it");
   }
   return Read(text, fileName, marks);
+}
+
+std::shared_ptr<TSQLiteImage> TJsonData::Tables() const {
+  const std::lock_guard<std::mutex> guard(FTablesLock);
+  std::shared_ptr<TSQLiteImage> tables = FTables.lock();
+  if (!tables) {
+    tables = std::make_shared<TSQLiteImage>(
+        FName, [data = shared_from_this()](sqlite3* db) { WriteJsonTables(*data, db); });
+    FTables = tables;
+  }
+  return tables;
 }
 
 std::vector<std::string> TJsonData::ValueLines() const {

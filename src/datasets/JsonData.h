@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,14 +81,15 @@ struct TJsonMarks {
 // others datasets (TJsonNode). Keys match without regard to letter case; a key given twice
 // in one object is a warning and the later value counts; a key no tag can name (empty, or
 // holding a full stop, a control character, "=" or a tag mark) is a warning and is left
-// out with its value, as is an array inside an array. Reading keeps the data, not the text: no tree of the whole
-// file is built, and nesting has no depth that a file could exhaust.
-class TJsonData {
+// out with its value, as is an array inside an array. Reading keeps the data, not the text: no tree
+// of the whole file is built, and nesting has no depth that a file could exhaust.
+class TJsonData : public std::enable_shared_from_this<TJsonData> {
  public:
   // Reads the text of JSON data (a byte order mark at its start is skipped); name stands
-  // for it in messages (a file name, "standard input", a request). Exception "NAME: line L, column C: what is wrong" for text that is
-  // not JSON (invalid UTF-8 too), for a top level that is not an object and for nesting
-  // deeper than 1,000 levels ("nested too deep"); "NAME: out of memory while reading it".
+  // for it in messages (a file name, "standard input", a request). Exception "NAME: line L, column
+  // C: what is wrong" for text that is not JSON (invalid UTF-8 too), for a top level that is not an
+  // object and for nesting deeper than 1,000 levels ("nested too deep"); "NAME: out of memory while
+  // reading it".
   static std::shared_ptr<const TJsonData> Read(std::string_view text, const std::string& name,
                                                const TJsonMarks& marks = {});
   // Reads a file of JSON data; Exception naming it when it cannot be read, else as Read.
@@ -103,8 +105,9 @@ class TJsonData {
   const std::vector<TJsonNode>& Nodes() const { return FNodes; }
   // The datasets as tables of a SQLite database, made when first read: every dataset a
   // table of its name and fields, with the column _row (the record's RowId, its key) and,
-  // in a detail's table, _parent (the _row of its master's record).
-  std::shared_ptr<TSQLiteImage> Tables() const { return FTables; }
+  // in a detail's table, _parent (the _row of its master's record). One image while any
+  // connection holds it, and it holds the data.
+  std::shared_ptr<TSQLiteImage> Tables() const;
 
  private:
   friend class TJsonReader;
@@ -112,7 +115,8 @@ class TJsonData {
   std::vector<std::pair<std::string, std::string>> FValues;
   std::vector<TJsonNode> FNodes;
   std::vector<std::string> FWarnings;
-  std::shared_ptr<TSQLiteImage> FTables;
+  mutable std::mutex FTablesLock;
+  mutable std::weak_ptr<TSQLiteImage> FTables;
 };
 
 }  // namespace merivo

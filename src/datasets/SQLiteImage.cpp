@@ -23,16 +23,18 @@ void TSQLiteImage::Make() {
   FMake(db);
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-  if (!bytes)
+  // A database without a table has no page, and so no bytes.
+  if (!bytes && size > 0)
     throw std::bad_alloc();
   FBytes = bytes;
   FSize = size;
+  FMade = true;
 }
 
 void TSQLiteImage::Load(sqlite3* db) {
   {
     const std::lock_guard<std::mutex> guard(FLock);
-    if (!FBytes)
+    if (!FMade)
       Make();
   }
   // Read-only and never freed by SQLite: the bytes stay the image's, shared by every

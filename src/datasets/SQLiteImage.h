@@ -34,6 +34,7 @@ class TSQLiteImage {
   std::string FName;
   std::function<void(sqlite3*)> FMake;
   std::mutex FLock;
+  bool FMade = false;
   unsigned char* FBytes = nullptr;
   long long FSize = 0;
 };

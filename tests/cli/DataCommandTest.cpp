@@ -90,6 +90,27 @@ TEST_F(DataCommand, ValuesDatasetsAndTablesComeFromTheFile) {
             "Bea 1 pen\r");
 }
 
+// Inside a repetition of customers the orders are the customer's, and inside one of orders
+// the lines the order's; after them every dataset stands where it stood.
+TEST_F(DataCommand, RepetitionsGoThroughThreeNestedLevels) {
+  const std::string tpl = Template(
+      TTestDocument()
+          .Text("<#each:CUSTOMERS><#CUSTOMERS.NAME>: <#each:ORDERS>#<#ORDERS.NO> (<#each:LINES>"
+                "<#LINES.ITEM> x<#LINES.QTY> <#end:LINES>)<#end:ORDERS>|<#end:CUSTOMERS>")
+          .Text("<#CUSTOMERS.NAME> <#ORDERS.NO> <#LINES.ITEM>")
+          .Text("<#each:CUSTOMERS>")
+          .Table({{"<#CUSTOMERS.NAME>", "Lines"}, {"<#table:ORDERS>", ""}, {"NO", "*"}})
+          .Text("<#end:CUSTOMERS>"));
+  const TRun run = Render(tpl, {"--data", Data, "--strict"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0],
+            "Bea: #1 (pen x2 ink x1 )#2 (nib x5 )|Cy: |Dee: #3 (cap x4 )|\r"
+            "Bea 1 pen\r"
+            "Bea\aLines\a\a1\a*\a\a2\a*\a\a"
+            "Cy\aLines\a\a\a\a\a"
+            "Dee\aLines\a\a3\a*\a\a\r");
+}
+
 // The data's arrays are tables of a database in memory, for the data pool and --dataset.
 TEST_F(DataCommand, SqlRunsOnTheTablesOfTheDataOrOnTheDatabaseGiven) {
   const std::string tpl = Template(
@@ -253,7 +274,9 @@ TEST_F(DataCommand, BatchMakesOneReportPerElementWithItsOwnDetails) {
       Template(TTestDocument()
                    .Text("<#C.NAME> <#CUSTOMERS.NAME> <#ORDERS.NO>")
                    .Table({{"No", "Lines"}, {"<#table:ORDERS>", ""}, {"NO", "*"}})
-                   .Text("<#table:LINES>"));
+                   .Text("<#table:LINES>")
+                   .Text("<#each:ORDERS><#ORDERS.NO>:<#each:LINES> <#LINES.ITEM><#end:LINES>; "
+                         "<#end:ORDERS>"));
   const TRun run = Merivo({"batch", tpl, "--data", Data, "--each", "C=SELECT * FROM customers",
                            "-o", Folder.File("out/<#C.NAME>.docx"), "-j", "2"},
                           Folder);
@@ -261,10 +284,11 @@ TEST_F(DataCommand, BatchMakesOneReportPerElementWithItsOwnDetails) {
   EXPECT_EQ(Listing(Folder.File("out")),
             (std::vector<std::string>{"Bea.docx", "Cy.docx", "Dee.docx"}));
   EXPECT_EQ(Stories(Folder.File("out/Bea.docx"))[0],
-            "Bea Bea 1\rNo\aLines\a\a1\a*\a\a2\a*\a\aitem\aqty\a\apen\a2\a\aink\a1\a\a\r");
-  EXPECT_EQ(Stories(Folder.File("out/Cy.docx"))[0], "Cy Cy <#ORDERS.NO>\rNo\aLines\a\a\a\a\a\r");
+            "Bea Bea 1\rNo\aLines\a\a1\a*\a\a2\a*\a\aitem\aqty\a\apen\a2\a\aink\a1\a\a\r"
+            "1: pen ink; 2: nib; \r");
+  EXPECT_EQ(Stories(Folder.File("out/Cy.docx"))[0], "Cy Cy <#ORDERS.NO>\rNo\aLines\a\a\a\a\a\r\r");
   EXPECT_EQ(Stories(Folder.File("out/Dee.docx"))[0],
-            "Dee Dee 3\rNo\aLines\a\a3\a*\a\aitem\aqty\a\acap\a4\a\a\r");
+            "Dee Dee 3\rNo\aLines\a\a3\a*\a\aitem\aqty\a\acap\a4\a\a\r3: cap; \r");
 
   // A row of a nested table places its masters too: each order's report has its customer.
   const TRun orders =

@@ -302,6 +302,15 @@ TEST(JsonTables, EveryDatasetIsATableLinkedToItsMastersRows) {
   EXPECT_EQ(query("SELECT name, vip FROM customers ORDER BY _row"), "Bea, Cy, Dee,True");
   EXPECT_EQ(query("SELECT city FROM address JOIN owner ON address._parent = owner._row"), "Graz");
   EXPECT_EQ(query("SELECT group_concat(value, '') AS v FROM tags"), "a2c");
+
+  // Data without a dataset has tables of none.
+  TDataModule form(nullptr);
+  auto* empty = new TSQLiteConnection(&form);
+  empty->SetImage(Read("{\"a\": 1}")->Tables());
+  TCustomQuery* tables = empty->NewQuery(&form);
+  tables->SQL().SetText("SELECT count(*) FROM sqlite_master");
+  tables->Open();
+  EXPECT_EQ(tables->Fields(0)->AsString(), "0");
   try {
     query("DELETE FROM customers RETURNING *");
     FAIL();

@@ -74,6 +74,7 @@ void TMerivo::xParse() {
       FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {
+      ParseRepeats();
       for (int i = 0; i < FDataSetList->Count(); ++i) {
         const TWRDSItem* item = FDataSetList->GetDsItem(i);
         const std::string tagStart = FMarks->Prefix + item->DSName() + ".";

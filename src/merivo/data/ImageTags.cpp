@@ -17,6 +17,11 @@ constexpr double kQrCodeWidthPoints = 2.5 / 2.54 * 72;
 }  // namespace
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
+  if (FScope) {
+    FScope->Select();
+    visit();
+    return;
+  }
   const TReportStory* before = FStory;
   try {
     merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
@@ -174,8 +179,11 @@ void TMerivo::ParseImages(const std::string& names, const TImageResolver& resolv
       return resolve(placeholder.Name);
     });
   });
-  for (const auto& placeholder : mine)
-    FImagePlaceholders.erase(placeholder);
+  // Those of a repetition are filled in each copy.
+  if (!FScope) {
+    for (const auto& placeholder : mine)
+      FImagePlaceholders.erase(placeholder);
+  }
 }
 
 }  // namespace merivo

@@ -172,8 +172,11 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
       link.Put("Address", address);
     }
   });
-  for (const std::string& name : mine)
-    FLinkAddresses.erase(name);
+  // Those of a repetition are given in each copy.
+  if (!FScope) {
+    for (const std::string& name : mine)
+      FLinkAddresses.erase(name);
+  }
 }
 
 }  // namespace merivo

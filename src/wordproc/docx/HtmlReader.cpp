@@ -153,7 +153,7 @@ class THtmlReader {
     const std::optional<size_t> outer = FList;
     const int outerLevel = FLevel;
     if (!FList) {
-      NewList(FInto).Levels.fill(TLevel::Bullet);
+      FInto.Others().Definitions().AddList().Levels.fill(TLevel::Bullet);
       FList = FInto.Others().Definitions().Lists().size() - 1;
       FLevelSeen.fill(false);
     }

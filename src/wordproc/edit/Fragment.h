@@ -35,6 +35,8 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 // Inserts copies of a fragment's blocks at an insertion point and returns the position
 // after them.
 TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
+// The same with a fragment made for the one paste: its blocks go in as they are.
+TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment);
 
 // Where content read from a file goes in (Selection.InsertFile): the character formatting
 // of the text it replaces, the properties of the paragraph it goes into and the width
