@@ -11,7 +11,6 @@
 
 #include "cli/BatchProgress.h"
 #include "cli/DataFile.h"
-#include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
@@ -59,11 +58,7 @@ class TFormDefinition : public batch::IBatchDefinition {
   }
   TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
-    TMerivo& report = Report();
-    if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-      FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                        report.Marks().Postfix);
-    }
+    FUnfilled.AfterRun(Report(), FOptions.Unfilled);
     return FUnfilled.Tags();
   }
 
@@ -150,6 +145,8 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
+  const std::string everyOne = settings.ManifestFile.empty() ? "a --manifest would list every one"
+                                                             : "the manifest lists every one";
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
@@ -160,7 +157,7 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
         progress.Print("warning: " + ProblemText(problem) + " (record " +
-                       std::to_string(result.Position) + "; the manifest lists every one)");
+                       std::to_string(result.Position) + "; " + everyOne + ")");
       }
     }
   });
@@ -182,11 +179,12 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
                 " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
     }
     std::fprintf(stderr,
-                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "merivo: batch of %zu record%s in %.2f s: %zu made, %zu skipped, %zu failed, "
                  "%zu unfilled, %zu problem%s%s\n",
-                 counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
-                 counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
-                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
+                 counts.Total.load(), counts.Total == 1 ? "" : "s", progress.ElapsedSeconds(),
+                 counts.Made.load(), counts.Skipped.load(), counts.Failed.load(),
+                 counts.Unfilled.load(), counts.Problems.load(), counts.Problems == 1 ? "" : "s",
+                 stopped.c_str());
   }
   if (counts.Failed > 0)
     return 1;

@@ -180,11 +180,8 @@ int Render(const TRenderOptions& options, bool toOutput) {
   report.xParse();
   reading.reset();
   const TDocumentStats after = stats();
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
-      (!options.Quiet || options.Strict)) {
-    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
-  }
+  if (options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict)
+    unfilled.AfterRun(report, options.Unfilled);
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)

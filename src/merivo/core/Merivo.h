@@ -346,6 +346,14 @@ class TMerivo : public TComponent {
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);
+  // Calls visit for every hyperlink of every story whose address is a tag, with the name
+  // the tag gives.
+  void ForEachAddressTag(
+      const std::function<void(const OleVariant& link, const std::string& name)>& visit);
+  // The placeholders and the hyperlinks' addresses whose tags no step filled are problems:
+  // they are no text, so the tag step does not meet them.
+  void ReportUnfilledPlaceholders();
+  void ReportUnfilledLinkAddresses();
   // Fills the picture tags of a keyword ("image:", "qr:") of the story at work.
   void ParseImageTags(const TReportStory& story, const std::string& keyword,
                       const std::string& names, const TImageResolver& resolve);

@@ -97,8 +97,11 @@ void TMerivo::xParse() {
       ParseEnumerators();
 
     ReportUnboundDatasets();
-    if (FSteps.Contains(rs70_OnTag))
+    if (FSteps.Contains(rs70_OnTag)) {
+      ReportUnfilledPlaceholders();
+      ReportUnfilledLinkAddresses();
       ParseFoundTags();
+    }
 
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {

@@ -55,6 +55,24 @@ void TMerivo::NoteImages() {
   });
 }
 
+void TMerivo::ReportUnfilledPlaceholders() {
+  if (FImagePlaceholders.empty())
+    return;
+  WalkEveryStory([&] {
+    for (const OleVariant& picture : StoryPictures(FWordApp)) {
+      for (const char* text : kPlaceholderTexts) {
+        const std::string written = picture.Get(text).AsString();
+        const std::optional<TPlaceholder> placeholder = PlaceholderName(written, *FMarks);
+        if (placeholder &&
+            FImagePlaceholders.count({placeholder->Keyword, UpperCase(placeholder->Name)}) != 0) {
+          ReportProblem(kPlaceholderUnfilled, written);
+          break;
+        }
+      }
+    }
+  });
+}
+
 std::optional<TPictureImage> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
   const std::string path = value.Blob ? std::string() : Trim(value.Text);
   if (value.Blob ? value.Text.empty() : path.empty()) {

@@ -272,7 +272,12 @@ TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment) {
 }
 
 TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment) {
-  const TAnchor point = InsertionPoint(at);
+  TAnchor point = InsertionPoint(at);
+  // Blocks after text start a paragraph of their own, so that the text keeps its
+  // paragraph's formatting instead of taking that of the first block (a list item, a
+  // heading).
+  if (fragment.EndsWithMark && point.Offset > 0)
+    point = StartOf(SplitParagraph(*point.Paragraph(), point.Offset));
   const TParagraph& target = *point.Paragraph();
   const bool emptyTarget = HoldsNothing(target) && target.SectionPropsXml().empty();
   const TAnchor end = PasteFragment(point, fragment);

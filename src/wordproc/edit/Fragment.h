@@ -48,8 +48,9 @@ struct TInsertionPlace {
 };
 
 // Inserts a file's content at an insertion point as PasteFragment does; blocks that end
-// with a paragraph's mark and go into an empty paragraph take its place. Returns the
-// position after them.
+// with a paragraph's mark start a paragraph of their own after the text before the point,
+// and take the place of what holds nothing else after it (an empty paragraph, or the
+// paragraph's end). Returns the position after them.
 TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment);
 
 }  // namespace merivo::wordproc
