@@ -22,6 +22,8 @@ struct TRenderOptions {
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order
   std::string ValuesFile;
+  // JSON data: values, datasets and, without a database, the tables SQL runs on.
+  std::string DataFile;
   std::vector<std::string> ImageDirs;
   std::optional<std::string> Prefix;
   std::optional<std::string> Postfix;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <merivo/api/DataFile.h>
 #include <merivo/api/ErrorText.h>
 #include <merivo/api/OutputFile.h>
 #include <merivo/api/ProblemText.h>
@@ -113,6 +114,13 @@ void Report::Set(const std::string& name, const std::string& value) {
   FArguments.push_back(argument);
 }
 
+void Report::Data(const std::string& jsonText) {
+  std::erase_if(FArguments, [](const std::string& earlier) {
+    return earlier.starts_with(Argument("data", ""));
+  });
+  FData = jsonText;
+}
+
 void Report::Database(const std::string& database) {
   Option("db", database);
 }
@@ -145,6 +153,14 @@ Result Report::Save(const std::string& outputFile) const {
     Result result;
     const TThreadAnswers answers(result.Problems);
     TReportRun run(options);
+    const TWRMarks& marks = run.Report().Marks();
+    const std::shared_ptr<const TJsonData> data =
+        FData.empty() ? ReadDataFile(options, marks)
+                      : TJsonData::Read(FData, "JSON data", DataMarks(options, marks));
+    if (data)
+      result.Problems.insert(result.Problems.end(), data->Warnings().begin(),
+                             data->Warnings().end());
+    run.Define(data);
     run.CheckOutput(outputFile);
     RegisterWordProcessor();
     run.Report().SetOnProblem([&result](TObject*, const TWRProblem& problem) {

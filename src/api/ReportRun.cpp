@@ -1,6 +1,5 @@
 #include <merivo/api/ReportRun.h>
 
-#include <merivo/api/DocumentStats.h>
 #include <merivo/api/OutputFile.h>
 
 namespace merivo {
@@ -28,11 +27,14 @@ TReportRun::TReportRun(const TRenderOptions& options) : FOptions(options) {
   RegisterHandlers();
   if (!options.FormFile.empty())
     FForm.Load(options.FormFile);
-  FForm.Apply(options);
+}
+
+void TReportRun::Define(const std::shared_ptr<const TJsonData>& data) {
+  FForm.Apply(FOptions, data);
   FPool = TPoolQueryHandler(FForm.Database());
   FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
-  FPool.SetMaxCells(options.PoolMaxCells);
-  FPool.SetMaxBytes(options.PoolMaxBytes);
+  FPool.SetMaxCells(FOptions.PoolMaxCells);
+  FPool.SetMaxBytes(FOptions.PoolMaxBytes);
 }
 
 TReportRun::~TReportRun() {
@@ -54,21 +56,18 @@ void TReportRun::Begin() {
 void TReportRun::Open() {
   Begin();
   Report().PreParse();
-  if (TCustomConnection* database = FForm.Database())
-    database->Open();
+  FForm.OpenDatabase();
+  FReading.emplace(FForm.Database());
   FForm.OpenDatasets();
 }
 
 void TReportRun::Fill() {
   Report().xParse();
+  FReading.reset();
 }
 
 std::vector<std::string> TReportRun::Unfilled() {
-  TMerivo& report = Report();
-  if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-    FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                      report.Marks().Postfix);
-  }
+  FUnfilled.AfterRun(Report(), FOptions.Unfilled);
   return FUnfilled.Tags();
 }
 

@@ -10,6 +10,7 @@
 //
 //   merivo::Report report("letter.docx");
 //   report.Set("Name", "Ann");
+//   report.Data(R"({"Items": [{"Name": "Tea", "Qty": 2}]})");
 //   report.Database("shop.db");
 //   report.Dataset("ITEMS", "SELECT * FROM items WHERE invoice = :InvoiceNo");
 //   report.Option("unfilled", "blank");
@@ -48,11 +49,19 @@ class MERIVO_EXPORT Report {
   // A custom value: <#name> is filled with value; of two of one name the later wins.
   // Error for a blank name or one holding "=".
   void Set(const std::string& name, const std::string& value);
+  // JSON data, read as --data reads a file: the top level's plain members are custom
+  // values, its objects and arrays datasets (with their inner ones as details), and
+  // without a database SQL runs on their tables. It takes the place of earlier data and
+  // of a data file. Text that is no such data fails Save ("JSON data: line L, column C:
+  // ..."); what reading leaves out is one of the result's problems.
+  void Data(const std::string& jsonText);
   // The database of the datasets and of the template's data pool: a SQLite file, or a
   // PostgreSQL connection string (postgresql://... or host=... dbname=...), opened
   // read-only when the report is saved.
   void Database(const std::string& database);
-  // Binds the rows of sql, run on the database, under name (later for one name wins).
+  // Binds the rows of sql, run on the database, under name (the later for one name
+  // wins); its parameters :NAME take the custom value NAME, :MASTER.FIELD the current
+  // record of the dataset MASTER.
   void Dataset(const std::string& name, const std::string& sql);
   // A render option of the command by its long name, without the dashes ("locale",
   // "unfilled", "steps", "image-dir", "form", "values", "pool-max-cells"...), with its
@@ -70,6 +79,8 @@ class MERIVO_EXPORT Report {
   std::string FTemplate;
   // The options in the order given, as arguments of the command ("--set=NAME=VALUE").
   std::vector<std::string> FArguments;
+  // The text of the JSON data; empty without.
+  std::string FData;
 };
 
 }  // namespace merivo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <merivo/batch/DrivingRecords.h>
 #include <merivo/batch/Manifest.h>
 #include <merivo/batch/Shard.h>
 #include <merivo/core/Merivo.h>
@@ -14,6 +15,8 @@
 #include <merivo/framework/Export.h>
 #include <merivo/framework/FileIdentity.h>
 #include <merivo/framework/SysUtils.h>
+
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 
@@ -32,8 +35,9 @@ class MERIVO_EXPORT IBatchDefinition {
   virtual TMerivo& Report() = 0;
   // The connection; null when the definition has none.
   virtual TCustomConnection* Database() = 0;
-  // Before each record's report: forget what the last one left (pool results, tags met).
-  virtual void BeginReport() {}
+  // Before the report of a record (the records' one at a position): forget what the last
+  // one left (pool results, tags met).
+  virtual void BeginReport(const TDrivingRecords&, size_t) {}
   // After the report's steps ran: the tags it left unfilled, as written.
   virtual std::vector<std::string> UnfilledTags() { return {}; }
   // The files the definition is read from beyond the template and the database (a form

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include <merivo/api/StandardStreams.h>
 #include <merivo/cli/InspectOutput.h>
 #include <merivo/cli/RunFolder.h>
-#include <merivo/cli/StandardStreams.h>
 #include <merivo/framework/SignalCleanup.h>
 #include <merivo/wordproc/docx/DocxFiles.h>
 

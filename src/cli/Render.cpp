@@ -6,14 +6,15 @@
 #include <iostream>
 #include <memory>
 
+#include <merivo/api/DataFile.h>
 #include <merivo/api/DocumentStats.h>
 #include <merivo/api/OutputFile.h>
 #include <merivo/api/ProblemText.h>
 #include <merivo/api/ReportRun.h>
+#include <merivo/api/StandardStreams.h>
 #include <merivo/cli/Messages.h>
 #include <merivo/cli/Progress.h>
 #include <merivo/cli/RunFolder.h>
-#include <merivo/cli/StandardStreams.h>
 #include <merivo/framework/Dialogs.h>
 #include <merivo/framework/SignalCleanup.h>
 #include <merivo/framework/SystemCalls.h>
@@ -54,11 +55,15 @@ std::string Plural(int count, const std::string& word) {
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
-  if (report.Filename().empty())
+  if (options.TemplateFile.empty() && report.Filename().empty())
     throw EUsageError("no template given");
   if (options.SaveFormFile.empty() && options.OutputFile.empty() && !options.PrintReport &&
       !options.ShowReport) {
     throw EUsageError("no output given: use -o FILE, --print or --show");
+  }
+  if (!options.SaveFormFile.empty() && !options.DataFile.empty()) {
+    throw EUsageError(
+        "a form file keeps no data: save the form without --data, and give --data with --form");
   }
 }
 
@@ -91,6 +96,12 @@ int Render(const TRenderOptions& options, bool toOutput) {
   TReportForm& form = run.Form();
   TMerivo& report = run.Report();
   CheckUsage(options, report);
+  const std::shared_ptr<const TJsonData> data = ReadDataFile(options, report.Marks());
+  if (data && !options.Quiet) {
+    for (const std::string& warning : data->Warnings())
+      PrintMessage("warning: " + warning);
+  }
+  run.Define(data);
 
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
@@ -134,7 +145,9 @@ int Render(const TRenderOptions& options, bool toOutput) {
   run.Fill();
   const TDocumentStats after = stats();
   const std::vector<std::string> unfilled =
-      !options.Quiet || options.Strict ? run.Unfilled() : std::vector<std::string>();
+      options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict
+          ? run.Unfilled()
+          : std::vector<std::string>();
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)

@@ -169,10 +169,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
   pool.SetMaxBytes(options.PoolMaxBytes);
   form.OpenDatasets();
   report.xParse();
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
-  }
+  unfilled.AfterRun(report, options.Unfilled);
   const std::string out = folder + "/report.docx";
   report.SaveDoc(out);
   TReport result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <merivo/merivo.h>
@@ -85,6 +86,42 @@ TEST_F(Facade, TellsUnfilledTagsAndProblems) {
   EXPECT_EQ(test::Stories(out)[0].substr(0, 16), "Dear Ann,  and \r");
 }
 
+TEST_F(Facade, ReadsJsonDataAsTheCommandReadsIt) {
+  const std::string tpl = Template(test::TTestDocument().Text(
+      "<#Name>: <#each:ITEMS><#ITEMS.THING> <#ITEMS.QTY>, <#end:ITEMS><#Total>"
+      "<DataPool><DS:T>SELECT SUM(qty) AS N FROM items</DS></DataPool> (<#T.N>)"));
+  const std::string json =
+      R"({"Name": "Ann", "Name": "Bo", "Items": [{"Thing": "Tea", "Qty": 2}, {"Thing": "Jam", "Qty": 1}]})";
+  Report report(tpl);
+  report.Data(json);
+  report.Set("Total", "all");  // a value of the host's own wins over the data's
+  const std::string out = Folder.File("out.docx");
+  const Result result = report.Save(out);
+  EXPECT_EQ(result.Unfilled, std::vector<std::string>());
+  ASSERT_EQ(result.Problems.size(), 1u);
+  EXPECT_NE(result.Problems[0].find("JSON data: line 1"), std::string::npos) << result.Problems[0];
+  EXPECT_EQ(test::Stories(out)[0], "Bo: Tea 2, Jam 1, all (3)\r");
+
+  // The same through the command's --data.
+  const std::string file = Folder.File("data.json");
+  std::ofstream(file) << json;
+  const TRun run = Merivo(
+      {"render", tpl, "-o", Folder.File("command.docx"), "--data", file, "--set", "Total=all"},
+      Folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(test::Stories(Folder.File("command.docx")), test::Stories(out));
+
+  // A data file by the command's option, and data that is no JSON.
+  Report fromFile(tpl);
+  fromFile.Option("data", file);
+  fromFile.Set("Total", "all");
+  fromFile.Save(out);
+  EXPECT_EQ(test::Stories(out)[0], "Bo: Tea 2, Jam 1, all (3)\r");
+  fromFile.Data("{\"Name\": ");
+  EXPECT_EQ(ErrorOf([&] { fromFile.Save(out); }).find("JSON data: line 1, column "), 0u)
+      << ErrorOf([&] { fromFile.Save(out); });
+}
+
 TEST_F(Facade, TakesTheCommandsOptionsByTheirLongNames) {
   const std::string tpl = Template(test::TTestDocument().Text("[[A]] [[B]] <#A>"));
   Report report(tpl);
@@ -130,7 +167,7 @@ TEST_F(Facade, RefusesOptionsAndValuesThatCannotBeUsed) {
       {"quiet", "true", "unknown render option \"quiet\""},
       {"strict", "true", "unknown render option \"strict\""},
       {"unfilled", "maybe", "--unfilled: maybe not in {keep,blank}"},
-      {"pool-max-cells", "0", "--pool-max-cells: Value 0 not in range"},
+      {"pool-max-cells", "0", "--pool-max-cells: must be a number above 0, not 0"},
       {"locale", "xx-YY", "unknown locale \"xx-YY\""},
       {"set", "=x", "--set expects NAME=VALUE, got \"=x\""},
   };

@@ -88,7 +88,7 @@ void ExpectExampleReport(const std::string& program, const TScratchFolder& folde
 void ExpectFacadeHost(const std::string& program, const TScratchFolder& folder) {
   const std::string database = ShopDatabase(folder);
   const std::string tpl = folder.File("host.docx");
-  SaveTemplate(TTestDocument().Text("Dear <#Name> of <#C.NAME>, <#Nobody>."), tpl);
+  SaveTemplate(TTestDocument().Text("<#Greeting> <#Name> of <#C.NAME>, <#Nobody>."), tpl);
   const std::string report = folder.File("host-report.docx");
   const TShellRun run = Shell("env -u LD_LIBRARY_PATH " + Quote(program) + " " + Quote(database) +
                                   " " + Quote(tpl) + " " + Quote(report),

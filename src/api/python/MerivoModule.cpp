@@ -41,11 +41,16 @@ std::vector<std::pair<std::string, py::handle>> Items(const py::object& mapping,
 }
 
 merivo::Result Render(const py::object& templateFile, const py::object& outputFile,
-                      const py::object& values, const py::object& db, const py::object& datasets,
-                      const py::object& options) {
+                      const py::object& values, const py::object& data, const py::object& db,
+                      const py::object& datasets, const py::object& options) {
   merivo::Report report(PathText(templateFile));
   for (const auto& [name, value] : Items(values, "values"))
     report.Set(name, value.is_none() ? "" : ValueText(value));
+  // JSON data as its text, or as Python's objects that json.dumps writes.
+  if (py::isinstance<py::str>(data))
+    report.Data(data.cast<std::string>());
+  else if (!data.is_none())
+    report.Data(py::module_::import("json").attr("dumps")(data).cast<std::string>());
   if (!db.is_none())
     report.Database(PathText(db));
   for (const auto& [name, sql] : Items(datasets, "datasets"))
@@ -81,12 +86,15 @@ PYBIND11_MODULE(merivo, module) {
       });
 
   module.def("render", &Render, py::arg("template"), py::arg("output"), py::kw_only(),
-             py::arg("values") = py::none(), py::arg("db") = py::none(),
-             py::arg("datasets") = py::none(), py::arg("options") = py::none(),
+             py::arg("values") = py::none(), py::arg("data") = py::none(),
+             py::arg("db") = py::none(), py::arg("datasets") = py::none(),
+             py::arg("options") = py::none(),
              R"(Makes the report of template and saves it as output (.docx, .doc, or .pdf and
 .odt through LibreOffice, by the extension), as `merivo render` does.
 
 values:   custom values, {name: value}
+data:     JSON data, as --data reads it: a dict (or its JSON text) whose plain members
+          are values and whose lists and dicts are datasets
 db:       a SQLite file or a PostgreSQL connection string, opened read-only
 datasets: the rows of queries on db by name, {name: sql}
 options:  render options of the command by their long names, {"locale": "de-DE"};

@@ -2,6 +2,7 @@
 and reports made by several threads at once. MERIVO_SOURCE_DIR names the source tree,
 MERIVO_MODULE_DIR the folder the module on the path must come from."""
 
+import json
 import os
 import re
 import sqlite3
@@ -98,6 +99,24 @@ class Render(unittest.TestCase):
                 self.assertIn(message, str(raised.exception))
                 self.assertIsInstance(raised.exception, Exception)
         self.assertFalse(os.path.exists(self.file("out.docx")))
+
+    def test_reads_json_data(self):
+        values = values_file()
+        data = {"Company": "Data Supplies Ltd",
+                "CUSTOMER": {"ID": 1, "NAME": "Ann Data", "STREET": "Storgata 1", "CITY": "Oslo",
+                             "COUNTRY": "Norway"}}
+        del values["Company"]
+        for given in (data, json.dumps(data)):
+            output = self.file("data.docx")
+            result = merivo.render(TEMPLATE, output, data=given, values=values, db=self.database,
+                                   datasets={"ITEMS": ITEMS})
+            self.assertEqual(result.unfilled, [])
+            text = body_text(output)
+            self.assertIn("Data Supplies Ltd", text)
+            self.assertIn("Ann Data", text)
+        with self.assertRaises(merivo.Error) as raised:
+            merivo.render(TEMPLATE, self.file("bad.docx"), data="{")
+        self.assertTrue(str(raised.exception).startswith("JSON data: line 1"), raised.exception)
 
     def test_threads_render_at_once(self):
         count = 4

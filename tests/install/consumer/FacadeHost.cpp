@@ -1,6 +1,6 @@
-// A host of the facade alone: fills TEMPLATE with a custom value and a dataset of
-// DATABASE into OUTPUT, prints the tags left unfilled, then the error of a template that
-// is missing.
+// A host of the facade alone: fills TEMPLATE with a custom value, JSON data and a
+// dataset of DATABASE into OUTPUT, prints the tags left unfilled, then the error of a
+// template that is missing.
 //   facade_host DATABASE TEMPLATE OUTPUT
 #include <merivo/merivo.h>
 
@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   try {
     merivo::Report report(argv[2]);
     report.Set("Name", "Ann");
+    report.Data(R"({"Greeting": "Dear", "Name": "Bo"})");
     report.Database(argv[1]);
     report.Dataset("C", "SELECT name FROM customers WHERE id = 1");
     for (const std::string& tag : report.Save(argv[3]).Unfilled)
