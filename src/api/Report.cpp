@@ -142,6 +142,9 @@ void Report::Option(const std::string& name, const std::string& value) {
     std::erase_if(FArguments,
                   [&](const std::string& earlier) { return earlier.starts_with(given); });
   }
+  // A data file takes the place of JSON data given as text.
+  if (name == "data")
+    FData.clear();
   FArguments.push_back(argument);
 }
 

@@ -111,8 +111,10 @@ TEST_F(Facade, ReadsJsonDataAsTheCommandReadsIt) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(test::Stories(Folder.File("command.docx")), test::Stories(out));
 
-  // A data file by the command's option, and data that is no JSON.
+  // A data file by the command's option in the place of earlier data, and data that is
+  // no JSON.
   Report fromFile(tpl);
+  fromFile.Data("{\"Name\": ");
   fromFile.Option("data", file);
   fromFile.Set("Total", "all");
   fromFile.Save(out);
