@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/Assert.h"
 #include "wordproc/model/NodePtr.h"
 
 namespace merivo::wordproc {
@@ -137,6 +138,8 @@ class TChildList {
 
   // Links a detached child in front of `before` (at the end when null).
   T& Insert(T* before, TNodePtr<T> child) {
+    MERIVO_ASSERT(child && !child->FNextSibling && !child->FPrevSibling);
+    MERIVO_ASSERT(!before || Linked(*before));
     T& added = *child;
     T* last = Last();
     T* prev = before ? PrevOf(*before) : last;
@@ -156,6 +159,7 @@ class TChildList {
 
   // Unlinks a child of this list and returns it detached.
   TNodePtr<T> Remove(T& child) {
+    MERIVO_ASSERT(Linked(child));
     T* prev = PrevOf(child);
     T* next = child.FNextSibling.get();
     TNodePtr<T>& slot = prev ? prev->FNextSibling : FFirst;
@@ -170,6 +174,10 @@ class TChildList {
       --FCount;
     return removed;
   }
+
+  // Whether a node is linked in: it is this list's first, or the node before it points
+  // to it (whose list it is, its parent tells).
+  bool Linked(const T& child) const { return PrevOf(child) || FFirst.get() == &child; }
 
  private:
   struct TNoCount {};
@@ -244,6 +252,9 @@ class TNode {
   mutable std::atomic<uint32_t> FShares{0};
 };
 
+// Every node starts with these 24 bytes: parent, length and kind, index, count.
+static_assert(sizeof(TNode) == 24);
+
 // Destroys a node as its own class and returns its memory (NodeMemory).
 void DestroyNode(const TNode& node) noexcept;
 
@@ -255,7 +266,9 @@ inline void RetainNode(const TNode& node) noexcept {
 
 inline void ReleaseNode(const TNode& node) noexcept {
   const TNode& owner = node.Owner();
-  if (owner.FShares.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  const uint32_t shares = owner.FShares.fetch_sub(1, std::memory_order_acq_rel);
+  MERIVO_ASSERT(shares > 0);
+  if (shares == 1)
     DestroyNode(owner);
 }
 

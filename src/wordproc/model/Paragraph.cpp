@@ -181,8 +181,8 @@ TParagraph::TItems& TParagraph::TItems::operator=(const TItems& other) {
 
 void TParagraph::TItems::SetList(std::vector<TInline> items) {
   auto* list = new TItemList{std::move(items), nullptr};
-  Clear();
-  SetListPointer(list);
+  delete FHolder.List();
+  FHolder = TInline(list);
 }
 
 std::span<TInline> TParagraph::MutableItems() {
@@ -214,6 +214,7 @@ void TParagraph::ItemsReplaced(size_t first, size_t last, size_t count) {
 }
 
 size_t TParagraph::ItemStart(size_t index) const {
+  MERIVO_ASSERT(index <= Items().size());
   if (const TItemIndex* longIndex = LongIndex())
     return longIndex->Start(index);
   const std::span<const TInline> items = Items();
@@ -308,6 +309,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
 }
 
 void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline> itemsIn) {
+  MERIVO_ASSERT(firstIn <= lastIn && lastIn <= Items().size());
   std::vector<TInline> items = InPieces(std::move(itemsIn));
   // Items that stay as they were at either end are left in place.
   size_t first = firstIn;
@@ -381,6 +383,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
     ReplaceItems(index, index + 1, {TInline{TInlineKind::Text, text, std::move(format)}});
     return;
   }
+  MERIVO_ASSERT(index < Items().size() && Items()[index].Kind() == TInlineKind::Text);
   TInline& item = MutableItems()[index];
   TStory* story = Story();
   const std::ptrdiff_t delta = CountReplacement(story, item.Text, text);
@@ -393,7 +396,11 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::ReplaceInRun(size_t index, size_t from, size_t to, std::string_view text) {
+  MERIVO_ASSERT(index < Items().size() && Items()[index].Kind() == TInlineKind::Text);
   const TInline& run = Items()[index];
+  MERIVO_ASSERT(from <= to && to <= run.Text.size());
+  MERIVO_ASSERT(Utf8SequenceLength(run.Text, from) != 0 || from == run.Text.size());
+  MERIVO_ASSERT(Utf8SequenceLength(run.Text, to) != 0 || to == run.Text.size());
   if (run.Text.size() - (to - from) + text.size() > kLongRun) {
     std::string changed(run.Text.substr(0, from));
     changed.append(text).append(run.Text.substr(to));
