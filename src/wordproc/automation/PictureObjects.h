@@ -20,7 +20,7 @@ DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
 struct TPictureTarget {
   std::shared_ptr<TWordInstance> Instance;
   std::shared_ptr<TOpenDocument> Document;
-  std::shared_ptr<TShape> Shape;
+  TCountedPtr<TShape> Shape;
 };
 
 // Defines the members that a Shape and an InlineShape share for pictures: Width and

@@ -34,7 +34,7 @@ void Destroy(const TNode& node) {
 
 }  // namespace
 
-void DestroyNode(const TNode& node) noexcept {
+void TNode::LastShareGone(const TNode& node) noexcept {
   switch (node.Kind()) {
     case TNodeKind::Story:
       Destroy<TStory>(node);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -194,12 +193,12 @@ class TChildList {
 //   paragraph: its text and one mark ("\r", or "\x07" for the last paragraph of a cell);
 //   cell: its blocks; row: its cells and the row-end mark "\x07"; table: its rows;
 //   story: its blocks.
-// Nodes are held by TNodePtr, which counts in the node, so that positions and automation
-// objects can keep one alive; a node removed from its story is detached (IsAttached is
-// false). A node has no virtual functions, and so no pointer to a table of them: what
-// depends on its class goes by its kind, and each is made and destroyed as its own class
-// (NewNode, DestroyNode).
-class TNode {
+// Nodes are held by TNodePtr, which counts in the node (TCounted), so that positions and
+// automation objects can keep one alive; a node removed from its story is detached
+// (IsAttached is false). A node has no virtual functions, and so no pointer to a table of
+// them: what depends on its class goes by its kind, and each is made and destroyed as its
+// own class (NewNode, LastShareGone).
+class TNode : public TCounted {
  public:
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
@@ -235,42 +234,26 @@ class TNode {
   friend class TTable;
   friend class TRow;
   friend class TChildIndex;
-  friend void RetainNode(const TNode& node) noexcept;
-  friend void ReleaseNode(const TNode& node) noexcept;
+  template <class>
+  friend class TCountedPtr;
 
   // The node whose count a pointer to this one takes: the row of a row-end mark, which is
   // part of its row.
-  const TNode& Owner() const {
-    return static_cast<TNodeKind>(FKind) == TNodeKind::RowEnd ? *FParent : *this;
+  static const TNode& ShareOwner(const TNode& node) noexcept {
+    return static_cast<TNodeKind>(node.FKind) == TNodeKind::RowEnd ? *node.FParent : node;
   }
+  // Destroys a node as its own class and returns its memory (NodeMemory).
+  static void LastShareGone(const TNode& node) noexcept;
 
+  mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
   TNode* FParent = nullptr;
   // The length shares a word with the kind: no story comes near 2^56 characters.
   uint64_t FLength : 56;
   uint64_t FKind : 8;
-  mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
-  mutable std::atomic<uint32_t> FShares{0};
 };
 
-// Every node starts with these 24 bytes: parent, length and kind, index, count.
+// Every node starts with these 24 bytes: count, index, parent, length and kind.
 static_assert(sizeof(TNode) == 24);
-
-// Destroys a node as its own class and returns its memory (NodeMemory).
-void DestroyNode(const TNode& node) noexcept;
-
-// Pointers to nodes are shared across threads (reports filled from one template at once),
-// so the count is atomic, as std::shared_ptr's is.
-inline void RetainNode(const TNode& node) noexcept {
-  node.Owner().FShares.fetch_add(1, std::memory_order_relaxed);
-}
-
-inline void ReleaseNode(const TNode& node) noexcept {
-  const TNode& owner = node.Owner();
-  const uint32_t shares = owner.FShares.fetch_sub(1, std::memory_order_acq_rel);
-  MERIVO_ASSERT(shares > 0);
-  if (shares == 1)
-    DestroyNode(owner);
-}
 
 // A block of a story or of a cell: a paragraph or a table.
 class TBlock : public TNode {

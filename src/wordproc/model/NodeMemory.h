@@ -15,7 +15,7 @@ namespace merivo::wordproc {
 void* AllocateNodeMemory(size_t size);
 void FreeNodeMemory(void* block, size_t size) noexcept;
 
-// A new node in node memory; DestroyNode gives the memory back when its last share goes.
+// A new node in node memory, given back when its last share goes.
 template <class T, class... TArgs>
 TNodePtr<T> NewNode(TArgs&&... args) {
   static_assert(alignof(T) <= 8, "node memory is aligned to eight bytes");

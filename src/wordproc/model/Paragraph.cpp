@@ -9,27 +9,13 @@
 
 namespace merivo::wordproc {
 
-TInline::TInline(std::shared_ptr<TShape> shape)
-    : FKind(TInlineKind::Shape), FShape(BoxShape(std::move(shape))) {}
-
-void TInline::SetShape(std::shared_ptr<TShape> shape) {
-  if (FShape)
-    *FShape = std::move(shape);
-  else
-    FShape = BoxShape(std::move(shape));
-}
-
-std::shared_ptr<TShape>* TInline::BoxShape(std::shared_ptr<TShape> shape) {
-  return new std::shared_ptr<TShape>(std::move(shape));
-}
-
 const TSharedXml& TInline::NoXml() {
   static const TSharedXml none;
   return none;
 }
 
-const std::shared_ptr<TShape>& TInline::NoShape() {
-  static const std::shared_ptr<TShape> none;
+const TCountedPtr<TShape>& TInline::NoShape() {
+  static const TCountedPtr<TShape> none;
   return none;
 }
 
@@ -294,7 +280,7 @@ void TParagraph::AppendObject(TSharedXml xml) {
 }
 
 TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
-  auto shape = std::make_shared<TShape>(std::move(anchorXml), hasText);
+  auto shape = MakeCounted<TShape>(std::move(anchorXml), hasText);
   shape->FParagraph = this;
   Append(TInline(shape));
   if (TStory* story = Story()) {

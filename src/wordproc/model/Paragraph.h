@@ -13,10 +13,9 @@
 #include "wordproc/model/ItemText.h"
 #include "wordproc/model/Node.h"
 #include "wordproc/model/ParagraphProps.h"
+#include "wordproc/model/Shape.h"
 
 namespace merivo::wordproc {
-
-class TShape;
 
 // What a paragraph is made of, in file order. Text runs occupy their characters and
 // character items one each; the other items have zero length and stay where they are
@@ -65,11 +64,12 @@ class TInline {
     MERIVO_ASSERT(kind != TInlineKind::Shape);
   }
   // A Shape item, owning the shape.
-  explicit TInline(std::shared_ptr<TShape> shape);
+  explicit TInline(TCountedPtr<TShape> shape)
+      : FKind(TInlineKind::Shape), FShape(std::move(shape)) {}
   TInline(const TInline& other) : Text(other.Text), Format(other.Format), FKind(other.FKind) {
     MERIVO_ASSERT(other.FKind != kList);
     if (FKind == TInlineKind::Shape)
-      FShape = other.FShape ? BoxShape(*other.FShape) : nullptr;
+      new (&FShape) TCountedPtr<TShape>(other.FShape);
     else
       new (&FXml) TSharedXml(other.FXml);
   }
@@ -108,11 +108,14 @@ class TInline {
   // Character, Mark, Object: the item's XML as the file had it; empty for the others.
   const TSharedXml& Xml() const { return FKind == TInlineKind::Shape ? NoXml() : FXml; }
   // Shape: the shape, owned by this item; null for the others.
-  const std::shared_ptr<TShape>& Shape() const {
-    return FKind == TInlineKind::Shape && FShape ? *FShape : NoShape();
+  const TCountedPtr<TShape>& Shape() const {
+    return FKind == TInlineKind::Shape ? FShape : NoShape();
   }
   // Shape: puts another shape in the item's place.
-  void SetShape(std::shared_ptr<TShape> shape);
+  void SetShape(TCountedPtr<TShape> shape) {
+    MERIVO_ASSERT(FKind == TInlineKind::Shape);
+    FShape = std::move(shape);
+  }
 
  private:
   friend class TParagraph;
@@ -122,13 +125,12 @@ class TInline {
   explicit TInline(TItemList* list) : FKind(kList), FList(list) {}
   TItemList* List() const { return FKind == kList ? FList : nullptr; }
 
-  static std::shared_ptr<TShape>* BoxShape(std::shared_ptr<TShape> shape);
   static const TSharedXml& NoXml();
-  static const std::shared_ptr<TShape>& NoShape();
+  static const TCountedPtr<TShape>& NoShape();
   // Moves the other's XML or shape here, of the kind this item has taken from it.
   void TakeSlot(TInline& other) noexcept {
     if (FKind == TInlineKind::Shape)
-      FShape = std::exchange(other.FShape, nullptr);
+      new (&FShape) TCountedPtr<TShape>(std::move(other.FShape));
     else if (FKind == kList)
       FList = std::exchange(other.FList, nullptr);
     else
@@ -137,17 +139,17 @@ class TInline {
   // A list is its paragraph's to free.
   void DestroySlot() noexcept {
     if (FKind == TInlineKind::Shape)
-      delete FShape;
+      FShape.~TCountedPtr<TShape>();
     else if (FKind != kList)
       FXml.~TSharedXml();
   }
 
   TInlineKind FKind = TInlineKind::Text;
-  // The kind tells which: a Shape item holds its shape, on the heap as shapes are few, the
-  // others their XML; a paragraph's holder of several items, their list.
+  // The kind tells which: a Shape item holds its shape, the others their XML; a
+  // paragraph's holder of several items, their list.
   union {
     TSharedXml FXml;
-    std::shared_ptr<TShape>* FShape;
+    TCountedPtr<TShape> FShape;
     TItemList* FList;
   };
 };
