@@ -9,6 +9,7 @@
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "merivo/core/Export.h"
 #include "merivo/core/Problems.h"
 #include "merivo/core/Stories.h"
 #include "merivo/data/ImageFiles.h"
@@ -22,7 +23,7 @@ class TCustomValues;
 class TMerivo;
 
 // The tag delimiters.
-class TWRMarks : public TPersistent {
+class MERIVO_EXPORT TWRMarks : public TPersistent {
  public:
   std::string ClassName() const override { return "TWRMarks"; }
   void Assign(const TPersistent& source) override;
@@ -33,7 +34,7 @@ class TWRMarks : public TPersistent {
 };
 
 // Binds a name to a dataset of the host.
-class TWRDSItem : public TCollectionItem {
+class MERIVO_EXPORT TWRDSItem : public TCollectionItem {
  public:
   explicit TWRDSItem(TCollection* collection);
   std::string ClassName() const override { return "TWRDSItem"; }
@@ -53,7 +54,7 @@ class TWRDSItem : public TCollectionItem {
 };
 
 // The named datasets of a report.
-class TWRDatasets : public TCollection {
+class MERIVO_EXPORT TWRDatasets : public TCollection {
  public:
   explicit TWRDatasets(TPersistent* owner);
   std::string ClassName() const override { return "TWRDatasets"; }
@@ -78,7 +79,7 @@ enum TWRStepItem : uint8_t {
 };
 
 // A set of steps: bit n stands for step n.
-class TWRSteps {
+class MERIVO_EXPORT TWRSteps {
  public:
   constexpr TWRSteps() = default;
   constexpr TWRSteps(std::initializer_list<TWRStepItem> items) {
@@ -110,7 +111,7 @@ using TWROnNeedSLQEvent =
 // The report component: fills a Word template with custom values, dataset fields,
 // tables, pool queries, conditional blocks and running numbers, through a word
 // processor reached by automation.
-class TMerivo : public TComponent {
+class MERIVO_EXPORT TMerivo : public TComponent {
  public:
   explicit TMerivo(TComponent* owner);
   ~TMerivo() override;
