@@ -7,12 +7,29 @@
 #include "WordTestSupport.h"
 #include "wordproc/edit/TableEdit.h"
 #include "wordproc/model/NodeMemory.h"
+#include "wordproc/model/Verify.h"
 
 namespace merivo::wordproc::testing {
 namespace {
 
 // Children are linked through each other; freeing a long story or a large table must not
 // recurse once per child.
+// A cache that no longer agrees with the characters is a fault the checker names, with
+// its story; a document built through the model is sound.
+TEST(Model, VerifyNamesWhatNoLongerAgreesWithTheText) {
+  TDocument document;
+  AddParagraph(document.Main(), "one");
+  AddTable(document.Main(), {{"a", "b"}, {"c", "d"}});
+  AddParagraph(AddParagraph(document.Main(), "box: ").AppendShape("<box/>", true).Story(), "in");
+  document.Normalize();
+  EXPECT_EQ(Verify(document), std::vector<std::string>{});
+
+  document.Shapes().front()->Story().Counts().Add("x", 1);
+  EXPECT_EQ(Verify(document),
+            std::vector<std::string>{
+                "a shape's story at 0: the story's counts of its characters differ from its text"});
+}
+
 TEST(Model, LongStoriesAndLargeTablesAreFreedWithoutRecursion) {
   constexpr size_t kCount = 500000;
   auto model = std::make_shared<TDocument>();
