@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -30,28 +32,7 @@ class EVariantTypeCastError : public Exception {
 
 enum class TInvokeKind { Method, PropertyGet, PropertyPut };
 
-class OleVariant;
-
-// The arguments of a call as the caller holds them, a braced list at the call site or a
-// vector, passed on without being copied. A view: it lives no longer than the call.
-class TOleArgs {
- public:
-  TOleArgs() = default;
-  TOleArgs(std::initializer_list<OleVariant> args);
-  TOleArgs(const std::vector<OleVariant>& args);
-  TOleArgs(const OleVariant* data, size_t size) : FData(data), FSize(size) {}
-
-  size_t size() const { return FSize; }
-  bool empty() const { return FSize == 0; }
-  const OleVariant& operator[](size_t index) const;
-  const OleVariant& back() const { return (*this)[FSize - 1]; }
-  const OleVariant* begin() const { return FData; }
-  const OleVariant* end() const;
-
- private:
-  const OleVariant* FData = nullptr;
-  size_t FSize = 0;
-};
+class TOleArgs;
 
 // The value passed to and returned by automation calls: empty, Boolean, integer,
 // double, string, or an automation object (shared ownership).
@@ -85,9 +66,11 @@ class OleVariant {
   DispatchPtr AsDispatch() const;
 
   // Late-bound calls on the automation object held; EOleException when none is held.
-  OleVariant Get(const TDispName& member, TOleArgs args = {}) const;
-  void Put(const TDispName& member, const OleVariant& value) const;
-  OleVariant Call(const TDispName& member, TOleArgs args = {}) const;
+  OleVariant Get(const TDispName& member) const;
+  OleVariant Get(const TDispName& member, const TOleArgs& args) const;
+  void Put(const TDispName& member, OleVariant value) const;
+  OleVariant Call(const TDispName& member) const;
+  OleVariant Call(const TDispName& member, const TOleArgs& args) const;
 
  private:
   IDispatch& Target(const TDispName& member) const;
@@ -96,20 +79,84 @@ class OleVariant {
   bool FByRef = false;
 };
 
-// The array of a braced list lives to the end of the full expression that holds the call,
-// which is as long as the view is used.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winit-list-lifetime"
-inline TOleArgs::TOleArgs(std::initializer_list<OleVariant> args)
-    : FData(args.begin()), FSize(args.size()) {}
-#pragma GCC diagnostic pop
-inline TOleArgs::TOleArgs(const std::vector<OleVariant>& args)
-    : FData(args.data()), FSize(args.size()) {}
-inline const OleVariant& TOleArgs::operator[](size_t index) const {
-  return FData[index];
+class TOleArg;
+
+// The arguments of a call, a braced list at the call site or a vector, held by the call:
+// the values of a braced list are moved in, the first few kept in place, so that a call
+// costs no allocation for them and a list kept in a variable (`TOleArgs a = {1, 2};`)
+// stays valid.
+class TOleArgs {
+ public:
+  TOleArgs() = default;
+  TOleArgs(std::initializer_list<TOleArg> args);
+  TOleArgs(std::vector<OleVariant> args);
+  TOleArgs(const TOleArgs&) = delete;
+  TOleArgs& operator=(const TOleArgs&) = delete;
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const OleVariant& operator[](size_t index) const;
+  const OleVariant& back() const { return (*this)[FSize - 1]; }
+  const OleVariant* begin() const;
+  const OleVariant* end() const;
+
+  // Adds a value after the others.
+  void Append(OleVariant value);
+
+ private:
+  static constexpr size_t kInPlace = 4;
+  size_t FSize = 0;
+  std::array<OleVariant, kInPlace> FInPlace;
+  std::vector<OleVariant> FMore;  // all of them, when there are more than kInPlace
+};
+
+// An argument of a braced list, converted in place, so that TOleArgs can move it out of the
+// list (whose elements are otherwise constant).
+class TOleArg {
+ public:
+  template <class T>
+  requires std::is_constructible_v<OleVariant, T&&> TOleArg(T&& value)
+      : FValue(std::forward<T>(value)) {}
+
+ private:
+  friend class TOleArgs;
+  mutable OleVariant FValue;
+};
+
+inline TOleArgs::TOleArgs(std::initializer_list<TOleArg> args) {
+  if (args.size() > kInPlace)
+    FMore.reserve(args.size());
+  for (const TOleArg& arg : args)
+    Append(std::move(arg.FValue));
+}
+inline TOleArgs::TOleArgs(std::vector<OleVariant> args) {
+  if (args.size() > kInPlace) {
+    FSize = args.size();
+    FMore = std::move(args);
+    return;
+  }
+  for (OleVariant& arg : args)
+    Append(std::move(arg));
+}
+inline void TOleArgs::Append(OleVariant value) {
+  if (FSize < kInPlace) {
+    FInPlace[FSize++] = std::move(value);
+    return;
+  }
+  if (FSize == kInPlace)
+    FMore.assign(std::make_move_iterator(FInPlace.begin()),
+                 std::make_move_iterator(FInPlace.end()));
+  FMore.push_back(std::move(value));
+  ++FSize;
+}
+inline const OleVariant* TOleArgs::begin() const {
+  return FSize > kInPlace ? FMore.data() : FInPlace.data();
 }
 inline const OleVariant* TOleArgs::end() const {
-  return FData + FSize;
+  return begin() + FSize;
+}
+inline const OleVariant& TOleArgs::operator[](size_t index) const {
+  return begin()[index];
 }
 
 // An automation object: answers members by name (matched without regard to letter
@@ -117,7 +164,7 @@ inline const OleVariant* TOleArgs::end() const {
 class IDispatch {
  public:
   virtual ~IDispatch() = default;
-  virtual OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) = 0;
+  virtual OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) = 0;
 };
 
 }  // namespace merivo
