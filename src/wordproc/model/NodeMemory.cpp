@@ -10,9 +10,41 @@
 
 #include "framework/Assert.h"
 
+// Under the address sanitizer, free blocks are poisoned, so that a node used after it was
+// freed is found, and chunks are shown to the leak checker, so that what nodes point to is
+// not taken for leaked.
+#ifdef __SANITIZE_ADDRESS__
+#define MERIVO_NODE_MEMORY_CHECKED 1
+#endif
+#ifdef __has_feature
+#if __has_feature(address_sanitizer)
+#define MERIVO_NODE_MEMORY_CHECKED 1
+#endif
+#endif
+#ifdef MERIVO_NODE_MEMORY_CHECKED
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace merivo::wordproc {
 
 namespace {
+
+#ifdef MERIVO_NODE_MEMORY_CHECKED
+void Poison(const void* memory, size_t size) {
+  ASAN_POISON_MEMORY_REGION(memory, size);
+}
+void Unpoison(const void* memory, size_t size) {
+  ASAN_UNPOISON_MEMORY_REGION(memory, size);
+}
+void ShowToLeakChecker(const void* memory, size_t size) {
+  __lsan_register_root_region(memory, size);
+}
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+void ShowToLeakChecker(const void*, size_t) {}
+#endif
 
 // Nodes hold pointers and integers: eight-byte alignment is all they need.
 constexpr size_t kGrain = 8;
@@ -27,6 +59,19 @@ size_t SizeClass(size_t size) {
 struct TFree {
   TFree* Next;
 };
+
+// The link of a free block, which is poisoned but for the moment it is read or written.
+TFree* NextOf(const TFree* block) {
+  Unpoison(block, sizeof(TFree));
+  TFree* next = block->Next;
+  Poison(block, sizeof(TFree));
+  return next;
+}
+void SetNext(TFree* block, TFree* next) {
+  Unpoison(block, sizeof(TFree));
+  block->Next = next;
+  Poison(block, sizeof(TFree));
+}
 
 // A chunk's bytes not carved yet.
 struct TRest {
@@ -46,11 +91,22 @@ struct TBlocks {
     void* block = Chunk.Next;
     Chunk.Next += bytes;
     Chunk.Left -= bytes;
+    Unpoison(block, bytes);
+    return block;
+  }
+  // The first free block of a size class, taken off its list.
+  void* Pop(size_t sizeClass) noexcept {
+    TFree* block = Free[sizeClass];
+    if (block) {
+      Free[sizeClass] = NextOf(block);
+      Unpoison(block, sizeClass * kGrain);
+    }
     return block;
   }
   void Put(void* memory, size_t sizeClass) noexcept {
     auto* block = static_cast<TFree*>(memory);
-    block->Next = Free[sizeClass];
+    Poison(block, sizeClass * kGrain);
+    SetNext(block, Free[sizeClass]);
     Free[sizeClass] = block;
   }
 };
@@ -65,6 +121,8 @@ TRest MapChunk() {
   void* chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (chunk == MAP_FAILED)
     throw std::bad_alloc();
+  ShowToLeakChecker(chunk, kChunk);
+  Poison(chunk, kChunk);
   return {static_cast<char*>(chunk), kChunk};
 }
 
@@ -108,9 +166,9 @@ class TSharedPool {
       if (!list)
         continue;
       TFree* last = list;
-      while (last->Next)
-        last = last->Next;
-      last->Next = FBlocks.Free[sizeClass];
+      while (TFree* next = NextOf(last))
+        last = next;
+      SetNext(last, FBlocks.Free[sizeClass]);
       FBlocks.Free[sizeClass] = list;
     }
     if (blocks.Chunk.Left > 0)
@@ -121,8 +179,7 @@ class TSharedPool {
   // For a thread whose own blocks have been given back.
   void* Allocate(size_t sizeClass) {
     std::lock_guard lock(FMutex);
-    if (TFree* block = FBlocks.Free[sizeClass]) {
-      FBlocks.Free[sizeClass] = block->Next;
+    if (void* block = FBlocks.Pop(sizeClass)) {
       UpdateSpare();
       return block;
     }
@@ -195,15 +252,12 @@ void* AllocateNodeMemory(size_t size) {
   const size_t sizeClass = SizeClass(size);
   if (!OwnBlocks())
     return Shared().Allocate(sizeClass);
-  if (TFree* block = tBlocks.Free[sizeClass]) {
-    tBlocks.Free[sizeClass] = block->Next;
+  if (void* block = tBlocks.Pop(sizeClass))
     return block;
-  }
   if (Shared().HasSpare()) {
-    if (TFree* list = Shared().TakeList(sizeClass)) {
-      tBlocks.Free[sizeClass] = list->Next;
-      return list;
-    }
+    tBlocks.Free[sizeClass] = Shared().TakeList(sizeClass);
+    if (void* block = tBlocks.Pop(sizeClass))
+      return block;
   }
   return tBlocks.Carve(sizeClass, &ThreadChunk);
 }

@@ -385,8 +385,8 @@ void TParagraph::ReplaceInRun(size_t index, size_t from, size_t to, std::string_
   MERIVO_ASSERT(index < Items().size() && Items()[index].Kind() == TInlineKind::Text);
   const TInline& run = Items()[index];
   MERIVO_ASSERT(from <= to && to <= run.Text.size());
-  MERIVO_ASSERT(Utf8SequenceLength(run.Text, from) != 0 || from == run.Text.size());
-  MERIVO_ASSERT(Utf8SequenceLength(run.Text, to) != 0 || to == run.Text.size());
+  MERIVO_ASSERT(from == run.Text.size() || Utf8SequenceLength(run.Text, from) != 0);
+  MERIVO_ASSERT(to == run.Text.size() || Utf8SequenceLength(run.Text, to) != 0);
   if (run.Text.size() - (to - from) + text.size() > kLongRun) {
     std::string changed(run.Text.substr(0, from));
     changed.append(text).append(run.Text.substr(to));
