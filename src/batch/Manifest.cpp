@@ -72,13 +72,19 @@ void TManifest::Write(const TRecordResult& result) {
   const std::string text =
       line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::lock_guard<std::mutex> guard(FLock);
+  // A line the disk has no room for is taken back whole: the manifest ends in a whole line.
+  const off_t before = ::lseek(FFile, 0, SEEK_END);
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(FFile, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
-      throw Exception("cannot write the manifest " + FFileName + ": " + std::strerror(errno));
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      const bool cut = written > 0 && (before < 0 || ::ftruncate(FFile, before) != 0);
+      throw Exception("cannot write the manifest " + FFileName + ": " + std::strerror(error) +
+                      (cut ? "; its last line is cut off" : ""));
+    }
     written += static_cast<size_t>(n);
   }
 }

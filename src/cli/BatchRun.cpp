@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <set>
 
 #include "cli/BatchProgress.h"
@@ -23,13 +25,17 @@ namespace {
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
-  explicit TFormDefinition(const TRenderOptions& options) : FOptions(options) {
+  TFormDefinition(const TRenderOptions& options,
+                  const std::function<void(const std::string&)>& warn)
+      : FOptions(options) {
     if (!options.FormFile.empty())
       FForm.Load(options.FormFile);
     FForm.Apply(options);
+    FForm.SetOnWarning(warn);
     FPool = TPoolQueryHandler(FForm.Database());
     FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
     FPool.SetMaxCells(options.PoolMaxCells);
+    FPool.SetMaxBytes(options.PoolMaxBytes);
   }
 
   TMerivo& Report() override { return FForm.Report(); }
@@ -39,6 +45,7 @@ class TFormDefinition : public batch::IBatchDefinition {
     FUnfilled = TUnfilledTags();
     Current() = this;
   }
+  TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
     TMerivo& report = Report();
     if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
@@ -96,20 +103,32 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   batch::TBatch::StopOnSignals();
   wordproc::RegisterDocxWordApplication();
   const TWorkerHandlers handlers;
-  batch::TBatch run(settings, [&options] { return std::make_unique<TFormDefinition>(options); });
+  // The databases' warnings, each told once however many workers meet it.
+  std::mutex warnedLock;
+  std::set<std::string> warned;
+  TBatchProgress* shown = nullptr;
+  const std::function<void(const std::string&)> warn = [&](const std::string& warning) {
+    const std::lock_guard<std::mutex> guard(warnedLock);
+    if (shown && warned.insert(warning).second)
+      shown->Print("warning: " + warning);
+  };
+  batch::TBatch run(settings,
+                    [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });
   TBatchProgress progress(run.Counts(), !options.Quiet);
+  if (!options.Quiet)
+    shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
     if (result.Status == batch::TRecordStatus::Failed) {
-      progress.Print("merivo: record " + std::to_string(result.Position) + " (" + result.Output +
-                     ") failed: " + OnOneLine(result.Error));
+      progress.Print("record " + std::to_string(result.Position) + " (" + result.Output +
+                     ") failed: " + result.Error);
     }
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
-        progress.Print("merivo: warning: " + ProblemText(problem) + " (record " +
+        progress.Print("warning: " + ProblemText(problem) + " (record " +
                        std::to_string(result.Position) + "; the manifest lists every one)");
       }
     }

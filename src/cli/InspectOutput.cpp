@@ -120,7 +120,7 @@ std::string FindingsText(const TTemplateFindings& findings) {
     return out + "problems: none\n";
   out += "problems:\n";
   for (const TWRProblem& problem : findings.Problems)
-    out += "  " + ProblemText(problem) + "\n";
+    out += "  " + OnOneLine(ProblemText(problem)) + "\n";
   return out;
 }
 

@@ -59,7 +59,8 @@ class TOverwriteQuestion {
       if (force)
         return mrYes;
       progress.Stop();
-      const TModalResult answer = AskOnTerminal(std::cin, std::cerr, message, type, buttons);
+      const TModalResult answer =
+          AskOnTerminal(std::cin, std::cerr, OnOneLine(message), type, buttons);
       progress.Resume();
       FRefused = answer != mrYes;
       return FRefused ? mrNo : mrYes;
@@ -107,13 +108,14 @@ int RunRender(const TRenderOptions& options) {
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
     if (!options.Quiet)
-      std::fprintf(stderr, "merivo: report definition written to %s\n",
-                   options.SaveFormFile.c_str());
+      PrintMessage("report definition written to " + options.SaveFormFile);
     return 0;
   }
 
+  const TInputFiles inputs = form.InputFiles(options);
   if (!out.empty()) {
     CheckOutputPlace(out);
+    inputs.CheckNotInput(out);
     if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
       throw Exception(out + " already exists; use --force to replace it");
   }
@@ -123,7 +125,14 @@ int RunRender(const TRenderOptions& options) {
   if (!options.Quiet) {
     report.SetOnProblem([&progress](TObject*, const TWRProblem& problem) {
       progress.Stop();
-      std::fprintf(stderr, "merivo: warning: %s\n", ProblemText(problem).c_str());
+      PrintMessage("warning: " + ProblemText(problem));
+      progress.Resume();
+    });
+  }
+  if (!options.Quiet) {
+    form.SetOnWarning([&progress](const std::string& warning) {
+      progress.Stop();
+      PrintMessage("warning: " + warning);
       progress.Resume();
     });
   }
@@ -134,6 +143,7 @@ int RunRender(const TRenderOptions& options) {
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
+  pool.SetMaxBytes(options.PoolMaxBytes);
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -155,6 +165,7 @@ int RunRender(const TRenderOptions& options) {
   if (options.ShowReport)
     report.ShowWord();
   if (!out.empty()) {
+    report.ImageFilesRead().CheckNotInput(out);
     report.SaveDoc(out);
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
@@ -170,18 +181,17 @@ int RunRender(const TRenderOptions& options) {
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   const int problemCount = static_cast<int>(report.Problems().size());
   if (!options.Quiet) {
-    for (const std::string& tag : unfilled.Tags()) {
-      std::fprintf(stderr, "merivo: unfilled tag %s\n", OnOneLine(tag).c_str());
-    }
+    for (const std::string& tag : unfilled.Tags())
+      PrintMessage("unfilled tag " + tag);
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;
     const int filled = std::max(0, before.Tags - after.Tags - blanked);
-    std::fprintf(stderr, "merivo: %s in %.2f s: %s filled, %s, %s, %s, %s\n",
-                 out.empty() ? "report made" : (out + " written").c_str(),
-                 progress.ElapsedSeconds(), Plural(filled, "tag").c_str(),
-                 Plural(after.Tables, "table").c_str(), Plural(after.Rows, "row").c_str(),
-                 (std::to_string(unfilledCount) + " unfilled").c_str(),
-                 Plural(problemCount, "problem").c_str());
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", progress.ElapsedSeconds());
+    PrintMessage((out.empty() ? "report made" : out + " written") + " in " + seconds +
+                 " s: " + Plural(filled, "tag") + " filled, " + Plural(after.Tables, "table") +
+                 ", " + Plural(after.Rows, "row") + ", " + std::to_string(unfilledCount) +
+                 " unfilled, " + Plural(problemCount, "problem"));
   }
   return options.Strict && unfilledCount + problemCount > 0 ? 3 : 0;
 }

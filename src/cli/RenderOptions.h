@@ -34,8 +34,11 @@ struct TRenderOptions {
   std::string FormFile;
   std::string SaveFormFile;
   bool Quiet = false;
-  // The most cells (rows times columns) one data pool query may return.
+  // The most cells (rows times columns) and bytes one data pool query may return.
   int64_t PoolMaxCells = 10'000'000;
+  int64_t PoolMaxBytes = int64_t{256} << 20;
+  // The longest a query may run, in seconds (0: no limit); the connection's own when not given.
+  std::optional<int> QueryTimeLimit;
 };
 
 // A command line that cannot be used (exit status 2).

@@ -43,6 +43,15 @@ bool DeleteFile(const std::string& fileName);
 // The bytes of a regular file, at most limit of them; Exception naming the file when it
 // is missing, is no regular file (a FIFO is never waited on), is larger or cannot be read.
 std::string ReadRegularFile(const std::string& fileName, uint64_t limit);
+// The same from a file open for reading (fd stays open), named fileName in messages.
+std::string ReadRegularFile(int fd, const std::string& fileName, uint64_t limit);
+
+// Opens for reading the file at relative, a path inside the open folder folderFd, without
+// ever leaving that folder: ".." and links are followed only while they stay beneath it,
+// absolute links and the kernel's magic links (/proc/PID/fd/N) not at all; a FIFO or a
+// device is opened without waiting and without becoming the terminal. The descriptor, or
+// -1 with errno set (EXDEV for a path that leads outside).
+int OpenBeneath(int folderFd, const std::string& relative);
 // Writes bytes into a new file that only its owner can read, never replacing a file of
 // that name. False when the name is taken; Exception with the system's reason when the
 // write fails otherwise, and then no file is left behind.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -9,7 +8,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,24 +43,8 @@ std::string CustomerScript(int count) {
 
 std::string MakeDatabase(const TScratchFolder& folder, const std::string& script) {
   const std::string fileName = folder.File("batch.db");
-  sqlite3* db = nullptr;
-  sqlite3_open(fileName.c_str(), &db);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error(message);
+  ExecSqlite(fileName, script);
   return fileName;
-}
-
-std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(fileName);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
 }
 
 class Batch : public ::testing::Test {

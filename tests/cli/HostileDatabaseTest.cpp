@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -123,6 +124,77 @@ TEST_F(HostileDatabase, PoolResultsOverTheLimitFailTheirEntry) {
             std::string::npos)
       << run.Err;
   EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  EXPECT_EQ(Checksum(), Before);
+}
+
+TEST_F(HostileDatabase, PoolResultsOverTheLimitOfBytesFailTheirEntry) {
+  const std::string tpl = Template(
+      "<DataPool><DS:BIG>WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+      "WHERE n < 8) SELECT n, printf('%.*c', 1000000, 'x') AS v FROM r</DS></DataPool><#BIG.N>");
+  const TRun over = Render(tpl, {"--pool-max-bytes", "4MiB"});
+  EXPECT_EQ(over.Status, 1);
+  EXPECT_NE(over.Err.find("pool entry \"BIG\": the result holds more than 4194304 bytes"),
+            std::string::npos)
+      << over.Err;
+  EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  EXPECT_EQ(Render(tpl, {"--pool-max-bytes", "8200kb"}).Status, 0);
+  EXPECT_EQ(Checksum(), Before);
+}
+
+TEST_F(HostileDatabase, QueriesStopAtTheTimeLimit) {
+  const std::string endless =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS v FROM r "
+      "WHERE n < 0";
+  const TRun dataset =
+      Render(Template("<#C.V>"), {"--dataset", "C=" + endless, "--query-time-limit", "1"});
+  EXPECT_EQ(dataset.Status, 1);
+  EXPECT_NE(dataset.Err.find("dataset C: Query1: stopped: the query ran longer than its time "
+                             "limit of 1 s (query: " +
+                             endless),
+            std::string::npos)
+      << dataset.Err;
+  const TRun pool = Render(Template("<DataPool><DS:P>" + endless + "</DS></DataPool><#P.V>"),
+                           {"--query-time-limit", "1"});
+  EXPECT_EQ(pool.Status, 1);
+  EXPECT_NE(pool.Err.find("pool entry \"P\": stopped: the query ran longer than its time limit"),
+            std::string::npos)
+      << pool.Err;
+  EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  EXPECT_EQ(Checksum(), Before);
+}
+
+TEST_F(HostileDatabase, FormNumbersOutOfRangeAreRefusedNamingTheProperty) {
+  const std::string form = Folder.File("report.json");
+  ASSERT_EQ(Render(Template("<#C.NAME>"),
+                   {"--dataset", "C=SELECT name FROM customers", "--save-form", form})
+                .Status,
+            0);
+  const std::string saved = ReadFile(form);
+  struct Case {
+    std::string Property;
+    std::string Value;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"BusyTimeout", "99999999999999",
+       "property \"BusyTimeout\": a whole number from 0 to 2147483647 is expected, not "
+       "99999999999999"},
+      {"BusyTimeout", "-1", "property \"BusyTimeout\": a whole number from 0 to 2147483647"},
+      {"QueryTimeLimit", "2147484",
+       "property \"QueryTimeLimit\": a whole number from 0 to 2147483"},
+  };
+  for (const Case& c : cases) {
+    std::string text = saved;
+    const std::string key = "\"" + c.Property + "\": ";
+    const size_t at = text.find(key) + key.size();
+    ASSERT_NE(at, std::string::npos + key.size()) << c.Property;
+    text.replace(at, text.find_first_of(",\n", at) - at, c.Value);
+    std::ofstream(form, std::ios::trunc) << text;
+    const TRun run = Merivo({"render", "--form", form, "-o", Folder.File("out.docx")}, Folder);
+    EXPECT_EQ(run.Status, 1) << c.Property << " " << c.Value;
+    EXPECT_NE(run.Err.find("\"Database\": " + c.Message), std::string::npos) << run.Err;
+    EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  }
   EXPECT_EQ(Checksum(), Before);
 }
 

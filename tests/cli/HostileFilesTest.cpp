@@ -165,6 +165,44 @@ TEST_F(HostileFiles, NestingDeeperThanTheReadersLimitIsRefused) {
   }
 }
 
+// A DOCTYPE is refused in every XML part, also in one the report only copies (LibreOffice
+// would expand a billion laughs in word/styles.xml, or fetch an external DTD), whatever
+// stands before it and in whatever encoding; a part that is no XML (an imported HTML
+// chunk) may begin with one.
+TEST_F(HostileFiles, ADoctypeInAnyXmlPartIsRefused) {
+  const std::string laughs =
+      "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:style>&lol2;</w:style></w:styles>";
+  auto utf16 = [](const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text)
+      bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const struct {
+    const char* Part;
+    std::string Bytes;
+  } cases[] = {
+      {"word/styles.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<!-- styles -->" + laughs},
+      {"customXml/item1.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + laughs, false)},
+      {"customXml/item2.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + laughs, true)},
+      {"word/settings.xml", "\xEF\xBB\xBF<!DOCTYPE s SYSTEM \"http://example.com/s.dtd\"><s/>"},
+      {"word/_rels/unused.xml.rels", "<?pi x?>\n<!doctype r []><Relationships/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Part);
+    ExpectRefused(
+        Write("doctype.docx", DocxWith({{c.Part, c.Bytes}})),
+        std::string(c.Part) + " holds a DOCTYPE or entity declarations, which are refused");
+  }
+  const std::string html = "<!DOCTYPE html><html><body><p>Imported</p></body></html>";
+  const std::string chunk = Write("chunk.docx", DocxWith({{"word/chunk.htm", html}}));
+  const test::TRun run = Merivo({"render", chunk, "-o", Out("report.docx")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Parts(ReadFile(Out("report.docx")))["word/chunk.htm"], html);
+}
+
 TEST_F(HostileFiles, ZipBombsAreRefusedQuicklyOnWhatTheyReallyInflate) {
   const uint64_t mib = 1 << 20;
   struct Case {

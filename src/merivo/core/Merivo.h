@@ -262,6 +262,9 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // OnProblem; the list is cleared when a run starts.
   void ReportProblem(const std::string& problem, const std::string& text);
   const std::vector<TWRProblem>& Problems() const { return FProblems; }
+  // The image files the run read, so that a host never saves a report over one of them;
+  // cleared when a run starts.
+  const TInputFiles& ImageFilesRead() const { return FImageFilesRead; }
 
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
@@ -295,7 +298,7 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // Fills the placeholders of a story whose names resolve gives an image for.
   void ParseImagePlaceholders(const TImageResolver& resolve);
   // The image of a name: read and checked, or nullopt after reporting why not.
-  std::optional<TPictureFile> LoadImage(const std::string& tag, const TImageValue& value);
+  std::optional<TPictureImage> LoadImage(const std::string& tag, const TImageValue& value);
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
@@ -323,6 +326,7 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   bool FImageTagsInText = false;
   // The placeholders' names in upper case, until they are filled.
   std::set<std::string> FImagePlaceholders;
+  TInputFiles FImageFilesRead;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;

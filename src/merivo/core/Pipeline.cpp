@@ -29,6 +29,7 @@ void TMerivo::xParse() {
   // step's own failure.
   bool replaceQuotes = false;
   FProblems.clear();
+  FImageFilesRead.Clear();
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
     FWordApp.Get("Options").Put(kReplaceQuotes, false);

@@ -78,7 +78,7 @@ void TMerivo::NoteImages() {
   });
 }
 
-std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
+std::optional<TPictureImage> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
   const std::string path = value.Blob ? std::string() : Trim(value.Text);
   if (value.Blob ? value.Text.empty() : path.empty()) {
     ReportProblem("image " + value.Source + " is empty", tag);
@@ -86,18 +86,17 @@ std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TIm
   }
   try {
     if (value.Blob)
-      return TPictureFile::OfBytes(value.Text, value.Source);
+      return TPictureImage::OfBytes(value.Text, value.Source);
     std::vector<std::string> folders{GetCurrentDir(), ExtractFilePath(ExpandFileName(FFilename))};
     for (int i = 0; i < FImageDirs->Count(); ++i)
       folders.push_back(FImageDirs->Get(i));
-    const std::optional<std::string> file = TImageFolders(folders).Find(path);
-    if (!file) {
+    std::optional<TPictureImage> image = TImageFolders(folders).Read(path, FImageFilesRead);
+    if (!image) {
       ReportProblem(
           "image file " + path + " (" + value.Source + ") does not exist in the allowed folders",
           tag);
-      return std::nullopt;
     }
-    return TPictureFile::OfFile(*file);
+    return image;
   } catch (const Exception& e) {
     ReportProblem(std::string("image ") + e.what(), tag);
     return std::nullopt;
@@ -111,11 +110,11 @@ void TMerivo::ParseImageTags(const TReportStory& story, const std::string& names
     const std::optional<TImageValue> value = resolve(name);
     if (!value)
       return false;
-    const std::optional<TPictureFile> file =
+    const std::optional<TPictureImage> image =
         LoadImage(FMarks->Prefix + kImageKeyword + name + FMarks->Postfix, *value);
-    if (!file)
+    if (!image)
       return false;
-    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
+    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPictureBytes", {image->Bytes});
     return true;
   });
 }
@@ -133,16 +132,16 @@ void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
     }
     if (!value)
       continue;
-    const std::optional<TPictureFile> file = LoadImage(tag, *value);
-    if (!file)
+    const std::optional<TPictureImage> image = LoadImage(tag, *value);
+    if (!image)
       continue;
     // The frame stays; the image goes in as large as it fits, aspect kept, centred.
     const double frameWidth = picture.Get("Width").AsDouble();
     const double frameHeight = picture.Get("Height").AsDouble();
-    const double width = file->Info().WidthPoints();
-    const double height = file->Info().HeightPoints();
+    const double width = image->Info.WidthPoints();
+    const double height = image->Info.HeightPoints();
     const double scale = std::min(frameWidth / width, frameHeight / height);
-    picture.Get("Fill").Call("UserPicture", {file->Path()});
+    picture.Get("Fill").Call("UserPictureBytes", {image->Bytes});
     const OleVariant crop = picture.Get("PictureFormat").Get("Crop");
     crop.Put("PictureWidth", width * scale);
     crop.Put("PictureHeight", height * scale);
