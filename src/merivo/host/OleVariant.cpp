@@ -177,11 +177,8 @@ OleVariant OleVariant::Get(const TDispName& member, const TOleArgs& args) const 
   return Target(member).Invoke(member, TInvokeKind::PropertyGet, args);
 }
 
-void OleVariant::Put(const TDispName& member, OleVariant value) const {
-  IDispatch& target = Target(member);
-  TOleArgs args;
-  args.Append(std::move(value));
-  target.Invoke(member, TInvokeKind::PropertyPut, args);
+void OleVariant::Put(const TDispName& member, const OleVariant& value) const {
+  Target(member).Invoke(member, TInvokeKind::PropertyPut, TOleArgs(TOleArgs::TBorrowed(), value));
 }
 
 OleVariant OleVariant::Call(const TDispName& member) const {

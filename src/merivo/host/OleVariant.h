@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -68,7 +69,7 @@ class OleVariant {
   // Late-bound calls on the automation object held; EOleException when none is held.
   OleVariant Get(const TDispName& member) const;
   OleVariant Get(const TDispName& member, const TOleArgs& args) const;
-  void Put(const TDispName& member, OleVariant value) const;
+  void Put(const TDispName& member, const OleVariant& value) const;
   OleVariant Call(const TDispName& member) const;
   OleVariant Call(const TDispName& member, const TOleArgs& args) const;
 
@@ -79,84 +80,70 @@ class OleVariant {
   bool FByRef = false;
 };
 
-class TOleArg;
-
 // The arguments of a call, a braced list at the call site or a vector, held by the call:
-// the values of a braced list are moved in, the first few kept in place, so that a call
-// costs no allocation for them and a list kept in a variable (`TOleArgs a = {1, 2};`)
+// the values of a braced list are made in place (the first few without an allocation), so
+// that a call costs no copy of them and a list kept in a variable (`TOleArgs a = {1, 2};`)
 // stays valid.
 class TOleArgs {
  public:
-  TOleArgs() = default;
-  TOleArgs(std::initializer_list<TOleArg> args);
-  TOleArgs(std::vector<OleVariant> args);
+  TOleArgs() noexcept {}
+  template <class... TArgs>
+  requires(sizeof...(TArgs) > 0 && (std::is_constructible_v<OleVariant, TArgs&&> && ...))
+      TOleArgs(TArgs&&... args);
+  TOleArgs(std::vector<OleVariant> args)
+      : FData(args.data()), FSize(args.size()), FMore(std::move(args)) {}
   TOleArgs(const TOleArgs&) = delete;
   TOleArgs& operator=(const TOleArgs&) = delete;
+  ~TOleArgs() { DestroyInPlace(); }
 
   size_t size() const { return FSize; }
   bool empty() const { return FSize == 0; }
-  const OleVariant& operator[](size_t index) const;
-  const OleVariant& back() const { return (*this)[FSize - 1]; }
-  const OleVariant* begin() const;
-  const OleVariant* end() const;
-
-  // Adds a value after the others.
-  void Append(OleVariant value);
+  const OleVariant& operator[](size_t index) const { return FData[index]; }
+  const OleVariant& back() const { return FData[FSize - 1]; }
+  const OleVariant* begin() const { return FData; }
+  const OleVariant* end() const { return FData + FSize; }
 
  private:
+  friend class OleVariant;
   static constexpr size_t kInPlace = 4;
+
+  // The one value of a property put, held by the caller for the call.
+  struct TBorrowed {};
+  TOleArgs(TBorrowed, const OleVariant& value) : FData(&value), FSize(1) {}
+
+  OleVariant* InPlace() { return std::launder(reinterpret_cast<OleVariant*>(FInPlace)); }
+  void DestroyInPlace() noexcept {
+    if (FData == InPlace()) {
+      for (size_t i = 0; i < FSize; ++i)
+        InPlace()[i].~OleVariant();
+    }
+  }
+
+  const OleVariant* FData = nullptr;
   size_t FSize = 0;
-  std::array<OleVariant, kInPlace> FInPlace;
-  std::vector<OleVariant> FMore;  // all of them, when there are more than kInPlace
+  alignas(OleVariant) unsigned char FInPlace[kInPlace * sizeof(OleVariant)];
+  std::vector<OleVariant> FMore;  // the values, when there are more than kInPlace
 };
 
-// An argument of a braced list, converted in place, so that TOleArgs can move it out of the
-// list (whose elements are otherwise constant).
-class TOleArg {
- public:
-  template <class T>
-  requires std::is_constructible_v<OleVariant, T&&> TOleArg(T&& value)
-      : FValue(std::forward<T>(value)) {}
-
- private:
-  friend class TOleArgs;
-  mutable OleVariant FValue;
-};
-
-inline TOleArgs::TOleArgs(std::initializer_list<TOleArg> args) {
-  if (args.size() > kInPlace)
-    FMore.reserve(args.size());
-  for (const TOleArg& arg : args)
-    Append(std::move(arg.FValue));
-}
-inline TOleArgs::TOleArgs(std::vector<OleVariant> args) {
-  if (args.size() > kInPlace) {
-    FSize = args.size();
-    FMore = std::move(args);
-    return;
+template <class... TArgs>
+requires(sizeof...(TArgs) > 0 && (std::is_constructible_v<OleVariant, TArgs&&> &&
+                                  ...)) TOleArgs::TOleArgs(TArgs&&... args) {
+  if constexpr (sizeof...(TArgs) <= kInPlace) {
+    OleVariant* at = reinterpret_cast<OleVariant*>(FInPlace);
+    try {
+      ((new (at + FSize) OleVariant(std::forward<TArgs>(args)), ++FSize), ...);
+    } catch (...) {
+      FData = InPlace();
+      DestroyInPlace();
+      throw;
+    }
+    FData = InPlace();
+  } else {
+    FMore.reserve(sizeof...(TArgs));
+    (FMore.emplace_back(std::forward<TArgs>(args)), ...);
+    FData = FMore.data();
+    FSize = FMore.size();
   }
-  for (OleVariant& arg : args)
-    Append(std::move(arg));
-}
-inline void TOleArgs::Append(OleVariant value) {
-  if (FSize < kInPlace) {
-    FInPlace[FSize++] = std::move(value);
-    return;
-  }
-  if (FSize == kInPlace)
-    FMore.assign(std::make_move_iterator(FInPlace.begin()),
-                 std::make_move_iterator(FInPlace.end()));
-  FMore.push_back(std::move(value));
-  ++FSize;
-}
-inline const OleVariant* TOleArgs::begin() const {
-  return FSize > kInPlace ? FMore.data() : FInPlace.data();
-}
-inline const OleVariant* TOleArgs::end() const {
-  return begin() + FSize;
-}
-inline const OleVariant& TOleArgs::operator[](size_t index) const {
-  return begin()[index];
 }
 
 // An automation object: answers members by name (matched without regard to letter

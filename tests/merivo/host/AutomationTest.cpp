@@ -67,10 +67,8 @@ TEST_F(Automation, ANameHeldInAReusedBufferIsWhatItHoldsNow) {
 
 // Arguments held in a variable, in place and beyond, stay what they were given.
 TEST_F(Automation, ArgumentsKeptInAVariableStayValid) {
-  TOleArgs args = {2, std::string(100, 'x'), OleVariant::ByRef(2.5), "four"};
   const std::string longText(1000, 'y');
-  args.Append(longText);
-  args.Append(6);
+  const TOleArgs args = {2, std::string(100, 'x'), OleVariant::ByRef(2.5), "four", longText, 6};
   ASSERT_EQ(args.size(), 6u);
   EXPECT_EQ(args[0].AsInteger(), 2);
   EXPECT_EQ(args[1].AsString(), std::string(100, 'x'));
@@ -78,8 +76,9 @@ TEST_F(Automation, ArgumentsKeptInAVariableStayValid) {
   EXPECT_EQ(args[3].AsString(), "four");
   EXPECT_EQ(args[4].AsString(), longText);
   EXPECT_EQ(args.back().AsInteger(), 6);
-  const TOleArgs two = {3, 4};
+  const TOleArgs two = {3, std::string("4")};
   OleVariant counter = CreateOleObject("Merivo.TestCounter");
+  EXPECT_EQ(two[1].AsString(), "4");
   EXPECT_EQ(counter.Call("Add", two).AsInteger(), 12);
   EXPECT_EQ(counter.Call("Add", std::vector<OleVariant>{1, 2}).AsInteger(), 14);
 }
