@@ -7,6 +7,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "batch/OutputPattern.h"
+
 namespace merivo::batch {
 
 namespace {
@@ -40,6 +42,7 @@ const char* StatusText(TRecordStatus status) {
 
 TManifest::TManifest(const std::string& fileName, const TDrivingRecords& records)
     : FFileName(fileName), FRecords(records) {
+  MakeFolderFor(fileName);
   FFile = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (FFile < 0)
     throw Exception("cannot write the manifest " + fileName + ": " + std::strerror(errno));

@@ -28,7 +28,8 @@ struct TRecordResult {
 // has no room for is taken back. Any thread may write.
 class TManifest {
  public:
-  // Creates or empties the file; Exception naming it when it cannot be written.
+  // Creates or empties the file, and the folders of its name that do not exist yet;
+  // Exception naming it when it cannot be written.
   TManifest(const std::string& fileName, const TDrivingRecords& records);
   ~TManifest();
   TManifest(const TManifest&) = delete;

@@ -1,6 +1,7 @@
 #include "cli/BatchCommand.h"
 
 #include "cli/BatchRun.h"
+#include "cli/UsageLine.h"
 
 namespace merivo::cli {
 
@@ -27,8 +28,10 @@ or met problems (the manifest lists them).)";
 void TBatchCommand::Define(CLI::App& command) {
   FCommand = &command;
   command.footer(kBatchFooter);
+  SetUsageLine(command, "merivo batch TEMPLATE --each NAME=SQL -o PATTERN [OPTIONS]");
   command.add_option("TEMPLATE", FOptions.TemplateFile,
-                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
+                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice); - reads "
+                     "it from standard input; required unless --form names one");
   command.add_option("--each", FEach, "the driving query: one report per record, bound as NAME")
       ->type_name("NAME=SQL");
   command

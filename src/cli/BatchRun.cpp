@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "cli/BatchProgress.h"
@@ -13,6 +14,8 @@
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
+#include "cli/RunFolder.h"
+#include "cli/StandardStreams.h"
 #include "cli/UnfilledTags.h"
 #include "datasets/PoolQueryHandler.h"
 #include "wordproc/docx/DocxFiles.h"
@@ -90,9 +93,9 @@ class TWorkerHandlers {
   }
 };
 
-}  // namespace
-
-int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& settings) {
+// Runs the batch of options, whose template is a file; stopSignal: the signal that stopped
+// it, or 0.
+int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, int& stopSignal) {
   if (options.TemplateFile.empty() && options.FormFile.empty())
     throw EUsageError("no template given");
   if (settings.RecordName.empty())
@@ -142,7 +145,7 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   progress.Stop();
 
   const batch::TBatchCounts& counts = run.Counts();
-  const int stopSignal = batch::TBatch::StopSignal();
+  stopSignal = batch::TBatch::StopSignal();
   if (!options.Quiet) {
     std::string stopped;
     if (stopSignal != 0) {
@@ -157,14 +160,33 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
                  counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
                  counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
   }
+  if (counts.Failed > 0)
+    return 1;
+  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int RunBatch(const TRenderOptions& given, const batch::TBatchSettings& settings) {
+  CheckInputUsedOnce(given);
+  int stopSignal = 0;
+  int status = 0;
+  {
+    // Only a template from standard input needs a folder beside the workers' own.
+    std::optional<TRunFolder> folder;
+    if (given.TemplateFile == kStandardStream)
+      folder.emplace();
+    TRenderOptions options = given;
+    options.TemplateFile = TemplateFileFor(given.TemplateFile, folder ? folder->Path() : "");
+    status = NamingInput(options.TemplateFile, given.TemplateFile,
+                         [&] { return Batch(options, settings, stopSignal); });
+  }
   if (stopSignal != 0) {
     // Everything begun is finished: end as the signal would have ended the process.
     ::signal(stopSignal, SIG_DFL);
     ::raise(stopSignal);
   }
-  if (counts.Failed > 0)
-    return 1;
-  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
+  return status;
 }
 
 }  // namespace merivo::cli

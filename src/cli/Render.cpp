@@ -12,6 +12,8 @@
 #include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
+#include "cli/RunFolder.h"
+#include "cli/StandardStreams.h"
 #include "cli/UnfilledTags.h"
 #include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
@@ -86,10 +88,27 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
   }
 }
 
-}  // namespace
+// Where standard input or output stands in for a file: EUsageError for what cannot be
+// done with them.
+void CheckStreams(const TRenderOptions& options) {
+  CheckInputUsedOnce(options);
+  if (options.TemplateFile == kStandardStream && !options.SaveFormFile.empty())
+    throw EUsageError(
+        "--save-form needs the template as a file: a form cannot name standard input");
+  const std::string& out = options.OutputFile;
+  if (!options.Format.empty() && out.empty())
+    throw EUsageError("--format names the format of -o -; give -o - or -o FILE");
+  if (!options.Format.empty() && out != kStandardStream &&
+      OutputExtension(out) != "." + options.Format) {
+    throw EUsageError("--format " + options.Format + " does not match -o " + out);
+  }
+  if (out == kStandardStream)
+    CheckOutputNotTerminal();
+}
 
-int RunRender(const TRenderOptions& options) {
-  InstallSignalCleanup();
+// Makes the report of options, whose template and output are files; toOutput: the output
+// goes to standard output once it is written.
+int Render(const TRenderOptions& options, bool toOutput) {
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
@@ -169,6 +188,8 @@ int RunRender(const TRenderOptions& options) {
     report.SaveDoc(out);
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
+    if (toOutput)
+      WriteToOutput(out);
   }
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
@@ -186,14 +207,32 @@ int RunRender(const TRenderOptions& options) {
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;
     const int filled = std::max(0, before.Tags - after.Tags - blanked);
+    const std::string made = toOutput      ? "report written to standard output"
+                             : out.empty() ? "report made"
+                                           : out + " written";
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", progress.ElapsedSeconds());
-    PrintMessage((out.empty() ? "report made" : out + " written") + " in " + seconds +
-                 " s: " + Plural(filled, "tag") + " filled, " + Plural(after.Tables, "table") +
-                 ", " + Plural(after.Rows, "row") + ", " + std::to_string(unfilledCount) +
-                 " unfilled, " + Plural(problemCount, "problem"));
+    PrintMessage(made + " in " + seconds + " s: " + Plural(filled, "tag") + " filled, " +
+                 Plural(after.Tables, "table") + ", " + Plural(after.Rows, "row") + ", " +
+                 std::to_string(unfilledCount) + " unfilled, " + Plural(problemCount, "problem"));
   }
   return options.Strict && unfilledCount + problemCount > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int RunRender(const TRenderOptions& given) {
+  InstallSignalCleanup();
+  CheckStreams(given);
+  const TRunFolder folder;
+  TRenderOptions options = given;
+  options.TemplateFile = TemplateFileFor(given.TemplateFile, folder.Path());
+  const bool toOutput = given.OutputFile == kStandardStream;
+  if (toOutput)
+    options.OutputFile =
+        folder.Path() + "/report." + (given.Format.empty() ? "docx" : given.Format);
+  return NamingInput(options.TemplateFile, given.TemplateFile,
+                     [&] { return Render(options, toOutput); });
 }
 
 }  // namespace merivo::cli

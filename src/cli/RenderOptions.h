@@ -16,6 +16,8 @@ enum class TUnfilled { Keep, Blank };
 struct TRenderOptions {
   std::string TemplateFile;
   std::string OutputFile;
+  // The report's format where no file name gives it (-o -): docx, doc, pdf or odt.
+  std::string Format;
   std::string DatabaseFile;
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order
@@ -24,6 +26,8 @@ struct TRenderOptions {
   std::optional<std::string> Prefix;
   std::optional<std::string> Postfix;
   std::optional<std::string> Steps;
+  // The locale numbers and dates are written in ("de-DE"); none: the form's, or English.
+  std::optional<std::string> Locale;
   bool NoAutoTables = false;
   bool PlainCaptions = false;
   TUnfilled Unfilled = TUnfilled::Keep;

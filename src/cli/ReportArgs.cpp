@@ -1,6 +1,7 @@
 #include "cli/ReportArgs.h"
 
 #include "datasets/Connection.h"
+#include "framework/FormatSettings.h"
 #include "framework/SysUtils.h"
 
 namespace merivo::cli {
@@ -8,9 +9,10 @@ namespace merivo::cli {
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
-                  "SQLite database file, or PostgreSQL connection string (postgresql://... or "
-                  "host=... dbname=...), for --dataset and for the template's data pool (opened "
-                  "read-only); without it, the environment variable MERIVO_DB")
+                  "SQLite database file (:memory: an empty one in memory), or PostgreSQL "
+                  "connection string (postgresql://... or host=... dbname=...), for --dataset and "
+                  "for the template's data pool (opened read-only); without it, the environment "
+                  "variable MERIVO_DB")
       ->type_name("DB")
       ->envname("MERIVO_DB");
   command
@@ -33,6 +35,12 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
           "--steps", FSteps,
           "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
       ->type_name("LIST");
+  command
+      .add_option("--locale", FLocale,
+                  "write numbers and dates as the locale does (de-DE, fr_FR, en-US): its "
+                  "separators, month and day names; 'merivo locales' lists them (default: "
+                  "English notation)")
+      ->type_name("NAME");
   command
       .add_option("--pool-max-cells", o.PoolMaxCells,
                   "the most cells (rows times columns) a data pool query may return; one that "
@@ -89,6 +97,12 @@ void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
     o.Postfix = FPostfix;
   if (command.count("--steps"))
     o.Steps = FSteps;
+  if (command.count("--locale")) {
+    if (!IsKnownLocale(FLocale))
+      throw EUsageError("unknown locale \"" + FLocale +
+                        "\" ('merivo locales' lists the known ones)");
+    o.Locale = FLocale;
+  }
   if (command.count("--query-time-limit"))
     o.QueryTimeLimit = FQueryTimeLimit;
   o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;

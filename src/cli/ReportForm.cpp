@@ -177,6 +177,8 @@ void TReportForm::Apply(const TRenderOptions& options) {
     report.Marks().Postfix = *options.Postfix;
   if (options.Steps)
     report.SetSteps(ParseSteps(*options.Steps));
+  if (options.Locale)
+    report.SetLocale(*options.Locale);
   if (options.NoAutoTables)
     report.SetAutoTables(false);
   if (options.PlainCaptions)

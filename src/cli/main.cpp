@@ -7,6 +7,7 @@
 #include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
+#include "cli/LocalesCommand.h"
 #include "cli/Messages.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TInspectCommand>()},
       {"batch", "make one report per record of a query, on every processor", kCommands,
        std::make_unique<merivo::cli::TBatchCommand>()},
+      {"locales", "list the locales that --locale takes", kCommands,
+       std::make_unique<merivo::cli::TLocalesCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };

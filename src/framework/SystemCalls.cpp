@@ -60,7 +60,11 @@ int OpenRegularFile(const std::string& fileName) {
 
 std::string GetTempPath() {
   const char* env = std::getenv("TMPDIR");
-  std::string folder = !ThreadTempPath().empty() ? ThreadTempPath() : env && *env ? env : "/tmp";
+  // A TMPDIR folder this process cannot make files in (another user's) gives way to the
+  // system's; one that does not exist stays, so that what fails names it.
+  const bool usable =
+      env && *env && (FileKind(env) != TFileKind::Folder || ::access(env, W_OK | X_OK) == 0);
+  std::string folder = !ThreadTempPath().empty() ? ThreadTempPath() : usable ? env : "/tmp";
   if (folder.back() != PathDelim)
     folder += PathDelim;
   return folder;

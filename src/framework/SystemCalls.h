@@ -9,8 +9,9 @@ namespace merivo {
 // The platform's path delimiter.
 inline constexpr char PathDelim = '/';
 
-// The folder for temporary files as the system reports it ($TMPDIR, else /tmp),
-// ending in the path delimiter; on a thread that set a folder of its own, that one.
+// The folder for temporary files as the system reports it ($TMPDIR, else /tmp, which also
+// stands in for a TMPDIR folder this process cannot make files in), ending in the path
+// delimiter; on a thread that set a folder of its own, that one.
 std::string GetTempPath();
 // Gives the calling thread a temporary folder of its own (empty: the system's again), so
 // that threads making reports at once never contend for one temporary name.

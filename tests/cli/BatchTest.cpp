@@ -41,12 +41,6 @@ std::string CustomerScript(int count) {
          "INSERT INTO items SELECT name, 2, 'item ' || id || 'b', 2 * id FROM customers;";
 }
 
-std::string MakeDatabase(const TScratchFolder& folder, const std::string& script) {
-  const std::string fileName = folder.File("batch.db");
-  ExecSqlite(fileName, script);
-  return fileName;
-}
-
 class Batch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +61,7 @@ class Batch : public ::testing::Test {
 
   TScratchFolder Folder;
   std::string Template = Folder.File("statement.docx");
-  std::string Database = MakeDatabase(Folder, CustomerScript(60));
+  std::string Database = MakeDatabase(Folder, "batch.db", CustomerScript(60));
 };
 
 TEST_F(Batch, EveryRecordGetsItsOwnReportWithItsOwnRows) {
@@ -185,10 +179,11 @@ TEST_F(Batch, FailedRecordsLeaveNoOutputAndDoNotStopTheOthers) {
   EXPECT_EQ(byIndex[4]["status"], "ok");
 }
 
+// Each shard writes its manifest into a folder the first one makes.
 TEST_F(Batch, ShardsTogetherMakeEveryRecordOnce) {
   std::multiset<int> made;
   for (const std::string shard : {"1/3", "2/3", "3/3"}) {
-    const std::string manifest = Folder.File("shard-" + shard.substr(0, 1) + ".jsonl");
+    const std::string manifest = Folder.File("manifests/shard-" + shard.substr(0, 1) + ".jsonl");
     const TRun run = Merivo(
         Args("C=SELECT id, name FROM customers ORDER BY id",
              {"-o", Folder.File("out/<#C.ID>.docx"), "--shard", shard, "--manifest", manifest}),
@@ -239,7 +234,7 @@ TEST_F(Batch, StoppedBatchLeavesWholeFilesEachWithItsManifestLine) {
   const std::string tmp = Folder.File("tmp");
   fs::create_directory(tmp);
   const std::string manifest = Folder.File("manifest.jsonl");
-  MakeDatabase(Folder,
+  MakeDatabase(Folder, "batch.db",
                "INSERT INTO customers SELECT id + 60, 'More ' || id FROM customers;"
                "INSERT INTO customers SELECT id + 120, 'More ' || id FROM customers;"
                "INSERT INTO customers SELECT id + 240, 'More ' || id FROM customers;"

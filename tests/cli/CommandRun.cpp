@@ -58,12 +58,6 @@ TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
   return run;
 }
 
-std::string MakeShopDatabase(const TScratchFolder& folder) {
-  const std::string fileName = folder.File("shop.db");
-  ExecSqlite(fileName, ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
-  return fileName;
-}
-
 void ExecSqlite(const std::string& fileName, const std::string& script) {
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
@@ -82,6 +76,18 @@ std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
   for (std::string line; std::getline(in, line);)
     lines.push_back(nlohmann::json::parse(line));
   return lines;
+}
+
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script) {
+  const std::string fileName = folder.File(name);
+  ExecSqlite(fileName, script);
+  return fileName;
+}
+
+std::string MakeShopDatabase(const TScratchFolder& folder) {
+  return MakeDatabase(folder, "shop.db",
+                      ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
 }
 
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,

@@ -33,6 +33,10 @@ pid_t StartMerivo(std::vector<std::string> args, const std::string& tmpFolder);
 // The command line that runs merivo with args, quoted for the shell.
 std::string MerivoCommandLine(const std::vector<std::string>& args);
 
+// A SQLite database of that name in the folder, made by the script; its path.
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script);
+
 // A database made from the example's script.
 std::string MakeShopDatabase(const TScratchFolder& folder);
 

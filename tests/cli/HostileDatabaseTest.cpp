@@ -253,16 +253,28 @@ TEST_F(HostileDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
   chmod(wal.c_str(), 0644);
   chmod(outFolder.c_str(), 0777);
   chmod(folder.c_str(), 0555);
+  // Also where TMPDIR names a folder the user cannot make files in (a folder of another
+  // user's, as a shared build's may be): the system's temporary folder stands in.
+  const fs::path lockedTmp = fs::path(Folder.Path()) / "tmp";
+  fs::create_directories(lockedTmp);
+  chmod(lockedTmp.c_str(), 0555);
+  const std::string asUser = geteuid() == 0 ? "runuser -u nobody -- " : "";
   const std::string out = (outFolder / "out.docx").string();
-  const TRun run = Merivo({"render", tpl, "-o", out, "--db", wal, "--dataset",
-                           "C=SELECT name FROM customers ORDER BY id"},
-                          Folder, "/dev/null", geteuid() == 0 ? "runuser -u nobody --" : "");
+  for (const std::string& tmp : {std::string(), lockedTmp.string()}) {
+    SCOPED_TRACE(tmp);
+    fs::remove(out);
+    const TRun run =
+        Merivo({"render", tpl, "-o", out, "--db", wal, "--dataset",
+                "C=SELECT name FROM customers ORDER BY id"},
+               Folder, "/dev/null", asUser + (tmp.empty() ? "" : "env TMPDIR=" + Quote(tmp)));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(Stories(out)[0].find("Nordlys Bakery AS"), std::string::npos);
+    EXPECT_EQ(ReadFile(wal), walBefore);
+    EXPECT_FALSE(fs::exists(wal + "-wal"));
+    EXPECT_FALSE(fs::exists(wal + "-shm"));
+  }
   chmod(folder.c_str(), 0755);
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(Stories(out)[0].find("Nordlys Bakery AS"), std::string::npos);
-  EXPECT_EQ(ReadFile(wal), walBefore);
-  EXPECT_FALSE(fs::exists(wal + "-wal"));
-  EXPECT_FALSE(fs::exists(wal + "-shm"));
+  EXPECT_TRUE(fs::is_empty(lockedTmp));
 }
 
 }  // namespace

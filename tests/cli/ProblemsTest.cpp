@@ -50,6 +50,24 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
        {},
        "dataset is not bound in text box 1: \"<#CUSTOMR.NAME>\"",
        "Dear <#CUSTOMR.NAME>"},
+      {test::TTestDocument().Text("Visit <#link:Site>"),
+       {"--set", "Site=javascript:alert(1)"},
+       "link address javascript:alert(1) (value Site) is not an http, https or mailto address "
+       "in body: \"<#link:Site>\"",
+       "Visit <#link:Site>"},
+      {test::TTestDocument().Text("Pay <#qr:Code>"),
+       {"--set", "Code=" + std::string(3000, 'x')},
+       "QR code value Code is too long for a QR code in body: \"<#qr:Code>\"",
+       "Pay <#qr:Code>"},
+      {test::TTestDocument().Text("Sum <#Total:#,##0.0.0>"),
+       {"--set", "Total=1234.5"},
+       "pattern is not valid (two decimal points), value shown as it is in body: "
+       "\"<#Total:#,##0.0.0>\"",
+       "Sum 1234.5"},
+      {test::TTestDocument().Text("Visit <#link:CUSTOMR.URL>"),
+       {},
+       "dataset is not bound in body: \"<#link:CUSTOMR.URL>\"",
+       "Visit <#link:CUSTOMR.URL>"},
       {test::TTestDocument().Text(
            "<DataPool><DS:NONE>SELECT name FROM customers WHERE id = 0</DS></DataPool>"
            "Dear <#NONE.NAME>"),

@@ -9,6 +9,7 @@
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "framework/FormatSettings.h"
 #include "merivo/core/Export.h"
 #include "merivo/core/Problems.h"
 #include "merivo/core/Stories.h"
@@ -145,6 +146,14 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // The locale numbers and dates are written in, in BCP 47 or the C library's form
+  // ("de-DE", "fr_FR"): its separators and its month and day names. Empty (as in a new
+  // component) for the classic English notation. Setting a locale ICU holds no data of
+  // raises Exception naming it and keeps the one before.
+  const std::string& Locale() const { return FLocale; }
+  void SetLocale(const std::string& value);
+  // What numbers and dates in the document are written with: those of Locale.
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
   // Folders besides the template's and the current one that image files may be read from.
   TStrings& ImageDirs() const { return *FImageDirs; }
   void SetImageDirs(const TStrings* value);
@@ -207,22 +216,45 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // and the pool's queries.
   void ParseCustomPatterns(const TCustomValues& values);
   // The value of a custom value tag or a field tag with a pattern from the text between
-  // its marks ("Total:0.00", "PRICE:0.00" after the tag start); nullopt when it names no
-  // custom value or no field of the dataset.
+  // its marks ("Total:0.00", "PRICE:0.00" after the tag start), written with settings;
+  // nullopt when it names no custom value or no field of the dataset.
   std::optional<std::string> CustomPatternValue(const TCustomValues& values,
-                                                const std::string& inner);
+                                                const std::string& inner,
+                                                const TFormatSettings& settings);
   std::optional<std::string> FieldPatternValue(TDataSet& dataSet, const std::string& tagStart,
-                                               const std::string& inner);
-  // The formatted value, or the value as it is when it does not fit its pattern, which is
-  // a problem of the run quoting the tag.
+                                               const std::string& inner,
+                                               const TFormatSettings& settings);
+  // The formatted value, or the value as it is when it does not fit its pattern or the
+  // pattern cannot be one, which is a problem of the run quoting the tag.
   std::string PatternValue(const std::string& tag, const std::string& value,
-                           std::optional<std::string> formatted);
+                           const std::string& pattern, std::optional<std::string> formatted);
 
   // Pictures: <#image:NAME> in the text becomes an inline picture of the image NAME gives,
-  // and a picture whose alternative text or title is <#image:NAME> (a placeholder) shows
-  // it in its frame. resolve gives the image of a NAME, or nullopt when NAME is not its
-  // business; names begins with what the names resolved begin with ("CUSTOMER.", or empty).
+  // <#qr:NAME> one of a QR code holding the value of NAME, 2.5 cm wide; a picture whose
+  // alternative text or title is such a tag (a placeholder) shows it in its frame. resolve
+  // gives the image or value of a NAME, or nullopt when NAME is not its business; names
+  // begins with what the names resolved begin with ("CUSTOMER.", or empty).
   void ParseImages(const std::string& names, const TImageResolver& resolve);
+
+  // Values that read as more than text: <#link:NAME> becomes a hyperlink to the value,
+  // showing it in the formatting of the tag; a hyperlink whose address is a tag (<#NAME>,
+  // percent-encoded or not) gets the value as its address; <#html:NAME> and <#md:NAME> put
+  // the value, read as HTML or as CommonMark, in place of the tag, or of its paragraph
+  // where the tag stands alone in it. Only http, https and mailto addresses become links:
+  // another leaves its tag (or the hyperlink's address) as it is and is a problem.
+  // resolve and names as for ParseImages.
+  void ParseRichValues(const std::string& names, const TImageResolver& resolve);
+  // A hyperlink to the value in place of the selection, showing the value; false when
+  // the address is refused, which is a problem quoting the tag.
+  bool PutLink(const std::string& tag, const TImageValue& value);
+  // The value, read as HTML (or as CommonMark, through HTML), in place of the selection.
+  bool PutHtml(const std::string& tag, const TImageValue& value, bool markdown);
+  // The picture of a tag of a picture keyword ("image:", "qr:") as an inline picture in
+  // place of the selection; false when there is none, which is a problem quoting the tag.
+  bool PutPicture(const std::string& keyword, const std::string& tag, const TImageValue& value);
+  // What a keyword ("link:", "html:", "md:", "qr:", "image:", letter case ignored) makes
+  // of a value, in place of the selection; false when nothing was put in.
+  bool PutValue(const std::string& keyword, const std::string& tag, const TImageValue& value);
 
   // Event tags.
   void ParseFoundTags();
@@ -284,21 +316,27 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // Lets tests put a document of the word processor under the component without a template.
   friend struct TMerivoTestAccess;
 
-  // Notes when a run starts whether its text holds image tags, and the names of the
-  // placeholder pictures of every story: without them no pass looks for images.
+  // Notes when a run starts which picture tags its text holds, and the keywords and
+  // names of the placeholder pictures of every story: without them no pass looks for them.
   void NoteImages();
-  // The NAME of an alternative text or title "<#image:NAME>", or nullopt.
-  std::optional<std::string> PlaceholderName(const std::string& text) const;
+  // Notes when a run starts which of link, html and md tags its text holds, and the names
+  // in the hyperlinks' addresses that are tags: without them no pass looks for them.
+  void NoteRichValues();
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);
-  // Fills the <#image:...> tags of the story at work.
-  void ParseImageTags(const TReportStory& story, const std::string& names,
-                      const TImageResolver& resolve);
-  // Fills the placeholders of a story whose names resolve gives an image for.
-  void ParseImagePlaceholders(const TImageResolver& resolve);
+  // Fills the picture tags of a keyword ("image:", "qr:") of the story at work.
+  void ParseImageTags(const TReportStory& story, const std::string& keyword,
+                      const std::string& names, const TImageResolver& resolve);
+  // Fills the placeholders of a story that resolve gives an image or value for.
+  void ParseImagePlaceholders(const TPlaceholderResolver& resolve);
   // The image of a name: read and checked, or nullopt after reporting why not.
   std::optional<TPictureImage> LoadImage(const std::string& tag, const TImageValue& value);
+  // The QR code of a value as an image, or nullopt after reporting why there is none.
+  std::optional<TPictureImage> LoadQrCode(const std::string& tag, const TImageValue& value);
+  // The picture of a tag of the keyword given.
+  std::optional<TPictureImage> LoadPicture(const std::string& keyword, const std::string& tag,
+                                           const TImageValue& value);
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
@@ -323,14 +361,21 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
   TStrings* FImageDirs = nullptr;
-  bool FImageTagsInText = false;
-  // The placeholders' names in upper case, until they are filled.
-  std::set<std::string> FImagePlaceholders;
+  // The keywords of rich values the text holds tags of.
+  std::set<std::string> FRichTagsInText;
+  // The names in hyperlinks' addresses in upper case, until they are filled.
+  std::set<std::string> FLinkAddresses;
+  // The picture keywords the text holds tags of.
+  std::set<std::string> FPictureTagsInText;
+  // The placeholders' keywords and names in upper case, until they are filled.
+  std::set<std::pair<std::string, std::string>> FImagePlaceholders;
   TInputFiles FImageFilesRead;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;
   bool FSafePoolValues = true;
+  std::string FLocale;
+  TFormatSettings FFormatSettings;
   OleVariant FWordApp;
   OleVariant FWordDoc;
   uint32_t FClipboardDelay = 500;

@@ -38,6 +38,7 @@ void TMerivo::xParse() {
     // The entries are told apart before any value goes in, so no value can add or end one.
     FPool = TPoolEntries(FPoolText);
     NoteImages();
+    NoteRichValues();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       const TCustomValues values(*FCustTagValues);
@@ -50,11 +51,14 @@ void TMerivo::xParse() {
           query->Replace(tag, value, FSafePoolValues);
       }
       ParseCustomPatterns(values);
-      ParseImages("", [&values](const std::string& name) -> std::optional<TImageValue> {
+      const TImageResolver resolve =
+          [&values](const std::string& name) -> std::optional<TImageValue> {
         if (!values.Has(name))
           return std::nullopt;
         return TImageValue{"value " + name, values.Value(name), false};
-      });
+      };
+      ParseImages("", resolve);
+      ParseRichValues("", resolve);
       FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {

@@ -13,10 +13,11 @@ namespace {
 
 const char* const kCurrencyPattern = "##,#0.00";
 
-// The text of a data cell: currency through the fixed pattern, anything else as text.
-std::string DataCellText(const TField& field) {
-  if (field.DataType() == TFieldType::ftCurrency)
-    return FormatFloat(kCurrencyPattern, field.AsFloat());
+// The text of a data cell: a number of a currency field through the fixed pattern in the
+// report's notation, anything else (also text a currency field holds) as text.
+std::string DataCellText(const TField& field, const TFormatSettings& settings) {
+  if (field.DataType() == TFieldType::ftCurrency && IsNumberValue(field.Value()))
+    return FormatFloat(kCurrencyPattern, field.AsFloat(), settings);
   return field.AsString();
 }
 
@@ -75,7 +76,7 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
         FWordApp.Get("Selection")
-            .Call("TypeText", {InOneParagraph(DataCellText(*DataSet->Fields(i)))});
+            .Call("TypeText", {InOneParagraph(DataCellText(*DataSet->Fields(i), FFormatSettings))});
         if (i < fieldCount - 1)
           FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }

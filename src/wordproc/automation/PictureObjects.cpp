@@ -246,14 +246,13 @@ size_t PositionOf(const TShape& shape) {
   return AbsolutePosition(TAnchor{paragraph.Shared(), offset});
 }
 
-class TInlineShapesObject : public TWordObject {
+class TInlineShapesObject : public TStorySpanObject {
  public:
   TInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                       std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
                       std::optional<std::pair<TAnchor, TAnchor>> span)
-      : TWordObject(Class(), std::move(instance), std::move(document)),
-        FStory(std::move(story)),
-        FSpan(std::move(span)) {}
+      : TStorySpanObject(Class(), std::move(instance), std::move(document), std::move(story),
+                         std::move(span)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -266,13 +265,6 @@ class TInlineShapesObject : public TWordObject {
       return c;
     }();
     return members;
-  }
-
-  TStory& Story(const TAutoArgs& args) const {
-    TStory& story = FStory ? *FStory : FDocument->Model().Main();
-    if (!story.IsAttachedStory() || story.Document() != &FDocument->Model())
-      args.Fail("the text has been deleted");
-    return story;
   }
 
   std::vector<TShape*> Shapes(const TAutoArgs& args) const {
@@ -343,9 +335,6 @@ class TInlineShapesObject : public TWordObject {
     return DispatchPtr(
         std::make_shared<TInlineShapeObject>(FInstance, FDocument, TCountedPtr<TShape>(&shape)));
   }
-
-  TNodePtr<TStory> FStory;
-  std::optional<std::pair<TAnchor, TAnchor>> FSpan;
 };
 
 }  // namespace

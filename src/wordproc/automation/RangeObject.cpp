@@ -1,5 +1,6 @@
 #include "wordproc/automation/RangeObject.h"
 
+#include "wordproc/automation/HyperlinkObjects.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/automation/PictureObjects.h"
 #include "wordproc/edit/TextEdit.h"
@@ -49,6 +50,7 @@ const TAutoClass& TRangeObject::Class() {
     c.DefineGet("Tables", 0, 0, Bind(&TRangeObject::Tables));
     c.DefineGet("ShapeRange", 0, 0, Bind(&TRangeObject::ShapeRange));
     c.DefineGet("InlineShapes", 0, 0, Bind(&TRangeObject::InlineShapes));
+    c.DefineGet("Hyperlinks", 0, 0, Bind(&TRangeObject::Hyperlinks));
     return c;
   }();
   return members;
@@ -121,6 +123,14 @@ OleVariant TRangeObject::InlineShapes(const TAutoArgs&) {
   if (FWholeStory)
     return NewInlineShapesObject(FInstance, FDocument, span.Story);
   return NewInlineShapesObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
+}
+
+// The hyperlinks that begin in the range: for a whole story, all of its hyperlinks.
+OleVariant TRangeObject::Hyperlinks(const TAutoArgs&) {
+  const TSpan span = Span("Hyperlinks");
+  if (FWholeStory)
+    return NewHyperlinksObject(FInstance, FDocument, span.Story);
+  return NewHyperlinksObject(FInstance, FDocument, span.Story, std::pair{span.Start, span.End});
 }
 
 OleVariant TRangeObject::ShapeRange(const TAutoArgs&) {

@@ -38,6 +38,7 @@ class TRangeObject : public TWordObject {
   OleVariant Tables(const TAutoArgs& args);
   OleVariant ShapeRange(const TAutoArgs& args);
   OleVariant InlineShapes(const TAutoArgs& args);
+  OleVariant Hyperlinks(const TAutoArgs& args);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 

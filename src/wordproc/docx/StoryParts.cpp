@@ -65,9 +65,10 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
   }
   TOtherParts& others = document.Others();
   TStory* story = nullptr;
+  const TLinkTargets links = LinkTargets(parts, part);
   if (!type.Entry) {
     story = &others.AddHeaderFooter(type.Kind);
-    ReadContent(root, *story, fileName);
+    ReadContent(root, *story, fileName, links);
     root.append_child(pugi::node_comment).set_value(kContentMarker);
   } else {
     pugi::xml_node marker;
@@ -81,7 +82,7 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
         marker = root.insert_child_before(pugi::node_comment, entry);
         marker.set_value(kContentMarker);
       }
-      ReadEntry(entry, *story, fileName);
+      ReadEntry(entry, *story, fileName, links);
       root.remove_child(entry);
     }
     if (!story) {

@@ -94,6 +94,14 @@ bool IsEmptyParagraph(const TParagraph& paragraph) {
   return paragraph.Items().empty();
 }
 
+// Whether a paragraph holds nothing but empty runs: no text, no marks, no objects.
+bool HoldsNothing(const TParagraph& paragraph) {
+  const auto items = paragraph.Items();
+  return paragraph.TextLength() == 0 &&
+         std::all_of(items.begin(), items.end(),
+                     [](const TInline& item) { return item.Kind() == TInlineKind::Text; });
+}
+
 bool ContainsShapes(const TBlock& block) {
   if (const TParagraph* paragraph = block.AsParagraph()) {
     return std::any_of(paragraph->Items().begin(), paragraph->Items().end(),
@@ -211,6 +219,23 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
     }
   }
   return end;
+}
+
+TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment) {
+  const TAnchor point = InsertionPoint(at);
+  const TParagraph& target = *point.Paragraph();
+  const bool emptyTarget = HoldsNothing(target) && target.SectionPropsXml().empty();
+  const TAnchor end = PasteFragment(point, fragment);
+  if (!emptyTarget || !fragment.EndsWithMark || fragment.Blocks.empty())
+    return end;
+  // The empty paragraph is left after the blocks; a paragraph before it ends them.
+  TParagraph* left = end.Paragraph();
+  TBlock* before = left ? left->Prev() : nullptr;
+  TParagraph* last = before ? before->AsParagraph() : nullptr;
+  if (end.Offset != 0 || !HoldsNothing(*left) || !left->SectionPropsXml().empty() || !last)
+    return end;
+  left->Container()->Remove(*left);
+  return TAnchor{last->Shared(), last->TextLength()};
 }
 
 }  // namespace merivo::wordproc

@@ -36,4 +36,18 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 // after them.
 TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
 
+// Where content read from a file goes in (Selection.InsertFile): the character formatting
+// of the text it replaces, the properties of the paragraph it goes into and the width
+// text can take there, in twips.
+struct TInsertionPlace {
+  TCharFormat RunFormat;
+  TSharedXml ParagraphProps;
+  int64_t WidthTwips = 0;
+};
+
+// Inserts a file's content at an insertion point as PasteFragment does; blocks that end
+// with a paragraph's mark and go into an empty paragraph take its place. Returns the
+// position after them.
+TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment);
+
 }  // namespace merivo::wordproc

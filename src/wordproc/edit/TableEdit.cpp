@@ -11,17 +11,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Properties of a new table: automatic width, single borders around and between cells.
-constexpr const char* kNewTablePropsXml =
-    R"(<w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>)"
-    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr>)";
-
 bool ContainsShapes(const TBlockContainer& container) {
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {

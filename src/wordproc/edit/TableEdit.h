@@ -9,6 +9,18 @@
 
 namespace merivo::wordproc {
 
+// Properties of a table made in this layer: automatic width, single borders around and
+// between cells.
+inline constexpr const char* kNewTablePropsXml =
+    R"(<w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>)"
+    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr>)";
+
 // The width text can take at a position, in twips: that of the enclosing cell, of the
 // text box, or of the document's last section.
 int64_t AvailableWidthTwips(const TAnchor& at);

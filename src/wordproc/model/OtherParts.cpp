@@ -67,6 +67,7 @@ std::shared_ptr<TOtherParts> TOtherParts::Clone() const {
       copy->FNotes[i] = FNotes[i]->Clone();
   }
   copy->FProperties = FProperties;
+  copy->FDefinitions = FDefinitions;
   return copy;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wordproc/model/AddedDefinitions.h"
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Story.h"
 
@@ -12,8 +13,8 @@ namespace merivo::wordproc {
 
 // What a document holds besides its main story: the header and footer stories (one per
 // part, however many sections show it), the stories of the footnotes, endnotes and
-// comments, and the document's properties. A Copy of a whole main story takes a copy
-// of them along, so that they reach the document it is pasted into.
+// comments, the document's properties and the definitions content made here added. A Copy of a
+// whole main story takes a copy of them along, so that they reach the document it is pasted into.
 class TOtherParts {
  public:
   TOtherParts() = default;
@@ -36,6 +37,10 @@ class TOtherParts {
   TDocumentProperties& Properties() { return FProperties; }
   const TDocumentProperties& Properties() const { return FProperties; }
 
+  // The styles and lists that content made in this layer uses.
+  TAddedDefinitions& Definitions() { return FDefinitions; }
+  const TAddedDefinitions& Definitions() const { return FDefinitions; }
+
   // Every story held here: the headers and footers, then the notes stories.
   std::vector<TStory*> Stories() const;
 
@@ -52,6 +57,7 @@ class TOtherParts {
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
   TNodePtr<TStory> FNotes[3];
   TDocumentProperties FProperties;
+  TAddedDefinitions FDefinitions;
 };
 
 }  // namespace merivo::wordproc
