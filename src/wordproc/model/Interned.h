@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -13,28 +11,25 @@ namespace merivo::wordproc {
 
 // Values that never change once made, kept as one object for equal ones: each is found by a
 // key it holds (TData::Key()) and counts its shares (TData is a TCounted). Shared by every
-// thread: the values are spread over shards by the hash of their keys, each shard behind a
-// lock of its own, so that threads reading documents at once seldom wait for one another.
+// thread.
 template <class TData>
 class TInternTable {
  public:
   // The value with the key, with one more share; make() gives a new one when there is none.
   template <class TMake>
   const TData* Intern(std::string_view key, TMake&& make) {
-    const TKey found{key, std::hash<std::string_view>()(key)};
-    TShard& shard = ShardOf(found);
-    std::lock_guard lock(shard.Mutex);
-    const auto at = shard.Values.find(found);
-    if (at != shard.Values.end()) {
-      const TData* existing = at->second;
+    std::lock_guard lock(FMutex);
+    const auto found = FValues.find(key);
+    if (found != FValues.end()) {
+      const TData* existing = found->second;
       if (existing->AddShareIfAlive())
         return existing;
       // Its last share has just gone and it is about to be freed: a new one takes its place.
-      shard.Values.erase(at);
+      FValues.erase(found);
     }
     const TData* data = make();
     data->AddShare();
-    shard.Values.emplace(TKey{data->Key(), found.Hash}, data);
+    FValues.emplace(data->Key(), data);
     return data;
   }
 
@@ -42,36 +37,18 @@ class TInternTable {
   // passes it by.
   void Release(const TData* data) noexcept {
     MERIVO_ASSERT(data->Shares() == 0);
-    const TKey key{data->Key(), std::hash<std::string_view>()(data->Key())};
-    TShard& shard = ShardOf(key);
     {
-      std::lock_guard lock(shard.Mutex);
-      const auto at = shard.Values.find(key);
-      if (at != shard.Values.end() && at->second == data)
-        shard.Values.erase(at);
+      std::lock_guard lock(FMutex);
+      const auto found = FValues.find(data->Key());
+      if (found != FValues.end() && found->second == data)
+        FValues.erase(found);
     }
     delete data;
   }
 
  private:
-  // A key with its hash, worked out once for the shard and the map.
-  struct TKey {
-    std::string_view Bytes;
-    size_t Hash;
-    bool operator==(const TKey& other) const { return Bytes == other.Bytes; }
-  };
-  struct THash {
-    size_t operator()(const TKey& key) const { return key.Hash; }
-  };
-  struct TShard {
-    std::mutex Mutex;
-    std::unordered_map<TKey, const TData*, THash> Values;
-  };
-  static constexpr unsigned kShardBits = 4;
-
-  TShard& ShardOf(const TKey& key) { return FShards[key.Hash >> (64 - kShardBits)]; }
-
-  std::array<TShard, size_t(1) << kShardBits> FShards;
+  std::mutex FMutex;
+  std::unordered_map<std::string_view, const TData*> FValues;
 };
 
 // A value that never changes once made, one object for everything that holds an equal one:
