@@ -81,7 +81,7 @@ class OleVariant {
 };
 
 // The arguments of a call, a braced list at the call site or a vector, held by the call:
-// the values of a braced list are made in place (the first few without an allocation), so
+// the values of a braced list are made in place (up to 16 without an allocation), so
 // that a call costs no copy of them and a list kept in a variable (`TOleArgs a = {1, 2};`)
 // stays valid.
 class TOleArgs {
@@ -105,7 +105,8 @@ class TOleArgs {
 
  private:
   friend class OleVariant;
-  static constexpr size_t kInPlace = 4;
+  // As many as the longest calls take (Find.Execute and SaveAs take 11).
+  static constexpr size_t kInPlace = 16;
 
   // The one value of a property put, held by the caller for the call.
   struct TBorrowed {};

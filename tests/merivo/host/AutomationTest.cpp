@@ -76,6 +76,10 @@ TEST_F(Automation, ArgumentsKeptInAVariableStayValid) {
   EXPECT_EQ(args[3].AsString(), "four");
   EXPECT_EQ(args[4].AsString(), longText);
   EXPECT_EQ(args.back().AsInteger(), 6);
+  const TOleArgs many = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, longText};
+  ASSERT_EQ(many.size(), 18u);
+  EXPECT_EQ(many[16].AsInteger(), 16);
+  EXPECT_EQ(many.back().AsString(), longText);
   const TOleArgs two = {3, std::string("4")};
   OleVariant counter = CreateOleObject("Merivo.TestCounter");
   EXPECT_EQ(two[1].AsString(), "4");
