@@ -12,6 +12,7 @@
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
+#include "cli/ServeCommand.h"
 #include "wordproc/docx/Warnings.h"
 
 namespace {
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TInspectCommand>()},
       {"batch", "make one report per record of a query, on every processor", kCommands,
        std::make_unique<merivo::cli::TBatchCommand>()},
+      {"serve", "make reports over HTTP, for any program that speaks it", kCommands,
+       std::make_unique<merivo::cli::TServeCommand>(argv[0])},
       {"locales", "list the locales that --locale takes", kCommands,
        std::make_unique<merivo::cli::TLocalesCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,

@@ -132,6 +132,15 @@ std::vector<std::string> ProcessesMentioning(const std::string& text) {
   return found;
 }
 
+std::vector<pid_t> OfficesMentioning(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const std::string& line : ProcessesMentioning(text)) {
+    if (line.find("soffice.bin") != std::string::npos)
+      found.push_back(std::stoi(line.substr(0, line.find(':'))));
+  }
+  return found;
+}
+
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +38,10 @@ std::string DocumentXml(const std::string& body);
 
 // The processes whose command line mentions text (LibreOffice names its profile there).
 std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The process ids of the LibreOffice processes (soffice.bin) whose command line mentions
+// text.
+std::vector<pid_t> OfficesMentioning(const std::string& text);
 
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::string& folder);
