@@ -113,8 +113,11 @@ void TWorker::MakeReport(size_t position, const std::string& target, TRecordResu
     report.PreParse();
     if (TCustomConnection* database = FDefinition->Database())
       database->Open();
-    OpenReportDatasets(report);
-    report.xParse();
+    {
+      const TReportReading reading(FDefinition->Database());
+      OpenReportDatasets(report);
+      report.xParse();
+    }
     result.Unfilled = FDefinition->UnfilledTags();
     result.Problems = report.Problems();
     FBatch.FInputs.Add(report.ImageFilesRead());

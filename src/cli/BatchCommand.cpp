@@ -43,7 +43,7 @@ void TBatchCommand::Define(CLI::App& command) {
       .add_option("-j,--jobs", FSettings.Workers,
                   "reports made at once (default: the number of processors)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--shard", FShard,
                   "make only shard K of N: the records at positions p (from 0) with "

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "cli/BatchProgress.h"
-#include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
@@ -50,11 +49,7 @@ class TFormDefinition : public batch::IBatchDefinition {
   }
   TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
-    TMerivo& report = Report();
-    if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-      FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                        report.Marks().Postfix);
-    }
+    FUnfilled.AfterRun(Report(), FOptions.Unfilled);
     return FUnfilled.Tags();
   }
 
@@ -122,6 +117,8 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
+  const std::string everyOne = settings.ManifestFile.empty() ? "a --manifest would list every one"
+                                                             : "the manifest lists every one";
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
@@ -132,7 +129,7 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
         progress.Print("warning: " + ProblemText(problem) + " (record " +
-                       std::to_string(result.Position) + "; the manifest lists every one)");
+                       std::to_string(result.Position) + "; " + everyOne + ")");
       }
     }
   });
@@ -154,11 +151,12 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
                 " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
     }
     std::fprintf(stderr,
-                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "merivo: batch of %zu record%s in %.2f s: %zu made, %zu skipped, %zu failed, "
                  "%zu unfilled, %zu problem%s%s\n",
-                 counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
-                 counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
-                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
+                 counts.Total.load(), counts.Total == 1 ? "" : "s", progress.ElapsedSeconds(),
+                 counts.Made.load(), counts.Skipped.load(), counts.Failed.load(),
+                 counts.Unfilled.load(), counts.Problems.load(), counts.Problems == 1 ? "" : "s",
+                 stopped.c_str());
   }
   if (counts.Failed > 0)
     return 1;

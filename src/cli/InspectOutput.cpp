@@ -37,6 +37,24 @@ std::string Joined(const std::vector<std::string>& items, const std::string& sep
   return text;
 }
 
+void RepeatsText(const std::vector<TRepeatFinding>& repeats, const std::string& indent,
+                 std::string& out) {
+  for (const TRepeatFinding& repeat : repeats) {
+    out += indent + "repeat " + repeat.Dataset + " (" + RepeatKindName(repeat.Kind) + ")\n";
+    RepeatsText(repeat.Repeats, indent + "  ", out);
+  }
+}
+
+json RepeatsJson(const std::vector<TRepeatFinding>& repeats) {
+  json items = json::array();
+  for (const TRepeatFinding& repeat : repeats) {
+    items.push_back({{"dataset", repeat.Dataset},
+                     {"kind", RepeatKindName(repeat.Kind)},
+                     {"repeats", RepeatsJson(repeat.Repeats)}});
+  }
+  return items;
+}
+
 void StoryText(const TStoryFindings& story, std::string& out) {
   out += story.Story + ":\n";
   const size_t before = out.size();
@@ -70,6 +88,7 @@ void StoryText(const TStoryFindings& story, std::string& out) {
     out += "  numbers %N" + std::to_string(group.Group) + ": " + std::to_string(group.Count) +
            (group.Count == 1 ? " marker" : " markers") + "\n";
   }
+  RepeatsText(story.Repeats, "  ", out);
   if (out.size() == before)
     out += "  nothing to fill\n";
 }
@@ -112,9 +131,14 @@ json StoryJson(const TStoryFindings& story) {
   json enumerators = json::array();
   for (const TEnumeratorFinding& group : story.Enumerators)
     enumerators.push_back({{"group", group.Group}, {"count", group.Count}});
-  return {{"story", story.Story},      {"tags", tags},     {"placeholders", placeholders},
-          {"markers", markers},        {"tables", tables}, {"conditions", conditions},
-          {"enumerators", enumerators}};
+  return {{"story", story.Story},
+          {"tags", tags},
+          {"placeholders", placeholders},
+          {"markers", markers},
+          {"tables", tables},
+          {"conditions", conditions},
+          {"enumerators", enumerators},
+          {"repeats", RepeatsJson(story.Repeats)}};
 }
 
 }  // namespace

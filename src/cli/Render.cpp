@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "batch/ReportDatasets.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
@@ -163,6 +165,7 @@ int Render(const TRenderOptions& options, bool toOutput) {
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
   pool.SetMaxBytes(options.PoolMaxBytes);
+  std::optional<batch::TReportReading> reading(std::in_place, form.Database());
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -173,12 +176,10 @@ int Render(const TRenderOptions& options, bool toOutput) {
   };
   const TDocumentStats before = stats();
   report.xParse();
+  reading.reset();
   const TDocumentStats after = stats();
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
-      (!options.Quiet || options.Strict)) {
-    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
-  }
+  if (options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict)
+    unfilled.AfterRun(report, options.Unfilled);
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)

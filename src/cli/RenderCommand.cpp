@@ -16,7 +16,17 @@ const char* const kRenderFooter =
   <#image:NAME>           a picture: NAME (a value or DATASET.FIELD) gives a PNG, JPEG or
                           GIF file from the template's folder, the current one or an
                           --image-dir, or a BLOB; also as a picture's alternative text
+  <#qr:NAME>              a QR code of the value, 2.5 cm wide; also as a picture's
+                          alternative text
+  <#link:NAME>            a hyperlink to the value (http, https or mailto); a template's
+                          hyperlink whose address is <#NAME> gets the value as its address
+  <#html:NAME>  <#md:NAME>
+                          the value read as HTML or Markdown: paragraphs, bold, italic,
+                          lists, headings, links, tables
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
+  <#each:DATASET> ... <#end:DATASET>
+                          what stands between them once per record: running text,
+                          paragraphs, or table rows; nested to any depth
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
   %IF n%THEN yes%ELSE no%ENDIF

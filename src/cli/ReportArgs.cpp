@@ -6,6 +6,15 @@
 
 namespace merivo::cli {
 
+const CLI::Validator kAboveZero(
+    [](const std::string& value) -> std::string {
+      double number = 0;
+      if (CLI::detail::lexical_cast(value, number) && number > 0)
+        return "";
+      return "must be a number above 0, not " + value;
+    },
+    "POSITIVE");
+
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
@@ -17,7 +26,8 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
       ->envname("MERIVO_DB");
   command
       .add_option("--dataset", FDatasets,
-                  "bind the rows of SQL under NAME (repeatable, order kept)")
+                  "bind the rows of SQL under NAME (repeatable, order kept); parameters :VALUE "
+                  "take custom values, :MASTER.FIELD the current record of the dataset MASTER")
       ->type_name("NAME=SQL");
   command.add_option("--set", FValues, "a custom value (repeatable; the later one wins)")
       ->type_name("NAME=VALUE");
@@ -46,7 +56,7 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "the most cells (rows times columns) a data pool query may return; one that "
                   "returns more fails the run (default 10000000)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--pool-max-bytes", o.PoolMaxBytes,
                   "the most bytes (of text and blobs, and 8 a cell) a data pool query may "
@@ -54,7 +64,7 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "the run (default 256MiB)")
       ->type_name("SIZE")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--query-time-limit", FQueryTimeLimit,
                   "the longest, in seconds, each query (--dataset, the form's, the data "

@@ -9,6 +9,9 @@
 
 namespace merivo::cli {
 
+// Takes a number above 0 (of jobs, cells, bytes), and says so of any other.
+extern const CLI::Validator kAboveZero;
+
 // The options that describe a report, shared by the commands that make reports: the
 // database, the datasets, the values, the marks, the steps, the locale, what becomes of
 // unfilled tags, the form.

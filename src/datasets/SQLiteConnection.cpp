@@ -148,6 +148,8 @@ int TSQLiteConnection::Progress(void* self) {
 int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const char* arg2,
                                  const char*, const char*) {
   auto& connection = *static_cast<TSQLiteConnection*>(self);
+  if (connection.FOwnStatement)
+    return SQLITE_OK;
   if (action == SQLITE_FUNCTION) {
     if (!Listed(kRefusedFunctions, arg2))
       return SQLITE_OK;
@@ -223,6 +225,7 @@ void TSQLiteConnection::DoConnect() {
 }
 
 void TSQLiteConnection::DoDisconnect() {
+  FReads = 0;
   FHandle.reset();
 }
 
@@ -235,6 +238,28 @@ void TSQLiteConnection::ExecSQL(const std::string& sql) {
     sqlite3_free(message);
     throw Exception(text + InQuery(sql));
   }
+}
+
+void TSQLiteConnection::BeginRead() {
+  Open();
+  if (FReads++ > 0)
+    return;
+  FOwnStatement = true;
+  const int rc = sqlite3_exec(FHandle.get(), "BEGIN", nullptr, nullptr, nullptr);
+  FOwnStatement = false;
+  if (rc != SQLITE_OK) {
+    FReads = 0;
+    throw Exception(DisplayName() + ": " + ErrorText());
+  }
+}
+
+void TSQLiteConnection::EndRead() {
+  if (FReads == 0 || --FReads > 0 || !FHandle)
+    return;
+  // Nothing was written: ending the transaction only lets the lock go.
+  FOwnStatement = true;
+  sqlite3_exec(FHandle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  FOwnStatement = false;
 }
 
 TSQLiteStatement TSQLiteConnection::Prepare(const std::string& sql, bool onlyRead) {

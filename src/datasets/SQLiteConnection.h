@@ -44,6 +44,14 @@ class TSQLiteConnection : public TCustomConnection {
   // ATTACH or setting a pragma, are refused. Exception with SQLite's message (or the
   // refusal) and the query when it does not prepare or is empty.
   TSQLiteStatement Prepare(const std::string& sql, bool onlyRead = false);
+  // Reading in one transaction: from BeginRead to EndRead the statements of the
+  // connection read the database as it was when the first of them read it, and the file
+  // is locked once for them all rather than once per statement (another connection's
+  // commit waits for the end, as long as its busy timeout lets it). Calls nest;
+  // BeginRead connects first when needed. A host reads a report's data so.
+  void BeginRead();
+  void EndRead();
+
   // Why the authorizer refused the statement last prepared; empty when it did not.
   const std::string& Refusal() const { return FRefusal; }
 
@@ -82,6 +90,10 @@ class TSQLiteConnection : public TCustomConnection {
   std::string FDatabaseName;
   int FBusyTimeout = 5000;
   bool FOnlyRead = false;
+  // BeginRead calls not yet ended, and whether the connection runs its own statement
+  // (BEGIN, COMMIT), which the authorizer lets through.
+  int FReads = 0;
+  bool FOwnStatement = false;
   std::string FRefusal;
   std::optional<std::chrono::steady_clock::time_point> FDeadline;
   bool FOverTime = false;

@@ -4,6 +4,7 @@
 
 #include "datasets/QueryMessages.h"
 #include "datasets/SQLiteColumns.h"
+#include "datasets/SQLiteStatementText.h"
 
 namespace merivo {
 
@@ -72,7 +73,7 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
   }
   std::optional<TSQLiteStatement> prepared;
   try {
-    prepared.emplace(connection->Prepare(sql, MustOnlyRead()));
+    prepared.emplace(connection->Prepare(SQLiteStatementText(sql), MustOnlyRead()));
   } catch (const Exception& e) {
     throw Exception(Who() + e.Message());
   }
@@ -96,7 +97,7 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
       throw Exception(Who() + "parameters are written :NAME, not " + (name ? name : "?") +
                       InQuery(sql));
     }
-    paramNames.emplace_back(name + 1);
+    paramNames.push_back(MasterParameterName(name + 1));
   }
   FStatement.emplace(std::move(statement));
   FSQLText = sql;

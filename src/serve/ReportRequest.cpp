@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/ReportForm.h"
 #include "cli/UnfilledTags.h"
@@ -168,10 +167,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
   pool.SetMaxBytes(options.PoolMaxBytes);
   form.OpenDatasets();
   report.xParse();
-  if (options.Unfilled == cli::TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-    unfilled.Collect(cli::StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
-  }
+  unfilled.AfterRun(report, options.Unfilled);
   const std::string out = folder + "/report.docx";
   report.SaveDoc(out);
   TReport result;

@@ -213,8 +213,10 @@ TEST_F(Conventions, HelpShowsCommandsSyntaxAndExitStatuses) {
 
   const TRun help = Merivo({"render", "--help"}, Folder);
   EXPECT_EQ(help.Status, 0);
-  for (const char* part : {"<#NAME>", "<#DATASET.FIELD>", "%IF", "Example:\n  merivo render",
-                           "Exit status: 0 done; 1 failure", "3 with --strict"}) {
+  for (const char* part :
+       {"<#NAME>", "<#DATASET.FIELD>", "<#image:NAME>", "<#qr:NAME>", "<#link:NAME>",
+        "<#html:NAME>", "<#md:NAME>", "%IF", "Example:\n  merivo render",
+        "Exit status: 0 done; 1 failure", "3 with --strict"}) {
     EXPECT_NE(help.Out.find(part), std::string::npos) << part;
   }
 }

@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using test::Merivo;
+using test::Picture;
 using test::TRun;
 
 const std::string kInvoice = std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.docx";
@@ -23,19 +24,6 @@ std::string Paragraph(const std::string& text) {
 
 std::string Cell(const std::string& content) {
   return "<w:tc>" + content + "</w:tc>";
-}
-
-// An inline picture of the image rId5 whose description or title is given.
-std::string Picture(const std::string& docPr) {
-  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr " +
-         docPr +
-         "/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "picture\"><pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "picture\"><pic:nvPicPr><pic:cNvPr id=\"7\" name=\"P\"/><pic:cNvPicPr/></pic:nvPicPr>"
-         "<pic:blipFill><a:blip r:embed=\"rId5\"/><a:stretch><a:fillRect/></a:stretch>"
-         "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
-         "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
-         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
 }
 
 // A template of what inspect once misread: a tag left open at a paragraph's end, patterns

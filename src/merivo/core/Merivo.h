@@ -22,6 +22,7 @@ namespace merivo {
 
 class TCustomValues;
 class TMerivo;
+struct TRepeat;
 
 // The tag delimiters.
 class MERIVO_EXPORT TWRMarks : public TPersistent {
@@ -195,6 +196,18 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // custom ones of text type): fill receives each value and returns it filled.
   void FillProperties(const std::function<std::string(const std::string&)>& fill);
 
+  // Runs pass with the passes and the searches of the component kept to one story or a
+  // span of one (TReportStory::Span), the story at work while pass runs: ForEachStory
+  // visits it alone, ScanFor searches it alone, and a span's searches (FindInScope) stay
+  // inside it. Scopes nest; the document's properties are no part of any.
+  void InScope(const TReportStory& scope, const std::function<void()>& pass);
+  // Selection.Find.Execute as FindExecute (core/WordCalls.h) calls it; inside a span of a
+  // story at work, searching from the selection's start (the span's when before it) to
+  // the span's end with wrap stop, replace all too. FoundInScope reads Selection.Find.Found,
+  // or for a span the outcome of its last search.
+  bool FindInScope(const std::string& text, int wrap, const std::string& replacement, int replace);
+  bool FoundInScope();
+
   // Document search and replace. ScanFor searches the body and its text boxes, or every
   // story with scope All.
   bool ScanFor(const std::string& text, TStoryScope scope = TStoryScope::BodyAndTextBoxes);
@@ -255,6 +268,15 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // What a keyword ("link:", "html:", "md:", "qr:", "image:", letter case ignored) makes
   // of a value, in place of the selection; false when nothing was put in.
   bool PutValue(const std::string& keyword, const std::string& tag, const TImageValue& value);
+
+  // Repeated content: each pair <#each:DS> ... <#end:DS> of every story, its content once
+  // per record of the bound dataset DS, each repetition filled from its record by the
+  // steps of ParseRepetitionSteps; run at the start of the dataset step.
+  void ParseRepeats();
+  // The steps that fill one repetition, on the span or story at work (InScope) while DS
+  // stands on its record: the repeats nested in it, the field tags (with patterns and
+  // pictures) and the tables of every bound dataset.
+  void ParseRepetitionSteps();
 
   // Event tags.
   void ParseFoundTags();
@@ -325,6 +347,14 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);
+  // Calls visit for every hyperlink of every story whose address is a tag, with the name
+  // the tag gives.
+  void ForEachAddressTag(
+      const std::function<void(const OleVariant& link, const std::string& name)>& visit);
+  // The placeholders and the hyperlinks' addresses whose tags no step filled are problems:
+  // they are no text, so the tag step does not meet them.
+  void ReportUnfilledPlaceholders();
+  void ReportUnfilledLinkAddresses();
   // Fills the picture tags of a keyword ("image:", "qr:") of the story at work.
   void ParseImageTags(const TReportStory& story, const std::string& keyword,
                       const std::string& names, const TImageResolver& resolve);
@@ -338,12 +368,31 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   std::optional<TPictureImage> LoadPicture(const std::string& keyword, const std::string& tag,
                                            const TImageValue& value);
 
+  // The repeats of a story (or span) read by ScanRepeats; each is worked out in turn, its
+  // places read when it was read (storyEnd: the story's length then) found from the end
+  // of the story, which the earlier ones do not change.
+  void ParseRepeatsIn(const TReportStory& story, const std::vector<TRepeat>& repeats,
+                      int64_t storyEnd);
+  void ParseRepeat(const TReportStory& story, const TRepeat& repeat, int64_t storyEnd);
+  // Reports the pairs of a story's repeats (and those nested in them) whose dataset is not
+  // bound.
+  void ReportUnboundRepeats(const std::vector<TRepeat>& repeats);
+  // The bound dataset of a name, or null.
+  TDataSet* BoundDataSet(const std::string& name) const;
+
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
 
   const TReportStory* FStory = nullptr;
+  // The story or span the passes are kept to (InScope); null outside, and whether the last
+  // search in a span found its text.
+  const TReportStory* FScope = nullptr;
+  bool FScopeFound = false;
+  // Whether the main story held section breaks before the repeats were worked out: only
+  // then can a repetition's template hold one.
+  bool FBodyHasSections = false;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;

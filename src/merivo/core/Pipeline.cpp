@@ -62,6 +62,7 @@ void TMerivo::xParse() {
       FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {
+      ParseRepeats();
       for (int i = 0; i < FDataSetList->Count(); ++i) {
         const TWRDSItem* item = FDataSetList->GetDsItem(i);
         const std::string tagStart = FMarks->Prefix + item->DSName() + ".";
@@ -84,8 +85,11 @@ void TMerivo::xParse() {
       ParseEnumerators();
 
     ReportUnboundDatasets();
-    if (FSteps.Contains(rs70_OnTag))
+    if (FSteps.Contains(rs70_OnTag)) {
+      ReportUnfilledPlaceholders();
+      ReportUnfilledLinkAddresses();
       ParseFoundTags();
+    }
 
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {

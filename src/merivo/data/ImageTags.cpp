@@ -17,6 +17,11 @@ constexpr double kQrCodeWidthPoints = 2.5 / 2.54 * 72;
 }  // namespace
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
+  if (FScope) {
+    FScope->Select();
+    visit();
+    return;
+  }
   const TReportStory* before = FStory;
   try {
     merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
@@ -45,6 +50,24 @@ void TMerivo::NoteImages() {
       for (const char* text : kPlaceholderTexts) {
         if (const auto placeholder = PlaceholderName(picture.Get(text).AsString(), *FMarks))
           FImagePlaceholders.insert({placeholder->Keyword, UpperCase(placeholder->Name)});
+      }
+    }
+  });
+}
+
+void TMerivo::ReportUnfilledPlaceholders() {
+  if (FImagePlaceholders.empty())
+    return;
+  WalkEveryStory([&] {
+    for (const OleVariant& picture : StoryPictures(FWordApp)) {
+      for (const char* text : kPlaceholderTexts) {
+        const std::string written = picture.Get(text).AsString();
+        const std::optional<TPlaceholder> placeholder = PlaceholderName(written, *FMarks);
+        if (placeholder &&
+            FImagePlaceholders.count({placeholder->Keyword, UpperCase(placeholder->Name)}) != 0) {
+          ReportProblem(kPlaceholderUnfilled, written);
+          break;
+        }
       }
     }
   });
@@ -174,8 +197,11 @@ void TMerivo::ParseImages(const std::string& names, const TImageResolver& resolv
       return resolve(placeholder.Name);
     });
   });
-  for (const auto& placeholder : mine)
-    FImagePlaceholders.erase(placeholder);
+  // Those of a repetition are filled in each copy.
+  if (!FScope) {
+    for (const auto& placeholder : mine)
+      FImagePlaceholders.erase(placeholder);
+  }
 }
 
 }  // namespace merivo

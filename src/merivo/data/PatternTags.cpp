@@ -1,5 +1,8 @@
 #include "merivo/data/PatternTags.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "framework/SysUtils.h"
 #include "merivo/core/CustomValues.h"
 #include "merivo/core/Merivo.h"
@@ -15,16 +18,21 @@ std::optional<TPatternTag> SplitPatternTag(const std::string& inner) {
   return TPatternTag{inner.substr(0, colon), inner.substr(colon + 1)};
 }
 
+namespace {
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> keywords) {
+  return std::any_of(keywords.begin(), keywords.end(),
+                     [&](const char* keyword) { return SameText(name, keyword); });
+}
+
+}  // namespace
+
 bool IsTagKeyword(const std::string& name) {
-  for (const char* keyword : {"table", "image", "link", "html", "md", "qr"}) {
-    if (SameText(name, keyword))
-      return true;
-  }
-  return false;
+  return IsOneOf(name, {"table", "image", "each", "end"}) || IsCellKeyword(name);
 }
 
 bool IsCellKeyword(const std::string& name) {
-  return !SameText(name, "table") && !SameText(name, "image") && IsTagKeyword(name);
+  return IsOneOf(name, {"link", "html", "md", "qr"});
 }
 
 std::string FillTagsInText(const std::string& text, const std::string& opening,

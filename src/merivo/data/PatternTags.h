@@ -16,8 +16,9 @@ struct TPatternTag {
 // The name and pattern of a tag's inner text ("PRICE:#,##0.00"); nullopt without a colon.
 std::optional<TPatternTag> SplitPatternTag(const std::string& inner);
 
-// Whether a name before a colon is one of the keywords "table", "image", "link", "html",
-// "md" and "qr" (letter case ignored), whose tags are no names with a pattern.
+// Whether a name before a colon is one of the keywords "table", "image", "each", "end",
+// "link", "html", "md" and "qr" (letter case ignored), whose tags are no names with a
+// pattern.
 bool IsTagKeyword(const std::string& name);
 
 // Whether a name before a colon in a template cell is one of the keywords "link", "html",

@@ -45,6 +45,11 @@ void RefusedAddresses(const THtmlNode& node, std::vector<std::string>& refused) 
     RefusedAddresses(child, refused);
 }
 
+// How a problem quotes the hyperlink whose address is the tag of a name.
+std::string LinkTagText(const std::string& name, const TWRMarks& marks) {
+  return "hyperlink to " + marks.Prefix + name + marks.Postfix;
+}
+
 std::string RefusedLink(const std::string& address, const std::string& source) {
   return "link address " + ProblemQuote(address) + " (" + source +
          ") is not an http, https or mailto address";
@@ -82,13 +87,29 @@ void TMerivo::NoteRichValues() {
     if (ScanFor(FMarks->Prefix + keyword, TStoryScope::All))
       FRichTagsInText.insert(keyword);
   }
+  ForEachAddressTag(
+      [&](const OleVariant&, const std::string& name) { FLinkAddresses.insert(UpperCase(name)); });
+}
+
+void TMerivo::ForEachAddressTag(
+    const std::function<void(const OleVariant& link, const std::string& name)>& visit) {
   WalkEveryStory([&] {
     const OleVariant links = FWordApp.Get("Selection").Get("Range").Get("Hyperlinks");
     const int64_t count = links.Get("Count").AsInteger();
     for (int64_t i = 1; i <= count; ++i) {
-      if (const std::optional<std::string> name = LinkAddressTag(links.Call("Item", {i}), *FMarks))
-        FLinkAddresses.insert(UpperCase(*name));
+      const OleVariant link = links.Call("Item", {i});
+      if (const std::optional<std::string> name = LinkAddressTag(link, *FMarks))
+        visit(link, *name);
     }
+  });
+}
+
+void TMerivo::ReportUnfilledLinkAddresses() {
+  if (FLinkAddresses.empty())
+    return;
+  ForEachAddressTag([&](const OleVariant&, const std::string& name) {
+    if (FLinkAddresses.count(UpperCase(name)) != 0)
+      ReportProblem(kLinkAddressUnfilled, LinkTagText(name, *FMarks));
   });
 }
 
@@ -153,27 +174,23 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
   }
   if (mine.empty())
     return;
-  WalkEveryStory([&] {
-    const OleVariant links = FWordApp.Get("Selection").Get("Range").Get("Hyperlinks");
-    const int64_t count = links.Get("Count").AsInteger();
-    for (int64_t i = 1; i <= count; ++i) {
-      const OleVariant link = links.Call("Item", {i});
-      const std::optional<std::string> name = LinkAddressTag(link, *FMarks);
-      if (!name || std::find(mine.begin(), mine.end(), UpperCase(*name)) == mine.end())
-        continue;
-      const std::optional<TImageValue> value = resolve(*name);
-      const std::string address = Trim(value->Text);
-      if (!IsSafeLinkAddress(address)) {
-        ReportProblem(RefusedLink(address, value->Source),
-                      "hyperlink to " + FMarks->Prefix + *name + FMarks->Postfix);
-        continue;
-      }
-      link.Put("SubAddress", "");
-      link.Put("Address", address);
+  ForEachAddressTag([&](const OleVariant& link, const std::string& name) {
+    if (std::find(mine.begin(), mine.end(), UpperCase(name)) == mine.end())
+      return;
+    const std::optional<TImageValue> value = resolve(name);
+    const std::string address = Trim(value->Text);
+    if (!IsSafeLinkAddress(address)) {
+      ReportProblem(RefusedLink(address, value->Source), LinkTagText(name, *FMarks));
+      return;
     }
+    link.Put("SubAddress", "");
+    link.Put("Address", address);
   });
-  for (const std::string& name : mine)
-    FLinkAddresses.erase(name);
+  // Those of a repetition are given in each copy.
+  if (!FScope) {
+    for (const std::string& name : mine)
+      FLinkAddresses.erase(name);
+  }
 }
 
 }  // namespace merivo

@@ -1,6 +1,7 @@
 #include "merivo/inspect/Inspection.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/SysUtils.h"
 #include "merivo/core/TextProperties.h"
@@ -121,7 +122,15 @@ void ReadPlaceholders(const OleVariant& wordApp, const TWRMarks& marks, TStoryFi
   }
 }
 
-// The datasets named by field tags, markers and template tables, without the pool's
+// The repeats as the inspection lists them.
+std::vector<TRepeatFinding> RepeatFindings(const std::vector<TRepeat>& repeats) {
+  std::vector<TRepeatFinding> findings;
+  for (const TRepeat& repeat : repeats)
+    findings.push_back({repeat.Dataset(), repeat.Kind, RepeatFindings(repeat.Inner)});
+  return findings;
+}
+
+// The datasets named by field tags, markers, template tables and repeats, without the pool's
 // entries: a tag names the dataset before its first full stop, unless it begins with the
 // name of a pool entry and a full stop (entry names may hold full stops).
 std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
@@ -155,6 +164,14 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
       add(table.Dataset);
     for (const TMarkerFinding& marker : story.Markers)
       add(marker.Dataset);
+    const std::function<void(const std::vector<TRepeatFinding>&)> addRepeats =
+        [&](const std::vector<TRepeatFinding>& repeats) {
+          for (const TRepeatFinding& repeat : repeats) {
+            add(repeat.Dataset);
+            addRepeats(repeat.Repeats);
+          }
+        };
+    addRepeats(story.Repeats);
   }
   return datasets;
 }
@@ -221,6 +238,13 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
     ReadTags(text, marks, story, problem);
     ReadLinkAddresses(wordApp, marks, story);
     ReadTemplateTables(wordApp, reportStory, marks, story, problem);
+    story.Repeats = RepeatFindings(ScanRepeats(wordApp, marks,
+                                               {[&] { reportStory.Select(); },
+                                                [&](const std::string& find) {
+                                                  return FindExecute(wordApp, find, wdFindStop, "",
+                                                                     wdReplaceNone);
+                                                }})
+                                       .Repeats);
     ReadBlocks(withoutPool, story, problem);
     return true;
   });

@@ -10,6 +10,8 @@ namespace merivo {
 namespace {
 
 const char* const kTableKeyword = "TABLE:";
+// The markers of repeated content, which are listed as repeats.
+const char* const kRepeatKeywords[] = {"EACH:", "END:"};
 
 bool StartsWith(const std::string& upperText, const char* upperStart) {
   return upperText.rfind(upperStart, 0) == 0;
@@ -58,6 +60,8 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
     const std::string upper = UpperCase(written);
     if (StartsWith(upper, kTableKeyword)) {
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
+    } else if (StartsWith(upper, kRepeatKeywords[0]) || StartsWith(upper, kRepeatKeywords[1])) {
+      // Repeat markers are listed as repeats.
     } else if (CountTag(story, written)) {
       if (const std::string fault = PatternProblem(story.Tags.back().Pattern); !fault.empty())
         problem(fault, text.substr(span.Start, span.End - span.Start));

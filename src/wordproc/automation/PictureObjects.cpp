@@ -9,6 +9,7 @@
 
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
+#include "wordproc/automation/ParagraphObjects.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 #include "wordproc/edit/Pictures.h"
@@ -268,8 +269,10 @@ class TInlineShapesObject : public TStorySpanObject {
   }
 
   std::vector<TShape*> Shapes(const TAutoArgs& args) const {
-    std::vector<TShape*> shapes = InlineShapesIn(Story(args));
-    if (FSpan) {
+    std::vector<TShape*> shapes =
+        FSpan ? ShapesBetween(Story(args), FSpan->first, FSpan->second, true)
+              : InlineShapesIn(Story(args));
+    if (FSpan && !shapes.empty()) {
       const size_t start = AbsolutePosition(FSpan->first);
       const size_t end = AbsolutePosition(FSpan->second);
       std::erase_if(shapes, [&](const TShape* shape) {
@@ -338,6 +341,18 @@ class TInlineShapesObject : public TStorySpanObject {
 };
 
 }  // namespace
+
+std::vector<TShape*> ShapesBetween(const TStory& story, const TAnchor& start, const TAnchor& end,
+                                   bool inlines) {
+  std::vector<TShape*> shapes;
+  for (const TNodePtr<TParagraph>& paragraph : ParagraphsBetween(story, start, end)) {
+    for (const TInline& item : paragraph->Items()) {
+      if (item.Shape() && item.Shape()->IsInline() == inlines)
+        shapes.push_back(item.Shape().get());
+    }
+  }
+  return shapes;
+}
 
 DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                                   std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,

@@ -420,9 +420,9 @@ class TSelectionObject : public TWordObject {
 
   // InsertFile(FileName, Range, ConfirmConversions, Link, Attachment): the file's
   // content (an HTML file) in place of the selection, in the formatting of its first
-  // character and of its paragraph; blocks that go into a paragraph that held nothing
-  // else take its place. The insertion point goes after them. A part of the file (Range),
-  // a link to it or an attachment are not supported.
+  // character and of its paragraph; blocks split the paragraph there and take the place
+  // of a paragraph that held nothing else. The insertion point goes after them. A part of the file
+  // (Range), a link to it or an attachment are not supported.
   OleVariant InsertFile(const TAutoArgs& args) {
     if (!args.StrOr(1, "").empty())
       args.Unsupported(1);

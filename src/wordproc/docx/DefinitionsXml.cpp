@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "framework/SysUtils.h"
 #include "wordproc/docx/OpcPackage.h"
@@ -37,12 +38,16 @@ constexpr TDefinitionPart kNumberingPart{"numbering", "word/numbering.xml", "w:n
 
 // The name of the package's part of a kind, or its usual name when the main part names
 // none.
-std::string PartName(const TPackage& package, const TDefinitionPart& kind) {
-  for (const TRelationship& relationship : package.Parts().Relationships(package.MainPart())) {
+std::string PartName(const TOpcPackage& parts, const std::string& mainPart,
+                     const TDefinitionPart& kind) {
+  for (const TRelationship& relationship : parts.Relationships(mainPart)) {
     if (IsOfType(relationship, std::string("/") + kind.Type))
-      return TOpcPackage::ResolveTarget(package.MainPart(), relationship.Target);
+      return TOpcPackage::ResolveTarget(mainPart, relationship.Target);
   }
   return kind.Name;
+}
+std::string PartName(const TPackage& package, const TDefinitionPart& kind) {
+  return PartName(package.Parts(), package.MainPart(), kind);
 }
 
 // The package's part of a kind, parsed, or an empty one of its root element.
@@ -110,6 +115,12 @@ int64_t Number(const pugi::xml_node& node, const char* attribute) {
   return std::strtoll(node.attribute(attribute).value(), nullptr, 10);
 }
 
+// A numbering (list instance) of an abstract numbering, with its level overrides.
+std::string NumXml(int64_t numberingId, int64_t abstractId, const std::string& overrides) {
+  return "<w:num w:numId=\"" + std::to_string(numberingId) + "\"><w:abstractNumId w:val=\"" +
+         std::to_string(abstractId) + "\"/>" + overrides + "</w:num>";
+}
+
 }  // namespace
 
 std::string StyleIdFor(TDocument& document, TStyle style) {
@@ -142,24 +153,19 @@ std::string StyleIdFor(TDocument& document, TStyle style) {
   return use.Id;
 }
 
-TAddedDefinitions::TList& NewList(TDocument& document) {
-  TAddedDefinitions& definitions = document.Others().Definitions();
-  if (const auto& next = definitions.NextListIds())
-    return definitions.AddList(next->first, next->second);
+void ReadListIds(const TOpcPackage& parts, const std::string& mainPart, TDocument& document) {
+  const std::string part = PartName(parts, mainPart, kNumberingPart);
+  if (!parts.Has(part))
+    return;
+  pugi::xml_document xml;
+  LoadXml(xml, parts.Data(part), "the document", part);
   int64_t numberingId = 0;
   int64_t abstractId = -1;
-  if (const std::shared_ptr<TPackage>& package = document.Package()) {
-    const std::string part = PartName(*package, kNumberingPart);
-    if (package->Parts().Has(part)) {
-      pugi::xml_document xml;
-      LoadXml(xml, package->Parts().Data(part), "the document", part);
-      for (pugi::xml_node node : xml.document_element().children("w:num"))
-        numberingId = std::max(numberingId, Number(node, "w:numId"));
-      for (pugi::xml_node node : xml.document_element().children("w:abstractNum"))
-        abstractId = std::max(abstractId, Number(node, "w:abstractNumId"));
-    }
-  }
-  return definitions.AddList(numberingId + 1, abstractId + 1);
+  for (pugi::xml_node node : xml.document_element().children("w:num"))
+    numberingId = std::max(numberingId, Number(node, "w:numId"));
+  for (pugi::xml_node node : xml.document_element().children("w:abstractNum"))
+    abstractId = std::max(abstractId, Number(node, "w:abstractNumId"));
+  document.Others().Definitions().SetPackageListIds(numberingId, abstractId);
 }
 
 void AddDefinitionParts(const TDocument& document, const TPackage& package, TMediaParts& media) {
@@ -177,25 +183,43 @@ void AddDefinitionParts(const TDocument& document, const TPackage& package, TMed
     media.PutPart(name, DocumentXml(xml), std::string(kContentTypes) + "styles+xml",
                   package.MainPart(), std::string(kRelationships) + kStylesPart.Type);
   }
-  if (!definitions.Lists().empty()) {
-    const std::string name = PartName(package, kNumberingPart);
-    pugi::xml_document xml;
-    LoadPart(package, kNumberingPart, name, xml);
-    pugi::xml_node root = xml.document_element();
-    // Every abstract numbering comes before every numbering, and the clean-up mark last.
-    const pugi::xml_node firstNum = root.child("w:num");
-    const pugi::xml_node cleanup = root.child("w:numIdMacAtCleanup");
-    for (const TAddedDefinitions::TList& list : definitions.Lists())
-      AppendXml(root, firstNum ? firstNum : cleanup, ListXml(list));
-    for (const TAddedDefinitions::TList& list : definitions.Lists()) {
-      AppendXml(root, cleanup,
-                "<w:num w:numId=\"" + std::to_string(list.NumberingId) +
-                    "\"><w:abstractNumId w:val=\"" + std::to_string(list.AbstractId) +
-                    "\"/></w:num>");
-    }
-    media.PutPart(name, DocumentXml(xml), std::string(kContentTypes) + "numbering+xml",
-                  package.MainPart(), std::string(kRelationships) + kNumberingPart.Type);
+  if (definitions.Lists().empty() && definitions.Restarts().empty())
+    return;
+  const std::string name = PartName(package, kNumberingPart);
+  pugi::xml_document xml;
+  LoadPart(package, kNumberingPart, name, xml);
+  pugi::xml_node root = xml.document_element();
+  // Every abstract numbering comes before every numbering, and the clean-up mark last.
+  const pugi::xml_node firstNum = root.child("w:num");
+  const pugi::xml_node cleanup = root.child("w:numIdMacAtCleanup");
+  std::string nums;
+  for (const TAddedDefinitions::TList& list : definitions.Lists()) {
+    AppendXml(root, firstNum ? firstNum : cleanup, ListXml(list));
+    nums += NumXml(list.NumberingId, list.AbstractId, "");
   }
+  // A list started anew is one of the numbering of the list it was made from, every level
+  // starting at 1; one whose list the numbering lacks stays as it is.
+  std::map<int64_t, int64_t> abstractOf;
+  for (pugi::xml_node num : root.children("w:num"))
+    abstractOf[Number(num, "w:numId")] = Number(num.child("w:abstractNumId"), "w:val");
+  for (const TAddedDefinitions::TList& list : definitions.Lists())
+    abstractOf[list.NumberingId] = list.AbstractId;
+  for (const TAddedDefinitions::TRestart& restart : definitions.Restarts()) {
+    const auto abstract = abstractOf.find(restart.From);
+    if (abstract == abstractOf.end())
+      continue;
+    std::string overrides;
+    for (size_t level = 0; level < TAddedDefinitions::kLevels; ++level) {
+      overrides += "<w:lvlOverride w:ilvl=\"" + std::to_string(level) +
+                   "\"><w:startOverride w:val=\"1\"/></w:lvlOverride>";
+    }
+    nums += NumXml(restart.NumberingId, abstract->second, overrides);
+  }
+  if (nums.empty())
+    return;
+  AppendXml(root, cleanup, nums);
+  media.PutPart(name, DocumentXml(xml), std::string(kContentTypes) + "numbering+xml",
+                package.MainPart(), std::string(kRelationships) + kNumberingPart.Type);
 }
 
 }  // namespace merivo::wordproc

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "wordproc/docx/AddedParts.h"
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/DefinitionsXml.h"
 #include "wordproc/docx/Deflate.h"
@@ -622,10 +623,13 @@ void WriteDocx(const TDocument& document, const std::string& fileName, const TBy
   const TZipEntry main = deflater.Finish(package->MainPart());
 
   std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName, media);
+  TAddedParts added(document, package->Parts(), package->MainPart(), fileName);
+  added.WriteStories(media, changed);
   AddDefinitionParts(document, *package, media);
   for (TZipEntry& entry : media.Entries()) {
     changed.push_back(std::move(entry));
   }
+  added.Finish(changed);
   std::vector<const TZipEntry*> entries;
   std::vector<bool> placed(changed.size(), false);
   bool written = false;

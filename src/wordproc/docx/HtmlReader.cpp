@@ -153,7 +153,7 @@ class THtmlReader {
     const std::optional<size_t> outer = FList;
     const int outerLevel = FLevel;
     if (!FList) {
-      NewList(FInto).Levels.fill(TLevel::Bullet);
+      FInto.Others().Definitions().AddList().Levels.fill(TLevel::Bullet);
       FList = FInto.Others().Definitions().Lists().size() - 1;
       FLevelSeen.fill(false);
     }
@@ -168,26 +168,38 @@ class THtmlReader {
     FList = outer;
   }
 
+  static bool IsCell(const THtmlNode& node) { return node.Name == "td" || node.Name == "th"; }
+
   // The rows of a table wherever they stand in it (in thead, tbody, tfoot or directly).
-  static void Rows(const THtmlNode& node, std::vector<const THtmlNode*>& rows) {
+  // What stands outside its cells (a caption, text between rows) goes before the table,
+  // where browsers show it.
+  void Rows(const THtmlNode& node, const TMarks& marks, std::vector<const THtmlNode*>& rows) {
     for (const THtmlNode& child : node.Children) {
-      if (child.Name == "tr")
+      if (child.Name == "tr") {
         rows.push_back(&child);
-      else if (child.Name == "thead" || child.Name == "tbody" || child.Name == "tfoot")
-        Rows(child, rows);
+        for (const THtmlNode& inner : child.Children) {
+          if (!IsCell(inner))
+            Node(inner, marks);
+        }
+      } else if (child.Name == "thead" || child.Name == "tbody" || child.Name == "tfoot") {
+        Rows(child, marks, rows);
+      } else {
+        Node(child, marks);
+      }
     }
   }
 
   void Table(const THtmlNode& node, const TMarks& marks) {
     EndParagraph();
     std::vector<const THtmlNode*> rows;
-    Rows(node, rows);
+    Rows(node, marks, rows);
+    EndParagraph();
     std::vector<std::vector<const THtmlNode*>> cells;
     size_t columns = 1;
     for (const THtmlNode* row : rows) {
       auto& rowCells = cells.emplace_back();
       for (const THtmlNode& cell : row->Children) {
-        if (cell.Name == "td" || cell.Name == "th")
+        if (IsCell(cell))
           rowCells.push_back(&cell);
       }
       columns = std::max(columns, rowCells.size());

@@ -261,6 +261,16 @@ const std::string& TMediaParts::PartOf(const std::shared_ptr<const TMedia>& medi
   return FStored.back().Part;
 }
 
+void TMediaParts::AddCopiedPart(const std::string& part, const std::string& from) {
+  FCopiedFrom[part] = from;
+  FRelationships[part];
+}
+
+const std::string& TMediaParts::RelationshipSource(const std::string& part) const {
+  const auto copied = FCopiedFrom.find(part);
+  return copied == FCopiedFrom.end() ? part : copied->second;
+}
+
 std::string TMediaParts::LinkId(const std::string& part, const std::string& address) {
   return RelationshipId(part, kHyperlinkRelationship, address, true);
 }
@@ -281,7 +291,7 @@ std::string TMediaParts::RelationshipId(const std::string& part, const std::stri
       return relationship.Id;
   }
   std::set<std::string> taken;
-  for (const TRelationship& relationship : FPackage.Relationships(part))
+  for (const TRelationship& relationship : FPackage.Relationships(RelationshipSource(part)))
     taken.insert(relationship.Id);
   for (const TRelationship& relationship : made)
     taken.insert(relationship.Id);
@@ -304,9 +314,12 @@ std::vector<TZipEntry> TMediaParts::Entries() const {
 
   for (const auto& [part, made] : FRelationships) {
     const std::string relsPart = TOpcPackage::RelationshipsPart(part);
+    const std::string readPart = TOpcPackage::RelationshipsPart(RelationshipSource(part));
     pugi::xml_document rels;
-    if (FPackage.Has(relsPart)) {
-      LoadXml(rels, FPackage.Data(relsPart), "the document", relsPart);
+    if (FPackage.Has(readPart)) {
+      LoadXml(rels, FPackage.Data(readPart), "the document", readPart);
+    } else if (made.empty()) {
+      continue;
     } else {
       rels.append_child("Relationships").append_attribute("xmlns") = kRelationshipsNs;
     }

@@ -34,6 +34,10 @@ class TMediaParts {
   // after it.
   TMediaParts(const TOpcPackage& package, uint32_t drawingIds);
 
+  // A new part whose relationships begin as a copy of those of the part it was copied
+  // from: new ones are chosen beside them, and the copy is among the entries.
+  void AddCopiedPart(const std::string& part, const std::string& from);
+
   // The run XML of a picture that this layer made or changed, in the part given.
   std::string PictureRunXml(const TShape& shape, const std::string& part);
 
@@ -74,6 +78,11 @@ class TMediaParts {
   std::vector<TPut> FPut;
   // Source part: its new relationships, in order made.
   std::map<std::string, std::vector<TRelationship>> FRelationships;
+  // The part whose relationships a part has as read: its own, or for a copied part those
+  // of the part it was copied from.
+  const std::string& RelationshipSource(const std::string& part) const;
+  // New part: the part it was copied from.
+  std::map<std::string, std::string> FCopiedFrom;
 };
 
 }  // namespace merivo::wordproc

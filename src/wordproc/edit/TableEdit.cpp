@@ -125,6 +125,31 @@ TRow& InsertRowsAbove(TRow& row, size_t count) {
   return *first;
 }
 
+TRow* RowStartingAt(const TAnchor& at) {
+  const TAnchor point = Normalized(at);
+  if (!point.Leaf || point.Offset != 0)
+    return nullptr;
+  TRow* row = RowOf(*point.Leaf);
+  return row && FirstLeaf(*row) == point.Leaf.get() ? row : nullptr;
+}
+
+size_t InsertRowCopies(TRow& row, const TTable& rows) {
+  TTable& table = *row.Table();
+  size_t length = 0;
+  bool shapes = false;
+  for (const auto& copied : rows.Rows()) {
+    length += copied->Length();
+    for (const auto& cell : copied->Cells())
+      shapes = shapes || ContainsShapes(*cell);
+    table.InsertRow(&row, copied->Clone());
+  }
+  if (shapes) {
+    if (TStory* story = table.Story(); story && story->Document())
+      story->Document()->ShapesChanged();
+  }
+  return length;
+}
+
 TRow& AppendRowCopy(TTable& table) {
   return table.InsertRow(nullptr, EmptyCopyOfRow(*table.LastRow()));
 }

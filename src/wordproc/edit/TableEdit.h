@@ -36,6 +36,11 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns);
 TNodePtr<TRow> EmptyCopyOfRow(const TRow& row);
 // Inserts count empty copies of a row above it; returns the first.
 TRow& InsertRowsAbove(TRow& row, size_t count);
+// The row whose first position a (normalized) anchor stands at, or null.
+TRow* RowStartingAt(const TAnchor& at);
+// Inserts copies of the rows of a table above a row (of another table, or the same) and
+// returns how many characters they hold.
+size_t InsertRowCopies(TRow& row, const TTable& rows);
 // Appends an empty copy of the table's last row.
 TRow& AppendRowCopy(TTable& table);
 // Deletes the rows from first to last (of one table); a table left without rows is

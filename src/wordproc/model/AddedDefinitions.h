@@ -3,16 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace merivo::wordproc {
 
-// The styles and lists that content made in this layer (an inserted HTML file) uses: the
-// file layer chooses their ids when it makes the content, from the package's styles and
-// numbering, and adds the definitions the package lacks to the styles and numbering parts
-// when it writes the document.
+// The styles and lists that content made in this layer uses (an inserted HTML file, a
+// list started anew): the file layer chooses the styles' ids when it makes the content,
+// from the package's styles, the lists take the ids after those of the package's
+// numbering, and the file layer adds the definitions the package lacks to the styles and
+// numbering parts when it writes the document.
 class TAddedDefinitions {
  public:
   // What a style is for: the headings 1 to 6 (paragraph styles), hyperlinks (a character
@@ -44,18 +44,31 @@ class TAddedDefinitions {
 
   const std::vector<TList>& Lists() const { return FLists; }
   std::vector<TList>& Lists() { return FLists; }
-  // The ids the next list takes (the numbering id and the abstract one), once a list has
-  // been made; before, the package's largest ids tell them.
-  const std::optional<std::pair<int64_t, int64_t>>& NextListIds() const { return FNextListIds; }
-  TList& AddList(int64_t numberingId, int64_t abstractId) {
-    FNextListIds = {numberingId + 1, abstractId + 1};
-    return FLists.emplace_back(TList{numberingId, abstractId, {}});
+  // A list started anew: a new list instance (w:num) of the numbering of the list From,
+  // counting from 1 again on every level.
+  struct TRestart {
+    int64_t NumberingId = 0;
+    int64_t From = 0;
+  };
+  const std::vector<TRestart>& Restarts() const { return FRestarts; }
+
+  // The largest numbering and abstract numbering ids of the package's numbering part, as
+  // read; the lists made and restarted take the ids after them.
+  void SetPackageListIds(int64_t numberingId, int64_t abstractId) {
+    FNextNumberingId = numberingId + 1;
+    FNextAbstractId = abstractId + 1;
+  }
+  TList& AddList() { return FLists.emplace_back(TList{FNextNumberingId++, FNextAbstractId++, {}}); }
+  const TRestart& AddRestart(int64_t from) {
+    return FRestarts.emplace_back(TRestart{FNextNumberingId++, from});
   }
 
  private:
   std::map<TStyle, TStyleUse> FStyles;
   std::vector<TList> FLists;
-  std::optional<std::pair<int64_t, int64_t>> FNextListIds;
+  std::vector<TRestart> FRestarts;
+  int64_t FNextNumberingId = 1;
+  int64_t FNextAbstractId = 0;
 };
 
 }  // namespace merivo::wordproc

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ class TOtherParts {
   // one story.
   void NameHeaderFooter(std::string relationshipId, const TStory& story);
   TStory* HeaderFooterById(const std::string& relationshipId) const;
+  // The relationship ids that name header and footer stories.
+  std::vector<std::string> HeaderFooterIds() const;
+  // A copy of a header or footer story, named by a new relationship id, which it returns.
+  std::string CopyHeaderFooter(const TStory& story);
+
+  // The relationship ids of the main part as read, so that new ones differ from them.
+  void SetRelationshipIds(std::set<std::string> ids) { FRelationshipIds = std::move(ids); }
 
   // The footnotes, endnotes or comments story; null when the document has none.
   TStory* Notes(TStoryKind kind) const;
@@ -53,6 +62,7 @@ class TOtherParts {
   static size_t NotesIndex(TStoryKind kind);
 
   TDocument* FDocument = nullptr;
+  std::set<std::string> FRelationshipIds;
   std::vector<TNodePtr<TStory>> FHeaderFooters;
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
   TNodePtr<TStory> FNotes[3];

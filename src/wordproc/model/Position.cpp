@@ -224,6 +224,13 @@ TAnchor AnchorWithin(const TNode& node, size_t position) {
   return TAnchor{current->Shared(), position};
 }
 
+TBlock* TopLevelBlock(const TNode& leaf) {
+  const TNode* node = &leaf;
+  while (node->Parent() && node->Parent()->Kind() != TNodeKind::Story)
+    node = node->Parent();
+  return static_cast<TBlock*>(const_cast<TNode*>(node));
+}
+
 TCell* CellOf(const TNode& leaf) {
   for (TNode* node = leaf.Parent(); node; node = node->Parent()) {
     if (node->Kind() == TNodeKind::Cell)
