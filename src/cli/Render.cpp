@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "batch/ReportDatasets.h"
 #include "cli/DataFile.h"
@@ -27,6 +28,12 @@
 namespace merivo::cli {
 
 namespace {
+
+// Keeps an object until the process ends, never freed, where a leak checker still sees it.
+void LeaveToTheSystem(const void* object) {
+  static auto* const left = new std::vector<const void*>();
+  left->push_back(object);
+}
 
 // Registers the command's event handlers for the lifetime of a run.
 class THandlerScope {
@@ -197,10 +204,10 @@ int Render(const TRenderOptions& options, bool toOutput) {
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
   // node and record by record.
-  new OleVariant(report.WordDoc());
+  LeaveToTheSystem(new OleVariant(report.WordDoc()));
   report.Reset();
   progress.Stop();
-  ownedForm.release();
+  LeaveToTheSystem(ownedForm.release());
 
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   const int problemCount = static_cast<int>(report.Problems().size());

@@ -368,6 +368,9 @@ TEST_F(HostileFiles, LibreOfficeFailureNamesTheTemplateWithoutItsNoise) {
 }
 
 TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
   const std::string database = Folder.File("rows.db");
   ASSERT_EQ(std::system(("sqlite3 " + Quote(database) + " 'CREATE TABLE t(x)'").c_str()), 0);
   const test::TRun run = Merivo(
