@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <merivo/api/DataFile.h>
 #include <merivo/api/DocumentStats.h>
@@ -24,6 +26,12 @@
 namespace merivo::cli {
 
 namespace {
+
+// Keeps an object until the process ends, never freed, where a leak checker still sees it.
+void LeaveToTheSystem(const void* object) {
+  static auto* const left = new std::vector<const void*>();
+  left->push_back(object);
+}
 
 // Answers the question before an existing output is replaced: yes with --force,
 // otherwise the terminal's answer, where the end of input means no; remembers a
@@ -162,10 +170,10 @@ int Render(const TRenderOptions& options, bool toOutput) {
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
   // node and record by record.
-  new OleVariant(report.WordDoc());
+  LeaveToTheSystem(new OleVariant(report.WordDoc()));
   report.Reset();
   progress.Stop();
-  ownedRun.release();
+  LeaveToTheSystem(ownedRun.release());
 
   const int unfilledCount = static_cast<int>(unfilled.size());
   const int problemCount = static_cast<int>(report.Problems().size());

@@ -29,4 +29,14 @@ class MERIVO_EXPORT TScreen {
 
 MERIVO_EXPORT TScreen& Screen();
 
+// Shows a cursor shape while it lives, and the default shape once it goes, however the work
+// it covers ends.
+class MERIVO_EXPORT TCursorScope {
+ public:
+  explicit TCursorScope(int cursor) { Screen().SetCursor(cursor); }
+  TCursorScope(const TCursorScope&) = delete;
+  TCursorScope& operator=(const TCursorScope&) = delete;
+  ~TCursorScope() { Screen().SetCursor(crDefault); }
+};
+
 }  // namespace merivo

@@ -50,8 +50,8 @@ std::string CopyHostProject(const std::string& project, const TScratchFolder& fo
 TShellRun ConfigureProject(const std::string& source, const std::string& build,
                            const std::string& arguments, const TScratchFolder& folder) {
   return Shell(Quote(MERIVO_CMAKE) + " -G " + Quote(MERIVO_GENERATOR) + " -S " + Quote(source) +
-                   " -B " + Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) + " " +
-                   arguments,
+                   " -B " + Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) +
+                   " -DCMAKE_CXX_FLAGS=" + Quote(MERIVO_HOST_FLAGS) + " " + arguments,
                folder.Path());
 }
 

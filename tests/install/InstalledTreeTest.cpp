@@ -64,10 +64,10 @@ TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {
   const std::string source = CopyHostProject("consumer", Folder);
   for (const char* example : {"FacadeExample", "ReportExample"}) {
     const std::string program = Folder.File(example);
-    const TShellRun build =
-        Shell(Quote(MERIVO_CXX) + " " + Quote(source + "/" + example) + ".cpp -o " +
-                  Quote(program) + " " + flags.Output.substr(0, flags.Output.find('\n')),
-              Folder.Path());
+    const TShellRun build = Shell(Quote(MERIVO_CXX) + " " + MERIVO_HOST_FLAGS + " " +
+                                      Quote(source + "/" + example) + ".cpp -o " + Quote(program) +
+                                      " " + flags.Output.substr(0, flags.Output.find('\n')),
+                                  Folder.Path());
     ASSERT_EQ(build.Status, 0) << build.Output;
     ExpectExampleReport(program, Folder);
   }

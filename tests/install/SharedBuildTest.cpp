@@ -61,8 +61,8 @@ TEST(SharedBuild, HostsLinkOneLibraryThatShowsOnlyItsInterface) {
   ASSERT_EQ(flags.Status, 0) << flags.Output;
   const std::string program = folder.File("facade_host");
   const TShellRun compile =
-      Shell(Quote(MERIVO_CXX) + " " + Quote(source + "/FacadeHost.cpp") + " -o " + Quote(program) +
-                " " + flags.Output.substr(0, flags.Output.find('\n')),
+      Shell(Quote(MERIVO_CXX) + " " + MERIVO_HOST_FLAGS + " " + Quote(source + "/FacadeHost.cpp") +
+                " -o " + Quote(program) + " " + flags.Output.substr(0, flags.Output.find('\n')),
             folder.Path());
   ASSERT_EQ(compile.Status, 0) << compile.Output;
   ExpectFacadeHost(program, folder);

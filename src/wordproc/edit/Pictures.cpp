@@ -60,7 +60,7 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   const TAnchor point = InsertionPoint(at);
   TParagraph& paragraph = *point.Paragraph();
 
-  auto shape = std::make_shared<TShape>(std::string(), false);
+  auto shape = MakeCounted<TShape>(std::string(), false);
   shape->SetInline(true);
   TPicture picture;
   // At most as wide as the text there and never beyond the page, aspect kept.
