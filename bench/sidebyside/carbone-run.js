@@ -1,6 +1,8 @@
 // Renders with carbone for the side-by-side benchmark. The data comes from the same SQLite
 // database as Merivo's (data.js), and reading it is part of the process being measured.
 //   node carbone-run.js report TEMPLATE DB SQL OUT    one document, the rows as d.rows
+//   node carbone-run.js json TEMPLATE DATA OUT        one document, the data a JSON file read
+//                                                     and parsed here
 //   node carbone-run.js batch TEMPLATE DB OUTFOLDER   one document per customer, in a loop
 //   node carbone-run.js masterdetail TEMPLATE DB CUSTOMERS_SQL ORDERS_SQL OUT
 //                                                     one document, d.customers each with
@@ -29,6 +31,10 @@ async function report([template, db, sql, out]) {
   fs.writeFileSync(out, await render(template, { rows: query(db, sql) }));
 }
 
+async function json([template, dataFile, out]) {
+  fs.writeFileSync(out, await render(template, JSON.parse(fs.readFileSync(dataFile, 'utf8'))));
+}
+
 // Every customer with their items, read in two queries, then rendered one by one.
 async function batch([template, db, outFolder]) {
   const customers = query(db, 'SELECT id, name FROM customers ORDER BY id');
@@ -49,11 +55,11 @@ async function masterdetail([template, db, customersSql, ordersSql, out]) {
   fs.writeFileSync(out, await render(template, { customers }));
 }
 
-const modes = { report, batch, masterdetail };
+const modes = { report, json, batch, masterdetail };
 const [mode, ...args] = process.argv.slice(2);
 if (!modes[mode]) {
-  console.error('usage: carbone-run.js report TEMPLATE DB SQL OUT | batch TEMPLATE DB OUTFOLDER |' +
-                ' masterdetail TEMPLATE DB CUSTOMERS_SQL ORDERS_SQL OUT');
+  console.error('usage: carbone-run.js report TEMPLATE DB SQL OUT | json TEMPLATE DATA OUT | ' +
+                'batch TEMPLATE DB OUTFOLDER | masterdetail TEMPLATE DB CUSTOMERS_SQL ORDERS_SQL OUT');
   process.exit(2);
 }
 modes[mode](args).catch((error) => {

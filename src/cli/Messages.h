@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Problems.h"
+#include <merivo/core/Problems.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::cli {
 
@@ -12,9 +12,5 @@ namespace merivo::cli {
 std::string MessageLine(const std::string& message);
 // Writes MessageLine(message) to standard error.
 void PrintMessage(const std::string& message);
-
-// A problem: what it is, the story and the quoted text, as in
-// condition is not a whole number in body: "abc".
-std::string ProblemText(const TWRProblem& problem);
 
 }  // namespace merivo::cli

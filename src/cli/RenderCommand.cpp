@@ -1,7 +1,7 @@
-#include "cli/RenderCommand.h"
+#include <merivo/cli/RenderCommand.h>
 
-#include "cli/Render.h"
-#include "cli/UsageLine.h"
+#include <merivo/cli/Render.h>
+#include <merivo/cli/UsageLine.h>
 
 namespace merivo::cli {
 
@@ -9,8 +9,9 @@ namespace {
 
 const char* const kRenderFooter =
     R"(Tags (marks "<#" and ">" unless --prefix and --postfix change them):
-  <#NAME>                 a custom value from --set or --values
-  <#DATASET.FIELD>        a field of the current record of a --dataset
+  <#NAME>                 a custom value from --set, --values or --data
+  <#DATASET.FIELD>        a field of the current record of a --dataset, or of an object
+                          or array of --data
   <#NAME:#,##0.00>  <#DATASET.FIELD:dd.mm.yyyy>
                           the same through a number or a date pattern
   <#image:NAME>           a picture: NAME (a value or DATASET.FIELD) gives a PNG, JPEG or
@@ -32,8 +33,10 @@ const char* const kRenderFooter =
   %IF n%THEN yes%ELSE no%ENDIF
                           the then-part when n is above 0, else the else-part
   %N1S  %N1+  %N1         running numbers: start at 1, count up, repeat
-A --set value wins over the same name in --values, which wins over a --form's values;
-of two --set of one name the later wins.
+A --set value wins over the same name in --values, which wins over --data, which wins
+over a --form's values; of two --set of one name the later wins. Without --db, SQL runs
+on the objects and arrays of --data as tables (columns _row, and _parent in a nested
+one's table).
 
 Example:
   merivo render invoice.docx -o invoice.pdf --db shop.db --set InvoiceNo=1001 \

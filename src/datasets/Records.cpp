@@ -1,4 +1,4 @@
-#include "datasets/Records.h"
+#include <merivo/datasets/Records.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -113,6 +113,13 @@ void TPackedRecords::Convert(const std::function<TFieldValue(size_t, TFieldValue
       Put(converted.FBytes, convert(field, Get(at, true)));
   }
   *this = std::move(converted);
+}
+
+void TPackedRecords::Truncate(size_t count) {
+  if (count >= FStarts.size())
+    return;
+  FBytes.resize(FStarts[count].Offset);
+  FStarts.resize(count);
 }
 
 void TPackedRecords::Finish() {

@@ -1,4 +1,4 @@
-#include "datasets/SQLiteConnection.h"
+#include <merivo/datasets/SQLiteConnection.h>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,10 +8,10 @@
 #include <array>
 #include <filesystem>
 
-#include "datasets/QueryMessages.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/SystemCalls.h"
-#include "framework/TypInfo.h"
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 
@@ -118,6 +118,13 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   FDatabaseName = value;
 }
 
+void TSQLiteConnection::SetImage(std::shared_ptr<TSQLiteImage> image) {
+  if (image == FImage)
+    return;
+  CheckDisconnected("Image");
+  FImage = std::move(image);
+}
+
 void TSQLiteConnection::SetBusyTimeout(int value) {
   if (value == FBusyTimeout)
     return;
@@ -184,7 +191,7 @@ std::string TSQLiteConnection::ErrorText() const {
   return sqlite3_errmsg(FHandle.get());
 }
 
-void TSQLiteConnection::DoConnect() {
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenFile() const {
   if (FDatabaseName.empty())
     throw Exception(DisplayName() + ": No database file name is set");
   const std::string cannotOpen = "Cannot open database " + FDatabaseName + ": ";
@@ -202,11 +209,26 @@ void TSQLiteConnection::DoConnect() {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(target.c_str(), &db, flags, nullptr);
   std::unique_ptr<sqlite3, TCloser> handle(db);
-  auto fail = [&](int code) {
-    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-  };
   if (rc != SQLITE_OK)
-    fail(rc);
+    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  return handle;
+}
+
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenImage() const {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::unique_ptr<sqlite3, TCloser> handle(db);
+  if (rc != SQLITE_OK) {
+    throw Exception("Cannot open database " + FImage->Name() + ": " +
+                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  }
+  FImage->Load(db);
+  return handle;
+}
+
+void TSQLiteConnection::DoConnect() {
+  std::unique_ptr<sqlite3, TCloser> handle = FImage ? OpenImage() : OpenFile();
+  sqlite3* db = handle.get();
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -220,7 +242,7 @@ void TSQLiteConnection::DoConnect() {
   const int check =
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (check != SQLITE_OK)
-    fail(check);
+    throw Exception("Cannot open database " + DatabaseText() + ": " + sqlite3_errmsg(db));
   FHandle = std::move(handle);
 }
 
@@ -241,6 +263,8 @@ void TSQLiteConnection::ExecSQL(const std::string& sql) {
 }
 
 void TSQLiteConnection::BeginRead() {
+  if (FImage)
+    return;
   Open();
   if (FReads++ > 0)
     return;

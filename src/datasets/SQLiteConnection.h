@@ -5,19 +5,24 @@
 #include <optional>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "datasets/SQLiteStatement.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/SQLiteImage.h>
+#include <merivo/datasets/SQLiteStatement.h>
+#include <merivo/framework/Export.h>
+
+#include <merivo/framework/Export.h>
 
 struct sqlite3;
 
 namespace merivo {
 
 // A connection to a SQLite database file. Opened read-only, the file must exist and
-// nothing can be written to it; opened read-write, a missing file is created.
+// nothing can be written to it; opened read-write, a missing file is created. A connection
+// given an image (SetImage) reads that database in memory instead, read-only.
 // Every connection keeps SQLite's defensive mode on, extension loading, the FTS3
 // tokenizer function and trusted schema off, and refuses the functions that reach
 // memory, files or extensions; a read-only one lets statements only read.
-class TSQLiteConnection : public TCustomConnection {
+class MERIVO_EXPORT TSQLiteConnection : public TCustomConnection {
  public:
   explicit TSQLiteConnection(TComponent* owner);
   ~TSQLiteConnection() override;
@@ -31,9 +36,12 @@ class TSQLiteConnection : public TCustomConnection {
   int BusyTimeout() const { return FBusyTimeout; }
   // Exception while connected.
   void SetBusyTimeout(int value);
+  // The database in memory the connection reads in place of a file; null for none.
+  // Exception while connected.
+  void SetImage(std::shared_ptr<TSQLiteImage> image);
 
   bool Connected() const override { return FHandle != nullptr; }
-  std::string DatabaseText() const override { return FDatabaseName; }
+  std::string DatabaseText() const override { return FImage ? FImage->Name() : FDatabaseName; }
   TCustomQuery* NewQuery(TComponent* owner) override;
 
   // Runs statements that return no rows, connecting first when needed; Exception
@@ -48,7 +56,9 @@ class TSQLiteConnection : public TCustomConnection {
   // connection read the database as it was when the first of them read it, and the file
   // is locked once for them all rather than once per statement (another connection's
   // commit waits for the end, as long as its busy timeout lets it). Calls nest;
-  // BeginRead connects first when needed. A host reads a report's data so.
+  // BeginRead connects first when needed. A host reads a report's data so. An image never
+  // changes: it is read as it is, without a transaction, and not connected to before its
+  // first statement.
   void BeginRead();
   void EndRead();
 
@@ -87,7 +97,12 @@ class TSQLiteConnection : public TCustomConnection {
   struct TCloser {
     void operator()(sqlite3* handle) const;
   };
+  // The handle of a new connection to the file, or to the image.
+  std::unique_ptr<sqlite3, TCloser> OpenFile() const;
+  std::unique_ptr<sqlite3, TCloser> OpenImage() const;
+
   std::string FDatabaseName;
+  std::shared_ptr<TSQLiteImage> FImage;
   int FBusyTimeout = 5000;
   bool FOnlyRead = false;
   // BeginRead calls not yet ended, and whether the connection runs its own statement

@@ -2,13 +2,18 @@
 
 #include <memory>
 
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
+
+#include <merivo/framework/Export.h>
+
 struct sqlite3_stmt;
 
 namespace merivo {
 
 // A prepared statement of a SQLite database: the first statement of a text.
 // Finalized when destroyed.
-class TSQLiteStatement {
+class MERIVO_EXPORT TSQLiteStatement {
  public:
   TSQLiteStatement(sqlite3_stmt* handle, bool moreStatements);
 
@@ -17,6 +22,8 @@ class TSQLiteStatement {
   bool ReadOnly() const;
   // Whether another statement follows the first in the text (blanks and comments do not count).
   bool MoreStatements() const { return FMoreStatements; }
+  // Binds the value to the 1-based parameter: a boolean as 1 or 0, a date as its ISO text.
+  void Bind(int index, const TFieldValue& value);
 
  private:
   struct TFinalizer {

@@ -1,4 +1,4 @@
-#include "framework/FormatSettings.h"
+#include <merivo/framework/FormatSettings.h>
 
 #include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,10 +1,10 @@
-#include "merivo/host/DB.h"
+#include <merivo/host/DB.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "framework/FormatFloat.h"
+#include <merivo/framework/FormatFloat.h>
 
 namespace merivo {
 
@@ -258,6 +258,17 @@ int TDataSet::RecNo() const {
   return FCurrent + 1;
 }
 
+void TDataSet::SetRecNo(int value) {
+  CheckActive();
+  if (value < 1 || value > InternalRecordCount())
+    throw Exception(DisplayName() + ": Record not found");
+  const int before = FCurrent;
+  FCurrent = value - 1;
+  FEof = FBof = false;
+  if (FCurrent != before)
+    RecordChanged();
+}
+
 TField* TDataSet::Fields(int index) const {
   if (index < 0 || index >= FieldCount()) {
     throw Exception(DisplayName() + ": Field index " + std::to_string(index) + " out of range");
@@ -355,16 +366,8 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   CheckActive();
-  if (!bookmark)
-    return;
-  if (bookmark->RecordIndex < 0 || bookmark->RecordIndex >= InternalRecordCount()) {
-    throw Exception(DisplayName() + ": Record not found");
-  }
-  const int before = FCurrent;
-  FCurrent = bookmark->RecordIndex;
-  FEof = FBof = false;
-  if (FCurrent != before)
-    RecordChanged();
+  if (bookmark)
+    SetRecNo(bookmark->RecordIndex + 1);
 }
 
 void TDataSet::FreeBookmark(TBookmark& bookmark) {

@@ -1,6 +1,7 @@
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,10 +1,10 @@
-#include "wordproc/edit/HyperlinkField.h"
+#include <merivo/wordproc/edit/HyperlinkField.h>
 
 #include <cctype>
 #include <vector>
 
-#include "wordproc/edit/Hyperlinks.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/edit/Hyperlinks.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

@@ -1,11 +1,11 @@
-#include "wordproc/edit/Removal.h"
+#include <merivo/wordproc/edit/Removal.h>
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Notes.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Notes.h>
 
 namespace merivo::wordproc {
 

@@ -1,9 +1,9 @@
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/XmlTags.h>
 
 #include <charconv>
 #include <cstdlib>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::wordproc {
 
