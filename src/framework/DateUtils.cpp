@@ -146,27 +146,45 @@ bool TryISOToDateTime(const std::string& text, TDateTime& value) {
   if (!digits(4, year) || !literal('-') || !digits(2, month) || !literal('-') || !digits(2, day)) {
     return false;
   }
+  // The time's zone designator ("Z", "+02:00", "-0500", "+02"): the time stays as written.
+  const auto zone = [&] {
+    if (literal('Z'))
+      return true;
+    if (!literal('+') && !literal('-'))
+      return false;
+    int zoneHour = 0, zoneMinute = 0;
+    if (!digits(2, zoneHour))
+      return false;
+    if (pos < text.size()) {
+      literal(':');
+      if (!digits(2, zoneMinute))
+        return false;
+    }
+    return zoneHour <= 23 && zoneMinute <= 59;
+  };
   if (pos < text.size()) {
     if (!literal(' ') && !literal('T'))
       return false;
     if (!digits(2, hour) || !literal(':') || !digits(2, minute))
       return false;
-    if (pos < text.size()) {
-      if (!literal(':') || !digits(2, second))
+    if (literal(':')) {
+      if (!digits(2, second))
         return false;
-      if (pos < text.size()) {
-        if (!literal('.'))
-          return false;
+      if (literal('.')) {
         // Fractions of a second: the first three digits give the milliseconds, the rest is dropped.
         const size_t start = pos;
         while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
           ++pos;
-        if (pos == start || pos != text.size())
+        if (pos == start)
           return false;
         const std::string fraction = text.substr(start, 3) + std::string(3, '0');
         msec = std::stoi(fraction.substr(0, 3));
       }
     }
+    if (pos < text.size() && !zone())
+      return false;
+    if (pos != text.size())
+      return false;
   }
   try {
     const double date = EncodeDate(year, month, day).Value;

@@ -23,7 +23,9 @@ MERIVO_EXPORT void DecodeTime(TDateTime value, int& hour, int& minute, int& seco
 
 // ISO 8601: "2026-12-22" when the time of day is midnight, else "2026-12-22 14:05:00".
 MERIVO_EXPORT std::string DateTimeToISO(TDateTime value);
-// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" or with "T"; false when the text is none of them.
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" or with "T", the time with a zone
+// designator ("Z", "+02:00", "-0500") or without; the time is taken as written, in its own
+// zone. False when the text is none of them.
 MERIVO_EXPORT bool TryISOToDateTime(const std::string& text, TDateTime& value);
 
 }  // namespace merivo

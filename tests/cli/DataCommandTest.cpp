@@ -111,6 +111,19 @@ TEST_F(DataCommand, RepetitionsGoThroughThreeNestedLevels) {
             "Dee\aLines\a\a3\a*\a\a\r");
 }
 
+// Times as web services give them, with a zone designator, go through date patterns in a
+// repetition and a locale as written.
+TEST_F(DataCommand, TimesWithAZoneGoThroughDatePatternsAsWritten) {
+  const std::string data = Write("events.json", R"({"events": [
+    {"at": "2026-11-02T10:20:30Z"}, {"at": "2026-11-03T23:45:00.250+02:00"},
+    {"at": "2026-11-04T08:00-0500"}]})");
+  const std::string tpl =
+      Template(TTestDocument().Text("<#each:EVENTS><#EVENTS.AT:ddd d mmmm hh:nn>|<#end:EVENTS>"));
+  const TRun run = Render(tpl, {"--data", data, "--locale", "de-DE", "--strict"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(Out())[0], "Mo. 2 November 10:20|Di. 3 November 23:45|Mi. 4 November 08:00|\r");
+}
+
 // The data's arrays are tables of a database in memory, for the data pool and --dataset.
 TEST_F(DataCommand, SqlRunsOnTheTablesOfTheDataOrOnTheDatabaseGiven) {
   const std::string tpl = Template(
