@@ -322,5 +322,36 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       576}));
 
+// A template written by another tool may declare no more than the WordprocessingML
+// namespace; the links the report gains must still leave a document LibreOffice opens, and
+// common HTML from a web page (headings, breaks, entities, nested lists, a table, links)
+// shows as it reads there.
+TEST(BareTemplate, LinksAndHtmlGiveADocumentLibreOfficeOpens) {
+  test::TScratchFolder folder;
+  const std::string templateFile = folder.File("template.docx");
+  std::ofstream(templateFile, std::ios::binary) << MakeDocx(
+      {{"word/document.xml",
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>" +
+            Paragraph(Text("Site: &lt;#link:Site&gt;")) + Paragraph(Text("&lt;#html:Desc&gt;")) +
+            "</w:body></w:document>"}});
+  const std::string out = folder.File("report.docx");
+  const test::TRun run = test::Merivo(
+      {"render", templateFile, "-o", out, "-q", "--set", "Site=https://example.org/", "--set",
+       "Desc=<h2>Care &amp; use</h2><p>One<br>two&nbsp;&euro;&#x41;</p><ul><li>Alpha<ul><li>"
+       "Alpha one</li></ul></li><li>Beta</li></ul><table><tr><th>Size</th><th>Price</th></tr>"
+       "<tr><td>S</td><td>10 &lt; 20</td></tr></table><p><a href=\"https://x.org/\">our site</a>"
+       "</p>"},
+      folder);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string pdf = wordproc::ConvertWithOffice(out, "pdf", folder.Path(), "the check", out);
+  const std::string text = Output("pdftotext -layout " + test::Quote(pdf) + " -");
+  for (const char* part :
+       {"Site: https://example.org/", "Care & use", "One\n", "two \u20ACA", "\u2022 Alpha\n",
+        "\u2022 Alpha one\n", "\u2022 Beta\n", "Size", "10 < 20", "our site"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_NE(Output("pdfinfo -url " + test::Quote(pdf)).find("https://x.org/"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace merivo

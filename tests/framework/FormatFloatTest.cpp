@@ -55,6 +55,15 @@ TEST(FormatFloat, DigitPlaceholdersDecimalsAndGrouping) {
           {"0", 1e20, "100000000000000000000"},
       },
       DefaultFormatSettings());
+
+  // The largest magnitudes print every digit of their shortest form, grouped, never an
+  // exponent or digits of no meaning.
+  std::string grouped = "1";
+  for (int i = 0; i < 100; ++i)
+    grouped += ",000";
+  EXPECT_EQ(FormatFloat("#,##0.00", 1e300, DefaultFormatSettings()), grouped + ".00");
+  EXPECT_EQ(FormatFloat("#,##0.00", -1e300, DefaultFormatSettings()), "-" + grouped + ".00");
+  EXPECT_EQ(FormatFloat("0.00E+00", -1e300, DefaultFormatSettings()), "-1.00E+300");
 }
 
 TEST(FormatFloat, RoundsHalfAwayFromZeroOnTheDecimalValue) {

@@ -192,6 +192,7 @@ uint32_t TMainPartReader::FinishPieces(pugi::xml_document& frame) {
   RefuseStrict(xml.document_element(), FFileName);
   FNamespaces.Rename(xml.document_element());
   FNamespaces.DeclareOn(xml.document_element());
+  DeclareRelationshipIds(xml.document_element());
   BodyOf(xml, FFileName, FMainPart);
   frame.reset(xml);
   return FDrawingIds;
@@ -204,6 +205,7 @@ uint32_t TMainPartReader::FinishWhole(pugi::xml_document& frame) {
   RefuseStrict(xml.document_element(), FFileName);
   FNamespaces.Rename(xml.document_element());
   FNamespaces.DeclareOn(xml.document_element());
+  DeclareRelationshipIds(xml.document_element());
   pugi::xml_node body = BodyOf(xml, FFileName, FMainPart);
   FBody.Blocks(body);
   FBody.Finish();

@@ -16,7 +16,7 @@ struct TUsualPrefix {
 // The namespaces whose names this layer reads, with their usual prefixes.
 constexpr TUsualPrefix kUsualPrefixes[] = {
     {"w", kWordNamespace},
-    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"r", kRelationshipsNamespace},
     {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
     {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
     {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
@@ -113,6 +113,11 @@ void TPartNamespaces::DeclareOn(pugi::xml_node root) const {
       root.append_attribute(name.c_str()) = uri.c_str();
     }
   }
+}
+
+void DeclareRelationshipIds(pugi::xml_node root) {
+  if (!root.attribute("xmlns:r"))
+    root.append_attribute("xmlns:r") = kRelationshipsNamespace;
 }
 
 void TPartNamespaces::Declare(pugi::xml_node element, std::vector<TUndo>* undo) {

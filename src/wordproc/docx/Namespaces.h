@@ -11,6 +11,9 @@ namespace merivo::wordproc {
 // The WordprocessingML namespace.
 inline constexpr const char* kWordNamespace =
     "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+// The namespace of relationship ids (r:id, r:embed).
+inline constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The namespace declarations of one XML part, and the names its elements and attributes are
 // read by. This layer reads names with the prefixes WordprocessingML documents give their
@@ -62,5 +65,10 @@ class TPartNamespaces {
   std::unordered_map<std::string, std::vector<std::string>> FScope;
   size_t FRenaming = 0;  // bindings in the scope that change names
 };
+
+// Declares r: on the root of a story's part that does not: the links an edit adds to a
+// story are written with an r:id and no declaration of their own, so a part made without
+// relationships (a template written by another tool) must declare it for them.
+void DeclareRelationshipIds(pugi::xml_node root);
 
 }  // namespace merivo::wordproc

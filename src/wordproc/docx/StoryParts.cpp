@@ -61,6 +61,7 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
   TPartNamespaces namespaces;
   namespaces.Rename(root);
   namespaces.DeclareOn(root);
+  DeclareRelationshipIds(root);
   if (!Is(root, type.Root) || std::strcmp(root.attribute("xmlns:w").value(), kWordNamespace) != 0) {
     return nullptr;
   }
