@@ -339,17 +339,22 @@ TEST(BareTemplate, LinksAndHtmlGiveADocumentLibreOfficeOpens) {
   const test::TRun run = test::Merivo(
       {"render", templateFile, "-o", out, "-q", "--set", "Site=https://example.org/", "--set",
        "Desc=<h2>Care &amp; use</h2><p>One<br>two&nbsp;&euro;&#x41;</p><ul><li>Alpha<ul><li>"
-       "Alpha one</li></ul></li><li>Beta</li></ul><table><tr><th>Size</th><th>Price</th></tr>"
-       "<tr><td>S</td><td>10 &lt; 20</td></tr></table><p><a href=\"https://x.org/\">our site</a>"
-       "</p>"},
+       "Alpha one</li></ul></li><li>Beta</li></ul><ol start=\"3\"><li>three</li><li>four<ol "
+       "type=\"a\"><li>sub</li></ol></li></ol><table><tr><th>Size</th><th>Price</th></tr>"
+       "<tr><td>S</td><td>10 &lt; 20</td></tr><tr><td colspan=\"2\">both</td></tr><tr><td "
+       "colspan=\"100\">footer</td></tr></table><p><a href=\"https://x.org/\">our site</a></p>"},
       folder);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::string pdf = wordproc::ConvertWithOffice(out, "pdf", folder.Path(), "the check", out);
   const std::string text = Output("pdftotext -layout " + test::Quote(pdf) + " -");
-  for (const char* part :
-       {"Site: https://example.org/", "Care & use", "One\n", "two \u20ACA", "\u2022 Alpha\n",
-        "\u2022 Alpha one\n", "\u2022 Beta\n", "Size", "10 < 20", "our site"})
+  for (const char* part : {"Site: https://example.org/", "Care & use", "One\n", "two \u20ACA",
+                           "\u2022 Alpha\n", "\u2022 Alpha one\n", "\u2022 Beta\n", "3. three\n",
+                           "4. four\n", "a. sub\n", "Size", "10 < 20", "our site"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  // Cells spanning columns are merged cells of a table as wide as its widest row.
+  const std::string xml = Parts(ReadFile(out))["word/document.xml"];
+  EXPECT_EQ(GridColumns(xml).size(), 2u) << xml;
+  EXPECT_EQ(wordproc::test::CountOf(xml, "<w:gridSpan w:val=\"2\"/>"), 2u) << xml;
   EXPECT_NE(Output("pdfinfo -url " + test::Quote(pdf)).find("https://x.org/"), std::string::npos);
 }
 

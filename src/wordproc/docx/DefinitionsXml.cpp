@@ -88,11 +88,13 @@ std::string StyleXml(const std::string& id, TStyle style) {
 std::string ListXml(const TAddedDefinitions::TList& list) {
   std::string xml = "<w:abstractNum w:abstractNumId=\"" + std::to_string(list.AbstractId) +
                     "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+  static const char* const kFormats[] = {"bullet",      "decimal",    "lowerLetter",
+                                         "upperLetter", "lowerRoman", "upperRoman"};
   for (size_t level = 0; level < TAddedDefinitions::kLevels; ++level) {
     const bool bullet = list.Levels[level] == TLevel::Bullet;
-    xml += "<w:lvl w:ilvl=\"" + std::to_string(level) +
-           "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + (bullet ? "bullet" : "decimal") +
-           "\"/><w:lvlText w:val=\"" +
+    xml += "<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"" +
+           std::to_string(list.Starts[level]) + "\"/><w:numFmt w:val=\"" +
+           kFormats[static_cast<size_t>(list.Levels[level])] + "\"/><w:lvlText w:val=\"" +
            (bullet ? std::string("\u2022") : "%" + std::to_string(level + 1) + ".") +
            "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
            std::to_string(720 * (level + 1)) + "\" w:hanging=\"360\"/></w:pPr></w:lvl>";

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <merivo/framework/Html.h>
+#include <merivo/framework/SysUtils.h>
 #include <merivo/wordproc/docx/DefinitionsXml.h>
 #include <merivo/wordproc/docx/RunProps.h>
 #include <merivo/wordproc/edit/Fragment.h>
@@ -112,7 +113,7 @@ class THtmlReader {
       const auto style = static_cast<TStyle>(name[1] - '1');
       Block(node, marks, "<w:pPr><w:pStyle w:val=\"" + StyleIdFor(FInto, style) + "\"/></w:pPr>");
     } else if (name == "ul" || name == "ol") {
-      List(node, marks, name == "ol" ? TLevel::Number : TLevel::Bullet);
+      List(node, marks);
     } else if (name == "li" && FList) {
       Block(node, marks,
             "<w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(FLevel) + "\"/><w:numId w:val=\"" +
@@ -147,8 +148,32 @@ class THtmlReader {
     FParagraph->AppendMark(kLinkEnd);
   }
 
-  // A list: a new list of the document at the outermost level, a level of it inside.
-  void List(const THtmlNode& node, const TMarks& marks, TLevel kind) {
+  // How a list counts: ul bullets; ol by its type ("1", "a", "A", "i", "I"), numbers
+  // otherwise.
+  static TLevel ListKind(const THtmlNode& node) {
+    if (node.Name == "ul")
+      return TLevel::Bullet;
+    const std::string type = node.Attribute("type");
+    return type == "a"   ? TLevel::LowerLetter
+           : type == "A" ? TLevel::UpperLetter
+           : type == "i" ? TLevel::LowerRoman
+           : type == "I" ? TLevel::UpperRoman
+                         : TLevel::Number;
+  }
+
+  // The number an ol counts from: its start attribute when that is a whole number a list
+  // can count from (0 to 32767, as Word's lists can), else 1.
+  static int64_t ListStart(const THtmlNode& node) {
+    int64_t start = 1;
+    if (node.Name == "ol" && TryParseNumber(node.Attribute("start"), start) && start >= 0 &&
+        start <= 32767)
+      return start;
+    return 1;
+  }
+
+  // A list: a new list of the document at the outermost level, a level of it inside. A
+  // level takes the kind and start of the first list at it.
+  void List(const THtmlNode& node, const TMarks& marks) {
     EndParagraph();
     const std::optional<size_t> outer = FList;
     const int outerLevel = FLevel;
@@ -159,7 +184,8 @@ class THtmlReader {
     }
     FLevel = std::min<int>(FLevel + 1, TAddedDefinitions::kLevels - 1);
     if (!FLevelSeen[FLevel]) {
-      CurrentList().Levels[FLevel] = kind;
+      CurrentList().Levels[FLevel] = ListKind(node);
+      CurrentList().Starts[FLevel] = ListStart(node);
       FLevelSeen[FLevel] = true;
     }
     Children(node, marks);
@@ -169,6 +195,14 @@ class THtmlReader {
   }
 
   static bool IsCell(const THtmlNode& node) { return node.Name == "td" || node.Name == "th"; }
+
+  // The columns a cell spans: its colspan, 1 to 63 (the most columns Word's tables have).
+  static size_t ColumnSpan(const THtmlNode& cell) {
+    size_t span = 1;
+    if (!TryParseNumber(cell.Attribute("colspan"), span) || span < 1)
+      return 1;
+    return std::min<size_t>(span, 63);
+  }
 
   // The rows of a table wherever they stand in it (in thead, tbody, tfoot or directly).
   // What stands outside its cells (a caption, text between rows) goes before the table,
@@ -198,11 +232,18 @@ class THtmlReader {
     size_t columns = 1;
     for (const THtmlNode* row : rows) {
       auto& rowCells = cells.emplace_back();
+      // The columns a row needs: the span of its last cell reaches only as far as the
+      // other rows go (a footer cell of colspan="100" spans the table, as in a browser).
+      size_t rowColumns = 0;
       for (const THtmlNode& cell : row->Children) {
-        if (IsCell(cell))
+        if (IsCell(cell)) {
           rowCells.push_back(&cell);
+          rowColumns += ColumnSpan(cell);
+        }
       }
-      columns = std::max(columns, rowCells.size());
+      if (!rowCells.empty())
+        rowColumns -= ColumnSpan(*rowCells.back()) - 1;
+      columns = std::max(columns, rowColumns);
     }
     if (cells.empty())
       return;
@@ -218,16 +259,26 @@ class THtmlReader {
     const auto outerSeen = FLevelSeen;
     for (const auto& rowCells : cells) {
       TRow& row = table.AppendRow();
-      for (size_t c = 0; c < columns; ++c) {
+      size_t column = 0;
+      const auto append = [&](const THtmlNode* content, size_t span) {
         TCell& cell = row.AppendCell();
-        cell.SetWidthTwips(width);
+        cell.SetWidthTwips(width * static_cast<int64_t>(span));
+        if (span > 1)
+          cell.SetMerge({static_cast<int>(span), TVMerge::None});
         FContainer = &cell;
-        if (c < rowCells.size())
-          Node(*rowCells[c], marks);
+        if (content)
+          Node(*content, marks);
         EndParagraph();
         if (!cell.Last() || !cell.Last()->AsParagraph())
           cell.AppendParagraph().SetMarkFormat(FPlace.RunFormat);
+        column += span;
+      };
+      for (const THtmlNode* content : rowCells) {
+        if (column < columns)
+          append(content, std::min(ColumnSpan(*content), columns - column));
       }
+      while (column < columns)
+        append(nullptr, 1);
     }
     FContainer = outerContainer;
     FProps = outerProps;

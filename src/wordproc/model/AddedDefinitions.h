@@ -18,8 +18,9 @@ class TAddedDefinitions {
   // What a style is for: the headings 1 to 6 (paragraph styles), hyperlinks (a character
   // style).
   enum class TStyle : uint8_t { Heading1, Heading2, Heading3, Heading4, Heading5, Heading6, Link };
-  // How a level of a list counts: bullets, or 1. 2. 3.
-  enum class TLevel : uint8_t { Bullet, Number };
+  // How a level of a list counts: bullets, 1. 2. 3., a. b. c., A. B. C., i. ii. iii. or
+  // I. II. III.
+  enum class TLevel : uint8_t { Bullet, Number, LowerLetter, UpperLetter, LowerRoman, UpperRoman };
   static constexpr size_t kLevels = 9;
 
   // A style chosen: its id, and whether the package lacks it.
@@ -28,12 +29,15 @@ class TAddedDefinitions {
     bool Added = false;
   };
 
-  // A list made: its numbering (a new list counts from 1) and the kind of each level.
+  // A list made: its numbering, the kind of each level and the number each level counts
+  // from (1 unless the list says otherwise).
   struct TList {
     int64_t NumberingId = 0;
     int64_t AbstractId = 0;
     std::array<TLevel, kLevels> Levels{};
+    std::array<int64_t, kLevels> Starts{1, 1, 1, 1, 1, 1, 1, 1, 1};
   };
+  static_assert(kLevels == 9, "TList::Starts names every level");
 
   const std::map<TStyle, TStyleUse>& Styles() const { return FStyles; }
   const TStyleUse* Style(TStyle style) const {
