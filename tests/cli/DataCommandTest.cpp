@@ -12,6 +12,7 @@
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
+#include "support/TestImages.h"
 
 namespace merivo::test {
 namespace {
@@ -122,6 +123,27 @@ TEST_F(DataCommand, TimesWithAZoneGoThroughDatePatternsAsWritten) {
   const TRun run = Render(tpl, {"--data", data, "--locale", "de-DE", "--strict"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(Stories(Out())[0], "Mo. 2 November 10:20|Di. 3 November 23:45|Mi. 4 November 08:00|\r");
+}
+
+// A value refused for one record keeps that record's tag: the pass that fills the tags
+// outside repetitions, standing on the first record, leaves it as it is.
+TEST_F(DataCommand, ARefusedValueInARepetitionKeepsItsTag) {
+  WriteBytes(Folder.File("a.png"), MakePng(4, 4));
+  const std::string data = Write("sites.json", R"json({"sites": [
+    {"name": "A", "url": "https://a.example/", "logo": "a.png"},
+    {"name": "B", "url": "javascript:alert(1)", "logo": "missing.png"},
+    {"name": "C", "url": "https://c.example/", "logo": "a.png"}]})json");
+  const std::string tpl = Template(TTestDocument().Text(
+      "<#each:SITES>[<#SITES.NAME> <#link:SITES.URL> <#image:SITES.LOGO>]<#end:SITES>"));
+  const TRun run = Render(tpl, {"--data", data});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string xml = wordproc::test::Parts(ReadFile(Out()))["word/document.xml"];
+  EXPECT_EQ(wordproc::test::CountOf(xml, "<w:hyperlink "), 2u) << xml;
+  EXPECT_EQ(wordproc::test::CountOf(xml, "<w:drawing>"), 2u) << xml;
+  EXPECT_EQ(Stories(Out())[0],
+            "[A https://a.example/ ][B <#link:SITES.URL> <#image:SITES.LOGO>]"
+            "[C https://c.example/ ]\r");
+  EXPECT_NE(run.Err.find("unfilled tag <#link:SITES.URL>"), std::string::npos) << run.Err;
 }
 
 // The data's arrays are tables of a database in memory, for the data pool and --dataset.

@@ -280,6 +280,12 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // stands on its record: the repeats nested in it, the field tags (with patterns and
   // pictures) and the tables of every bound dataset.
   void ParseRepetitionSteps();
+  // In a repetition, a tag whose value was not put in (put false, the tag selected) keeps
+  // its tag for good: no later pass on another record may fill it. Returns put.
+  bool HoldUnlessPut(bool put);
+  // Gives the tags held in repetitions back their opening marks, at the end of the
+  // dataset step.
+  void RestoreHeldTags();
 
   // Event tags.
   void ParseFoundTags();
@@ -396,6 +402,8 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // search in a span found its text.
   const TReportStory* FScope = nullptr;
   bool FScopeFound = false;
+  // Whether a repetition held tags (HoldUnlessPut) that are not yet given back.
+  bool FHeldTags = false;
   // Whether the main story held section breaks before the repeats were worked out: only
   // then can a repetition's template hold one.
   bool FBodyHasSections = false;

@@ -69,6 +69,7 @@ void TMerivo::xParse() {
         ParseDataset(item->Dataset, tagStart, FMarks->Postfix);
         ParseDSInPool(FPool.Queries(), item->Dataset, tagStart, FMarks->Postfix);
       }
+      RestoreHeldTags();
       FPoolText = FPool.Text();
     }
 

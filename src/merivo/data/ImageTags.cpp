@@ -124,7 +124,8 @@ void TMerivo::ParseImageTags(const TReportStory& story, const std::string& keywo
     const std::optional<TImageValue> value = resolve(name);
     if (!value)
       return false;
-    return PutPicture(keyword, FMarks->Prefix + keyword + name + FMarks->Postfix, *value);
+    return HoldUnlessPut(
+        PutPicture(keyword, FMarks->Prefix + keyword + name + FMarks->Postfix, *value));
   });
 }
 

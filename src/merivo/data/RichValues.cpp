@@ -172,8 +172,8 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
         const std::optional<TImageValue> value = resolve(names + inner);
         if (!value)
           return false;
-        return PutValue(keyword, FMarks->Prefix + keyword + names + inner + FMarks->Postfix,
-                        *value);
+        return HoldUnlessPut(
+            PutValue(keyword, FMarks->Prefix + keyword + names + inner + FMarks->Postfix, *value));
       });
     });
   }

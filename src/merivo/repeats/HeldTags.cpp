@@ -1,0 +1,42 @@
+// Tags a repetition left for its record: a value refused for one record (a link to a
+// scheme that may not be one, a picture that cannot be read) keeps its tag, and a later
+// pass of the same dataset, standing on another record, must not fill it with that
+// record's value. So the tag's opening mark is held under a mark no template writes
+// until the dataset step is done, then given back.
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SysUtils.h>
+
+namespace merivo {
+
+namespace {
+
+// As many characters of the Unicode private use area as the prefix has characters, so
+// that holding a mark moves no place in the story.
+std::string HeldMark(const std::string& prefix) {
+  std::string mark;
+  for (size_t i = 0; i < Utf8Length(prefix); ++i)
+    mark += Utf8Char(i == 0 ? 0xF8E0 : 0xF8E1);
+  return mark;
+}
+
+}  // namespace
+
+bool TMerivo::HoldUnlessPut(bool put) {
+  if (put || !FScope || FMarks->Prefix.empty())
+    return put;
+  const OleVariant selection = FWordApp.Get("Selection");
+  const int64_t start = selection.Get("Start").AsInteger();
+  selection.Put("End", start + static_cast<int64_t>(Utf8Length(FMarks->Prefix)));
+  selection.Put("Text", HeldMark(FMarks->Prefix));
+  FHeldTags = true;
+  return false;
+}
+
+void TMerivo::RestoreHeldTags() {
+  if (!FHeldTags)
+    return;
+  ReplaceWholeDoc(HeldMark(FMarks->Prefix), FMarks->Prefix);
+  FHeldTags = false;
+}
+
+}  // namespace merivo
