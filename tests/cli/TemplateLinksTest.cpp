@@ -159,5 +159,46 @@ TEST_F(TemplateLinks, WordLinksAndSimpleFieldsInTemplateRows) {
                              {"https://nut.example/", "nut"}}));
 }
 
+// A Word link in repeated running text and in repeated paragraphs: each copy links to its
+// record's address, a refused one (gear's ftp:) keeps the tag rather than taking another
+// record's, and the template leaves no empty link behind.
+TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
+  const std::string link =
+      "<w:hyperlink r:id=\"rIdL\"><w:r><w:t>&lt;#ITEMS.NAME&gt;</w:t></w:r></w:hyperlink>";
+  const std::string templateFile = FFolder.File("word.docx");
+  std::ofstream(templateFile, std::ios::binary) << MakeDocx({
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+       "relationships/hyperlink\" Target=\"%3C#ITEMS.URL%3E\" TargetMode=\"External\"/>"
+       "</Relationships>"},
+      {"word/document.xml",
+       DocumentXml("<w:p><w:r><w:t>&lt;#each:ITEMS&gt;[</w:t></w:r>" + link +
+                   "<w:r><w:t>]&lt;#end:ITEMS&gt;</w:t></w:r></w:p>"
+                   "<w:p><w:r><w:t>&lt;#each:ITEMS&gt;</w:t></w:r></w:p><w:p>" +
+                   link + "</w:p><w:p><w:r><w:t>&lt;#end:ITEMS&gt;</w:t></w:r></w:p>")},
+  });
+  const TRun run = Render(templateFile, {"--dataset", "ITEMS=SELECT * FROM items ORDER BY name"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // The addresses of the report's links, in the order of the text.
+  auto parts = wordproc::test::Parts(test::ReadFile(FOut));
+  const std::string& xml = parts["word/document.xml"];
+  const std::string& rels = parts["word/_rels/document.xml.rels"];
+  std::vector<std::string> addresses;
+  const std::regex start("<w:hyperlink r:id=\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), start); it != std::sregex_iterator();
+       ++it) {
+    std::smatch target;
+    const std::regex of("Id=\"" + (*it)[1].str() + "\"[^>]*Target=\"([^\"]*)\"");
+    addresses.push_back(std::regex_search(rels, target, of) ? target[1].str() : "");
+  }
+  EXPECT_EQ(addresses, (std::vector<std::string>{"https://bolt.example/", "%3C#ITEMS.URL%3E",
+                                                 "https://nut.example/", "https://bolt.example/",
+                                                 "%3C#ITEMS.URL%3E", "https://nut.example/"}))
+      << xml;
+  EXPECT_EQ(wordproc::test::CountOf(xml, "\"></w:hyperlink>"), 0u) << xml;
+  EXPECT_EQ(test::Stories(FOut)[0], "[bolt][gear][nut]\rbolt\rgear\rnut\r");
+}
+
 }  // namespace
 }  // namespace merivo

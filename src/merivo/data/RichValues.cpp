@@ -197,6 +197,8 @@ void TMerivo::ParseRichValues(const std::string& names, const TImageResolver& re
     if (const std::optional<std::string> address = TemplateLinkAddress(name, *resolve(name))) {
       link.Put("SubAddress", "");
       link.Put("Address", *address);
+    } else {
+      HoldLinkAddress(link);
     }
   });
   // Those of a repetition are given in each copy.

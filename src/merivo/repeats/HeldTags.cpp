@@ -1,8 +1,9 @@
 // Tags a repetition left for its record: a value refused for one record (a link to a
 // scheme that may not be one, a picture that cannot be read) keeps its tag, and a later
 // pass of the same dataset, standing on another record, must not fill it with that
-// record's value. So the tag's opening mark is held under a mark no template writes
-// until the dataset step is done, then given back.
+// record's value. So the tag's opening mark (or the start of the hyperlink's address that
+// is a tag) is held under a mark no template writes until the dataset step is done, then
+// given back.
 #include <merivo/core/Merivo.h>
 #include <merivo/framework/SysUtils.h>
 
@@ -32,10 +33,28 @@ bool TMerivo::HoldUnlessPut(bool put) {
   return false;
 }
 
+void TMerivo::HoldLinkAddress(const OleVariant& link) {
+  if (!FScope || FMarks->Prefix.empty())
+    return;
+  link.Put("Address", HeldMark(FMarks->Prefix) + link.Get("Address").AsString());
+  FHeldTags = true;
+}
+
 void TMerivo::RestoreHeldTags() {
   if (!FHeldTags)
     return;
-  ReplaceWholeDoc(HeldMark(FMarks->Prefix), FMarks->Prefix);
+  const std::string mark = HeldMark(FMarks->Prefix);
+  ReplaceWholeDoc(mark, FMarks->Prefix);
+  WalkEveryStory([&] {
+    const OleVariant links = FWordApp.Get("Selection").Get("Range").Get("Hyperlinks");
+    const int64_t count = links.Get("Count").AsInteger();
+    for (int64_t i = 1; i <= count; ++i) {
+      const OleVariant link = links.Call("Item", {i});
+      const std::string address = link.Get("Address").AsString();
+      if (address.compare(0, mark.size(), mark) == 0)
+        link.Put("Address", address.substr(mark.size()));
+    }
+  });
   FHeldTags = false;
 }
 

@@ -39,9 +39,20 @@ OleVariant SelectSpan(const OleVariant& wordApp, const TReportStory& story, int6
   return selection;
 }
 
+// Deletes the text between two places; a hyperlink whose text went whole goes too, so that
+// the template of a repetition leaves no empty link behind it.
 void DeleteSpan(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end) {
-  if (end > start)
-    SelectSpan(wordApp, story, start, end).Call("Delete", {wdCharacter, 1});
+  if (end <= start)
+    return;
+  const OleVariant selection = SelectSpan(wordApp, story, start, end);
+  selection.Call("Delete", {wdCharacter, 1});
+  const OleVariant links = selection.Get("Range").Get("Hyperlinks");
+  for (int64_t i = links.Get("Count").AsInteger(); i >= 1; --i) {
+    const OleVariant link = links.Call("Item", {i});
+    const OleVariant range = link.Get("Range");
+    if (range.Get("Start").AsInteger() == range.Get("End").AsInteger())
+      link.Call("Delete");
+  }
 }
 
 void DeleteRows(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end) {

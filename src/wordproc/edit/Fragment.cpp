@@ -6,6 +6,7 @@
 #include <optional>
 #include <type_traits>
 
+#include <merivo/wordproc/edit/Hyperlinks.h>
 #include <merivo/wordproc/edit/TextEdit.h>
 #include <merivo/wordproc/model/Notes.h>
 #include <merivo/wordproc/model/Shape.h>
@@ -15,8 +16,9 @@ namespace merivo::wordproc {
 namespace {
 
 // A copy of the paragraph's content between two text offsets; with its mark when
-// withMark. Marks are kept only when the whole paragraph is copied, field and range
-// boundaries only when the copy holds their partner too. Only the items the offsets touch
+// withMark. Marks are kept only when the whole paragraph is copied, but for a hyperlink's
+// start and end that the copy holds both of; field and range boundaries only when the
+// copy holds their partner too. Only the items the offsets touch
 // are looked at, so that copying a little of a long paragraph costs that little.
 TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, size_t to,
                                    bool withMark, const TRemoval& covered) {
@@ -31,6 +33,8 @@ TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, siz
   if (withMark)
     copy->SetSectionPropsXml(paragraph.SharedSectionPropsXml());
   std::vector<TInline> items;
+  // Where in items the start of a hyperlink stands whose end has not been met yet.
+  std::optional<size_t> openLink;
   size_t i = paragraph.ItemFrom(from);
   for (size_t pos = paragraph.ItemStart(i); i < source.size() && pos <= to; ++i) {
     const TInline& item = source[i];
@@ -50,11 +54,24 @@ TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, siz
     } else if (item.Kind() == TInlineKind::Shape) {
       if (from <= pos && pos <= to)
         items.emplace_back(item.Shape()->Clone());
+    } else if (item.Kind() == TInlineKind::Mark && !whole && IsLinkStart(item)) {
+      if (from <= pos && pos <= to) {
+        openLink = items.size();
+        items.push_back(item);
+      }
+    } else if (item.Kind() == TInlineKind::Mark && !whole &&
+               std::string_view(item.Xml()) == kLinkEnd) {
+      if (openLink && pos <= to) {
+        items.push_back(item);
+        openLink.reset();
+      }
     } else if (item.Kind() == TInlineKind::Mark ? whole : from <= pos && pos <= to) {
       items.push_back(item);
     }
     pos = end;
   }
+  if (openLink)
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(*openLink));
   copy->SetItems(std::move(items));
   return copy;
 }

@@ -29,9 +29,10 @@ struct TFragment {
 inline constexpr const char* kFragmentFormat = "Merivo.Wordproc.Fragment";
 
 // Copies the content between two anchors of one story. Paragraphs copied in part keep
-// their text, objects and character items but not their marks (bookmarks, hyperlink
-// boundaries), nor a field or comment range boundary without its partner, so that a paste
-// never leaves one half of a pair; tables copied in part give their covered rows.
+// their text, objects and character items, and the hyperlinks the copy holds whole, but
+// not their other marks (bookmarks, a hyperlink boundary without its partner), nor a field
+// or comment range boundary without its partner, so that a paste never leaves one half of
+// a pair; tables copied in part give their covered rows.
 std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 
 // Inserts copies of a fragment's blocks at an insertion point and returns the position
