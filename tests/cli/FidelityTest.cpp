@@ -342,15 +342,17 @@ TEST(BareTemplate, LinksAndHtmlGiveADocumentLibreOfficeOpens) {
        "Alpha one</li></ul></li><li>Beta</li></ul><ol start=\"3\"><li>three</li><li>four<ol "
        "type=\"a\"><li>sub</li></ol></li></ol><table><tr><th>Size</th><th>Price</th></tr>"
        "<tr><td>S</td><td>10 &lt; 20</td></tr><tr><td colspan=\"2\">both</td></tr><tr><td "
-       "colspan=\"100\">footer</td></tr></table><p><a href=\"https://x.org/\">our site</a></p>"},
+       "colspan=\"100\">footer</td></tr></table><p><a href=\"https://x.org/\">our site</a></p>"
+       "<pre>\nline1\n  line2\n</pre>"},
       folder);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::string pdf = wordproc::ConvertWithOffice(out, "pdf", folder.Path(), "the check", out);
   const std::string text = Output("pdftotext -layout " + test::Quote(pdf) + " -");
   for (const char* part : {"Site: https://example.org/", "Care & use", "One\n", "two \u20ACA",
                            "\u2022 Alpha\n", "\u2022 Alpha one\n", "\u2022 Beta\n", "3. three\n",
-                           "4. four\n", "a. sub\n", "Size", "10 < 20", "our site"})
+                           "4. four\n", "a. sub\n", "Size", "10 < 20", "our site", "line1\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("line1 "), std::string::npos) << text;
   // Cells spanning columns are merged cells of a table as wide as its widest row.
   const std::string xml = Parts(ReadFile(out))["word/document.xml"];
   EXPECT_EQ(GridColumns(xml).size(), 2u) << xml;

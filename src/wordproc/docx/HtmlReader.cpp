@@ -118,6 +118,8 @@ class THtmlReader {
       Block(node, marks,
             "<w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(FLevel) + "\"/><w:numId w:val=\"" +
                 std::to_string(CurrentList().NumberingId) + "\"/></w:numPr></w:pPr>");
+    } else if (name == "pre") {
+      Preformatted(node, marks);
     } else if (name == "table") {
       Table(node, marks);
     } else if (IsBlockElement(name)) {
@@ -134,6 +136,18 @@ class THtmlReader {
     Children(node, marks);
     EndParagraph();
     FProps = outer;
+  }
+
+  // Preformatted text: its blanks as they stand and its line ends as line breaks, the one
+  // right after the start tag and the last before the end left out, as browsers show it.
+  void Preformatted(const THtmlNode& node, const TMarks& marks) {
+    EndParagraph();
+    ++FPreformatted;
+    Children(node, marks);
+    --FPreformatted;
+    if (!FText.empty() && FText.back() == '\v')
+      FText.pop_back();
+    EndParagraph();
   }
 
   void Link(const THtmlNode& node, TMarks marks) {
@@ -288,8 +302,19 @@ class THtmlReader {
     FLevelSeen = outerSeen;
   }
 
-  // Text with its blanks collapsed: none at a paragraph's start, one for several.
+  // Text with its blanks collapsed: none at a paragraph's start, one for several (as they
+  // stand in preformatted text).
   void Text(const std::string& text, const TMarks& marks) {
+    if (FPreformatted > 0) {
+      for (const char c : text) {
+        if (c == '\r' || (c == '\n' && !FParagraph))
+          continue;
+        Paragraph();
+        Put(std::string(1, c == '\n' ? '\v' : c), marks);
+      }
+      FAfterBlank = false;
+      return;
+    }
     for (const char c : text) {
       if (IsBlank(c)) {
         if (FParagraph && !FAfterBlank) {
@@ -373,6 +398,8 @@ class THtmlReader {
   std::string FText;
   TCharFormat FFormat;
   bool FAfterBlank = true;
+  // How many pre elements the text is in.
+  int FPreformatted = 0;
   TAddedDefinitions::TList& CurrentList() { return FInto.Others().Definitions().Lists()[*FList]; }
 
   // The list being read (its place among the document's lists), its level, and the
