@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
@@ -144,6 +145,35 @@ TEST_F(DataCommand, ARefusedValueInARepetitionKeepsItsTag) {
             "[A https://a.example/ ][B <#link:SITES.URL> <#image:SITES.LOGO>]"
             "[C https://c.example/ ]\r");
   EXPECT_NE(run.Err.find("unfilled tag <#link:SITES.URL>"), std::string::npos) << run.Err;
+}
+
+// So does a picture placeholder whose picture cannot be read for one record.
+TEST_F(DataCommand, ARefusedPictureInARepetitionKeepsItsPlaceholder) {
+  WriteBytes(Folder.File("a.png"), MakePng(4, 4));
+  const std::string data = Write("logos.json", R"({"logos": [
+    {"file": "a.png"}, {"file": "missing.png"}, {"file": "a.png"}]})");
+  const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string tpl = Folder.File("placeholders.docx");
+  wordproc::WriteFileAtomically(
+      tpl, wordproc::test::MakeDocx(
+               {{"word/document.xml",
+                 wordproc::test::DocumentXml(
+                     "<w:p><w:r><w:t>&lt;#each:LOGOS&gt;</w:t></w:r></w:p>" +
+                     Picture("id=\"1\" name=\"A\" descr=\"&lt;#image:LOGOS.FILE&gt;\"") +
+                     "<w:p><w:r><w:t>&lt;#end:LOGOS&gt;</w:t></w:r></w:p>")},
+                {"word/_rels/document.xml.rels",
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                 "relationships\"><Relationship Id=\"rId5\" Type=\"" +
+                     office + "/image\" Target=\"media/image1.png\"/></Relationships>"},
+                {"word/media/image1.png", MakePng(10, 10)}}));
+  const TRun run = Render(tpl, {"--data", data});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string xml = wordproc::test::Parts(ReadFile(Out()))["word/document.xml"];
+  EXPECT_EQ(
+      wordproc::test::CountOf(xml, "<wp:docPr id=\"1\" name=\"A\" descr=\"&lt;#image:LOGOS.FILE"),
+      1u)
+      << run.Err;
+  EXPECT_EQ(wordproc::test::CountOf(xml, "<w:drawing>"), 3u) << xml;
 }
 
 // The data's arrays are tables of a database in memory, for the data pool and --dataset.

@@ -165,6 +165,11 @@ TEST_F(TemplateLinks, WordLinksAndSimpleFieldsInTemplateRows) {
 TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
   const std::string link =
       "<w:hyperlink r:id=\"rIdL\"><w:r><w:t>&lt;#ITEMS.NAME&gt;</w:t></w:r></w:hyperlink>";
+  // A link whose text holds no tag repeats just the same.
+  const std::string plain =
+      "<w:p><w:r><w:t>&lt;#each:ITEMS&gt;</w:t></w:r></w:p><w:p><w:hyperlink r:id=\"rIdL\"><w:r>"
+      "<w:t>site</w:t></w:r></w:hyperlink></w:p><w:p><w:r><w:t>&lt;#end:ITEMS&gt;</w:t></w:r></"
+      "w:p>";
   const std::string templateFile = FFolder.File("word.docx");
   std::ofstream(templateFile, std::ios::binary) << MakeDocx({
       {"word/_rels/document.xml.rels",
@@ -176,7 +181,7 @@ TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
        DocumentXml("<w:p><w:r><w:t>&lt;#each:ITEMS&gt;[</w:t></w:r>" + link +
                    "<w:r><w:t>]&lt;#end:ITEMS&gt;</w:t></w:r></w:p>"
                    "<w:p><w:r><w:t>&lt;#each:ITEMS&gt;</w:t></w:r></w:p><w:p>" +
-                   link + "</w:p><w:p><w:r><w:t>&lt;#end:ITEMS&gt;</w:t></w:r></w:p>")},
+                   link + "</w:p><w:p><w:r><w:t>&lt;#end:ITEMS&gt;</w:t></w:r></w:p>" + plain)},
   });
   const TRun run = Render(templateFile, {"--dataset", "ITEMS=SELECT * FROM items ORDER BY name"});
   ASSERT_EQ(run.Status, 0) << run.Err;
@@ -192,12 +197,13 @@ TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
     const std::regex of("Id=\"" + (*it)[1].str() + "\"[^>]*Target=\"([^\"]*)\"");
     addresses.push_back(std::regex_search(rels, target, of) ? target[1].str() : "");
   }
-  EXPECT_EQ(addresses, (std::vector<std::string>{"https://bolt.example/", "%3C#ITEMS.URL%3E",
-                                                 "https://nut.example/", "https://bolt.example/",
-                                                 "%3C#ITEMS.URL%3E", "https://nut.example/"}))
+  EXPECT_EQ(addresses, (std::vector<std::string>{
+                           "https://bolt.example/", "%3C#ITEMS.URL%3E", "https://nut.example/",
+                           "https://bolt.example/", "%3C#ITEMS.URL%3E", "https://nut.example/",
+                           "https://bolt.example/", "%3C#ITEMS.URL%3E", "https://nut.example/"}))
       << xml;
   EXPECT_EQ(wordproc::test::CountOf(xml, "\"></w:hyperlink>"), 0u) << xml;
-  EXPECT_EQ(test::Stories(FOut)[0], "[bolt][gear][nut]\rbolt\rgear\rnut\r");
+  EXPECT_EQ(test::Stories(FOut)[0], "[bolt][gear][nut]\rbolt\rgear\rnut\rsite\rsite\rsite\r");
 }
 
 }  // namespace

@@ -283,8 +283,10 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // In a repetition, a tag whose value was not put in (put false, the tag selected) keeps
   // its tag for good: no later pass on another record may fill it. Returns put.
   bool HoldUnlessPut(bool put);
-  // The same for a template's hyperlink whose address tag was refused.
+  // The same for a template's hyperlink whose address tag was refused, and for a picture
+  // placeholder whose picture could not be read.
   void HoldLinkAddress(const OleVariant& link);
+  void HoldPlaceholder(const OleVariant& picture);
   // Gives the tags (and hyperlink addresses) held in repetitions back their opening
   // marks, at the end of the dataset step.
   void RestoreHeldTags();

@@ -154,8 +154,10 @@ void TMerivo::ParseImagePlaceholders(const TPlaceholderResolver& resolve) {
     if (!value)
       continue;
     const std::optional<TPictureImage> image = LoadPicture(placeholder->Keyword, tag, *value);
-    if (!image)
+    if (!image) {
+      HoldPlaceholder(picture);
       continue;
+    }
     // The frame stays; the image goes in as large as it fits, aspect kept, centred.
     const double frameWidth = picture.Get("Width").AsDouble();
     const double frameHeight = picture.Get("Height").AsDouble();

@@ -1,10 +1,11 @@
 // Tags a repetition left for its record: a value refused for one record (a link to a
 // scheme that may not be one, a picture that cannot be read) keeps its tag, and a later
 // pass of the same dataset, standing on another record, must not fill it with that
-// record's value. So the tag's opening mark (or the start of the hyperlink's address that
-// is a tag) is held under a mark no template writes until the dataset step is done, then
-// given back.
+// record's value. So the tag's opening mark (in the text, a hyperlink's address or a
+// placeholder picture's description or title) is held under a mark no template writes
+// until the dataset step is done, then given back.
 #include <merivo/core/Merivo.h>
+#include <merivo/data/PicturePlaceholders.h>
 #include <merivo/framework/SysUtils.h>
 
 namespace merivo {
@@ -40,6 +41,19 @@ void TMerivo::HoldLinkAddress(const OleVariant& link) {
   FHeldTags = true;
 }
 
+void TMerivo::HoldPlaceholder(const OleVariant& picture) {
+  if (!FScope || FMarks->Prefix.empty())
+    return;
+  for (const char* text : kPlaceholderTexts) {
+    std::string written = picture.Get(text).AsString();
+    const size_t at = written.find(FMarks->Prefix);
+    if (at != std::string::npos && PlaceholderName(written, *FMarks)) {
+      picture.Put(text, written.replace(at, FMarks->Prefix.size(), HeldMark(FMarks->Prefix)));
+      FHeldTags = true;
+    }
+  }
+}
+
 void TMerivo::RestoreHeldTags() {
   if (!FHeldTags)
     return;
@@ -53,6 +67,14 @@ void TMerivo::RestoreHeldTags() {
       const std::string address = link.Get("Address").AsString();
       if (address.compare(0, mark.size(), mark) == 0)
         link.Put("Address", address.substr(mark.size()));
+    }
+    for (const OleVariant& picture : StoryPictures(FWordApp)) {
+      for (const char* text : kPlaceholderTexts) {
+        std::string written = picture.Get(text).AsString();
+        const size_t at = written.find(mark);
+        if (at != std::string::npos)
+          picture.Put(text, written.replace(at, mark.size(), FMarks->Prefix));
+      }
     }
   });
   FHeldTags = false;

@@ -365,7 +365,8 @@ void TMerivo::ParseRepetitionSteps() {
   const std::string text = UpperCase(FWordApp.Get("Selection").Get("Text").AsString());
   const std::string prefix = UpperCase(FMarks->Prefix);
   auto holds = [&](const std::string& upper) { return text.find(upper) != std::string::npos; };
-  if (prefix.empty() || !holds(prefix))
+  // Placeholder pictures and hyperlinks hold their tags outside the text.
+  if (prefix.empty() || (!holds(prefix) && FImagePlaceholders.empty() && FLinkAddresses.empty()))
     return;
   // The repeats nested in the repetition, as its copy holds them.
   if (holds(prefix + "EACH:")) {
