@@ -28,7 +28,7 @@ Example:
   merivo render invoice.docx -o invoice.pdf --db shop.db --set InvoiceNo=1001 \
     --dataset "CUSTOMER=SELECT * FROM customers WHERE id = 1"
 
-Problems the run meets (a condition that is no whole number, a dataset that is not
+Problems the run meets (a condition that does not parse, a dataset that is not
 bound, ...) are warnings on standard error; 'merivo inspect' shows what a template needs.
 
 Exit status: 0 done; 1 failure (OUT not created or changed); 2 wrong usage;

@@ -150,6 +150,25 @@ std::string Utf8Left(const std::string& s, size_t count) {
   return s.substr(0, i);
 }
 
+std::u32string Utf8Chars(const std::string& s) {
+  std::u32string chars;
+  chars.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = 1;
+    chars += DecodeAt(s, i, len);
+    i += len;
+  }
+  return chars;
+}
+
+std::string Utf8Text(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (const char32_t c : chars)
+    Encode(c, out);
+  return out;
+}
+
 // ASCII letters are compared folded as they go; the general folding, which keeps every
 // character's length and never makes an ASCII letter of another, only where either
 // text holds more than ASCII.

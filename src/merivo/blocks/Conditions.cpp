@@ -1,10 +1,8 @@
-#include "merivo/blocks/Conditions.h"
-
-#include <charconv>
+#include <algorithm>
 
 #include "framework/SysUtils.h"
+#include "merivo/blocks/BlockPlan.h"
 #include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 
 namespace merivo {
@@ -12,136 +10,172 @@ namespace merivo {
 namespace {
 
 const char* const kIf = "%IF ";
-const char* const kThen = "%THEN";
-const char* const kElse = "%ELSE";
-const char* const kEndIf = "%ENDIF";
-const size_t kErrorTextLimit = 80;
-// More than a problem quotes of the text after a %IF without %THEN.
-const int64_t kQuoteLength = 64;
 
-// Searches forward from the current selection; whether the text was found (and selected).
-bool SearchOn(const OleVariant& wordApp, const std::string& text) {
-  FindExecute(wordApp, text, wdFindAsk, "", wdReplaceNone);
-  return FindFound(wordApp);
+// A change to the text, in positions of the story.
+struct TChange {
+  enum class TKind { Delete, DeleteRow, Replace };
+  TKind Kind = TKind::Delete;
+  int64_t Start = 0;
+  int64_t End = 0;
+  std::string Text;
+};
+
+void SelectSpan(const OleVariant& selection, int64_t start, int64_t end) {
+  selection.Put("Start", start);
+  selection.Put("End", end);
 }
 
-int64_t SelectionStart(const OleVariant& wordApp) {
-  return wordApp.Get("Selection").Get("Start").AsInteger();
+int64_t StartOf(const OleVariant& selection) {
+  return selection.Get("Start").AsInteger();
 }
 
-int64_t SelectionEnd(const OleVariant& wordApp) {
-  return wordApp.Get("Selection").Get("End").AsInteger();
+int64_t EndOf(const OleVariant& selection) {
+  return selection.Get("End").AsInteger();
 }
 
-void SelectSpan(const OleVariant& wordApp, int64_t start, int64_t end) {
-  wordApp.Get("Selection").Put("Start", start);
-  wordApp.Get("Selection").Put("End", end);
+int64_t StoryEnd(const OleVariant& selection) {
+  selection.Call("WholeStory");
+  return EndOf(selection);
 }
 
-void ClearSelection(const OleVariant& wordApp) {
-  wordApp.Get("Selection").Put("Text", "");
+bool AnyRemoved(const std::vector<bool>& removed, size_t from, size_t to) {
+  return std::any_of(removed.begin() + static_cast<std::ptrdiff_t>(from),
+                     removed.begin() + static_cast<std::ptrdiff_t>(to), [](bool r) { return r; });
 }
 
-// Deletes the span from start to end; an empty span is left alone.
-void DeleteSpan(const OleVariant& wordApp, int64_t start, int64_t end) {
-  SelectSpan(wordApp, start, end);
-  if (end > start)
-    wordApp.Get("Selection").Call("Delete", {wdCharacter, 1});
-}
-
-// The text that follows the insertion point at start, as much as a problem quotes; the
-// insertion point stays there.
-std::string TextAfter(const OleVariant& wordApp, int64_t start) {
-  wordApp.Get("Selection").Call("MoveRight", {wdCharacter, kQuoteLength, true});
-  const std::string text = wordApp.Get("Selection").Get("Text").AsString();
-  SelectSpan(wordApp, start, start);
-  return text;
+// The table rows, and the tables, that hold nothing but what goes and room: each run of
+// such characters that reaches over a cell mark is looked at row by row.
+std::vector<TChange> EmptiedRows(const OleVariant& selection, int64_t start,
+                                 std::u32string_view text, const TBlockPlan& plan) {
+  std::vector<TChange> rows;
+  if (text.find(U'\x07') == std::u32string_view::npos)
+    return rows;
+  const size_t size = text.size();
+  for (size_t groupStart = 0; groupStart < size;) {
+    if (!plan.Removed[groupStart] && !plan.Room[groupStart]) {
+      ++groupStart;
+      continue;
+    }
+    size_t groupEnd = groupStart;
+    while (groupEnd < size && (plan.Removed[groupEnd] || plan.Room[groupEnd]))
+      ++groupEnd;
+    if (AnyRemoved(plan.Removed, groupStart, groupEnd)) {
+      for (size_t at = text.find(U'\x07', groupStart); at < groupEnd; at = text.find(U'\x07', at)) {
+        SelectSpan(selection, start + static_cast<int64_t>(at), start + static_cast<int64_t>(at));
+        const OleVariant table = selection.Get("Tables").Call("Item", {1});
+        table.Call("Select");
+        const int64_t tableStart = StartOf(selection) - start;
+        const int64_t tableEnd = EndOf(selection) - start;
+        if (tableStart >= static_cast<int64_t>(groupStart) &&
+            tableEnd <= static_cast<int64_t>(groupEnd)) {
+          if (AnyRemoved(plan.Removed, static_cast<size_t>(tableStart),
+                         static_cast<size_t>(tableEnd))) {
+            rows.push_back({TChange::TKind::Delete, start + tableStart, start + tableEnd, ""});
+          }
+          at = static_cast<size_t>(tableEnd);
+          continue;
+        }
+        SelectSpan(selection, start + static_cast<int64_t>(at), start + static_cast<int64_t>(at));
+        const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
+        table.Get("Rows").Call("Item", {number}).Call("Select");
+        const int64_t rowStart = StartOf(selection) - start;
+        const int64_t rowEnd = EndOf(selection) - start;
+        if (rowStart >= static_cast<int64_t>(groupStart) &&
+            rowEnd <= static_cast<int64_t>(groupEnd) &&
+            AnyRemoved(plan.Removed, static_cast<size_t>(rowStart), static_cast<size_t>(rowEnd))) {
+          rows.push_back({TChange::TKind::DeleteRow, start + rowStart, start + rowEnd, ""});
+        }
+        at = std::max(at + 1, static_cast<size_t>(std::max<int64_t>(rowEnd, 0)));
+      }
+    }
+    groupStart = groupEnd;
+  }
+  return rows;
 }
 
 }  // namespace
-
-std::optional<int32_t> ConditionValue(const std::string& condition) {
-  const std::string text = Trim(condition);
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  // from_chars reads a minus sign but no plus sign.
-  const bool plus = first != last && *first == '+';
-  if (plus)
-    ++first;
-  if (first == last || (plus && *first == '-'))
-    return std::nullopt;
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last)
-    return std::nullopt;
-  return value < 0 ? 0 : value;
-}
-
-std::string ConditionErrorText(const std::string& condition) {
-  return "CONDITION ERROR-" + Utf8Left(Trim(condition), kErrorTextLimit) + "..";
-}
 
 void TMerivo::ParseConditions() {
   ForEachStory([&](const TReportStory&) { ParseSelectionConditions(); });
 }
 
 void TMerivo::ParseSelectionConditions() {
-  while (SearchOn(FWordApp, kIf))
-    ParseCurConditionInSelection();
+  const OleVariant selection = FWordApp.Get("Selection");
+  const int64_t start = StartOf(selection);
+  ParseConditionsIn(start, StoryEnd(selection));
 }
 
-void TMerivo::ParseCurConditionInSelection() {
-  ClearSelection(FWordApp);
-  int64_t start = SelectionStart(FWordApp);
+int64_t TMerivo::ParseConditionsIn(int64_t start, int64_t end) {
+  const OleVariant selection = FWordApp.Get("Selection");
+  SelectSpan(selection, start, end);
+  if (end <= start || !FindCurSelection(kIf)) {
+    SelectSpan(selection, end, end);
+    return end;
+  }
+  SelectSpan(selection, start, end);
+  const std::u32string text = Utf8Chars(selection.Get("Text").AsString());
+  const int64_t storyEnd = StoryEnd(selection);
+  TTextEdges edges;
+  edges.EndsStory = end >= storyEnd;
+  if (start > 0) {
+    SelectSpan(selection, start - 1, start);
+    const std::string before = selection.Get("Text").AsString();
+    edges.StartsParagraph = before == "\r" || before == "\a";
+  }
 
-  if (!SearchOn(FWordApp, kThen)) {
-    ReportProblem(kConditionWithoutThen, std::string(kIf) + TextAfter(FWordApp, start));
-    return;
+  TBlockPlan plan = PlanBlocks(text, FValueMarks, edges);
+  for (const TBlockPlan::TProblem& problem : plan.Problems) {
+    ReportProblem(problem.Kind, Utf8Text(problem.Text),
+                  problem.QuoteLimit ? problem.QuoteLimit : kProblemQuoteLimit);
   }
-  ClearSelection(FWordApp);
-  int64_t end = SelectionEnd(FWordApp);
 
-  SelectSpan(FWordApp, start, end);
-  const std::string condition = FWordApp.Get("Selection").Get("Text").AsString();
-  const std::optional<int32_t> value = ConditionValue(condition);
-  if (!value) {
-    ReportProblem(kConditionNotNumber, condition);
-    FWordApp.Get("Selection").Put("Text", ConditionErrorText(condition));
-    return;
+  std::vector<TChange> changes = EmptiedRows(selection, start, text, plan);
+  // What goes outside those rows, run by run.
+  for (const TChange& row : changes) {
+    std::fill(plan.Removed.begin() + (row.Start - start), plan.Removed.begin() + (row.End - start),
+              false);
   }
-  ClearSelection(FWordApp);
+  for (size_t i = 0; i < text.size();) {
+    if (!plan.Removed[i]) {
+      ++i;
+      continue;
+    }
+    const size_t from = i;
+    while (i < text.size() && plan.Removed[i])
+      ++i;
+    changes.push_back({TChange::TKind::Delete, start + static_cast<int64_t>(from),
+                       start + static_cast<int64_t>(i), ""});
+  }
+  for (const TBlockPlan::TReplacement& replacement : plan.Replacements) {
+    changes.push_back({TChange::TKind::Replace, start + static_cast<int64_t>(replacement.Start),
+                       start + static_cast<int64_t>(replacement.End), Utf8Text(replacement.Text)});
+  }
 
-  // A block whose %ENDIF comes before the next %ELSE has no else-part: the %ELSE found
-  // belongs to a later block.
-  const bool elseFound = SearchOn(FWordApp, kElse);
-  const int64_t elseStart = elseFound ? SelectionStart(FWordApp) : 0;
-  const int64_t elseEnd = elseFound ? SelectionEnd(FWordApp) : 0;
-  SelectSpan(FWordApp, start, start);
-  if (SearchOn(FWordApp, kEndIf) && (!elseFound || SelectionStart(FWordApp) < elseStart)) {
-    ClearSelection(FWordApp);
-    if (*value == 0)
-      DeleteSpan(FWordApp, start, SelectionEnd(FWordApp));
-    return;
+  // From the end back, so that each change leaves the places of those before it.
+  std::sort(changes.begin(), changes.end(),
+            [](const TChange& a, const TChange& b) { return a.Start > b.Start; });
+  for (const TChange& change : changes) {
+    switch (change.Kind) {
+      case TChange::TKind::Delete:
+        SelectSpan(selection, change.Start, change.End);
+        selection.Call("Delete", {wdCharacter, 1});
+        break;
+      case TChange::TKind::DeleteRow: {
+        SelectSpan(selection, change.Start, change.Start);
+        const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
+        selection.Get("Tables").Call("Item", {1}).Get("Rows").Call("Item", {number}).Call("Select");
+        selection.Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
+        break;
+      }
+      case TChange::TKind::Replace:
+        SelectSpan(selection, change.Start, change.End);
+        selection.Put("Text", change.Text);
+        break;
+    }
   }
-  if (!elseFound) {
-    ReportProblem(kConditionWithoutEndIf, kIf + condition + kThen);
-    return;
-  }
-  SelectSpan(FWordApp, elseStart, elseEnd);
-  ClearSelection(FWordApp);
-  end = SelectionEnd(FWordApp);
-  if (*value == 0)
-    DeleteSpan(FWordApp, start, end);
-  start = SelectionStart(FWordApp);
-
-  if (!SearchOn(FWordApp, kEndIf)) {
-    ReportProblem(kConditionWithoutEndIf, kIf + condition + kThen);
-    return;
-  }
-  ClearSelection(FWordApp);
-  end = SelectionEnd(FWordApp);
-  if (*value > 0)
-    DeleteSpan(FWordApp, start, end);
+  const int64_t newEnd = end + (StoryEnd(selection) - storyEnd);
+  SelectSpan(selection, newEnd, newEnd);
+  return newEnd;
 }
 
 }  // namespace merivo

@@ -15,6 +15,7 @@
 #include "merivo/data/PoolEntries.h"
 #include "merivo/host/DB.h"
 #include "merivo/host/OleVariant.h"
+#include "merivo/tags/ValueMarks.h"
 
 namespace merivo {
 
@@ -195,9 +196,9 @@ class TMerivo : public TComponent {
   void ReplaceCurSelection(const std::string& findText, const std::string& replacement);
   void ReplaceWholeDoc(const std::string& findText, const std::string& replacement);
   // In a story selected as a whole: each tag that begins with opening and ends at the next
-  // postfix on the same line is selected in turn, and visit receives the text between
-  // them; it returns whether it has put something in the tag's place, leaving an
-  // insertion point after it. The story is selected again at the end.
+  // postfix on the same line, and holds no value text, is selected in turn, and visit
+  // receives the text between them; it returns whether it has put something in the tag's
+  // place, leaving an insertion point after it. The story is selected again at the end.
   void ForEachTagIn(const TReportStory& story, const std::string& opening,
                     const std::function<bool(const std::string& inner)>& visit);
 
@@ -249,18 +250,40 @@ class TMerivo : public TComponent {
   void xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void ParseSelectedTable(int TableIndex, TDataSet* DataSet);
 
-  // Conditional blocks and enumerators.
+  // Conditional blocks and enumerators. ParseSelectionConditions works out every block
+  // from the current selection's start to the end of its story. ParseConditionsIn works
+  // out the blocks whose "%IF " stands in [start, end) of the current selection's story
+  // (a part of it that repeated content makes per record, say), pairing markers only
+  // inside it, and returns where the span ends after the changes; the selection is left
+  // as an insertion point there. Both remove the paragraphs and table rows that held
+  // nothing but what went.
   void ParseConditions();
   void ParseSelectionConditions();
-  void ParseCurConditionInSelection();
+  int64_t ParseConditionsIn(int64_t start, int64_t end);
   void ParseEnumerators();
   void ParseSelectionEnumerators();
 
   // Problems of a run: faults of the template or of its data that leave text as written
-  // or mark it as wrong. ReportProblem records one in the story at work and calls
-  // OnProblem; the list is cleared when a run starts.
-  void ReportProblem(const std::string& problem, const std::string& text);
+  // or mark it as wrong. ReportProblem records one in the story at work, quoting the text
+  // as the document shows it, and calls OnProblem; the list is cleared when a run starts.
+  void ReportProblem(const std::string& problem, const std::string& text,
+                     size_t quoteLimit = kProblemQuoteLimit);
   const std::vector<TWRProblem>& Problems() const { return FProblems; }
+
+  // Values as data. While a run fills values in, each stands in the document marked, so
+  // that no later step reads a marker or a tag in it (TValueMarks); these give the text
+  // a value of the run is written as: in running text (trimmed, its line ends as line
+  // breaks), as the whole content of a table cell, and in a document property.
+  std::string FilledText(const std::string& value);
+  std::string FilledCell(const std::string& value);
+  std::string FilledProperty(const std::string& value);
+  // The marks of the run at work; they mark nothing outside a run.
+  const TValueMarks& ValueMarks() const { return FValueMarks; }
+  // The tags no step filled, read off every story at the end of the last run (before the
+  // values' text was put back, so value text is never among them), paired as the tag step
+  // pairs them, as written; and the number of tag prefixes left.
+  const std::vector<std::string>& LeftTags() const { return FLeftTags; }
+  int LeftPrefixes() const { return FLeftPrefixes; }
 
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
@@ -298,10 +321,38 @@ class TMerivo : public TComponent {
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
+  // Starts marking values: the escape character is the first candidate that occurs in no
+  // story and no property of the document.
+  void BeginValueMarks();
+  // Reads the tags left in every story into LeftTags.
+  void NoteLeftTags();
+  // Puts back the text of every value marked so far, in every story and in the document's
+  // properties. With remember, what was put back is noted so that MarkValuesAgain can
+  // write it as it was (around an output that a host asks for while a run is at work);
+  // otherwise marking ends.
+  void SettleValues(bool remember);
+  void MarkValuesAgain();
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
 
   const TReportStory* FStory = nullptr;
+  TValueMarks FValueMarks;
+  // What SettleValues put back, to be marked again: the pairs of each story (by its place
+  // in the walk of every story), each at its place in the text put back, which it covers
+  // Length characters of; the properties as they were.
+  struct TSettledPair {
+    int64_t Position = 0;
+    int64_t Length = 0;
+    std::string Pair;
+  };
+  struct TSettledStory {
+    size_t Story = 0;
+    std::vector<TSettledPair> Pairs;
+  };
+  std::vector<TSettledStory> FSettled;
+  std::vector<std::string> FSettledProperties;
+  std::vector<std::string> FLeftTags;
+  int FLeftPrefixes = 0;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;

@@ -41,6 +41,8 @@ void TMerivo::xParse() {
   // step's own failure.
   bool replaceQuotes = false;
   FProblems.clear();
+  FLeftTags.clear();
+  FLeftPrefixes = 0;
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
     FWordApp.Get("Options").Put(kReplaceQuotes, false);
@@ -49,6 +51,7 @@ void TMerivo::xParse() {
     // The entries are told apart before any value goes in, so no value can add or end one.
     FPool = TPoolEntries(FPoolText);
     NoteImages();
+    BeginValueMarks();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       const TCustomValues values(*FCustTagValues);
@@ -94,8 +97,17 @@ void TMerivo::xParse() {
     if (FSteps.Contains(rs70_OnTag))
       ParseFoundTags();
 
+    NoteLeftTags();
+    SettleValues(false);
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {
+    // A failed run leaves the document as far as it got, its values as they are. A
+    // failure while putting things back must not hide the step's own failure.
+    try {
+      SettleValues(false);
+    } catch (const std::exception&) {
+      FValueMarks = TValueMarks();
+    }
     try {
       FWordApp.Get("Options").Put(kReplaceQuotes, replaceQuotes);
     } catch (const std::exception&) {

@@ -22,7 +22,8 @@ using TWROnProblemEvent = TEvent<void(TObject* Sender, const TWRProblem& Problem
 
 // The kinds of problems, in the words they are reported with: by a run, and by the
 // inspection of a template, which finds those that show without data.
-constexpr const char* kConditionNotNumber = "condition is not a whole number";
+constexpr const char* kConditionNoTruth = "condition is not a comparison, a number, True or False";
+constexpr const char* kConditionDoesNotParse = "condition does not parse";
 constexpr const char* kConditionWithoutThen = "condition without %THEN";
 constexpr const char* kConditionWithoutEndIf = "condition without %ENDIF";
 constexpr const char* kPrefixWithoutPostfix = "tag prefix without its postfix";
@@ -36,7 +37,8 @@ constexpr const char* kPoolEntryUsesLater = "pool entry uses a later entry";
 constexpr const char* kValueDoesNotFit = "value does not fit its pattern, shown as it is";
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
-// as blanks), at most 60 characters, "..." where it was cut.
-std::string ProblemQuote(const std::string& text);
+// as blanks), at most limit characters, "..." where it was cut.
+constexpr size_t kProblemQuoteLimit = 60;
+std::string ProblemQuote(const std::string& text, size_t limit = kProblemQuoteLimit);
 
 }  // namespace merivo

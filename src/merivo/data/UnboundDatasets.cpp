@@ -39,6 +39,9 @@ void TMerivo::ReportUnboundDatasets() {
     for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
       if (!span.Closed())
         break;
+      // What holds a value's text is no tag.
+      if (FValueMarks.HoldsValue(std::string_view(text).substr(span.Start, span.End - span.Start)))
+        continue;
       std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
       const bool marker = name.rfind(kTableKeyword, 0) == 0;
       // A picture names a value or a field; a pattern follows the name after a colon.

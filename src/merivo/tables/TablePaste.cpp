@@ -5,7 +5,6 @@
 #include "merivo/core/WordConst.h"
 #include "merivo/tables/ColumnWidths.h"
 #include "merivo/tables/CursorRestore.h"
-#include "merivo/tags/ValueText.h"
 
 namespace merivo {
 
@@ -64,7 +63,8 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
       for (int i = 0; i < fieldCount; ++i) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 1);
-        FWordApp.Get("Selection").Call("TypeText", {DataSet->Fields(i)->DisplayLabel()});
+        FWordApp.Get("Selection")
+            .Call("TypeText", {FilledCell(DataSet->Fields(i)->DisplayLabel())});
         FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }
     }
@@ -74,8 +74,7 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
       for (int i = 0; i < fieldCount; ++i) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
-        FWordApp.Get("Selection")
-            .Call("TypeText", {InOneParagraph(DataCellText(*DataSet->Fields(i)))});
+        FWordApp.Get("Selection").Call("TypeText", {FilledCell(DataCellText(*DataSet->Fields(i)))});
         if (i < fieldCount - 1)
           FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }

@@ -15,11 +15,11 @@ namespace {
 const char* const kLiteral = "*";
 const size_t kLiteralLimit = 1000;
 
-// The text a cell shows for the current record. A field that cannot be found or read,
-// or a pattern that cannot be applied, shows the name as written.
-std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
+// The value a cell shows for the current record; none where the cell shows its name as
+// written: a literal, a field that cannot be found or read, a pattern that cannot be applied.
+std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell) {
   if (cell.Format == kLiteral)
-    return cell.Name;
+    return std::nullopt;
   try {
     TField* field = dataSet.FieldByName(cell.Name);
     if (cell.Format.empty())
@@ -28,10 +28,10 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell) {
       return "";
     // A date pattern formats dates, and text in ISO 8601.
     if (IsDatePattern(cell.Format))
-      return FormatFieldValue(*field, cell.Format).value_or(cell.Name);
+      return FormatFieldValue(*field, cell.Format);
     return FormatFloat(cell.Format, field->AsFloat());
   } catch (const std::exception&) {
-    return cell.Name;
+    return std::nullopt;
   }
 }
 
@@ -96,7 +96,10 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
     while (!DataSet->Bof()) {
       for (int j = 1; j <= cellCount; ++j) {
         templateRow().Get("Cells").Call("Item", {j}).Call("Select");
-        FWordApp.Get("Selection").Put("Text", InOneParagraph(CellValue(*DataSet, cells[j - 1])));
+        // The name is the template's text; what comes from the record is data.
+        const std::optional<std::string> value = FieldValue(*DataSet, cells[j - 1]);
+        FWordApp.Get("Selection")
+            .Put("Text", value ? FilledCell(*value) : InOneParagraph(cells[j - 1].Name));
       }
       DataSet->Prior();
       if (!DataSet->Bof())

@@ -5,7 +5,6 @@
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 #include "merivo/tags/MerivoPerfom.h"
-#include "merivo/tags/ValueText.h"
 
 namespace merivo {
 
@@ -46,12 +45,12 @@ bool TMerivo::GetSelectedText(std::string& text, const std::string& openingMark,
 }
 
 void TMerivo::ReplaceCurSelection(const std::string& findText, const std::string& replacement) {
-  FindExecute(FWordApp, findText, wdFindContinue, InOneParagraph(Trim(replacement)), wdReplaceAll);
+  FindExecute(FWordApp, findText, wdFindContinue, FilledText(replacement), wdReplaceAll);
 }
 
 void TMerivo::ReplaceWholeDoc(const std::string& findText, const std::string& replacement) {
   ForEachStory([&](const TReportStory&) { ReplaceCurSelection(findText, replacement); });
-  const std::string value = Trim(replacement);
+  const std::string value = FilledProperty(replacement);
   FillProperties([&](const std::string& text) { return ReplaceUpStr(text, findText, value); });
 }
 

@@ -1,0 +1,153 @@
+#include <algorithm>
+
+#include "framework/SysUtils.h"
+#include "merivo/core/Merivo.h"
+#include "merivo/core/WordCalls.h"
+#include "merivo/core/WordConst.h"
+#include "merivo/tags/TagSpans.h"
+#include "merivo/tags/ValueText.h"
+
+namespace merivo {
+
+namespace {
+
+// The number of times the upper-case pattern occurs in the upper-case text, not overlapping.
+int CountOf(const std::string& upperText, const std::string& upperPattern) {
+  int count = 0;
+  for (size_t at = upperText.find(upperPattern); at != std::string::npos;
+       at = upperText.find(upperPattern, at + upperPattern.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string TMerivo::FilledText(const std::string& value) {
+  return FValueMarks.Bounded(InOneParagraph(Trim(value)));
+}
+
+std::string TMerivo::FilledCell(const std::string& value) {
+  return FValueMarks.Inert(InOneParagraph(value));
+}
+
+std::string TMerivo::FilledProperty(const std::string& value) {
+  return FValueMarks.Bounded(Trim(value));
+}
+
+void TMerivo::BeginValueMarks() {
+  FValueMarks = TValueMarks();
+  FSettled.clear();
+  FSettledProperties.clear();
+  std::vector<std::string> properties;
+  FillProperties([&](const std::string& text) {
+    properties.push_back(text);
+    return text;
+  });
+  for (const char32_t candidate : TValueMarks::EscapeCandidates()) {
+    const std::string escape = Utf8Char(candidate);
+    const bool inProperties =
+        std::any_of(properties.begin(), properties.end(),
+                    [&](const auto& text) { return text.find(escape) != std::string::npos; });
+    if (!inProperties && !ScanFor(escape, TStoryScope::All)) {
+      FValueMarks = TValueMarks(FMarks->Prefix, FMarks->Postfix, candidate);
+      return;
+    }
+  }
+  // A template that holds every candidate gets its values as they are.
+}
+
+void TMerivo::NoteLeftTags() {
+  FLeftTags.clear();
+  FLeftPrefixes = 0;
+  const std::string& prefix = FMarks->Prefix;
+  if (prefix.empty())
+    return;
+  const std::string upperPrefix = UpperCase(prefix);
+  merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
+    if (!FindCurSelection(prefix))
+      return true;
+    story.Select();
+    const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
+    FLeftPrefixes += CountOf(UpperCase(text), upperPrefix);
+    for (const TTagSpan& span : TagSpans(text, prefix, FMarks->Postfix)) {
+      const std::string tag = text.substr(span.Start, span.End - span.Start);
+      if (span.Closed() && !FValueMarks.HoldsValue(tag))
+        FLeftTags.push_back(tag);
+    }
+    return true;
+  });
+}
+
+void TMerivo::SettleValues(bool remember) {
+  if (!FValueMarks.Marking())
+    return;
+  const std::vector<std::pair<std::string, std::string>> pairs = FValueMarks.Pairs();
+  const std::string& escape = FValueMarks.Escape();
+  FSettled.clear();
+  size_t index = 0;
+  merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
+    const size_t storyIndex = index++;
+    if (pairs.empty() || !FindCurSelection(escape))
+      return true;
+    story.Select();
+    if (remember) {
+      // Each pair is two characters, put back as one (an escaped character) or none.
+      TSettledStory& settled = FSettled.emplace_back();
+      settled.Story = storyIndex;
+      const std::u32string text = Utf8Chars(FWordApp.Get("Selection").Get("Text").AsString());
+      const char32_t escapeChar = Utf8Chars(escape)[0];
+      int64_t removed = 0;
+      for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != escapeChar)
+          continue;
+        const std::string pair = Utf8Text(text.substr(i, 2));
+        const auto known = std::find_if(pairs.begin(), pairs.end(),
+                                        [&](const auto& p) { return p.first == pair; });
+        if (known == pairs.end())
+          continue;
+        const int64_t length = static_cast<int64_t>(Utf8Length(known->second));
+        settled.Pairs.push_back({static_cast<int64_t>(i) - removed, length, pair});
+        removed += 2 - length;
+        ++i;
+      }
+    }
+    for (const auto& [pair, text] : pairs)
+      FindExecute(FWordApp, pair, wdFindContinue, text, wdReplaceAll);
+    return true;
+  });
+  FillProperties([&](const std::string& text) {
+    if (remember)
+      FSettledProperties.push_back(text);
+    return FValueMarks.Plain(text);
+  });
+  if (!remember)
+    FValueMarks = TValueMarks();
+}
+
+void TMerivo::MarkValuesAgain() {
+  size_t index = 0;
+  auto next = FSettled.begin();
+  merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory&) {
+    if (next == FSettled.end())
+      return false;
+    if (next->Story != index++)
+      return true;
+    const OleVariant selection = FWordApp.Get("Selection");
+    for (auto pair = next->Pairs.rbegin(); pair != next->Pairs.rend(); ++pair) {
+      selection.Put("Start", pair->Position);
+      selection.Put("End", pair->Position + pair->Length);
+      selection.Put("Text", pair->Pair);
+    }
+    ++next;
+    return true;
+  });
+  size_t property = 0;
+  FillProperties([&](const std::string& text) {
+    return property < FSettledProperties.size() ? FSettledProperties[property++] : text;
+  });
+  FSettled.clear();
+  FSettledProperties.clear();
+}
+
+}  // namespace merivo

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace merivo {
+
+// Keeps the values a run fills in as data. While the steps run, a value stands in the
+// document with every character that could make or end a construct (a character of the
+// tag marks, "%", and the escape character itself, letter case ignored) written as the
+// run's escape character followed by a code, so that no search for a marker, a tag or a
+// postfix can ever match inside it. In running text the value stands between an opening
+// and a closing boundary, both escape pairs as well: they keep a marker from beginning
+// in the template and going on in the value, and they tell a condition where a value
+// begins and ends. At the end of the run every pair is put back as the character it
+// stands for (boundaries as nothing).
+//
+// The escape character is a private-use character that occurs neither in the template
+// nor in its properties (the run picks the first such one of EscapeCandidates), so a
+// pair is only ever one of ours; private-use characters of the template and of values
+// survive unchanged. The codes are private-use characters too, which no search folds.
+class TValueMarks {
+ public:
+  // A piece of marked text: template text as it stands, or one value as it was filled
+  // in (a value may be empty). Start and End are positions in the marked text, counted
+  // in characters, End past the closing boundary of a value.
+  struct TPiece {
+    std::u32string Text;
+    bool Value = false;
+    size_t Start = 0;
+    size_t End = 0;
+  };
+
+  // Marks nothing: values go in as they are, and reading text finds no value.
+  TValueMarks() = default;
+  // Marks the values of a run with these tag marks, using escape.
+  TValueMarks(const std::string& prefix, const std::string& postfix, char32_t escape);
+
+  // The private-use characters a run may take as its escape character, in order.
+  static std::vector<char32_t> EscapeCandidates();
+
+  bool Marking() const { return FEscape != 0; }
+  // The escape character as UTF-8; empty when nothing is marked.
+  const std::string& Escape() const { return FEscapeText; }
+
+  // A value for running text: between boundaries, its active characters escaped.
+  std::string Bounded(const std::string& value);
+  // A value that makes the whole content of what it goes into (a table cell): its
+  // active characters escaped, without boundaries.
+  std::string Inert(const std::string& value);
+  // The characters of a value between boundaries, as Bounded writes them.
+  std::u32string Bounded(std::u32string_view value);
+
+  // The text with every pair put back: what the document shows after the run.
+  std::string Plain(const std::string& marked) const;
+  // Whether the text holds something of a value (an escape character).
+  bool HoldsValue(std::string_view marked) const;
+  // The text in pieces of template text and values.
+  std::vector<TPiece> Pieces(std::u32string_view marked) const;
+
+  // Each pair the run has written so far, as text, with what it stands for, in the order
+  // in which they are to be put back one after the other.
+  std::vector<std::pair<std::string, std::string>> Pairs() const;
+
+ private:
+  // The code of an active character, assigned when it is first escaped.
+  char32_t CodeOf(char32_t c);
+  bool IsActive(char32_t c) const;
+  // Whether the value holds an active character (or may: marks beyond ASCII are looked
+  // for character by character).
+  bool MayHoldActive(std::string_view value) const;
+  std::u32string Escaped(std::u32string_view value);
+
+  char32_t FEscape = 0;
+  std::string FEscapeText;
+  std::string FOpenText;
+  std::string FCloseText;
+  // The active ASCII characters, both letter cases; the upper case of the others.
+  bool FAsciiActive[128] = {};
+  std::u32string FWideActiveUpper;
+  // The characters escaped so far; the code of the n-th is kFirstCode + n.
+  std::u32string FEscaped;
+  bool FBounded = false;
+};
+
+}  // namespace merivo
