@@ -7,7 +7,6 @@
 #include <set>
 
 #include "cli/BatchProgress.h"
-#include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
@@ -42,8 +41,7 @@ class TFormDefinition : public batch::IBatchDefinition {
   std::vector<std::string> UnfilledTags() override {
     TMerivo& report = Report();
     if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-      FUnfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                        report.Marks().Postfix);
+      FUnfilled.Keep(report.LeftTags());
     }
     return FUnfilled.Tags();
   }

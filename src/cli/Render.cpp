@@ -130,18 +130,19 @@ int RunRender(const TRenderOptions& options) {
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
-  auto stats = [&] {
-    return options.Quiet
-               ? TDocumentStats{}
-               : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
-  };
-  const TDocumentStats before = stats();
+  const TDocumentStats before =
+      options.Quiet ? TDocumentStats{}
+                    : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   report.xParse();
-  const TDocumentStats after = stats();
+  // The tags left are the run's to tell: the text of values holds none.
+  TDocumentStats after;
+  if (!options.Quiet) {
+    after.Tags = report.LeftPrefixes();
+    ReadTableStats(report.WordDoc(), after);
+  }
   if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
       (!options.Quiet || options.Strict)) {
-    unfilled.Collect(StoryTexts(report.WordApp(), report.WordDoc()), report.Marks().Prefix,
-                     report.Marks().Postfix);
+    unfilled.Keep(report.LeftTags());
   }
   if (options.PrintReport)
     report.Print();

@@ -1,7 +1,6 @@
 #include "cli/UnfilledTags.h"
 
 #include "merivo/core/Merivo.h"
-#include "merivo/tags/TagSpans.h"
 
 namespace merivo::cli {
 
@@ -11,14 +10,8 @@ void TUnfilledTags::Handle(TObject* sender, std::string& tagValue) {
   tagValue.clear();
 }
 
-void TUnfilledTags::Collect(const std::vector<std::string>& stories, const std::string& prefix,
-                            const std::string& postfix) {
-  for (const std::string& story : stories) {
-    for (const TTagSpan& span : TagSpans(story, prefix, postfix)) {
-      if (span.Closed())
-        FTags.push_back(story.substr(span.Start, span.End - span.Start));
-    }
-  }
+void TUnfilledTags::Keep(const std::vector<std::string>& tags) {
+  FTags.insert(FTags.end(), tags.begin(), tags.end());
 }
 
 }  // namespace merivo::cli

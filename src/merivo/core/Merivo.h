@@ -332,6 +332,9 @@ class TMerivo : public TComponent {
   // otherwise marking ends.
   void SettleValues(bool remember);
   void MarkValuesAgain();
+  // Runs an output (saving, printing) with the values put back for its time, so that a
+  // host that asks for one while a run is at work gets the document as it shows.
+  void WithValuesPutBack(const std::function<void()>& output);
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
 

@@ -9,20 +9,6 @@
 
 namespace merivo {
 
-namespace {
-
-// The number of times the upper-case pattern occurs in the upper-case text, not overlapping.
-int CountOf(const std::string& upperText, const std::string& upperPattern) {
-  int count = 0;
-  for (size_t at = upperText.find(upperPattern); at != std::string::npos;
-       at = upperText.find(upperPattern, at + upperPattern.size())) {
-    ++count;
-  }
-  return count;
-}
-
-}  // namespace
-
 std::string TMerivo::FilledText(const std::string& value) {
   return FValueMarks.Bounded(InOneParagraph(Trim(value)));
 }
@@ -63,13 +49,12 @@ void TMerivo::NoteLeftTags() {
   const std::string& prefix = FMarks->Prefix;
   if (prefix.empty())
     return;
-  const std::string upperPrefix = UpperCase(prefix);
   merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
     if (!FindCurSelection(prefix))
       return true;
     story.Select();
     const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
-    FLeftPrefixes += CountOf(UpperCase(text), upperPrefix);
+    FLeftPrefixes += PrefixCount(text, prefix);
     for (const TTagSpan& span : TagSpans(text, prefix, FMarks->Postfix)) {
       const std::string tag = text.substr(span.Start, span.End - span.Start);
       if (span.Closed() && !FValueMarks.HoldsValue(tag))
@@ -148,6 +133,31 @@ void TMerivo::MarkValuesAgain() {
   });
   FSettled.clear();
   FSettledProperties.clear();
+}
+
+void TMerivo::WithValuesPutBack(const std::function<void()>& output) {
+  if (!FValueMarks.Marking()) {
+    output();
+    return;
+  }
+  // The step at work goes on where the selection stood.
+  const OleVariant selection = FWordApp.Get("Selection").Get("Range");
+  SettleValues(true);
+  auto markAgain = [&] {
+    MarkValuesAgain();
+    selection.Call("Select");
+  };
+  try {
+    output();
+  } catch (...) {
+    try {
+      markAgain();
+    } catch (const std::exception&) {
+      // The output's failure is the one the caller learns of.
+    }
+    throw;
+  }
+  markAgain();
 }
 
 }  // namespace merivo

@@ -25,4 +25,17 @@ std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefi
   return spans;
 }
 
+int PrefixCount(const std::string& text, const std::string& prefix) {
+  if (prefix.empty())
+    return 0;
+  const std::string upperText = UpperCase(text);
+  const std::string upperPrefix = UpperCase(prefix);
+  int count = 0;
+  for (size_t at = upperText.find(upperPrefix); at != std::string::npos;
+       at = upperText.find(upperPrefix, at + upperPrefix.size())) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace merivo

@@ -24,4 +24,8 @@ struct TTagSpan {
 std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefix,
                                const std::string& postfix);
 
+// The number of times the prefix occurs in the text, letter case ignored, not overlapping;
+// 0 for an empty prefix.
+int PrefixCount(const std::string& text, const std::string& prefix);
+
 }  // namespace merivo
