@@ -35,26 +35,32 @@ TMarker MarkerAt(std::u32string_view text, size_t at) {
 
 std::vector<TBlockSpan> ScanBlocks(std::u32string_view text) {
   std::vector<TBlockSpan> blocks;
-  // The blocks still open, innermost last.
+  // The blocks still open, innermost last, and whether each can still take its %THEN.
   std::vector<size_t> open;
+  std::vector<bool> inCondition;
   for (size_t at = text.find(U'%'); at != std::u32string_view::npos; at = text.find(U'%', at + 1)) {
     const TMarker marker = MarkerAt(text, at);
     if (marker == TMarker::None)
       continue;
-    // A condition ends at its %THEN: any other marker first leaves its block without one.
-    if (!open.empty() && blocks[open.back()].Then == TBlockSpan::npos && marker != TMarker::Then)
-      open.pop_back();
+    // A condition ends at its %THEN: any other marker first leaves its block without one,
+    // a block all the same, which takes its own %ELSE and %ENDIF.
+    const bool awaitingThen = !open.empty() && inCondition[open.back()];
+    if (awaitingThen && marker != TMarker::Then)
+      inCondition[open.back()] = false;
     switch (marker) {
       case TMarker::If: {
         TBlockSpan& block = blocks.emplace_back();
         block.If = at;
         block.Parent = open.empty() ? TBlockSpan::npos : open.back();
         open.push_back(blocks.size() - 1);
+        inCondition.push_back(true);
         break;
       }
       case TMarker::Then:
-        if (!open.empty() && blocks[open.back()].Then == TBlockSpan::npos)
+        if (awaitingThen) {
           blocks[open.back()].Then = at;
+          inCondition[open.back()] = false;
+        }
         break;
       case TMarker::Else:
         if (!open.empty() && blocks[open.back()].Else == TBlockSpan::npos)

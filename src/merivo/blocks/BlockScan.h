@@ -31,9 +31,9 @@ struct TBlockSpan {
 // %IF; all markers in any letter case). Blocks nest: each %IF pairs with the first %THEN
 // after it, and that block with the %ELSE and %ENDIF that follow before any marker of
 // an inner block that is still open; an inner block closes before its outer one.
-// A block whose condition meets another marker before its %THEN has no %THEN (and no
-// other marker); a second %ELSE in a block is text of its else-part; a marker that no
-// block takes is text.
+// A block whose condition meets another marker before its %THEN has no %THEN, but takes
+// its own %ELSE and %ENDIF all the same; a second %ELSE in a block is text of its
+// else-part; a marker that no block takes is text.
 std::vector<TBlockSpan> ScanBlocks(std::u32string_view text);
 
 }  // namespace merivo
