@@ -155,7 +155,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
     }
     ReadTags(text, marks, story, problem);
     ReadTemplateTables(wordApp, reportStory, marks, story);
-    ReadBlocks(withoutPool, story, problem);
+    ReadBlocks(withoutPool, marks, story, problem);
     return true;
   });
   findings.Datasets = ExpectedDatasets(findings);

@@ -30,10 +30,12 @@ struct TTableFinding {
   std::vector<TCellSpec> Cells;
 };
 
-// A conditional block: its condition as written, and whether it has an else-part.
+// A conditional block: its condition as written, whether it has an else-part, and how
+// many blocks it stands in.
 struct TConditionFinding {
   std::string Condition;
   bool Else = false;
+  int Depth = 0;
 };
 
 // An enumerator group and the number of its markers.
@@ -68,8 +70,9 @@ struct TTemplateFindings {
   // The story holding the data pool that a run reads; empty without one.
   std::string PoolStory;
   std::vector<TPoolFinding> Pool;
-  // A prefix without its postfix, a condition without %THEN or %ENDIF, a data pool or
-  // pool entry without its end, a pool entry that uses a later entry.
+  // A prefix without its postfix, a condition without %THEN or %ENDIF, a condition that
+  // does not parse whatever the values, a data pool or pool entry without its end, a pool
+  // entry that uses a later entry.
   std::vector<TWRProblem> Problems;
 };
 
