@@ -90,6 +90,11 @@ TEST_F(ValuesAreData, WhatAValueHoldsIsItsText) {
        TTestDocument().Text("%N1S. <#Item>"),
        {"--set", "Item=%N1+."},
        "1. %N1+.\r"},
+      // Nor does a value finish what the template begins before it.
+      {"the name in a tag",
+       TTestDocument().Text("Customer: <#C.<#F>>, %<#G> x"),
+       {"--set", "F=NAME", "--set", "G=N1+", "--dataset", "C=SELECT name FROM customers"},
+       "Customer: <#C.NAME>, %N1+ x\r"},
       {"a tag of another value, from a values file",
        TTestDocument().Text("<#Name> <#Other>"),
        {"--values", json},

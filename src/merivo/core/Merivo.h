@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Classes.h"
@@ -272,9 +273,11 @@ class TMerivo : public TComponent {
 
   // Values as data. While a run fills values in, each stands in the document marked, so
   // that no later step reads a marker or a tag in it (TValueMarks); these give the text
-  // a value of the run is written as: in running text (trimmed, its line ends as line
-  // breaks), as the whole content of a table cell, and in a document property.
-  std::string FilledText(const std::string& value);
+  // a value of the run is written as: in place of a tag in the running text of the story
+  // at work (trimmed, its line ends as line breaks; between boundaries where the tag
+  // stands in a condition, after a start mark where a construct could begin just before
+  // it), as the whole content of a table cell, and in a document property.
+  std::string FilledText(const std::string& tag, const std::string& value);
   std::string FilledCell(const std::string& value);
   std::string FilledProperty(const std::string& value);
   // The marks of the run at work; they mark nothing outside a run.
@@ -322,8 +325,10 @@ class TMerivo : public TComponent {
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
   // Starts marking values: the escape character is the first candidate that occurs in no
-  // story and no property of the document.
+  // story and no property of the document; the template's text tells which tags stand in
+  // conditions and which stories have a tag or "%" just before a tag.
   void BeginValueMarks();
+  void NoteValueContexts(const std::string& story, const std::string& text);
   // Reads the tags left in every story into LeftTags.
   void NoteLeftTags();
   // Puts back the text of every value marked so far, in every story and in the document's
@@ -340,6 +345,12 @@ class TMerivo : public TComponent {
 
   const TReportStory* FStory = nullptr;
   TValueMarks FValueMarks;
+  // The tags that stand in a condition, in upper case; the stories whose values get a
+  // start mark; whether every value goes between boundaries (with an empty mark, where
+  // tags cannot be told apart).
+  std::unordered_set<std::string> FConditionTags;
+  std::set<std::string> FStartedStories;
+  bool FBoundAll = false;
   // What SettleValues put back, to be marked again: the pairs of each story (by its place
   // in the walk of every story), each at its place in the text put back, which it covers
   // Length characters of; the properties as they were.

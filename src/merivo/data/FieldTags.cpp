@@ -72,7 +72,7 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
         ForEachTagIn(story, tagStart, [&](const std::string& inner) {
           const std::optional<std::string> value = patterned(inner);
           if (value)
-            FWordApp.Get("Selection").Put("Text", FilledText(*value));
+            FWordApp.Get("Selection").Put("Text", FilledText(tagStart + inner + postfix, *value));
           return value.has_value();
         });
       }

@@ -121,7 +121,7 @@ void TMerivo::ParseCustomPatterns(const TCustomValues& values) {
     ForEachTagIn(story, prefix, [&](const std::string& inner) {
       const std::optional<std::string> value = fill(inner);
       if (value)
-        FWordApp.Get("Selection").Put("Text", FilledText(*value));
+        FWordApp.Get("Selection").Put("Text", FilledText(prefix + inner + FMarks->Postfix, *value));
       return value.has_value();
     });
   });

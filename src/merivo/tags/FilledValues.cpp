@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "framework/SysUtils.h"
+#include "merivo/blocks/BlockScan.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
@@ -9,8 +10,15 @@
 
 namespace merivo {
 
-std::string TMerivo::FilledText(const std::string& value) {
-  return FValueMarks.Bounded(InOneParagraph(Trim(value)));
+std::string TMerivo::FilledText(const std::string& tag, const std::string& value) {
+  const std::string text = InOneParagraph(Trim(value));
+  if (!FValueMarks.Marking())
+    return text;
+  if (FBoundAll || FConditionTags.contains(UpperCase(tag)))
+    return FValueMarks.Bounded(text);
+  if (FStory && FStartedStories.contains(FStory->Name()))
+    return FValueMarks.Started(text);
+  return FValueMarks.Inert(text);
 }
 
 std::string TMerivo::FilledCell(const std::string& value) {
@@ -18,13 +26,61 @@ std::string TMerivo::FilledCell(const std::string& value) {
 }
 
 std::string TMerivo::FilledProperty(const std::string& value) {
-  return FValueMarks.Bounded(Trim(value));
+  return FValueMarks.Started(Trim(value));
+}
+
+void TMerivo::NoteValueContexts(const std::string& story, const std::string& text) {
+  const std::string& prefix = FMarks->Prefix;
+  const std::string& postfix = FMarks->Postfix;
+  if (prefix.empty() || postfix.empty()) {
+    FBoundAll = true;
+    return;
+  }
+  const std::string upper = UpperCase(text);
+  const std::string upperPrefix = UpperCase(prefix);
+  const std::string upperPostfix = UpperCase(postfix);
+  const std::u32string chars = Utf8Chars(text);
+  for (const TBlockSpan& block : ScanBlocks(chars)) {
+    if (block.Then == TBlockSpan::npos)
+      continue;
+    const std::string condition = UpperCase(Utf8Text(std::u32string_view(chars).substr(
+        block.ConditionStart(), block.Then - block.ConditionStart())));
+    // Each prefix with the first postfix after it, tags inside it or not.
+    for (size_t at = condition.find(upperPrefix); at != std::string::npos;
+         at = condition.find(upperPrefix, at + 1)) {
+      const size_t end = condition.find(upperPostfix, at + upperPrefix.size());
+      if (end != std::string::npos)
+        FConditionTags.insert(condition.substr(at, end + upperPostfix.size() - at));
+    }
+  }
+  // A construct begins just before a tag where a tag begun earlier has not ended, or a
+  // "%" stands a few characters before it on the same line.
+  const size_t kMarkerReach = 6;
+  size_t previous = std::string::npos;
+  for (size_t at = upper.find(upperPrefix); at != std::string::npos;
+       at = upper.find(upperPrefix, at + 1)) {
+    const bool inTag = previous != std::string::npos &&
+                       upper.find(upperPostfix, previous + upperPrefix.size()) >= at;
+    previous = at;
+    const size_t from = at > kMarkerReach ? at - kMarkerReach : 0;
+    const std::string before = upper.substr(from, at - from);
+    const size_t percent = before.rfind('%');
+    const bool afterPercent =
+        percent != std::string::npos && before.find_first_of("\r\a", percent) == std::string::npos;
+    if (inTag || afterPercent) {
+      FStartedStories.insert(story);
+      return;
+    }
+  }
 }
 
 void TMerivo::BeginValueMarks() {
   FValueMarks = TValueMarks();
   FSettled.clear();
   FSettledProperties.clear();
+  FConditionTags.clear();
+  FStartedStories.clear();
+  FBoundAll = false;
   std::vector<std::string> properties;
   FillProperties([&](const std::string& text) {
     properties.push_back(text);
@@ -37,10 +93,17 @@ void TMerivo::BeginValueMarks() {
                     [&](const auto& text) { return text.find(escape) != std::string::npos; });
     if (!inProperties && !ScanFor(escape, TStoryScope::All)) {
       FValueMarks = TValueMarks(FMarks->Prefix, FMarks->Postfix, candidate);
-      return;
+      break;
     }
   }
   // A template that holds every candidate gets its values as they are.
+  if (!FValueMarks.Marking())
+    return;
+  merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
+    if (StoryHoldsMarks(story))
+      NoteValueContexts(story.Name(), FWordApp.Get("Selection").Get("Text").AsString());
+    return true;
+  });
 }
 
 void TMerivo::NoteLeftTags() {

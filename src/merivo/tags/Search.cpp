@@ -45,7 +45,7 @@ bool TMerivo::GetSelectedText(std::string& text, const std::string& openingMark,
 }
 
 void TMerivo::ReplaceCurSelection(const std::string& findText, const std::string& replacement) {
-  FindExecute(FWordApp, findText, wdFindContinue, FilledText(replacement), wdReplaceAll);
+  FindExecute(FWordApp, findText, wdFindContinue, FilledText(findText, replacement), wdReplaceAll);
 }
 
 void TMerivo::ReplaceWholeDoc(const std::string& findText, const std::string& replacement) {

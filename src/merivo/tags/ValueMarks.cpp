@@ -6,10 +6,12 @@ namespace merivo {
 
 namespace {
 
-// What follows the escape character: a boundary, or the code of an escaped character.
+// What follows the escape character: a boundary, the start of a value without boundaries,
+// or the code of an escaped character.
 constexpr char32_t kOpen = 0xEE00;
 constexpr char32_t kClose = 0xEE01;
-constexpr char32_t kFirstCode = 0xEE02;
+constexpr char32_t kStart = 0xEE02;
+constexpr char32_t kFirstCode = 0xEE03;
 constexpr size_t kCodeCount = 0xF8FF - kFirstCode;
 
 char32_t UpperChar(char32_t c) {
@@ -23,7 +25,8 @@ TValueMarks::TValueMarks(const std::string& prefix, const std::string& postfix, 
     : FEscape(escape),
       FEscapeText(Utf8Char(escape)),
       FOpenText(FEscapeText + Utf8Char(kOpen)),
-      FCloseText(FEscapeText + Utf8Char(kClose)) {
+      FCloseText(FEscapeText + Utf8Char(kClose)),
+      FStartText(FEscapeText + Utf8Char(kStart)) {
   for (const char32_t c : Utf8Chars(prefix + postfix + "%")) {
     const char32_t upper = UpperChar(c);
     if (upper < 128) {
@@ -111,6 +114,13 @@ std::string TValueMarks::Bounded(const std::string& value) {
   return FOpenText + Inert(value) + FCloseText;
 }
 
+std::string TValueMarks::Started(const std::string& value) {
+  if (!Marking())
+    return value;
+  FStarted = true;
+  return FStartText + Inert(value);
+}
+
 bool TValueMarks::HoldsValue(std::string_view marked) const {
   return Marking() && marked.find(FEscapeText) != std::string_view::npos;
 }
@@ -148,8 +158,12 @@ std::vector<TValueMarks::TPiece> TValueMarks::Pieces(std::u32string_view marked)
       }
       i = std::min(marked.size(), i + 2);
       value.End = i;
+    } else if (code == kStart) {
+      // Where a value without boundaries begins: what it holds is read as text around it.
+      piece(true, i).End = i + 2;
+      i += 2;
     } else if (code >= kFirstCode && code - kFirstCode < FEscaped.size()) {
-      // An escaped character without boundaries: a whole cell's value.
+      // An escaped character without boundaries.
       TPiece& value = piece(true, i);
       value.Text += FEscaped[code - kFirstCode];
       i += 2;
@@ -178,6 +192,8 @@ std::vector<std::pair<std::string, std::string>> TValueMarks::Pairs() const {
     pairs.emplace_back(FOpenText, "");
     pairs.emplace_back(FCloseText, "");
   }
+  if (FStarted)
+    pairs.emplace_back(FStartText, "");
   // The escape character's own pair comes last: what it puts back is never read again,
   // so an escape character of a value followed by a code stays as it was.
   std::pair<std::string, std::string> escapeItself;

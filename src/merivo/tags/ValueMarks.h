@@ -12,11 +12,13 @@ namespace merivo {
 // document with every character that could make or end a construct (a character of the
 // tag marks, "%", and the escape character itself, letter case ignored) written as the
 // run's escape character followed by a code, so that no search for a marker, a tag or a
-// postfix can ever match inside it. In running text the value stands between an opening
-// and a closing boundary, both escape pairs as well: they keep a marker from beginning
-// in the template and going on in the value, and they tell a condition where a value
+// postfix can ever match inside it; every construct begins with such a character, so
+// none begins in a value either. Where a construct could begin in the template and go on
+// in the value (a tag or "%" just before it), the value begins with a start mark, an
+// escape pair too, that no search gets past; where a condition reads it, it stands
+// between an opening and a closing boundary, which tell the condition where the value
 // begins and ends. At the end of the run every pair is put back as the character it
-// stands for (boundaries as nothing).
+// stands for (marks and boundaries as nothing).
 //
 // The escape character is a private-use character that occurs neither in the template
 // nor in its properties (the run picks the first such one of EscapeCandidates), so a
@@ -24,9 +26,10 @@ namespace merivo {
 // survive unchanged. The codes are private-use characters too, which no search folds.
 class TValueMarks {
  public:
-  // A piece of marked text: template text as it stands, or one value as it was filled
-  // in (a value may be empty). Start and End are positions in the marked text, counted
-  // in characters, End past the closing boundary of a value.
+  // A piece of marked text: template text as it stands, or one value between boundaries
+  // as it was filled in (it may be empty); an escaped character or a start mark outside
+  // boundaries is a piece of its own. Start and End are positions in the marked text,
+  // counted in characters, End past the closing boundary of a value.
   struct TPiece {
     std::u32string Text;
     bool Value = false;
@@ -46,8 +49,10 @@ class TValueMarks {
   // The escape character as UTF-8; empty when nothing is marked.
   const std::string& Escape() const { return FEscapeText; }
 
-  // A value for running text: between boundaries, its active characters escaped.
+  // A value for running text: between boundaries, or after a start mark, its active
+  // characters escaped.
   std::string Bounded(const std::string& value);
+  std::string Started(const std::string& value);
   // A value that makes the whole content of what it goes into (a table cell): its
   // active characters escaped, without boundaries.
   std::string Inert(const std::string& value);
@@ -78,12 +83,14 @@ class TValueMarks {
   std::string FEscapeText;
   std::string FOpenText;
   std::string FCloseText;
+  std::string FStartText;
   // The active ASCII characters, both letter cases; the upper case of the others.
   bool FAsciiActive[128] = {};
   std::u32string FWideActiveUpper;
   // The characters escaped so far; the code of the n-th is kFirstCode + n.
   std::u32string FEscaped;
   bool FBounded = false;
+  bool FStarted = false;
 };
 
 }  // namespace merivo
