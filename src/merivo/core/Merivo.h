@@ -233,7 +233,7 @@ class TMerivo : public TComponent {
   void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
   void GetFieldsList(TDataSet* dataSet, TStrings& list);
   // Reports each field tag and table marker left in the document whose dataset is neither
-  // bound (with a dataset) nor an entry of the pool.
+  // bound (with a dataset) nor an entry of the pool; notes the tags left (LeftTags).
   void ReportUnboundDatasets();
 
   // Data pool.
@@ -278,7 +278,7 @@ class TMerivo : public TComponent {
   // stands in a condition, after a start mark where a construct could begin just before
   // it), as the whole content of a table cell, and in a document property.
   std::string FilledText(const std::string& tag, const std::string& value);
-  std::string FilledCell(const std::string& value);
+  std::string FilledCell(std::string value);
   std::string FilledProperty(const std::string& value);
   // The marks of the run at work; they mark nothing outside a run.
   const TValueMarks& ValueMarks() const { return FValueMarks; }
@@ -329,8 +329,10 @@ class TMerivo : public TComponent {
   // conditions and which stories have a tag or "%" just before a tag.
   void BeginValueMarks();
   void NoteValueContexts(const std::string& story, const std::string& text);
-  // Reads the tags left in every story into LeftTags.
+  // Reads the tags left in every story into LeftTags; NoteTagsLeftIn adds those of a
+  // story's text.
   void NoteLeftTags();
+  void NoteTagsLeftIn(const std::string& text);
   // Puts back the text of every value marked so far, in every story and in the document's
   // properties. With remember, what was put back is noted so that MarkValuesAgain can
   // write it as it was (around an output that a host asks for while a run is at work);

@@ -51,7 +51,12 @@ void TMerivo::xParse() {
     // The entries are told apart before any value goes in, so no value can add or end one.
     FPool = TPoolEntries(FPoolText);
     NoteImages();
-    BeginValueMarks();
+    // Values are filled by the steps up to the pool's; the tag step is the last.
+    if (FSteps.Contains(rs10_CustTagValues) || FSteps.Contains(rs20_DatasetList) ||
+        FSteps.Contains(rs30_FillTables) || FSteps.Contains(rs40_DataPool))
+      BeginValueMarks();
+    else
+      FValueMarks = TValueMarks();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       const TCustomValues values(*FCustTagValues);
@@ -93,11 +98,14 @@ void TMerivo::xParse() {
     if (FSteps.Contains(rs60_Numerators))
       ParseEnumerators();
 
+    // The tags left are read with the datasets that are not bound, and again when the
+    // tag step has been at work.
     ReportUnboundDatasets();
-    if (FSteps.Contains(rs70_OnTag))
+    if (FSteps.Contains(rs70_OnTag) && FOnTag) {
       ParseFoundTags();
+      NoteLeftTags();
+    }
 
-    NoteLeftTags();
     SettleValues(false);
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {

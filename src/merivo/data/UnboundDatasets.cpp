@@ -30,12 +30,15 @@ void TMerivo::ReportUnboundDatasets() {
     });
   };
 
+  FLeftTags.clear();
+  FLeftPrefixes = 0;
   ForEachStory([&](const TReportStory& story) {
     // A story is read only when it still holds a tag.
     if (FMarks->Prefix.empty() || !FindCurSelection(FMarks->Prefix))
       return;
     story.Select();
     const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
+    NoteTagsLeftIn(text);
     for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
       if (!span.Closed())
         break;

@@ -99,7 +99,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
         // The name is the template's text; what comes from the record is data.
         const std::optional<std::string> value = FieldValue(*DataSet, cells[j - 1]);
         FWordApp.Get("Selection")
-            .Put("Text", value ? FilledCell(*value) : InOneParagraph(cells[j - 1].Name));
+            .Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cells[j - 1].Name));
       }
       DataSet->Prior();
       if (!DataSet->Bof())

@@ -11,18 +11,18 @@
 namespace merivo {
 
 std::string TMerivo::FilledText(const std::string& tag, const std::string& value) {
-  const std::string text = InOneParagraph(Trim(value));
+  std::string text = InOneParagraph(Trim(value));
   if (!FValueMarks.Marking())
     return text;
   if (FBoundAll || FConditionTags.contains(UpperCase(tag)))
     return FValueMarks.Bounded(text);
   if (FStory && FStartedStories.contains(FStory->Name()))
     return FValueMarks.Started(text);
-  return FValueMarks.Inert(text);
+  return FValueMarks.Inert(std::move(text));
 }
 
-std::string TMerivo::FilledCell(const std::string& value) {
-  return FValueMarks.Inert(InOneParagraph(value));
+std::string TMerivo::FilledCell(std::string value) {
+  return FValueMarks.Inert(InOneParagraph(std::move(value)));
 }
 
 std::string TMerivo::FilledProperty(const std::string& value) {
@@ -113,18 +113,22 @@ void TMerivo::NoteLeftTags() {
   if (prefix.empty())
     return;
   merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
-    if (!FindCurSelection(prefix))
-      return true;
-    story.Select();
-    const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
-    FLeftPrefixes += PrefixCount(text, prefix);
-    for (const TTagSpan& span : TagSpans(text, prefix, FMarks->Postfix)) {
-      const std::string tag = text.substr(span.Start, span.End - span.Start);
-      if (span.Closed() && !FValueMarks.HoldsValue(tag))
-        FLeftTags.push_back(tag);
+    if (FindCurSelection(prefix)) {
+      story.Select();
+      NoteTagsLeftIn(FWordApp.Get("Selection").Get("Text").AsString());
     }
     return true;
   });
+}
+
+void TMerivo::NoteTagsLeftIn(const std::string& text) {
+  const std::string& prefix = FMarks->Prefix;
+  FLeftPrefixes += PrefixCount(text, prefix);
+  for (const TTagSpan& span : TagSpans(text, prefix, FMarks->Postfix)) {
+    const std::string tag = text.substr(span.Start, span.End - span.Start);
+    if (span.Closed() && !FValueMarks.HoldsValue(tag))
+      FLeftTags.push_back(tag);
+  }
 }
 
 void TMerivo::SettleValues(bool remember) {

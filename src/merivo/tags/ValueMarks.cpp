@@ -60,12 +60,14 @@ bool TValueMarks::IsActive(char32_t c) const {
 bool TValueMarks::MayHoldActive(std::string_view value) const {
   if (!FWideActiveUpper.empty())
     return true;
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 128 && FAsciiActive[byte])
+  const char lead = FEscapeText[0];
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 128 ? FAsciiActive[byte]
+                   : value[i] == lead && value.substr(i, FEscapeText.size()) == FEscapeText)
       return true;
   }
-  return value.find(FEscapeText) != std::string_view::npos;
+  return false;
 }
 
 char32_t TValueMarks::CodeOf(char32_t c) {
@@ -101,7 +103,7 @@ std::u32string TValueMarks::Bounded(std::u32string_view value) {
   return std::u32string{FEscape, kOpen} + Escaped(value) + std::u32string{FEscape, kClose};
 }
 
-std::string TValueMarks::Inert(const std::string& value) {
+std::string TValueMarks::Inert(std::string value) {
   if (!Marking() || !MayHoldActive(value))
     return value;
   return Utf8Text(Escaped(Utf8Chars(value)));

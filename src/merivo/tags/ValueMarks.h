@@ -55,7 +55,7 @@ class TValueMarks {
   std::string Started(const std::string& value);
   // A value that makes the whole content of what it goes into (a table cell): its
   // active characters escaped, without boundaries.
-  std::string Inert(const std::string& value);
+  std::string Inert(std::string value);
   // The characters of a value between boundaries, as Bounded writes them.
   std::u32string Bounded(std::u32string_view value);
 
