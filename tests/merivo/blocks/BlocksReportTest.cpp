@@ -4,6 +4,7 @@
 
 #include "merivo/core/Merivo.h"
 #include "merivo/support/DocxWord.h"
+#include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"
 
@@ -135,6 +136,22 @@ TEST(BlocksReportTest, WithoutTheirStepsBlocksAndNumbersStay) {
   report.Report.SetSteps(steps);
   EXPECT_EQ(report.Render(TTestDocument().Text("%IF 1%THENa%ELSEb%ENDIF %N1+")),
             "%IF 1%THENa%ELSEb%ENDIF %N1+\r");
+}
+
+// A part of a story, as repeated content works out one record's copy: only the blocks
+// whose markers stand in it, paragraphs that held nothing but what went going too.
+TEST(BlocksReportTest, ConditionsWorkOnAPartOfAStory) {
+  TTestWord word;
+  const OleVariant doc = word.Open(TTestDocument().Text(
+      "A %IF 1%THENx%ENDIF\rB %IF 0%THENy%ENDIF z\r%IF 0%THEN\rgone\r%ENDIF\rC %IF 1%THENw%ENDIF"));
+  TMerivo report(nullptr);
+  TMerivoTestAccess::Attach(report, word.App(), doc);
+  doc.Get("Content").Call("Select");
+  const int64_t start = 20;                  // "B ..."
+  const int64_t end = 20 + 22 + 11 + 5 + 7;  // up to "C ..."
+  EXPECT_EQ(report.ParseConditionsIn(start, end), start + 5);
+  EXPECT_EQ(BodyText(doc), "A %IF 1%THENx%ENDIF\rB  z\rC %IF 1%THENw%ENDIF\r");
+  EXPECT_EQ(SelectionState(word.App()).Start, start + 5);
 }
 
 }  // namespace
