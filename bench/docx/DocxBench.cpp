@@ -12,9 +12,11 @@
 #include "wordproc/docx/AtomicFile.h"
 #include "wordproc/docx/DefaultPackage.h"
 #include "wordproc/docx/DocxFiles.h"
+#include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/Office.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/Zip.h"
+#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 namespace {
@@ -171,6 +173,40 @@ void OpenCopySave(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(file.Path())) / (1 << 20);
 }
 BENCHMARK(OpenCopySave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening a template whose paragraphs each declare a namespace of their own, at two sizes
+// four times apart: the declarations gathered for the root element cost time in
+// proportion to their number, so the larger takes about four times as long.
+void OpenManyNamespaces(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
+  std::string body;
+  for (int i = 0; i < paragraphs; ++i) {
+    const std::string prefix = "n" + std::to_string(i);
+    body += "<w:p xmlns:" + prefix + "=\"urn:example:" + prefix + "\" " + prefix +
+            ":a=\"1\"><w:r><w:t>" + prefix + "</w:t></w:r></w:p>";
+  }
+  std::vector<TZipEntry> entries = DefaultPackage().Entries();
+  for (TZipEntry& entry : entries) {
+    if (entry.Name == kMainPart) {
+      entry.Data =
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "
+          "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+          body + "<w:sectPr/></w:body></w:document>";
+    }
+  }
+  std::vector<const TZipEntry*> pointers;
+  for (const TZipEntry& entry : entries) {
+    pointers.push_back(&entry);
+  }
+  const std::string docx = WriteZip(pointers, "namespaces.docx");
+  for (auto _ : state) {
+    TDocument document;
+    ReadDocx(docx, "namespaces.docx", document);
+    benchmark::DoNotOptimize(document.Main().Length());
+  }
+  state.SetItemsProcessed(state.iterations() * paragraphs);
+}
+BENCHMARK(OpenManyNamespaces)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // Opening a one-page template, the example invoice.
 void OpenInvoice(benchmark::State& state) {

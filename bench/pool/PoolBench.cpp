@@ -1,6 +1,7 @@
-// Whole report runs through Parse on a template whose data pool holds N entries, each
-// query using a value of the entry before it, answered by a handler that runs every
-// query on a SQLite database. The time should grow linearly with N.
+// Whole report runs through Parse on a template whose data pool holds N entries, answered
+// by a handler that runs every query on a SQLite database: each query using a value of
+// the entry before it, or each entry filling a tag of its own in the body. The time
+// should grow linearly with N: four times the entries take at most five times as long.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,9 +36,23 @@ std::string WriteTemplate(int entries) {
   return fileName;
 }
 
-void BM_PoolEntries(benchmark::State& state) {
-  const int entries = static_cast<int>(state.range(0));
-  const std::string templatePath = WriteTemplate(entries);
+// A paragraph per entry in the body, "<#Ei.V>", then the pool: entry i selects i.
+std::string WriteBodyTemplate(int entries) {
+  const std::string fileName = Folder().File("body-" + std::to_string(entries) + ".docx");
+  std::string text;
+  for (int i = 0; i < entries; ++i)
+    text += "<#E" + std::to_string(i) + ".V>\r";
+  text += "<DataPool>\r";
+  for (int i = 0; i < entries; ++i)
+    text += "<DS:E" + std::to_string(i) + ">SELECT " + std::to_string(i) + " AS V</DS>\r";
+  text += "</DataPool>";
+  bench::WriteTypedTemplate(fileName, text);
+  return fileName;
+}
+
+// Runs the template through Parse and checks the report's text begins with expected.
+void RunPool(benchmark::State& state, const std::string& templatePath,
+             const std::string& expected) {
   TSQLiteConnection connection(nullptr);
   connection.SetDatabaseName(Folder().File("pool.db"));
   connection.Open();
@@ -61,15 +76,31 @@ void BM_PoolEntries(benchmark::State& state) {
 
     state.PauseTiming();
     const std::string text = report->WordDoc().Get("Content").Get("Text").AsString();
-    if (text.rfind("Last: " + std::to_string(entries - 1) + "\r", 0) != 0)
+    if (text.rfind(expected, 0) != 0)
       state.SkipWithError(("unexpected report: " + text.substr(0, 80)).c_str());
     report.reset();
     results.clear();
     state.ResumeTiming();
   }
+}
+
+void BM_PoolEntries(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  RunPool(state, WriteTemplate(entries), "Last: " + std::to_string(entries - 1) + "\r");
   state.counters["entries"] = entries;
 }
 BENCHMARK(BM_PoolEntries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PoolEntriesInBody(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  RunPool(state, WriteBodyTemplate(entries), "0\r1\r2\r");
+  state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PoolEntriesInBody)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace merivo

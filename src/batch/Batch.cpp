@@ -9,6 +9,7 @@
 #include "batch/Worker.h"
 #include "framework/Dialogs.h"
 #include "framework/SignalCleanup.h"
+#include "wordproc/docx/LeftFolders.h"
 
 namespace merivo::batch {
 
@@ -89,6 +90,8 @@ void TBatch::Run() {
   TCustomConnection* database = definitions[0]->Database();
   if (!database)
     throw EBatchUsage("--each " + FSettings.RecordName + " needs a database: give --db");
+  FInputs = ReportInputs(report, database);
+  FInputs.Add(definitions[0]->InputFiles());
   const TDrivingRecords records(*database, FSettings.RecordName, FSettings.RecordSQL);
   pattern.Check(records.FieldNames());
   CheckParameters(report, records);
@@ -122,6 +125,8 @@ void TBatch::Run() {
   for (std::unique_ptr<IBatchDefinition>& definition : definitions)
     workers.push_back(std::make_unique<TWorker>(*this, records, std::move(definition)));
 
+  // A batch killed before it could take its folders away left them to this one.
+  wordproc::RemoveLeftTempFolders(TWorker::TempParent());
   const TReplaceOutputs replace;
   std::vector<std::thread> threads;
   for (size_t i = 1; i < workers.size(); ++i)

@@ -10,6 +10,7 @@
 #include "batch/Manifest.h"
 #include "batch/Shard.h"
 #include "datasets/Connection.h"
+#include "framework/FileIdentity.h"
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 
@@ -34,6 +35,9 @@ class IBatchDefinition {
   virtual void BeginReport() {}
   // After the report's steps ran: the tags it left unfilled, as written.
   virtual std::vector<std::string> UnfilledTags() { return {}; }
+  // The files the definition is read from beyond the template and the database (a form
+  // file, a values file), which no output may replace.
+  virtual TInputFiles InputFiles() { return {}; }
 };
 
 // Makes a new definition; called once on the calling thread (for the driving query) and
@@ -69,8 +73,11 @@ struct TBatchCounts {
 
 // One report per record of a driving query, made by several workers at once. Every output
 // is written whole or not at all; a record that fails leaves no output and does not stop
-// the others; an output an earlier run left is replaced, or, with SkipExisting, kept.
-// Two records that would write one file: the later one in the query's order fails.
+// the others; an output an earlier run left is replaced, or, with SkipExisting, kept when
+// it is a complete report. Two records that would write one file: the later one in the
+// query's order fails. A record whose output is one of the batch's inputs (the template,
+// the database, the definition's files, an image file read so far), is a symbolic link
+// or is no regular file fails, and what stands there stays.
 // PDF and ODT outputs go through one LibreOffice per worker, many documents per start.
 class TBatch {
  public:
@@ -115,6 +122,8 @@ class TBatch {
   std::function<void(const TRecordResult&)> FOnRecord;
   TBatchCounts FCounts;
   std::unique_ptr<TManifest> FManifest;
+  // The files the batch reads; the image files join them as the reports read them.
+  TInputFiles FInputs;
   std::mutex FFinishLock;
   std::vector<TJob> FJobs;
   std::atomic<size_t> FNextJob{0};

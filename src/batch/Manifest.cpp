@@ -7,6 +7,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "batch/OutputPattern.h"
+
 namespace merivo::batch {
 
 namespace {
@@ -40,6 +42,7 @@ const char* StatusText(TRecordStatus status) {
 
 TManifest::TManifest(const std::string& fileName, const TDrivingRecords& records)
     : FFileName(fileName), FRecords(records) {
+  MakeFolderFor(fileName);
   FFile = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (FFile < 0)
     throw Exception("cannot write the manifest " + fileName + ": " + std::strerror(errno));
@@ -72,13 +75,19 @@ void TManifest::Write(const TRecordResult& result) {
   const std::string text =
       line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::lock_guard<std::mutex> guard(FLock);
+  // A line the disk has no room for is taken back whole: the manifest ends in a whole line.
+  const off_t before = ::lseek(FFile, 0, SEEK_END);
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(FFile, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
-      throw Exception("cannot write the manifest " + FFileName + ": " + std::strerror(errno));
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      const bool cut = written > 0 && (before < 0 || ::ftruncate(FFile, before) != 0);
+      throw Exception("cannot write the manifest " + FFileName + ": " + std::strerror(error) +
+                      (cut ? "; its last line is cut off" : ""));
+    }
     written += static_cast<size_t>(n);
   }
 }

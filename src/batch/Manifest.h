@@ -24,15 +24,18 @@ struct TRecordResult {
 // The manifest of a run: one JSON line per record, written as each record finishes, with
 // its index, the record's fields, the output, the status ("ok", "skipped", "failed"), the
 // unfilled tags, the error, and the problems its report met (problem, story, text). Each line goes
-// out in one write, so a run stopped at any moment leaves only whole lines. Any thread may write.
+// out in one write, so a run stopped at any moment leaves only whole lines, and a line the disk
+// has no room for is taken back. Any thread may write.
 class TManifest {
  public:
-  // Creates or empties the file; Exception naming it when it cannot be written.
+  // Creates or empties the file, and the folders of its name that do not exist yet;
+  // Exception naming it when it cannot be written.
   TManifest(const std::string& fileName, const TDrivingRecords& records);
   ~TManifest();
   TManifest(const TManifest&) = delete;
   TManifest& operator=(const TManifest&) = delete;
 
+  // Exception naming the manifest when the line cannot be written.
   void Write(const TRecordResult& result);
 
  private:

@@ -55,6 +55,7 @@ void TOfficeQueue::ConvertFormat(const std::string& format, std::vector<TRecordR
       if (converted[i].empty())
         throw Exception("Cannot convert " + result.Output + " to " + format +
                         " with LibreOffice: no output was written");
+      FInputs.CheckNotInput(result.Output);
       MakeFolderFor(result.Output);
       wordproc::WriteFileAtomically(result.Output, wordproc::ReadWholeFile(converted[i]));
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/Manifest.h"
+#include "framework/FileIdentity.h"
 #include "wordproc/docx/Office.h"
 
 namespace merivo::batch {
@@ -16,6 +17,9 @@ class TOfficeQueue {
  public:
   // LibreOffice 7.4 leaves files of longer lists unconverted and still succeeds.
   static constexpr size_t kFilesPerCall = 200;
+
+  // No output replaces one of inputs, however it grows meanwhile.
+  explicit TOfficeQueue(const TInputFiles& inputs) : FInputs(inputs) {}
 
   // The .docx file to save the record's document in before it is queued.
   std::string StagingName(size_t position) const;
@@ -33,6 +37,7 @@ class TOfficeQueue {
   void ConvertFormat(const std::string& format, std::vector<TRecordResult>& results,
                      const std::function<void(TRecordResult&)>& done);
 
+  const TInputFiles& FInputs;
   wordproc::TTempFolder FFolder;
   std::vector<TRecordResult> FWaiting;
 };

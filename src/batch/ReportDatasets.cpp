@@ -3,6 +3,7 @@
 #include <new>
 
 #include "datasets/Query.h"
+#include "datasets/SQLiteConnection.h"
 
 namespace merivo::batch {
 
@@ -77,6 +78,14 @@ void CheckParameters(TMerivo& report, const TDrivingRecords& records) {
       }
     }
   });
+}
+
+TInputFiles ReportInputs(const TMerivo& report, const TCustomConnection* database) {
+  TInputFiles inputs;
+  inputs.Add(report.Filename(), "the template " + report.Filename());
+  if (const auto* sqlite = dynamic_cast<const TSQLiteConnection*>(database))
+    inputs.Add(sqlite->DatabaseName(), "the database " + sqlite->DatabaseName());
+  return inputs;
 }
 
 }  // namespace merivo::batch

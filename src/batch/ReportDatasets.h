@@ -3,6 +3,8 @@
 #include <string>
 
 #include "batch/DrivingRecords.h"
+#include "datasets/Connection.h"
+#include "framework/FileIdentity.h"
 #include "merivo/core/Merivo.h"
 
 namespace merivo::batch {
@@ -18,6 +20,10 @@ void BindDataset(TMerivo& report, const std::string& name, TDataSet* dataSet);
 // fields as the values of its parameters :FIELD. Its statement stays prepared, so only the
 // values change from one record to the next.
 void BindParameters(TMerivo& report, const TDrivingRecords& records, size_t position);
+
+// The files a report is made from, which none of its outputs may replace: the template
+// and the database file of a SQLite connection (database may be null).
+TInputFiles ReportInputs(const TMerivo& report, const TCustomConnection* database);
 
 // Prepares the report's queries and checks that every parameter they use is a field of
 // the records; Exception naming the dataset and the parameter otherwise.

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "batch/ExistingOutput.h"
 #include "batch/OutputPattern.h"
 #include "batch/ReportDatasets.h"
 #include "framework/SystemCalls.h"
+#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo::batch {
 
@@ -19,11 +21,12 @@ bool IsOfficeFormat(const std::string& output) {
   return extension == ".pdf" || extension == ".odt";
 }
 
-// Where a worker keeps its temporary files: the folder TMPDIR names, or, without one, the
-// memory file system where there is one. A template's copy lives for one report, and making
-// and removing files per report on a disk's file system slows down the creation of every
-// file after them (the outputs too).
-std::string WorkerTempParent() {
+}  // namespace
+
+// The folder TMPDIR names, or, without one, the memory file system where there is one. A
+// template's copy lives for one report, and making and removing files per report on a
+// disk's file system slows down the creation of every file after them (the outputs too).
+std::string TWorker::TempParent() {
   const char* tmpDir = std::getenv("TMPDIR");
   const char* memory = "/dev/shm";
   if ((!tmpDir || !*tmpDir) && FileKind(memory) == TFileKind::Folder &&
@@ -33,8 +36,6 @@ std::string WorkerTempParent() {
   return GetTempPath();
 }
 
-}  // namespace
-
 TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
                  std::unique_ptr<IBatchDefinition> definition)
     : FBatch(batch), FRecords(records), FDefinition(std::move(definition)) {}
@@ -42,8 +43,9 @@ TWorker::TWorker(TBatch& batch, const TDrivingRecords& records,
 void TWorker::Run() {
   // The temporary copies of templates, LibreOffice's profile and the documents waiting for
   // it go into a folder of the worker's own.
-  const wordproc::TTempFolder temp(WorkerTempParent());
+  const wordproc::TTempFolder temp(TempParent());
   SetThreadTempPath(temp.Path());
+  wordproc::SetThreadWritesThroughLinks(false);
   const auto finish = [this](TRecordResult& result) { FBatch.Finish(result); };
   try {
     for (;;) {
@@ -64,6 +66,7 @@ void TWorker::Run() {
     if (FOffice)
       FOffice->Drop();
   }
+  wordproc::SetThreadWritesThroughLinks(true);
   SetThreadTempPath("");
 }
 
@@ -71,14 +74,23 @@ void TWorker::Make(const TBatch::TJob& job) {
   TRecordResult result;
   result.Position = job.Position;
   result.Output = job.Output;
-  if (!job.Duplicate.empty()) {
+  try {
+    if (!job.Duplicate.empty())
+      throw Exception(job.Duplicate);
+    CheckOutputPlace(job.Output);
+    FBatch.FInputs.CheckNotInput(job.Output);
+  } catch (const std::exception& e) {
     result.Status = TRecordStatus::Failed;
-    result.Error = job.Duplicate;
-  } else if (FBatch.FSettings.SkipExisting && FileKind(job.Output) != TFileKind::Missing) {
+    result.Error = e.what();
+    FBatch.Finish(result);
+    return;
+  }
+  if (FBatch.FSettings.SkipExisting && FileKind(job.Output) == TFileKind::Regular &&
+      HoldsCompleteReport(job.Output)) {
     result.Status = TRecordStatus::Skipped;
   } else if (IsOfficeFormat(job.Output)) {
     if (!FOffice)
-      FOffice.emplace();
+      FOffice.emplace(FBatch.FInputs);
     MakeReport(job.Position, FOffice->StagingName(job.Position), result);
     if (result.Status == TRecordStatus::Made) {
       FOffice->Add(std::move(result));
@@ -105,6 +117,8 @@ void TWorker::MakeReport(size_t position, const std::string& target, TRecordResu
     report.xParse();
     result.Unfilled = FDefinition->UnfilledTags();
     result.Problems = report.Problems();
+    FBatch.FInputs.Add(report.ImageFilesRead());
+    FBatch.FInputs.CheckNotInput(result.Output);
     MakeFolderFor(target);
     report.SaveDoc(target);
     report.Reset();

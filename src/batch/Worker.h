@@ -17,10 +17,13 @@ class TWorker {
           std::unique_ptr<IBatchDefinition> definition);
   // The worker's loop, on its own thread.
   void Run();
+  // Where workers keep their temporary files: each a folder of its own in this one.
+  static std::string TempParent();
 
  private:
   void Make(const TBatch::TJob& job);
-  // Makes the record's report and saves it under target.
+  // Makes the record's report and saves it under target, unless its output (in result)
+  // is one of the batch's inputs.
   void MakeReport(size_t position, const std::string& target, TRecordResult& result);
 
   TBatch& FBatch;

@@ -1,6 +1,7 @@
 #include "cli/BatchCommand.h"
 
 #include "cli/BatchRun.h"
+#include "cli/UsageLine.h"
 
 namespace merivo::cli {
 
@@ -11,7 +12,8 @@ const char* const kBatchFooter =
 NAME of that one record (<#NAME.FIELD> as any field tag). The --dataset queries may use
 the record's fields as parameters :FIELD. PATTERN names each output with the record's
 fields (<#NAME.FIELD>); characters of the data that would change the path become "_".
-An output an earlier run left is replaced unless --skip-existing is given.
+An output an earlier run left is replaced unless --skip-existing is given. A record
+whose output is one of the batch's inputs, a symbolic link or no regular file fails.
 
 Example:
   merivo batch invoice.docx --db shop.db --each "INV=SELECT * FROM invoices" \
@@ -26,8 +28,10 @@ or met problems (the manifest lists them).)";
 void TBatchCommand::Define(CLI::App& command) {
   FCommand = &command;
   command.footer(kBatchFooter);
+  SetUsageLine(command, "merivo batch TEMPLATE --each NAME=SQL -o PATTERN [OPTIONS]");
   command.add_option("TEMPLATE", FOptions.TemplateFile,
-                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
+                     "the Word template (.docx; .doc, .rtf and .odt through LibreOffice); - reads "
+                     "it from standard input; required unless --form names one");
   command.add_option("--each", FEach, "the driving query: one report per record, bound as NAME")
       ->type_name("NAME=SQL");
   command
@@ -46,7 +50,8 @@ void TBatchCommand::Define(CLI::App& command) {
                   "p mod N = K - 1")
       ->type_name("K/N");
   command.add_flag("--skip-existing", FSettings.SkipExisting,
-                   "skip a record whose output exists (make only what an earlier run left out)");
+                   "skip a record whose output is a complete report (make only what an earlier "
+                   "run left out or cut off)");
   command
       .add_option("--manifest", FSettings.ManifestFile,
                   "write one JSON line per record as it finishes: index, record, output, "

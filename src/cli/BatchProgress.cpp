@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/Messages.h"
+
 namespace merivo::cli {
 
 namespace {
@@ -45,9 +47,9 @@ void TBatchProgress::Stop() {
   std::fflush(stderr);
 }
 
-void TBatchProgress::Print(const std::string& line) {
+void TBatchProgress::Print(const std::string& message) {
   std::lock_guard<std::mutex> guard(FLock);
-  std::fprintf(stderr, "%s%s\n", FThread.joinable() ? "\r\033[K" : "", line.c_str());
+  std::fprintf(stderr, "%s%s", FThread.joinable() ? "\r\033[K" : "", MessageLine(message).c_str());
   std::fflush(stderr);
 }
 

@@ -23,8 +23,8 @@ class TBatchProgress {
   void Start();
   // Removes the bar for good.
   void Stop();
-  // Prints a line of its own on standard error.
-  void Print(const std::string& line);
+  // Prints a message (MessageLine) on a line of its own on standard error.
+  void Print(const std::string& message);
   double ElapsedSeconds() const;
 
  private:

@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "cli/BatchProgress.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
+#include "cli/RunFolder.h"
+#include "cli/StandardStreams.h"
 #include "cli/UnfilledTags.h"
 #include "datasets/PoolQueryHandler.h"
 #include "wordproc/docx/DocxFiles.h"
@@ -22,13 +27,17 @@ namespace {
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
-  explicit TFormDefinition(const TRenderOptions& options) : FOptions(options) {
+  TFormDefinition(const TRenderOptions& options,
+                  const std::function<void(const std::string&)>& warn)
+      : FOptions(options) {
     if (!options.FormFile.empty())
       FForm.Load(options.FormFile);
     FForm.Apply(options);
+    FForm.SetOnWarning(warn);
     FPool = TPoolQueryHandler(FForm.Database());
     FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
     FPool.SetMaxCells(options.PoolMaxCells);
+    FPool.SetMaxBytes(options.PoolMaxBytes);
   }
 
   TMerivo& Report() override { return FForm.Report(); }
@@ -38,6 +47,7 @@ class TFormDefinition : public batch::IBatchDefinition {
     FUnfilled = TUnfilledTags();
     Current() = this;
   }
+  TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
     TMerivo& report = Report();
     if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
@@ -81,9 +91,9 @@ class TWorkerHandlers {
   }
 };
 
-}  // namespace
-
-int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& settings) {
+// Runs the batch of options, whose template is a file; stopSignal: the signal that stopped
+// it, or 0.
+int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, int& stopSignal) {
   if (options.TemplateFile.empty() && options.FormFile.empty())
     throw EUsageError("no template given");
   if (settings.RecordName.empty())
@@ -94,20 +104,32 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   batch::TBatch::StopOnSignals();
   wordproc::RegisterDocxWordApplication();
   const TWorkerHandlers handlers;
-  batch::TBatch run(settings, [&options] { return std::make_unique<TFormDefinition>(options); });
+  // The databases' warnings, each told once however many workers meet it.
+  std::mutex warnedLock;
+  std::set<std::string> warned;
+  TBatchProgress* shown = nullptr;
+  const std::function<void(const std::string&)> warn = [&](const std::string& warning) {
+    const std::lock_guard<std::mutex> guard(warnedLock);
+    if (shown && warned.insert(warning).second)
+      shown->Print("warning: " + warning);
+  };
+  batch::TBatch run(settings,
+                    [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });
   TBatchProgress progress(run.Counts(), !options.Quiet);
+  if (!options.Quiet)
+    shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
     if (result.Status == batch::TRecordStatus::Failed) {
-      progress.Print("merivo: record " + std::to_string(result.Position) + " (" + result.Output +
-                     ") failed: " + OnOneLine(result.Error));
+      progress.Print("record " + std::to_string(result.Position) + " (" + result.Output +
+                     ") failed: " + result.Error);
     }
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
-        progress.Print("merivo: warning: " + ProblemText(problem) + " (record " +
+        progress.Print("warning: " + ProblemText(problem) + " (record " +
                        std::to_string(result.Position) + "; the manifest lists every one)");
       }
     }
@@ -121,7 +143,7 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
   progress.Stop();
 
   const batch::TBatchCounts& counts = run.Counts();
-  const int stopSignal = batch::TBatch::StopSignal();
+  stopSignal = batch::TBatch::StopSignal();
   if (!options.Quiet) {
     std::string stopped;
     if (stopSignal != 0) {
@@ -136,14 +158,33 @@ int RunBatch(const TRenderOptions& options, const batch::TBatchSettings& setting
                  counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
                  counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
   }
+  if (counts.Failed > 0)
+    return 1;
+  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int RunBatch(const TRenderOptions& given, const batch::TBatchSettings& settings) {
+  CheckInputUsedOnce(given);
+  int stopSignal = 0;
+  int status = 0;
+  {
+    // Only a template from standard input needs a folder beside the workers' own.
+    std::optional<TRunFolder> folder;
+    if (given.TemplateFile == kStandardStream)
+      folder.emplace();
+    TRenderOptions options = given;
+    options.TemplateFile = TemplateFileFor(given.TemplateFile, folder ? folder->Path() : "");
+    status = NamingInput(options.TemplateFile, given.TemplateFile,
+                         [&] { return Batch(options, settings, stopSignal); });
+  }
   if (stopSignal != 0) {
     // Everything begun is finished: end as the signal would have ended the process.
     ::signal(stopSignal, SIG_DFL);
     ::raise(stopSignal);
   }
-  if (counts.Failed > 0)
-    return 1;
-  return options.Strict && counts.Unfilled + counts.Problems > 0 ? 3 : 0;
+  return status;
 }
 
 }  // namespace merivo::cli

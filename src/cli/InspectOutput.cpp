@@ -19,9 +19,13 @@ std::string CellText(const TCellSpec& cell) {
   return cell.Format.empty() ? cell.Name : cell.Name + ":" + cell.Format;
 }
 
+std::string Counted(const std::string& text, int count) {
+  return count == 1 ? text : text + " (" + std::to_string(count) + " times)";
+}
+
 std::string TagText(const TTagFinding& tag) {
-  std::string text = OnOneLine(tag.Pattern.empty() ? tag.Name : tag.Name + ":" + tag.Pattern);
-  return tag.Count == 1 ? text : text + " (" + std::to_string(tag.Count) + " times)";
+  return Counted(OnOneLine(tag.Pattern.empty() ? tag.Name : tag.Name + ":" + tag.Pattern),
+                 tag.Count);
 }
 
 std::string Joined(const std::vector<std::string>& items, const std::string& separator) {
@@ -40,6 +44,12 @@ void StoryText(const TStoryFindings& story, std::string& out) {
       tags.push_back(TagText(tag));
     out += "  tags: " + Joined(tags, ", ") + "\n";
   }
+  if (!story.Placeholders.empty()) {
+    std::vector<std::string> names;
+    for (const TPlaceholderFinding& placeholder : story.Placeholders)
+      names.push_back(Counted(OnOneLine(placeholder.Name), placeholder.Count));
+    out += "  picture placeholders: " + Joined(names, ", ") + "\n";
+  }
   for (const TTableFinding& table : story.Tables) {
     std::vector<std::string> cells;
     for (const TCellSpec& cell : table.Cells)
@@ -48,8 +58,7 @@ void StoryText(const TStoryFindings& story, std::string& out) {
            (cells.empty() ? "no row below the marker" : Joined(cells, " | ")) + "\n";
   }
   for (const TMarkerFinding& marker : story.Markers) {
-    out += "  table marker " + marker.Dataset +
-           (marker.Count == 1 ? "" : " (" + std::to_string(marker.Count) + " times)") + "\n";
+    out += "  table marker " + Counted(marker.Dataset, marker.Count) + "\n";
   }
   // A block inside another stands indented below it.
   for (const TConditionFinding& condition : story.Conditions) {
@@ -82,6 +91,9 @@ json StoryJson(const TStoryFindings& story) {
       item["pattern"] = tag.Pattern;
     tags.push_back(item);
   }
+  json placeholders = json::array();
+  for (const TPlaceholderFinding& placeholder : story.Placeholders)
+    placeholders.push_back({{"name", placeholder.Name}, {"count", placeholder.Count}});
   json markers = json::array();
   for (const TMarkerFinding& marker : story.Markers)
     markers.push_back({{"dataset", marker.Dataset}, {"count", marker.Count}});
@@ -99,9 +111,9 @@ json StoryJson(const TStoryFindings& story) {
   json enumerators = json::array();
   for (const TEnumeratorFinding& group : story.Enumerators)
     enumerators.push_back({{"group", group.Group}, {"count", group.Count}});
-  return {{"story", story.Story},     {"tags", tags},
-          {"markers", markers},       {"tables", tables},
-          {"conditions", conditions}, {"enumerators", enumerators}};
+  return {{"story", story.Story},      {"tags", tags},     {"placeholders", placeholders},
+          {"markers", markers},        {"tables", tables}, {"conditions", conditions},
+          {"enumerators", enumerators}};
 }
 
 }  // namespace
@@ -123,7 +135,7 @@ std::string FindingsText(const TTemplateFindings& findings) {
     return out + "problems: none\n";
   out += "problems:\n";
   for (const TWRProblem& problem : findings.Problems)
-    out += "  " + ProblemText(problem) + "\n";
+    out += "  " + OnOneLine(ProblemText(problem)) + "\n";
   return out;
 }
 

@@ -15,8 +15,12 @@ constexpr const char* kOutputExtensions[] = {".docx", ".doc", ".pdf", ".odt"};
 
 }  // namespace
 
+std::string OutputExtension(const std::string& fileName) {
+  return LowerCase(std::filesystem::path(fileName).extension().string());
+}
+
 void CheckOutputName(const std::string& fileName) {
-  const std::string extension = LowerCase(std::filesystem::path(fileName).extension().string());
+  const std::string extension = OutputExtension(fileName);
   for (const char* known : kOutputExtensions) {
     if (extension == known)
       return;

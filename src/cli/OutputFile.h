@@ -4,6 +4,9 @@
 
 namespace merivo::cli {
 
+// The extension of a report's name in lower case, with its dot: what decides its format.
+std::string OutputExtension(const std::string& fileName);
+
 // EUsageError when the name's extension is none of the formats a report is saved in.
 void CheckOutputName(const std::string& fileName);
 

@@ -11,6 +11,8 @@
 #include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/ReportForm.h"
+#include "cli/RunFolder.h"
+#include "cli/StandardStreams.h"
 #include "cli/UnfilledTags.h"
 #include "datasets/PoolQueryHandler.h"
 #include "framework/Dialogs.h"
@@ -52,7 +54,8 @@ class TOverwriteQuestion {
       if (force)
         return mrYes;
       progress.Stop();
-      const TModalResult answer = AskOnTerminal(std::cin, std::cerr, message, type, buttons);
+      const TModalResult answer =
+          AskOnTerminal(std::cin, std::cerr, OnOneLine(message), type, buttons);
       progress.Resume();
       FRefused = answer != mrYes;
       return FRefused ? mrNo : mrYes;
@@ -78,10 +81,27 @@ void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
   }
 }
 
-}  // namespace
+// Where standard input or output stands in for a file: EUsageError for what cannot be
+// done with them.
+void CheckStreams(const TRenderOptions& options) {
+  CheckInputUsedOnce(options);
+  if (options.TemplateFile == kStandardStream && !options.SaveFormFile.empty())
+    throw EUsageError(
+        "--save-form needs the template as a file: a form cannot name standard input");
+  const std::string& out = options.OutputFile;
+  if (!options.Format.empty() && out.empty())
+    throw EUsageError("--format names the format of -o -; give -o - or -o FILE");
+  if (!options.Format.empty() && out != kStandardStream &&
+      OutputExtension(out) != "." + options.Format) {
+    throw EUsageError("--format " + options.Format + " does not match -o " + out);
+  }
+  if (out == kStandardStream)
+    CheckOutputNotTerminal();
+}
 
-int RunRender(const TRenderOptions& options) {
-  InstallSignalCleanup();
+// Makes the report of options, whose template and output are files; toOutput: the output
+// goes to standard output once it is written.
+int Render(const TRenderOptions& options, bool toOutput) {
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
@@ -100,13 +120,14 @@ int RunRender(const TRenderOptions& options) {
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
     if (!options.Quiet)
-      std::fprintf(stderr, "merivo: report definition written to %s\n",
-                   options.SaveFormFile.c_str());
+      PrintMessage("report definition written to " + options.SaveFormFile);
     return 0;
   }
 
+  const TInputFiles inputs = form.InputFiles(options);
   if (!out.empty()) {
     CheckOutputPlace(out);
+    inputs.CheckNotInput(out);
     if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
       throw Exception(out + " already exists; use --force to replace it");
   }
@@ -116,7 +137,14 @@ int RunRender(const TRenderOptions& options) {
   if (!options.Quiet) {
     report.SetOnProblem([&progress](TObject*, const TWRProblem& problem) {
       progress.Stop();
-      std::fprintf(stderr, "merivo: warning: %s\n", ProblemText(problem).c_str());
+      PrintMessage("warning: " + ProblemText(problem));
+      progress.Resume();
+    });
+  }
+  if (!options.Quiet) {
+    form.SetOnWarning([&progress](const std::string& warning) {
+      progress.Stop();
+      PrintMessage("warning: " + warning);
       progress.Resume();
     });
   }
@@ -127,6 +155,7 @@ int RunRender(const TRenderOptions& options) {
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
+  pool.SetMaxBytes(options.PoolMaxBytes);
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -149,9 +178,12 @@ int RunRender(const TRenderOptions& options) {
   if (options.ShowReport)
     report.ShowWord();
   if (!out.empty()) {
+    report.ImageFilesRead().CheckNotInput(out);
     report.SaveDoc(out);
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
+    if (toOutput)
+      WriteToOutput(out);
   }
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
@@ -164,20 +196,37 @@ int RunRender(const TRenderOptions& options) {
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   const int problemCount = static_cast<int>(report.Problems().size());
   if (!options.Quiet) {
-    for (const std::string& tag : unfilled.Tags()) {
-      std::fprintf(stderr, "merivo: unfilled tag %s\n", OnOneLine(tag).c_str());
-    }
+    for (const std::string& tag : unfilled.Tags())
+      PrintMessage("unfilled tag " + tag);
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;
     const int filled = std::max(0, before.Tags - after.Tags - blanked);
-    std::fprintf(stderr, "merivo: %s in %.2f s: %s filled, %s, %s, %s, %s\n",
-                 out.empty() ? "report made" : (out + " written").c_str(),
-                 progress.ElapsedSeconds(), Plural(filled, "tag").c_str(),
-                 Plural(after.Tables, "table").c_str(), Plural(after.Rows, "row").c_str(),
-                 (std::to_string(unfilledCount) + " unfilled").c_str(),
-                 Plural(problemCount, "problem").c_str());
+    const std::string made = toOutput      ? "report written to standard output"
+                             : out.empty() ? "report made"
+                                           : out + " written";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", progress.ElapsedSeconds());
+    PrintMessage(made + " in " + seconds + " s: " + Plural(filled, "tag") + " filled, " +
+                 Plural(after.Tables, "table") + ", " + Plural(after.Rows, "row") + ", " +
+                 std::to_string(unfilledCount) + " unfilled, " + Plural(problemCount, "problem"));
   }
   return options.Strict && unfilledCount + problemCount > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int RunRender(const TRenderOptions& given) {
+  InstallSignalCleanup();
+  CheckStreams(given);
+  const TRunFolder folder;
+  TRenderOptions options = given;
+  options.TemplateFile = TemplateFileFor(given.TemplateFile, folder.Path());
+  const bool toOutput = given.OutputFile == kStandardStream;
+  if (toOutput)
+    options.OutputFile =
+        folder.Path() + "/report." + (given.Format.empty() ? "docx" : given.Format);
+  return NamingInput(options.TemplateFile, given.TemplateFile,
+                     [&] { return Render(options, toOutput); });
 }
 
 }  // namespace merivo::cli

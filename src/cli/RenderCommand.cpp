@@ -1,6 +1,7 @@
 #include "cli/RenderCommand.h"
 
 #include "cli/Render.h"
+#include "cli/UsageLine.h"
 
 namespace merivo::cli {
 
@@ -27,6 +28,7 @@ of two --set of one name the later wins.
 Example:
   merivo render invoice.docx -o invoice.pdf --db shop.db --set InvoiceNo=1001 \
     --dataset "CUSTOMER=SELECT * FROM customers WHERE id = 1"
+  merivo render - -o - --format pdf --set InvoiceNo=1001 < invoice.docx > invoice.pdf
 
 Problems the run meets (a condition that does not parse, a dataset that is not
 bound, ...) are warnings on standard error; 'merivo inspect' shows what a template needs.
@@ -40,12 +42,21 @@ void TRenderCommand::Define(CLI::App& render) {
   FCommand = &render;
   TRenderOptions& o = FOptions;
   render.footer(kRenderFooter);
+  SetUsageLine(render, "merivo render TEMPLATE -o OUT [OPTIONS]");
   render.add_option("TEMPLATE", o.TemplateFile,
-                    "the Word template (.docx; .doc, .rtf and .odt through LibreOffice)");
+                    "the Word template (.docx; .doc, .rtf and .odt through LibreOffice); - reads "
+                    "it from standard input; required unless --form names one");
   render
       .add_option("-o,--output", o.OutputFile,
-                  "save the report: .docx or .doc (Word), .pdf or .odt (through LibreOffice)")
+                  "save the report: .docx or .doc (Word), .pdf or .odt (through LibreOffice); "
+                  "- writes it to standard output (not a terminal) in the --format")
       ->type_name("FILE");
+  render
+      .add_option("--format", o.Format,
+                  "the format of the report where no file name gives one (-o -): docx (the "
+                  "default), doc, pdf or odt")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"docx", "doc", "pdf", "odt"}));
   FArgs.Define(render, o);
   render.add_flag("--force", o.Force, "replace OUT without asking");
   render.add_flag("--print", o.PrintReport, "print the report");

@@ -16,6 +16,8 @@ enum class TUnfilled { Keep, Blank };
 struct TRenderOptions {
   std::string TemplateFile;
   std::string OutputFile;
+  // The report's format where no file name gives it (-o -): docx, doc, pdf or odt.
+  std::string Format;
   std::string DatabaseFile;
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order
@@ -34,8 +36,11 @@ struct TRenderOptions {
   std::string FormFile;
   std::string SaveFormFile;
   bool Quiet = false;
-  // The most cells (rows times columns) one data pool query may return.
+  // The most cells (rows times columns) and bytes one data pool query may return.
   int64_t PoolMaxCells = 10'000'000;
+  int64_t PoolMaxBytes = int64_t{256} << 20;
+  // The longest a query may run, in seconds (0: no limit); the connection's own when not given.
+  std::optional<int> QueryTimeLimit;
 };
 
 // A command line that cannot be used (exit status 2).

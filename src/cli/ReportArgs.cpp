@@ -1,5 +1,6 @@
 #include "cli/ReportArgs.h"
 
+#include "datasets/Connection.h"
 #include "framework/SysUtils.h"
 
 namespace merivo::cli {
@@ -7,9 +8,12 @@ namespace merivo::cli {
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
       .add_option("--db", o.DatabaseFile,
-                  "SQLite database file or PostgreSQL URI (postgresql://...) for --dataset and "
-                  "for the template's data pool (opened read-only)")
-      ->type_name("DB");
+                  "SQLite database file (:memory: an empty one in memory), or PostgreSQL "
+                  "connection string (postgresql://... or host=... dbname=...), for --dataset and "
+                  "for the template's data pool (opened read-only); without it, the environment "
+                  "variable MERIVO_DB")
+      ->type_name("DB")
+      ->envname("MERIVO_DB");
   command
       .add_option("--dataset", FDatasets,
                   "bind the rows of SQL under NAME (repeatable, order kept)")
@@ -36,6 +40,21 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "returns more fails the run (default 10000000)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  command
+      .add_option("--pool-max-bytes", o.PoolMaxBytes,
+                  "the most bytes (of text and blobs, and 8 a cell) a data pool query may "
+                  "return, with an optional unit (KiB, MiB, GiB); one that returns more fails "
+                  "the run (default 256MiB)")
+      ->type_name("SIZE")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::PositiveNumber);
+  command
+      .add_option("--query-time-limit", FQueryTimeLimit,
+                  "the longest, in seconds, each query (--dataset, the form's, the data "
+                  "pool's) may run; one that runs longer is stopped and fails the run (0: no "
+                  "limit; default 300, or the form's QueryTimeLimit)")
+      ->type_name("S")
+      ->check(CLI::Range(0, TCustomConnection::kMaxQueryTimeLimit));
   command
       .add_option("--image-dir", o.ImageDirs,
                   "a folder image files may also be read from (repeatable; the template's "
@@ -71,6 +90,8 @@ void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
     o.Postfix = FPostfix;
   if (command.count("--steps"))
     o.Steps = FSteps;
+  if (command.count("--query-time-limit"))
+    o.QueryTimeLimit = FQueryTimeLimit;
   o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
 }
 

@@ -27,6 +27,7 @@ class TReportArgs {
   std::string FPostfix;
   std::string FSteps;
   std::string FUnfilled = "keep";
+  int FQueryTimeLimit = 0;
 };
 
 }  // namespace merivo::cli

@@ -4,6 +4,7 @@
 #include "cli/ValuesFile.h"
 #include "datasets/DataSetClasses.h"
 #include "datasets/PgConnection.h"
+#include "datasets/PgConnectionString.h"
 #include "datasets/Query.h"
 #include "datasets/SQLiteConnection.h"
 #include "framework/SystemCalls.h"
@@ -31,11 +32,6 @@ void RegisterFormClasses() {
     return true;
   }();
   (void)registered;
-}
-
-// Whether --db names a PostgreSQL database rather than a SQLite file.
-bool IsPostgresUri(const std::string& database) {
-  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
 }  // namespace
@@ -98,13 +94,13 @@ void TReportForm::Save(const std::string& fileName) {
 }
 
 void TReportForm::SetDatabase(const std::string& database) {
-  const bool postgres = IsPostgresUri(database);
+  const bool postgres = IsPgConnectionString(database);
   auto* pg = dynamic_cast<TPgConnection*>(FDatabase);
   auto* sqlite = dynamic_cast<TSQLiteConnection*>(FDatabase);
   if (FDatabase && (postgres ? !pg : !sqlite)) {
-    throw EUsageError("--db gives a " + std::string(postgres ? "PostgreSQL" : "SQLite") +
-                      " database, but the form's connection " + FDatabase->Name() +
-                      " is of the other kind");
+    throw EUsageError(
+        "--db (or MERIVO_DB) gives a " + std::string(postgres ? "PostgreSQL" : "SQLite") +
+        " database, but the form's connection " + FDatabase->Name() + " is of the other kind");
   }
   if (!FDatabase) {
     if (postgres)
@@ -154,10 +150,11 @@ void TReportForm::Apply(const TRenderOptions& options) {
     report.SetFilename(options.TemplateFile);
   if (!options.DatabaseFile.empty())
     SetDatabase(options.DatabaseFile);
-  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
-    if (auto* connection = dynamic_cast<TCustomConnection*>(FRoot->Components(i)))
-      connection->SetReadOnly(true);
-  }
+  ForEachConnection([&](TCustomConnection& connection) {
+    connection.SetReadOnly(true);
+    if (options.QueryTimeLimit)
+      connection.SetQueryTimeLimit(*options.QueryTimeLimit);
+  });
   for (const auto& [name, sql] : options.Datasets)
     BindDataset(name, sql);
 
@@ -192,6 +189,17 @@ void TReportForm::Apply(const TRenderOptions& options) {
                       : TWROnTagEvent());
 }
 
+void TReportForm::ForEachConnection(const std::function<void(TCustomConnection&)>& visit) const {
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    if (auto* connection = dynamic_cast<TCustomConnection*>(FRoot->Components(i)))
+      visit(*connection);
+  }
+}
+
+void TReportForm::SetOnWarning(const std::function<void(const std::string&)>& warn) const {
+  ForEachConnection([&](TCustomConnection& connection) { connection.SetOnWarning(warn); });
+}
+
 std::string TReportForm::PoolEntryName(int index) const {
   const TPoolEntries& pool = FReport->Pool();
   return index < static_cast<int>(pool.Count()) ? pool.Entry(static_cast<size_t>(index)).Name
@@ -200,6 +208,14 @@ std::string TReportForm::PoolEntryName(int index) const {
 
 void TReportForm::OpenDatasets() {
   batch::OpenReportDatasets(*FReport);
+}
+
+TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
+  TInputFiles inputs = batch::ReportInputs(*FReport, FDatabase);
+  inputs.Add(options.FormFile, "the form file " + options.FormFile);
+  if (options.ValuesFile != "-")
+    inputs.Add(options.ValuesFile, "the values file " + options.ValuesFile);
+  return inputs;
 }
 
 }  // namespace merivo::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,17 +31,23 @@ class TReportForm {
   void Apply(const TRenderOptions& options);
   // Opens every bound query; Exception naming the binding when one fails.
   void OpenDatasets();
+  // The files the report is made from: the template, the database file, the form and the
+  // values file of the options.
+  TInputFiles InputFiles(const TRenderOptions& options) const;
 
   TMerivo& Report() const { return *FReport; }
   // The connection, or null when the definition has none.
   TCustomConnection* Database() const { return FDatabase; }
+  // Where the warnings of every connection go.
+  void SetOnWarning(const std::function<void(const std::string&)>& warn) const;
   // The name of the n-th entry of the report's pool.
   std::string PoolEntryName(int index) const;
 
  private:
   void FindComponents(const std::string& fileName);
+  void ForEachConnection(const std::function<void(TCustomConnection&)>& visit) const;
   // The connection to the database given on the command line: a SQLite file, or a
-  // PostgreSQL URI.
+  // PostgreSQL connection string.
   void SetDatabase(const std::string& database);
   void BindDataset(const std::string& name, const std::string& sql);
 

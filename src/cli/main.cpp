@@ -7,9 +7,11 @@
 #include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
+#include "cli/Messages.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
+#include "wordproc/docx/Warnings.h"
 
 namespace {
 
@@ -39,14 +41,17 @@ const char* CommandNamed(int argc, char** argv) {
 }
 
 int UsageError(const std::string& message, const std::string& command) {
-  std::fprintf(stderr, "merivo: %s\nRun 'merivo %s--help' for more information.\n", message.c_str(),
-               command.c_str());
+  std::fprintf(stderr, "%sRun 'merivo %s--help' for more information.\n",
+               merivo::cli::MessageLine(message).c_str(), command.c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the word processor warns of goes out as the command's own messages do.
+  merivo::wordproc::SetWarningHandler(
+      [](const std::string& message) { merivo::cli::PrintMessage("warning: " + message); });
   CLI::App app{"Merivo fills Word templates with data and saves, prints or shows the report.",
                "merivo"};
   app.set_version_flag("--version", std::string("merivo ") + MERIVO_VERSION);
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
       return UsageError(e.what(), std::string(entry.Name) + " ");
     } catch (const std::exception& e) {
       const std::string doing = std::string("running the ") + entry.Name + " command";
-      std::fprintf(stderr, "merivo: %s\n", merivo::cli::ErrorText(e, doing).c_str());
+      merivo::cli::PrintMessage(merivo::cli::ErrorText(e, doing));
       return 1;
     }
   }

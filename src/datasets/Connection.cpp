@@ -1,6 +1,6 @@
 #include "datasets/Connection.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "datasets/Query.h"
 #include "framework/TypInfo.h"
@@ -9,7 +9,7 @@ namespace merivo {
 
 TCustomConnection::~TCustomConnection() {
   // The derived connection has disconnected; its queries forget it.
-  for (TCustomQuery* query : std::vector<TCustomQuery*>(FClients))
+  for (TCustomQuery* query : std::vector<TCustomQuery*>(FClients.begin(), FClients.end()))
     query->ConnectionGone(this);
 }
 
@@ -18,6 +18,18 @@ void TCustomConnection::SetReadOnly(bool value) {
     return;
   CheckDisconnected("ReadOnly");
   FReadOnly = value;
+}
+
+void TCustomConnection::SetQueryTimeLimit(int seconds) {
+  if (seconds == FQueryTimeLimit)
+    return;
+  CheckDisconnected("QueryTimeLimit");
+  if (seconds < 0 || seconds > kMaxQueryTimeLimit) {
+    throw Exception(DisplayName() + ": QueryTimeLimit must be from 0 to " +
+                    std::to_string(kMaxQueryTimeLimit) + " seconds, not " +
+                    std::to_string(seconds));
+  }
+  FQueryTimeLimit = seconds;
 }
 
 void TCustomConnection::CheckDisconnected(const std::string& property) const {
@@ -34,25 +46,27 @@ void TCustomConnection::Close() {
   if (!Connected())
     return;
   // Unprepare takes each query off the list.
-  const std::vector<TCustomQuery*> clients = FClients;
+  const std::vector<TCustomQuery*> clients(FClients.begin(), FClients.end());
   for (TCustomQuery* query : clients)
     query->Unprepare();
   DoDisconnect();
 }
 
 void TCustomConnection::AddClient(TCustomQuery* query) {
-  if (std::find(FClients.begin(), FClients.end(), query) == FClients.end())
-    FClients.push_back(query);
+  FClients.insert(query);
 }
 
 void TCustomConnection::RemoveClient(TCustomQuery* query) {
-  FClients.erase(std::remove(FClients.begin(), FClients.end(), query), FClients.end());
+  FClients.erase(query);
 }
 
 void TCustomConnection::DefineProperties(TPropertyList& props) {
   TComponent::DefineProperties(props);
   props.AddBoolean(
       "ReadOnly", [this] { return FReadOnly; }, [this](bool v) { SetReadOnly(v); });
+  props.AddInt(
+      "QueryTimeLimit", [this] { return FQueryTimeLimit; }, [this](int v) { SetQueryTimeLimit(v); },
+      0, kMaxQueryTimeLimit);
 }
 
 }  // namespace merivo

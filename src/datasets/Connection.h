@@ -1,7 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "framework/Classes.h"
 
@@ -21,6 +22,19 @@ class TCustomConnection : public TComponent {
   bool ReadOnly() const { return FReadOnly; }
   // Exception while connected.
   void SetReadOnly(bool value);
+
+  // The longest a query on the connection may run, in seconds; 0 is no limit. A query
+  // that runs longer is stopped and fails. Exception while connected.
+  static constexpr int kDefaultQueryTimeLimit = 300;
+  static constexpr int kMaxQueryTimeLimit = 2'147'483;  // in milliseconds still an int
+  int QueryTimeLimit() const { return FQueryTimeLimit; }
+  void SetQueryTimeLimit(int seconds);
+
+  // Where what the database has to say beside the results goes (the server's notices, the
+  // connection's own warnings), one line at a time; without a handler, nowhere.
+  void SetOnWarning(std::function<void(const std::string&)> handler) {
+    FOnWarning = std::move(handler);
+  }
 
   virtual bool Connected() const = 0;
   // Connects; does nothing when connected. Exception naming the database when it
@@ -43,6 +57,10 @@ class TCustomConnection : public TComponent {
   virtual void DoDisconnect() = 0;
   // Exception naming the connection and the property while connected.
   void CheckDisconnected(const std::string& property) const;
+  void Warn(const std::string& text) const {
+    if (FOnWarning)
+      FOnWarning(text);
+  }
   // The connection's name in messages: its Name, or its class name.
   std::string DisplayName() const { return Name().empty() ? ClassName() : Name(); }
 
@@ -52,7 +70,9 @@ class TCustomConnection : public TComponent {
   void RemoveClient(TCustomQuery* query);
 
   bool FReadOnly = false;
-  std::vector<TCustomQuery*> FClients;
+  int FQueryTimeLimit = kDefaultQueryTimeLimit;
+  std::function<void(const std::string&)> FOnWarning;
+  std::unordered_set<TCustomQuery*> FClients;
 };
 
 }  // namespace merivo

@@ -60,9 +60,8 @@ void TFieldDef::DefineProperties(TPropertyList& props) {
   props.AddString(
       "DisplayLabel", [this] { return FDisplayLabel; },
       [this](const std::string& v) { FDisplayLabel = v; });
-  props.AddInteger(
-      "DisplayWidth", [this] { return FDisplayWidth; },
-      [this](int64_t v) { FDisplayWidth = static_cast<int>(v); });
+  props.AddInt(
+      "DisplayWidth", [this] { return FDisplayWidth; }, [this](int v) { FDisplayWidth = v; });
 }
 
 TFieldDefs::TFieldDefs(TPersistent* owner)

@@ -4,36 +4,6 @@
 
 namespace merivo {
 
-namespace {
-
-// Whether value may stand in a field of that type; an integer is widened for float
-// and currency fields.
-bool FitValue(TFieldValue& value, TFieldType type) {
-  if (std::holds_alternative<std::monostate>(value))
-    return true;
-  switch (type) {
-    case TFieldType::ftUnknown:
-      return true;
-    case TFieldType::ftString:
-    case TFieldType::ftBlob:
-      return std::holds_alternative<std::string>(value);
-    case TFieldType::ftInteger:
-      return std::holds_alternative<int64_t>(value);
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-      if (const auto* i = std::get_if<int64_t>(&value))
-        value = static_cast<double>(*i);
-      return std::holds_alternative<double>(value);
-    case TFieldType::ftBoolean:
-      return std::holds_alternative<bool>(value);
-    case TFieldType::ftDateTime:
-      return std::holds_alternative<TDateTime>(value);
-  }
-  return false;
-}
-
-}  // namespace
-
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner), FFieldDefs(this) {}
 
 TMemDataSet::~TMemDataSet() {
@@ -58,14 +28,6 @@ void TMemDataSet::AppendRecord(TRecord values) {
   if (static_cast<int>(values.size()) != FFieldDefs.Count()) {
     throw Exception(DisplayName() + ": A record of " + std::to_string(values.size()) +
                     " values does not fit " + std::to_string(FFieldDefs.Count()) + " fields");
-  }
-  for (int i = 0; i < FFieldDefs.Count(); ++i) {
-    const TFieldDef& def = *FFieldDefs.Items(i);
-    if (!FitValue(values[static_cast<size_t>(i)], def.DataType())) {
-      throw Exception(DisplayName() + ": The value '" +
-                      FieldValueText(values[static_cast<size_t>(i)]) + "' does not fit field " +
-                      def.Name() + " (" + FieldTypeName(def.DataType()) + ")");
-    }
   }
   FRecords.push_back(std::move(values));
 }

@@ -22,9 +22,10 @@ class TMemDataSet : public TDataSet {
   // the length of the widest value. Exception while open.
   void AddFieldDef(const std::string& name, TFieldType dataType,
                    const std::string& displayLabel = "", int displayWidth = 0);
-  // Appends a record of one value per field definition, each null or of the field's
-  // type (an integer is taken for a float or currency field). Exception while open,
-  // and when the values do not fit the definitions.
+  // Appends a record of one value per field definition. Each value is kept as it comes,
+  // also one of another kind than its field's type (a real in an integer field, text in
+  // a date field), as a query's records hold them. Exception while open, and when the
+  // count of values is not that of the definitions.
   void AppendRecord(TRecord values);
 
   void DefineProperties(TPropertyList& props) override;

@@ -1,6 +1,6 @@
 #include "datasets/PgConnection.h"
 
-#include <charconv>
+#include <algorithm>
 
 #include "datasets/PgConnectionString.h"
 #include "datasets/PgLibrary.h"
@@ -12,26 +12,14 @@ namespace merivo {
 
 namespace {
 
-// The session as the queries read it: ISO dates, money in the "C" locale, text in UTF-8.
+// The session as the queries read it: ISO dates, money in the "C" locale, text in UTF-8,
+// backslashes in standard strings as plain characters.
 constexpr const char* kSessionSettings =
     "SET DateStyle = ISO, YMD; SET IntervalStyle = postgres; SET lc_monetary = 'C'; "
-    "SET client_encoding = 'UTF8'";
+    "SET client_encoding = 'UTF8'; SET standard_conforming_strings = on";
 
-// A URI's percent-encoded text as libpq reads it.
-std::string PercentDecoded(const std::string& text) {
-  std::string decoded;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned int byte = 0;
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::from_chars(text.data() + i + 1, text.data() + i + 3, byte, 16).ptr ==
-            text.data() + i + 3) {
-      decoded += static_cast<char>(byte);
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
+bool IsOn(const char* value) {
+  return value && std::string(value) == "on";
 }
 
 }  // namespace
@@ -66,6 +54,13 @@ void TPgConnection::SetStatementTimeout(int value) {
   FStatementTimeout = value;
 }
 
+int64_t TPgConnection::TimeLimit() const {
+  const int64_t query = int64_t{QueryTimeLimit()} * 1000;
+  if (query == 0 || FStatementTimeout == 0)
+    return std::max<int64_t>(query, FStatementTimeout);
+  return std::min<int64_t>(query, FStatementTimeout);
+}
+
 std::string TPgConnection::DatabaseText() const {
   return PgMaskedPassword(FConnectionString);
 }
@@ -78,13 +73,9 @@ TCustomQuery* TPgConnection::NewQuery(TComponent* owner) {
 
 std::string TPgConnection::Hidden(const std::string& message) const {
   std::string result = message;
-  const std::string password = PgPassword(FConnectionString);
-  for (const std::string& secret : {password, PercentDecoded(password)}) {
-    if (secret.empty())
-      continue;
-    for (size_t p = result.find(secret); p != std::string::npos; p = result.find(secret, p + 3)) {
+  for (const std::string& secret : PgSecrets(FConnectionString)) {
+    for (size_t p = result.find(secret); p != std::string::npos; p = result.find(secret, p + 3))
       result.replace(p, secret.size(), "***");
-    }
   }
   return result;
 }
@@ -99,23 +90,49 @@ std::string TPgConnection::ErrorText() const {
 void TPgConnection::DoConnect() {
   if (FConnectionString.empty())
     throw Exception(DisplayName() + ": No connection string is set");
-  std::unique_ptr<pg_conn, TCloser> handle(Libpq().PQconnectdb(FConnectionString.c_str()));
+  std::unique_ptr<pg_conn, TCloser> handle(
+      Libpq().PQconnectdb(PgLibpqForm(FConnectionString).c_str()));
   FHandle = std::move(handle);
   if (!FHandle || Libpq().PQstatus(FHandle.get()) != CONNECTION_OK) {
     const std::string reason = FHandle ? ErrorText() : "out of memory";
     FHandle.reset();
     throw Exception("Cannot connect to " + DatabaseText() + ": " + reason);
   }
+  Libpq().PQsetNoticeReceiver(FHandle.get(), &TPgConnection::OnNotice, this);
   try {
     std::string settings = kSessionSettings;
     if (ReadOnly())
       settings += "; SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
-    settings += "; SET statement_timeout = " + std::to_string(FStatementTimeout);
+    settings += "; SET statement_timeout = " + std::to_string(TimeLimit());
     Command(settings);
   } catch (...) {
     FHandle.reset();
     throw;
   }
+  if (ReadOnly() && IsOn(Libpq().PQparameterStatus(FHandle.get(), "is_superuser"))) {
+    const char* role = Libpq().PQparameterStatus(FHandle.get(), "session_authorization");
+    Warn("the PostgreSQL role " + std::string(role ? role : "") +
+         " is a superuser, which a read-only transaction does not hold back: connect as a role "
+         "with only SELECT rights");
+  }
+}
+
+void TPgConnection::OnNotice(void* self, const PGresult* notice) {
+  const auto& connection = *static_cast<const TPgConnection*>(self);
+  const char* severity = Libpq().PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* primary = Libpq().PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  connection.Warn("PostgreSQL " + std::string(severity ? severity : "NOTICE") + ": " +
+                  connection.Hidden(primary ? primary : ""));
+}
+
+void TPgConnection::KeepStandardStrings(const std::string& who, const std::string& sql) {
+  if (IsOn(Libpq().PQparameterStatus(FHandle.get(), "standard_conforming_strings")))
+    return;
+  Command("SET standard_conforming_strings = on");
+  throw Exception(who +
+                  "refused: the query turned standard_conforming_strings off, which must "
+                  "stay on (read-only)" +
+                  InQuery(Hidden(sql)));
 }
 
 void TPgConnection::DoDisconnect() {
@@ -144,9 +161,9 @@ void TPgConnection::DefineProperties(TPropertyList& props) {
   props.AddString(
       "ConnectionString", [this] { return PgWithoutPassword(FConnectionString); },
       [this](const std::string& v) { SetConnectionString(v); });
-  props.AddInteger(
+  props.AddInt(
       "StatementTimeout", [this] { return FStatementTimeout; },
-      [this](int64_t v) { SetStatementTimeout(static_cast<int>(v)); });
+      [this](int v) { SetStatementTimeout(v); });
 }
 
 }  // namespace merivo

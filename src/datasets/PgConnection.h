@@ -31,9 +31,12 @@ class TPgConnection : public TCustomConnection {
   // Exception while connected.
   void SetConnectionString(const std::string& value);
   // The longest a statement may run, in milliseconds, after which the server stops
-  // it; 0, the default, is no limit. Exception while connected.
+  // it; 0, the default, is no limit beyond QueryTimeLimit. Exception while connected.
   int StatementTimeout() const { return FStatementTimeout; }
   void SetStatementTimeout(int value);
+  // The limit a statement runs under, in milliseconds: the shorter of StatementTimeout and
+  // QueryTimeLimit; 0 for none.
+  int64_t TimeLimit() const;
 
   bool Connected() const override { return FHandle != nullptr; }
   std::string DatabaseText() const override;
@@ -51,6 +54,10 @@ class TPgConnection : public TCustomConnection {
   TPgResult Command(const std::string& sql);
   std::string ErrorText() const;
   std::string Hidden(const std::string& message) const;
+  // After a statement: Exception refusing it (naming who and the query) when it turned
+  // standard_conforming_strings off, which is set on again; the doubling of quotes in
+  // values put into queries relies on it.
+  void KeepStandardStrings(const std::string& who, const std::string& sql);
 
   void DefineProperties(TPropertyList& props) override;
 
@@ -59,6 +66,8 @@ class TPgConnection : public TCustomConnection {
   void DoDisconnect() override;
 
  private:
+  static void OnNotice(void* self, const pg_result* notice);
+
   struct TCloser {
     void operator()(pg_conn* handle) const;
   };

@@ -35,6 +35,7 @@ TLibpq Load() {
   Bind(library, "PQcancel", api.PQcancel);
   Bind(library, "PQclear", api.PQclear);
   Bind(library, "PQconnectdb", api.PQconnectdb);
+  Bind(library, "PQconsumeInput", api.PQconsumeInput);
   Bind(library, "PQdescribePrepared", api.PQdescribePrepared);
   Bind(library, "PQerrorMessage", api.PQerrorMessage);
   Bind(library, "PQexec", api.PQexec);
@@ -49,12 +50,16 @@ TLibpq Load() {
   Bind(library, "PQgetisnull", api.PQgetisnull);
   Bind(library, "PQgetlength", api.PQgetlength);
   Bind(library, "PQgetvalue", api.PQgetvalue);
+  Bind(library, "PQisBusy", api.PQisBusy);
   Bind(library, "PQnfields", api.PQnfields);
+  Bind(library, "PQparameterStatus", api.PQparameterStatus);
   Bind(library, "PQprepare", api.PQprepare);
   Bind(library, "PQresultErrorField", api.PQresultErrorField);
   Bind(library, "PQresultStatus", api.PQresultStatus);
   Bind(library, "PQsendQueryPrepared", api.PQsendQueryPrepared);
+  Bind(library, "PQsetNoticeReceiver", api.PQsetNoticeReceiver);
   Bind(library, "PQsetSingleRowMode", api.PQsetSingleRowMode);
+  Bind(library, "PQsocket", api.PQsocket);
   Bind(library, "PQstatus", api.PQstatus);
   Bind(library, "PQtransactionStatus", api.PQtransactionStatus);
   Bind(library, "PQunescapeBytea", api.PQunescapeBytea);

@@ -11,6 +11,7 @@ struct TLibpq {
   decltype(&::PQcancel) PQcancel;
   decltype(&::PQclear) PQclear;
   decltype(&::PQconnectdb) PQconnectdb;
+  decltype(&::PQconsumeInput) PQconsumeInput;
   decltype(&::PQdescribePrepared) PQdescribePrepared;
   decltype(&::PQerrorMessage) PQerrorMessage;
   decltype(&::PQexec) PQexec;
@@ -25,12 +26,16 @@ struct TLibpq {
   decltype(&::PQgetisnull) PQgetisnull;
   decltype(&::PQgetlength) PQgetlength;
   decltype(&::PQgetvalue) PQgetvalue;
+  decltype(&::PQisBusy) PQisBusy;
   decltype(&::PQnfields) PQnfields;
+  decltype(&::PQparameterStatus) PQparameterStatus;
   decltype(&::PQprepare) PQprepare;
   decltype(&::PQresultErrorField) PQresultErrorField;
   decltype(&::PQresultStatus) PQresultStatus;
   decltype(&::PQsendQueryPrepared) PQsendQueryPrepared;
+  decltype(&::PQsetNoticeReceiver) PQsetNoticeReceiver;
   decltype(&::PQsetSingleRowMode) PQsetSingleRowMode;
+  decltype(&::PQsocket) PQsocket;
   decltype(&::PQstatus) PQstatus;
   decltype(&::PQtransactionStatus) PQtransactionStatus;
   decltype(&::PQunescapeBytea) PQunescapeBytea;

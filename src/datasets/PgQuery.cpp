@@ -1,9 +1,15 @@
 #include "datasets/PgQuery.h"
 
-#include <charconv>
+#include <poll.h>
 
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+
+#include "datasets/PgCancelOnSignal.h"
 #include "datasets/PgColumns.h"
 #include "datasets/PgLibrary.h"
+#include "datasets/PgRefusedFunctions.h"
 #include "datasets/PgStatementText.h"
 #include "datasets/QueryMessages.h"
 
@@ -43,6 +49,27 @@ const char* ParamText(const TFieldValue& value, std::string& text) {
   return text.c_str();
 }
 
+// The SQLSTATE of a statement the server stopped: its statement_timeout or a cancel request.
+constexpr const char* kQueryCanceled = "57014";
+
+// Waits until a result can be read without waiting, or until the deadline: false then.
+bool AwaitResult(PGconn* handle, std::chrono::steady_clock::time_point deadline) {
+  while (Libpq().PQisBusy(handle)) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    pollfd socket{Libpq().PQsocket(handle), POLLIN, 0};
+    const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+    // A failure to read leaves the reason for PQgetResult to report.
+    if (ready > 0 && !Libpq().PQconsumeInput(handle))
+      return true;
+    if (ready < 0 && errno != EINTR)
+      return true;
+  }
+  return true;
+}
+
 void Cancel(PGconn* handle) {
   PGcancel* cancel = Libpq().PQgetCancel(handle);
   if (!cancel)
@@ -75,6 +102,10 @@ void TPgQuery::InternalPrepare(const std::string& sql, std::vector<std::string>&
   TPgStatementText text = PgStatementText(sql);
   if (text.MoreStatements)
     throw Exception(Who() + kOneStatementOnly + InQuery(sql));
+  if (const std::string function = PgRefusedFunction(text.Names);
+      !function.empty() && MustOnlyRead()) {
+    throw Exception(Who() + kReadOnlyRefusal + ": it calls " + function + InQuery(sql));
+  }
   const std::string name = connection.NewStatementName();
   const TPgResult prepared(Libpq().PQprepare(connection.Handle(), name.c_str(), text.Text.c_str(),
                                              static_cast<int>(text.ParamNames.size()), nullptr));
@@ -119,20 +150,44 @@ void TPgQuery::InternalUnprepare() {
 }
 
 std::string TPgQuery::Fetch(const std::vector<TFieldValue>& paramValues, TQueryResult& result) {
-  PGconn* handle = PgConnection().Handle();
+  TPgConnection& connection = PgConnection();
+  PGconn* handle = connection.Handle();
   std::vector<std::string> texts(paramValues.size());
   std::vector<const char*> values;
   for (size_t i = 0; i < paramValues.size(); ++i)
     values.push_back(ParamText(paramValues[i], texts[i]));
+  // Past the time limit the server is asked to stop the statement, should its own
+  // statement_timeout not have done so (a query may have changed it). The server counts
+  // from when the statement reaches it, by its own clock: a statement it cancelled within
+  // a little of the limit ran into that timeout.
+  const int64_t limit = connection.TimeLimit();
+  const auto started = std::chrono::steady_clock::now();
+  constexpr std::chrono::milliseconds kClockSlack{100};
+  bool overTime = false;
+  auto timedOut = [&](const PGresult* failed) {
+    const char* state = Libpq().PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+    return overTime || (limit > 0 && state && std::string(state) == kQueryCanceled &&
+                        std::chrono::steady_clock::now() - started + kClockSlack >=
+                            std::chrono::milliseconds(limit));
+  };
   if (!Libpq().PQsendQueryPrepared(handle, FStatementName.c_str(), static_cast<int>(values.size()),
                                    values.data(), nullptr, nullptr, 0)) {
-    return PgConnection().ErrorText();
+    return connection.ErrorText();
   }
   Libpq().PQsetSingleRowMode(handle);
+  const TCancelOnSignal cancelOnSignal(handle);
 
   // Every result is read, so the connection is ready for the next statement.
   std::string failure;
-  while (PGresult* raw = Libpq().PQgetResult(handle)) {
+  while (true) {
+    if (limit > 0 && !overTime &&
+        !AwaitResult(handle, started + std::chrono::milliseconds(limit))) {
+      overTime = true;
+      Cancel(handle);
+    }
+    PGresult* raw = Libpq().PQgetResult(handle);
+    if (!raw)
+      break;
     const TPgResult row(raw);
     const ExecStatusType status = Libpq().PQresultStatus(raw);
     if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
@@ -155,7 +210,8 @@ std::string TPgQuery::Fetch(const std::vector<TFieldValue>& paramValues, TQueryR
         Cancel(handle);
       }
     } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && failure.empty()) {
-      failure = Who() + ResultError(raw, PgConnection()) + InQuery(FSQLText);
+      failure = Who() + (timedOut(raw) ? OverTimeLimit(limit) : ResultError(raw, connection)) +
+                InQuery(FSQLText);
     }
   }
   return failure;
@@ -175,6 +231,7 @@ void TPgQuery::InternalExecute(const std::vector<TFieldValue>& paramValues, TQue
   const std::string failure = Fetch(paramValues, result);
   if (onlyRead)
     connection.Command(failure.empty() ? "COMMIT" : "ROLLBACK");
+  connection.KeepStandardStrings(Who(), FSQLText);
   if (!failure.empty())
     throw Exception(failure);
 }

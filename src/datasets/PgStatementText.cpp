@@ -1,5 +1,9 @@
 #include "datasets/PgStatementText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 #include "framework/SysUtils.h"
 
 namespace merivo {
@@ -34,7 +38,7 @@ class TScanner {
                              (FPos < 2 || !IsNamePart(FSql[FPos - 2]));
         Quoted('\'', escapes);
       } else if (c == '"') {
-        Quoted('"', false);
+        QuotedName();
       } else if (c == '-' && next == '-') {
         LineComment();
       } else if (c == '/' && next == '*') {
@@ -44,6 +48,8 @@ class TScanner {
         Copy(2);
       } else if (c == ':' && IsNameStart(next)) {
         Parameter();
+      } else if (IsNamePart(c) && (FPos == 0 || !IsNamePart(FSql[FPos - 1]))) {
+        Word();
       } else {
         if (c == ';')
           FEnded = true;
@@ -81,6 +87,83 @@ class TScanner {
       }
     }
     Copy(p - FPos);
+  }
+
+  // A run of name characters: a name, a keyword or a number, perhaps with a name right
+  // after it (older servers read 1name as 1 and name).
+  void Word() {
+    size_t p = FPos;
+    while (p < FSql.size() && IsNamePart(FSql[p]))
+      ++p;
+    std::string word = FSql.substr(FPos, p - FPos);
+    Copy(p - FPos);
+    const size_t start = word.find_first_not_of("0123456789");
+    if (start == std::string::npos || !IsNameStart(word[start]))
+      return;
+    word.erase(0, start);
+    for (char& ch : word) {
+      if (ch >= 'A' && ch <= 'Z')
+        ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    FResult.Names.push_back(std::move(word));
+  }
+
+  // "..." with "" for a quote; after U& its escapes (\XXXX, \+XXXXXX, or with the escape
+  // character a following UESCAPE 'c' names) stand for the characters they give.
+  void QuotedName() {
+    const bool unicode = FPos >= 2 && FSql[FPos - 1] == '&' &&
+                         (FSql[FPos - 2] == 'U' || FSql[FPos - 2] == 'u') &&
+                         (FPos < 3 || !IsNamePart(FSql[FPos - 3]));
+    const size_t open = FPos;
+    Quoted('"', false);
+    std::string name = FSql.substr(open + 1, FPos - open - 1);
+    if (!name.empty() && name.back() == '"')
+      name.pop_back();
+    for (size_t q = name.find("\"\""); q != std::string::npos; q = name.find("\"\"", q + 1))
+      name.erase(q, 1);
+    FResult.Names.push_back(unicode ? UnicodeEscaped(name, EscapeAfter(FPos)) : name);
+  }
+
+  // The escape character a UESCAPE 'c' clause at or after pos gives; a backslash without one.
+  char EscapeAfter(size_t pos) const {
+    auto skipBlanks = [&] {
+      while (pos < FSql.size() && IsBlank(FSql[pos]))
+        ++pos;
+    };
+    skipBlanks();
+    if (FSql.size() - pos < 7 || !SameText(FSql.substr(pos, 7), "UESCAPE"))
+      return '\\';
+    pos += 7;
+    skipBlanks();
+    if (pos + 2 < FSql.size() && FSql[pos] == '\'' && FSql[pos + 2] == '\'')
+      return FSql[pos + 1];
+    return '\\';
+  }
+
+  static std::string UnicodeEscaped(const std::string& text, char escape) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != escape || i + 1 >= text.size()) {
+        result += text[i];
+      } else if (text[i + 1] == escape) {
+        result += escape;
+        ++i;
+      } else {
+        const bool plus = text[i + 1] == '+';
+        const size_t from = i + (plus ? 2 : 1);
+        const size_t digits = plus ? 6 : 4;
+        uint32_t code = 0;
+        const char* end = text.data() + std::min(text.size(), from + digits);
+        if (from + digits <= text.size() &&
+            std::from_chars(text.data() + from, end, code, 16).ptr == end) {
+          result += Utf8Char(static_cast<char32_t>(code));
+          i = from + digits - 1;
+        } else {
+          result += text[i];
+        }
+      }
+    }
+    return result;
   }
 
   void LineComment() {

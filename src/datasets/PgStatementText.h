@@ -12,6 +12,10 @@ namespace merivo {
 struct TPgStatementText {
   std::string Text;
   std::vector<std::string> ParamNames;
+  // Every name outside literals and comments as the server reads it: a plain name in lower
+  // case (also one right after a number, as in 1name), a quoted one ("...", U&"...") with
+  // its quotes and escapes undone; each part of a qualified name a name of its own.
+  std::vector<std::string> Names;
   // Whether another statement follows the first (blanks, comments and ";" do not count).
   bool MoreStatements = false;
 };

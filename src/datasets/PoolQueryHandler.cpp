@@ -10,7 +10,7 @@ namespace merivo {
 struct TPoolQueryHandler::TState {
   TCustomConnection* Connection = nullptr;
   std::function<std::string(int)> EntryName;
-  int64_t MaxCells = kDefaultMaxCells;
+  TResultLimits Limits{kDefaultMaxCells, kDefaultMaxBytes};
   int Calls = 0;
   std::vector<std::unique_ptr<TCustomQuery>> Results;
 };
@@ -25,7 +25,11 @@ void TPoolQueryHandler::SetEntryNames(std::function<std::string(int index)> entr
 }
 
 void TPoolQueryHandler::SetMaxCells(int64_t value) {
-  FState->MaxCells = value;
+  FState->Limits.MaxCells = value;
+}
+
+void TPoolQueryHandler::SetMaxBytes(int64_t value) {
+  FState->Limits.MaxBytes = value;
 }
 
 int TPoolQueryHandler::QueryCount() const {
@@ -46,7 +50,7 @@ void TPoolQueryHandler::operator()(TObject*, std::string sql, TDataSet*& resultD
     throw Exception(entry + ": no database to run it on");
   std::unique_ptr<TCustomQuery> query(state.Connection->NewQuery(nullptr));
   query->SetReadOnly(true);
-  query->SetMaxCells(state.MaxCells);
+  query->SetLimits(state.Limits);
   query->SQL().SetText(sql);
   try {
     query->Open();

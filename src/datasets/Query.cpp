@@ -20,8 +20,14 @@ std::string UniqueFieldName(const TDataSet& dataSet, const std::string& name) {
 
 void TQueryResult::AddRecord(std::span<const TFieldValue> record) {
   FCells += static_cast<int64_t>(record.size());
-  if (FMaxCells > 0 && FCells > FMaxCells)
-    throw Exception(FOverLimit);
+  if (FLimits.MaxCells > 0 && FCells > FLimits.MaxCells)
+    throw Exception(FOverLimit("cells"));
+  for (const TFieldValue& value : record) {
+    const auto* text = std::get_if<std::string>(&value);
+    FBytes += 8 + (text ? static_cast<int64_t>(text->size()) : 0);
+  }
+  if (FLimits.MaxBytes > 0 && FBytes > FLimits.MaxBytes)
+    throw Exception(FOverLimit("bytes"));
   FRecords.Add(record);
 }
 
@@ -106,8 +112,11 @@ void TCustomQuery::InternalOpen() {
     }
     values.push_back(*value);
   }
-  TQueryResult result(FMaxCells, Who() + "the result holds more than " + std::to_string(FMaxCells) +
-                                     " cells, the limit" + InQuery(FPreparedSQL));
+  TQueryResult result(FLimits, [this](const std::string& what) {
+    const int64_t limit = what == "cells" ? FLimits.MaxCells : FLimits.MaxBytes;
+    return Who() + "the result holds more than " + std::to_string(limit) + " " + what +
+           ", the limit" + InQuery(FPreparedSQL);
+  });
   InternalExecute(values, result);
 
   const std::vector<TQueryColumn>& columns = result.Columns();

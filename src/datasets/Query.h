@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,22 +22,31 @@ struct TQueryColumn {
   int Size = 0;
 };
 
-// The result of running a query: its columns and records, held to a limit of cells.
+// The most a query's result may hold: cells (records times fields) and bytes (of text and
+// blobs, and 8 for each cell), each 0 for no limit.
+struct TResultLimits {
+  int64_t MaxCells = 0;
+  int64_t MaxBytes = 0;
+};
+
+// The result of running a query: its columns and records, held to its limits as the
+// records arrive.
 class TQueryResult {
  public:
-  // maxCells 0: no limit; overLimit is the message when the records would pass it.
-  TQueryResult(int64_t maxCells, std::string overLimit)
-      : FMaxCells(maxCells), FOverLimit(std::move(overLimit)) {}
+  // overLimit gives the message when the records would pass a limit ("cells", "bytes").
+  TQueryResult(TResultLimits limits, std::function<std::string(const std::string& what)> overLimit)
+      : FLimits(limits), FOverLimit(std::move(overLimit)) {}
 
   std::vector<TQueryColumn>& Columns() { return FColumns; }
   TPackedRecords& Records() { return FRecords; }
-  // Exception with the over-limit message when the record would pass the limit.
+  // Exception with the over-limit message when the record would pass a limit.
   void AddRecord(std::span<const TFieldValue> record);
 
  private:
-  int64_t FMaxCells;
-  std::string FOverLimit;
+  TResultLimits FLimits;
+  std::function<std::string(const std::string&)> FOverLimit;
   int64_t FCells = 0;
+  int64_t FBytes = 0;
   std::vector<TQueryColumn> FColumns;
   TPackedRecords FRecords;
 };
@@ -64,9 +74,9 @@ class TCustomQuery : public TDataSet {
   // the connection allows.
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
-  // The most cells (records times fields) a result may hold; 0, the default, is no limit.
-  int64_t MaxCells() const { return FMaxCells; }
-  void SetMaxCells(int64_t value) { FMaxCells = value; }
+  // The most a result may hold; no limit by default.
+  const TResultLimits& Limits() const { return FLimits; }
+  void SetLimits(TResultLimits value) { FLimits = value; }
 
   // Prepares the statement now; Exception with the database's message, and when the
   // text holds more than one statement or one that returns no rows.
@@ -110,7 +120,7 @@ class TCustomQuery : public TDataSet {
   TCustomConnection* FConnection = nullptr;
   TParams FParams;
   bool FReadOnly = false;
-  int64_t FMaxCells = 0;
+  TResultLimits FLimits;
   // The connection and text the statement was prepared for.
   TCustomConnection* FPreparedOn = nullptr;
   std::string FPreparedSQL;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace merivo {
@@ -11,6 +12,9 @@ inline constexpr const char* kReturnsNoRows =
     "SELECT";
 inline constexpr const char* kReadOnlyRefusal =
     "refused: the query would change the database, and it may only read (read-only)";
+
+// Why a query was stopped: it ran longer than the limit, in milliseconds.
+std::string OverTimeLimit(int64_t milliseconds);
 
 // " (query: SQL)" for the end of a message, the query cut to its first 200 characters
 // so that a huge value pasted into it does not flood the message.

@@ -34,9 +34,11 @@ TFieldType FieldTypeOfDeclared(const std::string& declared) {
   // SQLite's own affinity rules.
   if (Contains(type, "INT"))
     return TFieldType::ftInteger;
-  if (Contains(type, "REAL") || Contains(type, "FLOA") || Contains(type, "DOUB")) {
+  if (Contains(type, "REAL") || Contains(type, "FLOA") || Contains(type, "DOUB"))
     return TFieldType::ftFloat;
-  }
+  // Of the types SQLite gives numeric affinity, those that name a number.
+  if (word == "NUMERIC" || word == "DECIMAL")
+    return TFieldType::ftFloat;
   return TFieldType::ftString;
 }
 
@@ -82,8 +84,7 @@ TFieldValue ToFieldType(const TFieldValue& stored, TFieldType type) {
       break;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (integer)
-        return static_cast<double>(*integer);
+      // An integer stays one: a double would lose the digits of a large one.
       if (double d = 0; text && TryParseNumber(*text, d) && std::isfinite(d))
         return d;
       break;

@@ -1,14 +1,16 @@
 #include "datasets/SQLiteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "datasets/QueryMessages.h"
 #include "datasets/SQLiteQuery.h"
+#include "framework/SystemCalls.h"
 #include "framework/TypInfo.h"
 
 namespace merivo {
@@ -44,8 +46,14 @@ bool Listed(const std::array<const char*, N>& list, const char* name) {
 // holds changes that reading it immutable would miss.
 bool NeedsImmutable(const std::string& fileName) {
   std::array<char, 20> header{};
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in.read(header.data(), header.size()) || header[18] != 2 || header[19] != 2)
+  // A FIFO put in the file's place is not waited on.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const bool read = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
+  if (fd >= 0)
+    ::close(fd);
+  if (!read || header[18] != 2 || header[19] != 2)
     return false;
   std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
   if (folder.empty())
@@ -123,6 +131,20 @@ TCustomQuery* TSQLiteConnection::NewQuery(TComponent* owner) {
   return query;
 }
 
+TSQLiteConnection::TTimeLimit::TTimeLimit(TSQLiteConnection& connection) : FConnection(connection) {
+  FConnection.FOverTime = false;
+  if (const int seconds = FConnection.QueryTimeLimit(); seconds > 0)
+    FConnection.FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+}
+
+int TSQLiteConnection::Progress(void* self) {
+  auto& connection = *static_cast<TSQLiteConnection*>(self);
+  if (!connection.FDeadline || std::chrono::steady_clock::now() < *connection.FDeadline)
+    return 0;
+  connection.FOverTime = true;
+  return 1;
+}
+
 int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const char* arg2,
                                  const char*, const char*) {
   auto& connection = *static_cast<TSQLiteConnection*>(self);
@@ -164,9 +186,10 @@ void TSQLiteConnection::DoConnect() {
   if (FDatabaseName.empty())
     throw Exception(DisplayName() + ": No database file name is set");
   const std::string cannotOpen = "Cannot open database " + FDatabaseName + ": ";
-  std::error_code ec;
-  if (std::filesystem::is_directory(FDatabaseName, ec))
-    throw Exception(cannotOpen + "it is a folder, not a database file");
+  // SQLite would wait on a FIFO for ever; a folder or a device holds no database either.
+  const TFileKind kind = FileKind(FDatabaseName);
+  if (kind != TFileKind::Missing && kind != TFileKind::Regular)
+    throw Exception(cannotOpen + "it is " + FileKindText(kind) + ", not a database file");
 
   std::string target = FDatabaseName;
   int flags = ReadOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -188,6 +211,8 @@ void TSQLiteConnection::DoConnect() {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(db, FBusyTimeout);
   sqlite3_set_authorizer(db, &TSQLiteConnection::Authorize, this);
+  // Every thousand steps of SQLite's machine a running statement looks at the clock.
+  sqlite3_progress_handler(db, 1000, &TSQLiteConnection::Progress, this);
   // SQLite reads the file lazily; reading the schema now tells a file that is not a
   // database at once.
   const int check =
@@ -232,9 +257,8 @@ void TSQLiteConnection::DefineProperties(TPropertyList& props) {
   props.AddString(
       "DatabaseName", [this] { return FDatabaseName; },
       [this](const std::string& v) { SetDatabaseName(v); });
-  props.AddInteger(
-      "BusyTimeout", [this] { return FBusyTimeout; },
-      [this](int64_t v) { SetBusyTimeout(static_cast<int>(v)); });
+  props.AddInt(
+      "BusyTimeout", [this] { return FBusyTimeout; }, [this](int v) { SetBusyTimeout(v); });
 }
 
 }  // namespace merivo

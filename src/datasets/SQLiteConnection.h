@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datasets/Connection.h"
@@ -45,6 +47,20 @@ class TSQLiteConnection : public TCustomConnection {
   // Why the authorizer refused the statement last prepared; empty when it did not.
   const std::string& Refusal() const { return FRefusal; }
 
+  // A query's run against the time limit: while it lives, a statement running past
+  // QueryTimeLimit (counted from its making) is interrupted, and Passed says so.
+  class TTimeLimit {
+   public:
+    explicit TTimeLimit(TSQLiteConnection& connection);
+    ~TTimeLimit() { FConnection.FDeadline.reset(); }
+    TTimeLimit(const TTimeLimit&) = delete;
+    TTimeLimit& operator=(const TTimeLimit&) = delete;
+    bool Passed() const { return FConnection.FOverTime; }
+
+   private:
+    TSQLiteConnection& FConnection;
+  };
+
   void DefineProperties(TPropertyList& props) override;
 
  protected:
@@ -52,6 +68,8 @@ class TSQLiteConnection : public TCustomConnection {
   void DoDisconnect() override;
 
  private:
+  // SQLite's progress handler: interrupts a statement once the deadline has passed.
+  static int Progress(void* self);
   static int Authorize(void* self, int action, const char* arg1, const char* arg2,
                        const char* database, const char* trigger);
   // The message for a failed call on the handle: the refusal when the authorizer gave one
@@ -65,6 +83,8 @@ class TSQLiteConnection : public TCustomConnection {
   int FBusyTimeout = 5000;
   bool FOnlyRead = false;
   std::string FRefusal;
+  std::optional<std::chrono::steady_clock::time_point> FDeadline;
+  bool FOverTime = false;
   std::unique_ptr<sqlite3, TCloser> FHandle;
 };
 

@@ -110,6 +110,7 @@ void TSQLiteQuery::InternalExecute(const std::vector<TFieldValue>& paramValues,
                                    TQueryResult& result) {
   sqlite3_stmt* stmt = FStatement->Handle();
   const TResetGuard reset(stmt);
+  const TSQLiteConnection::TTimeLimit timeLimit(static_cast<TSQLiteConnection&>(*Connection()));
   sqlite3_clear_bindings(stmt);
   for (size_t i = 0; i < paramValues.size(); ++i)
     Bind(stmt, static_cast<int>(i) + 1, paramValues[i]);
@@ -139,6 +140,10 @@ void TSQLiteQuery::InternalExecute(const std::vector<TFieldValue>& paramValues,
           type == TFieldType::ftUnknown ? std::move(value) : ToFieldType(value, type);
     }
     result.AddRecord(record);
+  }
+  if (rc == SQLITE_INTERRUPT && timeLimit.Passed()) {
+    throw Exception(Who() + OverTimeLimit(int64_t{Connection()->QueryTimeLimit()} * 1000) +
+                    InQuery(FSQLText));
   }
   if (rc != SQLITE_DONE)
     throw Exception(Who() + sqlite3_errmsg(sqlite3_db_handle(stmt)) + InQuery(FSQLText));

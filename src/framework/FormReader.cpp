@@ -260,6 +260,11 @@ class TFormReader {
         expect(value.is_number_integer() &&
                    !(value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX),
                "a whole number");
+        if (value.get<int64_t>() < info.MinInt || value.get<int64_t>() > info.MaxInt) {
+          Fail(where, "property " + Quoted(path) + ": a whole number from " +
+                          std::to_string(info.MinInt) + " to " + std::to_string(info.MaxInt) +
+                          " is expected, not " + std::to_string(value.get<int64_t>()));
+        }
         break;
       case TPropKind::Set:
         expect(value.is_array(), "an array of element names");

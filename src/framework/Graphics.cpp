@@ -205,6 +205,12 @@ TImageInfo ReadImageInfo(const std::string& bytes, const std::string& name) {
     throw Exception(name + " is a damaged " + format + " image (" + failure.Message + ")");
   if (info.Width <= 0 || info.Height <= 0)
     throw Exception(name + " is a damaged " + format + " image (it has no pixels)");
+  // A resolution no printer or screen has (a PNG declaring a few pixels a metre rounds
+  // to 0) would make the picture endless or a speck: such a file counts as one without.
+  for (double* resolution : {&info.ResolutionX, &info.ResolutionY}) {
+    if (!(*resolution >= kMinResolution && *resolution <= kMaxResolution))
+      *resolution = kDefaultResolution;
+  }
   return info;
 }
 

@@ -6,15 +6,21 @@ namespace merivo {
 
 enum class TImageFormat { Png, Jpeg, Gif };
 
+// The resolution of an image file that gives none, and the range of those taken as given.
+inline constexpr double kDefaultResolution = 96;
+inline constexpr double kMinResolution = 1;
+inline constexpr double kMaxResolution = 10000;
+
 // What the headers of an image file tell: its format, its size in pixels and its
 // resolution.
 struct TImageInfo {
   TImageFormat Format = TImageFormat::Png;
   int Width = 0;
   int Height = 0;
-  // Pixels per inch; 96 when the file gives none.
-  double ResolutionX = 96;
-  double ResolutionY = 96;
+  // Pixels per inch, from kMinResolution to kMaxResolution; kDefaultResolution when the
+  // file gives none or one outside that range.
+  double ResolutionX = kDefaultResolution;
+  double ResolutionY = kDefaultResolution;
 
   // "png", "jpeg" or "gif".
   const char* Extension() const;

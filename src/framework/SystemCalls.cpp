@@ -1,7 +1,9 @@
 #include "framework/SystemCalls.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,7 +60,11 @@ int OpenRegularFile(const std::string& fileName) {
 
 std::string GetTempPath() {
   const char* env = std::getenv("TMPDIR");
-  std::string folder = !ThreadTempPath().empty() ? ThreadTempPath() : env && *env ? env : "/tmp";
+  // A TMPDIR folder this process cannot make files in (another user's) gives way to the
+  // system's; one that does not exist stays, so that what fails names it.
+  const bool usable =
+      env && *env && (FileKind(env) != TFileKind::Folder || ::access(env, W_OK | X_OK) == 0);
+  std::string folder = !ThreadTempPath().empty() ? ThreadTempPath() : usable ? env : "/tmp";
   if (folder.back() != PathDelim)
     folder += PathDelim;
   return folder;
@@ -163,34 +169,55 @@ bool CopyToNewFile(const std::string& source, const std::string& dest) {
 
 std::string ReadRegularFile(const std::string& fileName, uint64_t limit) {
   const int in = OpenRegularFile(fileName);
-  struct stat info {};
-  if (::fstat(in, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
+  try {
+    std::string bytes = ReadRegularFile(in, fileName, limit);
     ::close(in);
-    throw Exception("cannot read " + fileName + ": it is larger than " +
-                    std::to_string(limit >> 20) + " MB");
+    return bytes;
+  } catch (...) {
+    ::close(in);
+    throw;
   }
+}
+
+std::string ReadRegularFile(int fd, const std::string& fileName, uint64_t limit) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    throw Exception("cannot read " + fileName + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    throw Exception("cannot read " + fileName + ": it is not a regular file");
+  const std::string tooLarge =
+      "cannot read " + fileName + ": it is larger than " + std::to_string(limit >> 20) + " MB";
+  if (static_cast<uint64_t>(info.st_size) > limit)
+    throw Exception(tooLarge);
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR)
       continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(in);
-      throw Exception("cannot read " + fileName + ": " + std::strerror(error));
-    }
+    if (got < 0)
+      throw Exception("cannot read " + fileName + ": " + std::strerror(errno));
     if (got == 0)
       break;
-    if (bytes.size() + static_cast<size_t>(got) > limit) {
-      ::close(in);
-      throw Exception("cannot read " + fileName + ": it is larger than " +
-                      std::to_string(limit >> 20) + " MB");
-    }
+    if (bytes.size() + static_cast<size_t>(got) > limit)
+      throw Exception(tooLarge);
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  ::close(in);
   return bytes;
+}
+
+int OpenBeneath(int folderFd, const std::string& relative) {
+  open_how how{};
+  how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  // The kernel asks for another try when a rename in the folder raced a lookup of "..".
+  long fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fd = ::syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != EAGAIN && errno != EINTR))
+      break;
+  }
+  return static_cast<int>(fd);
 }
 
 bool WriteNewFile(const std::string& fileName, const std::string& bytes) {

@@ -9,8 +9,9 @@ namespace merivo {
 // The platform's path delimiter.
 inline constexpr char PathDelim = '/';
 
-// The folder for temporary files as the system reports it ($TMPDIR, else /tmp),
-// ending in the path delimiter; on a thread that set a folder of its own, that one.
+// The folder for temporary files as the system reports it ($TMPDIR, else /tmp, which also
+// stands in for a TMPDIR folder this process cannot make files in), ending in the path
+// delimiter; on a thread that set a folder of its own, that one.
 std::string GetTempPath();
 // Gives the calling thread a temporary folder of its own (empty: the system's again), so
 // that threads making reports at once never contend for one temporary name.
@@ -43,6 +44,15 @@ bool DeleteFile(const std::string& fileName);
 // The bytes of a regular file, at most limit of them; Exception naming the file when it
 // is missing, is no regular file (a FIFO is never waited on), is larger or cannot be read.
 std::string ReadRegularFile(const std::string& fileName, uint64_t limit);
+// The same from a file open for reading (fd stays open), named fileName in messages.
+std::string ReadRegularFile(int fd, const std::string& fileName, uint64_t limit);
+
+// Opens for reading the file at relative, a path inside the open folder folderFd, without
+// ever leaving that folder: ".." and links are followed only while they stay beneath it,
+// absolute links and the kernel's magic links (/proc/PID/fd/N) not at all; a FIFO or a
+// device is opened without waiting and without becoming the terminal. The descriptor, or
+// -1 with errno set (EXDEV for a path that leads outside).
+int OpenBeneath(int folderFd, const std::string& relative);
 // Writes bytes into a new file that only its owner can read, never replacing a file of
 // that name. False when the name is taken; Exception with the system's reason when the
 // write fails otherwise, and then no file is left behind.

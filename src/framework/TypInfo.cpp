@@ -23,13 +23,22 @@ void TPropertyList::AddBoolean(const std::string& name, std::function<bool()> ge
 }
 
 void TPropertyList::AddInteger(const std::string& name, std::function<int64_t()> get,
-                               std::function<void(int64_t)> set) {
+                               std::function<void(int64_t)> set, int64_t min, int64_t max) {
   TPropInfo info;
   info.Name = name;
   info.Kind = TPropKind::Integer;
   info.GetInt = std::move(get);
   info.SetInt = std::move(set);
+  info.MinInt = min;
+  info.MaxInt = max;
   FItems.push_back(std::move(info));
+}
+
+void TPropertyList::AddInt(const std::string& name, std::function<int()> get,
+                           std::function<void(int)> set, int min, int max) {
+  AddInteger(
+      name, [get = std::move(get)] { return get(); },
+      [set = std::move(set)](int64_t v) { set(static_cast<int>(v)); }, min, max);
 }
 
 void TPropertyList::AddSet(const std::string& name, std::vector<std::string> elements,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ struct TPropInfo {
   std::function<void(bool)> SetBool;
   std::function<int64_t()> GetInt;
   std::function<void(int64_t)> SetInt;
+  // The values a form may give an integer property.
+  int64_t MinInt = INT64_MIN;
+  int64_t MaxInt = INT64_MAX;
   std::vector<std::string> SetElements;
   std::function<uint64_t()> GetSet;
   std::function<void(uint64_t)> SetSet;
@@ -54,7 +58,11 @@ class TPropertyList {
   void AddBoolean(const std::string& name, std::function<bool()> get,
                   std::function<void(bool)> set);
   void AddInteger(const std::string& name, std::function<int64_t()> get,
-                  std::function<void(int64_t)> set);
+                  std::function<void(int64_t)> set, int64_t min = INT64_MIN,
+                  int64_t max = INT64_MAX);
+  // An integer property held in an int, from min to max.
+  void AddInt(const std::string& name, std::function<int()> get, std::function<void(int)> set,
+              int min = 0, int max = INT_MAX);
   void AddSet(const std::string& name, std::vector<std::string> elements,
               std::function<uint64_t()> get, std::function<void(uint64_t)> set);
   void AddObject(const std::string& name, std::function<TPersistent*()> get);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -9,7 +8,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,28 +41,6 @@ std::string CustomerScript(int count) {
          "INSERT INTO items SELECT name, 2, 'item ' || id || 'b', 2 * id FROM customers;";
 }
 
-std::string MakeDatabase(const TScratchFolder& folder, const std::string& script) {
-  const std::string fileName = folder.File("batch.db");
-  sqlite3* db = nullptr;
-  sqlite3_open(fileName.c_str(), &db);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error(message);
-  return fileName;
-}
-
-std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(fileName);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
-
 class Batch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +61,7 @@ class Batch : public ::testing::Test {
 
   TScratchFolder Folder;
   std::string Template = Folder.File("statement.docx");
-  std::string Database = MakeDatabase(Folder, CustomerScript(60));
+  std::string Database = MakeDatabase(Folder, "batch.db", CustomerScript(60));
 };
 
 TEST_F(Batch, EveryRecordGetsItsOwnReportWithItsOwnRows) {
@@ -203,10 +179,11 @@ TEST_F(Batch, FailedRecordsLeaveNoOutputAndDoNotStopTheOthers) {
   EXPECT_EQ(byIndex[4]["status"], "ok");
 }
 
+// Each shard writes its manifest into a folder the first one makes.
 TEST_F(Batch, ShardsTogetherMakeEveryRecordOnce) {
   std::multiset<int> made;
   for (const std::string shard : {"1/3", "2/3", "3/3"}) {
-    const std::string manifest = Folder.File("shard-" + shard.substr(0, 1) + ".jsonl");
+    const std::string manifest = Folder.File("manifests/shard-" + shard.substr(0, 1) + ".jsonl");
     const TRun run = Merivo(
         Args("C=SELECT id, name FROM customers ORDER BY id",
              {"-o", Folder.File("out/<#C.ID>.docx"), "--shard", shard, "--manifest", manifest}),
@@ -257,7 +234,7 @@ TEST_F(Batch, StoppedBatchLeavesWholeFilesEachWithItsManifestLine) {
   const std::string tmp = Folder.File("tmp");
   fs::create_directory(tmp);
   const std::string manifest = Folder.File("manifest.jsonl");
-  MakeDatabase(Folder,
+  MakeDatabase(Folder, "batch.db",
                "INSERT INTO customers SELECT id + 60, 'More ' || id FROM customers;"
                "INSERT INTO customers SELECT id + 120, 'More ' || id FROM customers;"
                "INSERT INTO customers SELECT id + 240, 'More ' || id FROM customers;"

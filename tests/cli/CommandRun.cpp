@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "merivo/support/TestWord.h"
@@ -56,20 +58,36 @@ TRun Merivo(const std::vector<std::string>& args, const TScratchFolder& folder,
   return run;
 }
 
-std::string MakeShopDatabase(const TScratchFolder& folder) {
-  const std::string fileName = folder.File("shop.db");
+void ExecSqlite(const std::string& fileName, const std::string& script) {
   sqlite3* db = nullptr;
   sqlite3_open(fileName.c_str(), &db);
   char* error = nullptr;
-  const int rc =
-      sqlite3_exec(db, ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql").c_str(),
-                   nullptr, nullptr, &error);
-  std::string message = error ? error : "";
+  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
   sqlite3_free(error);
   sqlite3_close(db);
   if (rc != SQLITE_OK)
-    throw std::runtime_error("shop.sql: " + message);
+    throw std::runtime_error(fileName + ": " + message);
+}
+
+std::vector<nlohmann::json> ManifestLines(const std::string& fileName) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(fileName);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script) {
+  const std::string fileName = folder.File(name);
+  ExecSqlite(fileName, script);
   return fileName;
+}
+
+std::string MakeShopDatabase(const TScratchFolder& folder) {
+  return MakeDatabase(folder, "shop.db",
+                      ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.sql"));
 }
 
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
@@ -81,6 +99,17 @@ std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& 
           "--values",  root + "/examples/invoice/invoice.values",
           "--dataset", "CUSTOMER=SELECT * FROM customers WHERE id = 1",
           "--dataset", "ITEMS=" + items};
+}
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, read);
+    pclose(pipe);
+  }
+  return output;
 }
 
 std::vector<std::string> Stories(const std::string& fileName) {

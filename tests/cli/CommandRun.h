@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,27 @@ pid_t StartMerivo(std::vector<std::string> args, const std::string& tmpFolder);
 // The command line that runs merivo with args, quoted for the shell.
 std::string MerivoCommandLine(const std::vector<std::string>& args);
 
+// A SQLite database of that name in the folder, made by the script; its path.
+std::string MakeDatabase(const TScratchFolder& folder, const std::string& name,
+                         const std::string& script);
+
 // A database made from the example's script.
 std::string MakeShopDatabase(const TScratchFolder& folder);
+
+// Runs script on the SQLite database fileName, made when missing; std::runtime_error with
+// SQLite's message when it fails.
+void ExecSqlite(const std::string& fileName, const std::string& script);
+
+// The lines of a batch's manifest, each parsed.
+std::vector<nlohmann::json> ManifestLines(const std::string& fileName);
 
 // The arguments of `merivo render` for the example invoice into out, with its items
 // from the query items.
 std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& database,
                                      const std::string& items);
+
+// What a shell command writes to its standard output.
+std::string Output(const std::string& command);
 
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName);

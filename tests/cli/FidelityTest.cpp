@@ -14,6 +14,7 @@
 namespace merivo {
 namespace {
 
+using test::Output;
 using test::ReadFile;
 using wordproc::test::DocumentXml;
 using wordproc::test::MakeDocx;
@@ -63,18 +64,6 @@ std::string Template(const std::string& body) {
            "</w:r></w:p></w:footnote></w:footnotes>"},
       {"word/document.xml", DocumentXml(body)},
   });
-}
-
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, read);
-    pclose(pipe);
-  }
-  return output;
 }
 
 std::string ThisYear() {

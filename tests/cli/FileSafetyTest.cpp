@@ -140,10 +140,12 @@ TEST_F(FileSafety, FailingTemporaryCopyIsReportedAndLeavesNothing) {
   ASSERT_GT(fs::file_size(invoice), 4096u);
   const TRun run = Run({invoice, "-o", Out("report.docx")}, "trap '' XFSZ; ulimit -f 4;");
   EXPECT_EQ(run.Status, 1);
+  // The copy goes into the run's own folder in the temporary folder.
   EXPECT_NE(run.Err.find("Cannot make a temporary copy of " + invoice + ": cannot write " +
-                         TmpFolder + "/wordrpt_"),
+                         TmpFolder + "/merivo-"),
             std::string::npos)
       << run.Err;
+  EXPECT_NE(run.Err.find("/wordrpt_"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("File too large"), std::string::npos) << run.Err;
   EXPECT_TRUE(Listing(OutFolder).empty());
   EXPECT_TRUE(Listing(TmpFolder).empty());
@@ -169,11 +171,13 @@ class SignalledRun : public FileSafety {
   }
   std::string Database = test::MakeShopDatabase(Folder);
 
-  // Waits until the run's temporary copy of the template is there.
+  // Waits until the run's temporary copy of the template is there, in the run's folder.
   bool CopyAppears() const {
     for (int i = 0; i < 20000; ++i) {
-      for (const std::string& name : Listing(TmpFolder)) {
-        if (name.rfind("wordrpt_", 0) == 0)
+      std::error_code error;
+      for (fs::recursive_directory_iterator it(TmpFolder, error), end; !error && it != end;
+           it.increment(error)) {
+        if (it->path().filename().string().rfind("wordrpt_", 0) == 0)
           return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -221,8 +225,7 @@ TEST_F(SignalledRun, InterruptedConversionLeavesNoProgramAndNoFolder) {
   kill(pid, SIGTERM);
   const int status = Wait(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  for (int i = 0; i < 100 && !ProcessesMentioning(TmpFolder).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The command ends only once all of LibreOffice is gone.
   const std::vector<std::string> left = ProcessesMentioning(TmpFolder);
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_EQ(Listing(TmpFolder), std::vector<std::string>{});

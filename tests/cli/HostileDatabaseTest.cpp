@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -126,6 +127,77 @@ TEST_F(HostileDatabase, PoolResultsOverTheLimitFailTheirEntry) {
   EXPECT_EQ(Checksum(), Before);
 }
 
+TEST_F(HostileDatabase, PoolResultsOverTheLimitOfBytesFailTheirEntry) {
+  const std::string tpl = Template(
+      "<DataPool><DS:BIG>WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+      "WHERE n < 8) SELECT n, printf('%.*c', 1000000, 'x') AS v FROM r</DS></DataPool><#BIG.N>");
+  const TRun over = Render(tpl, {"--pool-max-bytes", "4MiB"});
+  EXPECT_EQ(over.Status, 1);
+  EXPECT_NE(over.Err.find("pool entry \"BIG\": the result holds more than 4194304 bytes"),
+            std::string::npos)
+      << over.Err;
+  EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  EXPECT_EQ(Render(tpl, {"--pool-max-bytes", "8200kb"}).Status, 0);
+  EXPECT_EQ(Checksum(), Before);
+}
+
+TEST_F(HostileDatabase, QueriesStopAtTheTimeLimit) {
+  const std::string endless =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS v FROM r "
+      "WHERE n < 0";
+  const TRun dataset =
+      Render(Template("<#C.V>"), {"--dataset", "C=" + endless, "--query-time-limit", "1"});
+  EXPECT_EQ(dataset.Status, 1);
+  EXPECT_NE(dataset.Err.find("dataset C: Query1: stopped: the query ran longer than its time "
+                             "limit of 1 s (query: " +
+                             endless),
+            std::string::npos)
+      << dataset.Err;
+  const TRun pool = Render(Template("<DataPool><DS:P>" + endless + "</DS></DataPool><#P.V>"),
+                           {"--query-time-limit", "1"});
+  EXPECT_EQ(pool.Status, 1);
+  EXPECT_NE(pool.Err.find("pool entry \"P\": stopped: the query ran longer than its time limit"),
+            std::string::npos)
+      << pool.Err;
+  EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  EXPECT_EQ(Checksum(), Before);
+}
+
+TEST_F(HostileDatabase, FormNumbersOutOfRangeAreRefusedNamingTheProperty) {
+  const std::string form = Folder.File("report.json");
+  ASSERT_EQ(Render(Template("<#C.NAME>"),
+                   {"--dataset", "C=SELECT name FROM customers", "--save-form", form})
+                .Status,
+            0);
+  const std::string saved = ReadFile(form);
+  struct Case {
+    std::string Property;
+    std::string Value;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"BusyTimeout", "99999999999999",
+       "property \"BusyTimeout\": a whole number from 0 to 2147483647 is expected, not "
+       "99999999999999"},
+      {"BusyTimeout", "-1", "property \"BusyTimeout\": a whole number from 0 to 2147483647"},
+      {"QueryTimeLimit", "2147484",
+       "property \"QueryTimeLimit\": a whole number from 0 to 2147483"},
+  };
+  for (const Case& c : cases) {
+    std::string text = saved;
+    const std::string key = "\"" + c.Property + "\": ";
+    const size_t at = text.find(key) + key.size();
+    ASSERT_NE(at, std::string::npos + key.size()) << c.Property;
+    text.replace(at, text.find_first_of(",\n", at) - at, c.Value);
+    std::ofstream(form, std::ios::trunc) << text;
+    const TRun run = Merivo({"render", "--form", form, "-o", Folder.File("out.docx")}, Folder);
+    EXPECT_EQ(run.Status, 1) << c.Property << " " << c.Value;
+    EXPECT_NE(run.Err.find("\"Database\": " + c.Message), std::string::npos) << run.Err;
+    EXPECT_FALSE(FileExists(Folder.File("out.docx")));
+  }
+  EXPECT_EQ(Checksum(), Before);
+}
+
 TEST_F(HostileDatabase, ALockedDatabaseIsWaitedFor) {
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(Database.c_str(), &writer), SQLITE_OK);
@@ -181,16 +253,28 @@ TEST_F(HostileDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
   chmod(wal.c_str(), 0644);
   chmod(outFolder.c_str(), 0777);
   chmod(folder.c_str(), 0555);
+  // Also where TMPDIR names a folder the user cannot make files in (a folder of another
+  // user's, as a shared build's may be): the system's temporary folder stands in.
+  const fs::path lockedTmp = fs::path(Folder.Path()) / "tmp";
+  fs::create_directories(lockedTmp);
+  chmod(lockedTmp.c_str(), 0555);
+  const std::string asUser = geteuid() == 0 ? "runuser -u nobody -- " : "";
   const std::string out = (outFolder / "out.docx").string();
-  const TRun run = Merivo({"render", tpl, "-o", out, "--db", wal, "--dataset",
-                           "C=SELECT name FROM customers ORDER BY id"},
-                          Folder, "/dev/null", geteuid() == 0 ? "runuser -u nobody --" : "");
+  for (const std::string& tmp : {std::string(), lockedTmp.string()}) {
+    SCOPED_TRACE(tmp);
+    fs::remove(out);
+    const TRun run =
+        Merivo({"render", tpl, "-o", out, "--db", wal, "--dataset",
+                "C=SELECT name FROM customers ORDER BY id"},
+               Folder, "/dev/null", asUser + (tmp.empty() ? "" : "env TMPDIR=" + Quote(tmp)));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(Stories(out)[0].find("Nordlys Bakery AS"), std::string::npos);
+    EXPECT_EQ(ReadFile(wal), walBefore);
+    EXPECT_FALSE(fs::exists(wal + "-wal"));
+    EXPECT_FALSE(fs::exists(wal + "-shm"));
+  }
   chmod(folder.c_str(), 0755);
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(Stories(out)[0].find("Nordlys Bakery AS"), std::string::npos);
-  EXPECT_EQ(ReadFile(wal), walBefore);
-  EXPECT_FALSE(fs::exists(wal + "-wal"));
-  EXPECT_FALSE(fs::exists(wal + "-shm"));
+  EXPECT_TRUE(fs::is_empty(lockedTmp));
 }
 
 }  // namespace

@@ -108,6 +108,23 @@ class HostileFiles : public ::testing::Test {
     EXPECT_EQ(ProcessesMentioning(Tmp()), std::vector<std::string>{}) << context;
   }
 
+  // Starts a render of the template, which LibreOffice converts, and returns once
+  // LibreOffice runs (its profile lies in the temporary folder); -1 when it does not.
+  pid_t StartConverting(const std::string& templateFile) const {
+    const std::string command =
+        "TMPDIR=" + Quote(Tmp()) + " exec " +
+        test::MerivoCommandLine({"render", templateFile, "-o", Out("report.docx"), "-q"}) +
+        " </dev/null >/dev/null 2>/dev/null";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      return -1;
+    for (int i = 0;
+         i < 3000 && ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty() ? -1 : pid;
+  }
+
   // Runs a template that must be refused: exit 1, the message names the template and
   // the fault, nothing is written.
   void ExpectRefused(const std::string& templateFile, const std::string& fault) const {
@@ -163,6 +180,44 @@ TEST_F(HostileFiles, NestingDeeperThanTheReadersLimitIsRefused) {
     EXPECT_NE(run.Err.find("merivo: " + form + fault), std::string::npos) << run.Err;
     ExpectLeft({}, "form");
   }
+}
+
+// A DOCTYPE is refused in every XML part, also in one the report only copies (LibreOffice
+// would expand a billion laughs in word/styles.xml, or fetch an external DTD), whatever
+// stands before it and in whatever encoding; a part that is no XML (an imported HTML
+// chunk) may begin with one.
+TEST_F(HostileFiles, ADoctypeInAnyXmlPartIsRefused) {
+  const std::string laughs =
+      "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:style>&lol2;</w:style></w:styles>";
+  auto utf16 = [](const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text)
+      bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const struct {
+    const char* Part;
+    std::string Bytes;
+  } cases[] = {
+      {"word/styles.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<!-- styles -->" + laughs},
+      {"customXml/item1.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + laughs, false)},
+      {"customXml/item2.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + laughs, true)},
+      {"word/settings.xml", "\xEF\xBB\xBF<!DOCTYPE s SYSTEM \"http://example.com/s.dtd\"><s/>"},
+      {"word/_rels/unused.xml.rels", "<?pi x?>\n<!doctype r []><Relationships/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Part);
+    ExpectRefused(
+        Write("doctype.docx", DocxWith({{c.Part, c.Bytes}})),
+        std::string(c.Part) + " holds a DOCTYPE or entity declarations, which are refused");
+  }
+  const std::string html = "<!DOCTYPE html><html><body><p>Imported</p></body></html>";
+  const std::string chunk = Write("chunk.docx", DocxWith({{"word/chunk.htm", html}}));
+  const test::TRun run = Merivo({"render", chunk, "-o", Out("report.docx")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Parts(ReadFile(Out("report.docx")))["word/chunk.htm"], html);
 }
 
 TEST_F(HostileFiles, ZipBombsAreRefusedQuicklyOnWhatTheyReallyInflate) {
@@ -326,31 +381,51 @@ TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
   ExpectLeft({}, "memory");
 }
 
-TEST_F(HostileFiles, StoppedRunTakesLibreOfficeWithIt) {
+// A template that LibreOffice takes minutes to convert.
+std::string SlowTemplate() {
   std::string rtf = "{\\rtf1\\ansi ";
   for (int i = 0; i < 400000; ++i)
     rtf += i % 3 ? "alpha " : "beta ";
-  const std::string templateFile = Write("slow.rtf", rtf + "}");
+  return rtf + "}";
+}
+
+TEST_F(HostileFiles, StoppedRunTakesLibreOfficeWithIt) {
+  const std::string templateFile = Write("slow.rtf", SlowTemplate());
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    const std::string command =
-        "TMPDIR=" + Quote(Tmp()) + " exec " +
-        test::MerivoCommandLine({"render", templateFile, "-o", Out("report.docx"), "-q"}) +
-        " </dev/null >/dev/null 2>/dev/null";
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    // Until LibreOffice runs: its profile lies in the temporary folder.
-    for (int i = 0;
-         i < 3000 && ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty());
+    const pid_t pid = StartConverting(templateFile);
+    ASSERT_GT(pid, 0);
     kill(pid, signal);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     ExpectLeft({}, "signal");
   }
+}
+
+// SIGKILL runs no handler: LibreOffice goes with the command all the same, and the next
+// run removes the folders the killed one left.
+TEST_F(HostileFiles, KilledRunTakesLibreOfficeWithItAndTheNextRunItsFolders) {
+  const pid_t pid = StartConverting(Write("slow.rtf", SlowTemplate()));
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  // LibreOffice takes minutes for this template: within seconds it is gone only because
+  // it went with the command.
+  for (int i = 0; i < 2000 && !ProcessesMentioning(Tmp()).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::vector<std::string> left = ProcessesMentioning(Tmp());
+  EXPECT_EQ(left, std::vector<std::string>{});
+  for (const std::string& process : left)  // "pid: command line"
+    kill(std::stoi(process), SIGKILL);
+  EXPECT_FALSE(Listing(Tmp()).empty());
+
+  const test::TRun run = Merivo(
+      {"render", Write("small.docx", MakeDocx({{"word/document.xml", DocumentXml("<w:p/>")}})),
+       "-o", Out("small.docx")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  ExpectLeft({"small.docx"}, "the next run");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandRun.h"
+#include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
+#include "support/TestImages.h"
+#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo {
 namespace {
@@ -13,6 +16,64 @@ using test::Merivo;
 using test::TRun;
 
 const std::string kInvoice = std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.docx";
+
+std::string Paragraph(const std::string& text) {
+  return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+std::string Cell(const std::string& content) {
+  return "<w:tc>" + content + "</w:tc>";
+}
+
+// An inline picture of the image rId5 whose description or title is given.
+std::string Picture(const std::string& docPr) {
+  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr " +
+         docPr +
+         "/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "picture\"><pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "picture\"><pic:nvPicPr><pic:cNvPr id=\"7\" name=\"P\"/><pic:cNvPicPr/></pic:nvPicPr>"
+         "<pic:blipFill><a:blip r:embed=\"rId5\"/><a:stretch><a:fillRect/></a:stretch>"
+         "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+         "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+// A template of what inspect once misread: a tag left open at a paragraph's end, patterns
+// that are none, two picture placeholders, a tag in the title, and a marker in a table
+// nested in a cell of another, whose template row is the inner table's next row.
+std::string BrokenTemplate() {
+  const std::string inner =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+      Cell(Paragraph("&lt;#table:INNER&gt;")) + Cell(Paragraph("")) + "</w:tr><w:tr>" +
+      Cell(Paragraph("NAME")) + Cell(Paragraph("NAME:#,##0.0.0")) + "</w:tr></w:tbl>";
+  const std::string body =
+      Paragraph("Dear &lt;#Name,") + Paragraph("welcome. Your number is &lt;#Number&gt;") +
+      Paragraph(
+          "&lt;#Total:#,##0.0.0&gt; &lt;#When:qq.zz&gt; &lt;#Sum:#,##0.00;(#,##0.00)&gt; "
+          "&lt;#Day:d mmmm yyyy&gt; &lt;#At:hh:nn am/pm&gt; &lt;#Big:0.0E+00&gt;") +
+      Picture("id=\"1\" name=\"A\" descr=\"&lt;#image:Logo&gt;\"") +
+      Picture("id=\"2\" name=\"B\" title=\" &lt;#IMAGE:PRODUCT.PHOTO&gt; \"") +
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" +
+      Cell(Paragraph("Outer")) + Cell(inner + Paragraph("")) + "</w:tr><w:tr>" +
+      Cell(Paragraph("OUTERROW")) + Cell(Paragraph("")) + "</w:tr></w:tbl>";
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  return wordproc::test::MakeDocx({
+      {"word/document.xml", wordproc::test::DocumentXml(body)},
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId5\" Type=\"" + office +
+           "/image\" Target=\"media/image1.png\"/></Relationships>"},
+      {"word/media/image1.png", test::MakePng(10, 10)},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office +
+           "/officeDocument\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
+      {"docProps/core.xml",
+       "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+       "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Letter to "
+       "&lt;#CUSTOMER.NAME&gt;</dc:title></cp:coreProperties>"},
+  });
+}
 
 class Inspect : public ::testing::Test {
  protected:
@@ -119,6 +180,54 @@ TEST_F(Inspect, BlocksStandUnderTheBlocksTheyAreIn) {
   const json conditions = json::parse(Merivo({"inspect", tpl, "--json"}, Folder).Out);
   EXPECT_EQ(conditions["stories"][0]["conditions"][1],
             json({{"condition", "<#B> = 'x"}, {"else", true}, {"depth", 1}}));
+}
+
+// Inspect reads tags, patterns, placeholders, properties and template tables as a run
+// meets them, and lists what a run would trip over as problems.
+TEST_F(Inspect, ABrokenTemplateIsReadAsARunReadsIt) {
+  const std::string tpl = Folder.File("broken.docx");
+  wordproc::WriteFileAtomically(tpl, BrokenTemplate());
+
+  const TRun text = Merivo({"inspect", tpl}, Folder);
+  EXPECT_EQ(text.Status, 3) << text.Err;
+  EXPECT_EQ(text.Out,
+            "body:\n"
+            "  tags: Number, Total:#,##0.0.0, When:qq.zz, Sum:#,##0.00;(#,##0.00), "
+            "Day:d mmmm yyyy, At:hh:nn am/pm, Big:0.0E+00\n"
+            "  picture placeholders: Logo, PRODUCT.PHOTO\n"
+            "  template table INNER: NAME | NAME:#,##0.0.0\n"
+            "document properties:\n"
+            "  tags: CUSTOMER.NAME\n"
+            "datasets expected: PRODUCT, INNER, CUSTOMER\n"
+            "problems:\n"
+            "  tag prefix without its postfix in body: \"<#Name,\"\n"
+            "  pattern is neither a number nor a date pattern in body: \"<#Total:#,##0.0.0>\"\n"
+            "  pattern is neither a number nor a date pattern in body: \"<#When:qq.zz>\"\n"
+            "  pattern is neither a number nor a date pattern in body: \"NAME:#,##0.0.0\"\n");
+
+  const TRun run = Merivo({"inspect", tpl, "--json"}, Folder);
+  EXPECT_EQ(run.Status, 3) << run.Err;
+  const json result = json::parse(run.Out);
+  EXPECT_EQ(result["stories"][0]["placeholders"], json::parse(R"([
+      {"name": "Logo", "count": 1}, {"name": "PRODUCT.PHOTO", "count": 1}])"));
+  EXPECT_EQ(result["stories"][1]["story"], "document properties");
+  EXPECT_EQ(result["problems"][0], json({{"story", "body"},
+                                         {"problem", "tag prefix without its postfix"},
+                                         {"text", "<#Name,"}}));
+
+  // A run fills the tag after the open one, and the inner table from its own next row.
+  const std::string database = test::MakeDatabase(
+      Folder, "inner.db", "CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('Ann'), ('Bob');");
+  const std::string out = Folder.File("out.docx");
+  const TRun render = Merivo({"render", tpl, "-o", out, "--db", database, "--set", "Number=42",
+                              "--dataset", "INNER=SELECT name FROM t ORDER BY name"},
+                             Folder);
+  ASSERT_EQ(render.Status, 0) << render.Err;
+  const std::string body = test::Stories(out)[0];
+  EXPECT_NE(body.find("Dear <#Name,\rwelcome. Your number is 42\r"), std::string::npos) << body;
+  EXPECT_NE(body.find("Ann\a"), std::string::npos) << body;
+  EXPECT_NE(body.find("Bob\a"), std::string::npos) << body;
+  EXPECT_NE(body.find("OUTERROW\a"), std::string::npos) << body;
 }
 
 TEST_F(Inspect, ExitStatusWhenItCannotRead) {

@@ -3,46 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "CommandRun.h"
+#include "PostgresCommand.h"
 #include "framework/SystemCalls.h"
-#include "merivo/support/SavedTemplate.h"
-#include "support/PgServer.h"
 
 namespace merivo::test {
 namespace {
-
-// The command on a database of the test's own on the process's PostgreSQL server, made
-// from the example's PostgreSQL script.
-class PostgresCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FServer = TPgServer::Get();
-    if (!FServer)
-      GTEST_SKIP() << TPgServer::MissingReason();
-    FServer->CreateDatabase(
-        "shop", ReadFile(std::string(MERIVO_SOURCE_DIR) + "/examples/shop.postgresql.sql"));
-    Uri = FServer->Uri("shop");
-  }
-
-  // What the tests could change: the customers, the invoices, the sequence's state.
-  std::string State() const {
-    return FServer->Exec(
-        "shop",
-        "SELECT (SELECT string_agg(id || name, ',' ORDER BY id) FROM customers) || "
-        "(SELECT count(*) FROM invoices)");
-  }
-
-  std::string Template(const std::string& text) const {
-    const std::string fileName = Folder.File("t" + std::to_string(++FTemplates) + ".docx");
-    SaveTemplate(TTestDocument().Text(text), fileName);
-    return fileName;
-  }
-
-  TScratchFolder Folder;
-  TPgServer* FServer = nullptr;
-  std::string Uri;
-  mutable int FTemplates = 0;
-};
 
 TEST_F(PostgresCommand, ExampleInvoiceReadsTheSameAsFromSQLite) {
   const std::string database = MakeShopDatabase(Folder);

@@ -227,8 +227,24 @@ TEST_F(PgQueryTest, ASlowQueryStopsAtTheTimeout) {
   FConnection->SetStatementTimeout(200);
   const auto start = std::chrono::steady_clock::now();
   FQuery->SQL().SetText("SELECT pg_sleep(30)");
-  EXPECT_THAT(MessageOf([&] { FQuery->Open(); }), HasSubstr("statement timeout"));
+  EXPECT_THAT(MessageOf([&] { FQuery->Open(); }),
+              HasSubstr("stopped: the query ran longer than its time limit of 200 ms"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// The server's statement_timeout is the first stop; past the limit the query is cancelled
+// from this side too, should the session's timeout have been changed.
+TEST_F(PgQueryTest, AQueryPastTheTimeLimitIsCancelledWhenTheServerDoesNotStopIt) {
+  FConnection->SetQueryTimeLimit(1);
+  FConnection->ExecSQL("SET statement_timeout = 0");
+  FQuery->SQL().SetText("SELECT 1 AS v FROM pg_sleep(30)");
+  EXPECT_THAT(MessageOf([&] { FQuery->Open(); }),
+              HasSubstr("Items: stopped: the query ran longer than its time limit of 1 s"));
+  EXPECT_EQ(Run("SELECT 2 AS v").Fields(0)->AsString(), "2");
+  EXPECT_EQ(FServer->Exec(FDatabaseName,
+                          "SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(30)%' "
+                          "AND state = 'active' AND pid <> pg_backend_pid()"),
+            "0");
 }
 
 TEST_F(PgQueryTest, APoolResultOverTheLimitFailsItsEntry) {

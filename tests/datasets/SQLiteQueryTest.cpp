@@ -82,7 +82,8 @@ TEST_F(SQLiteQueryTest, FieldTypesAndValuesFollowTheDeclaredTypes) {
       {"active", TFieldType::ftBoolean, "True", "False"},
       {"name", TFieldType::ftString, "Ann", "Bob"},
       {"note", TFieldType::ftString, "Zürich", "Bern"},
-      {"code", TFieldType::ftString, "12", "x"},
+      // NUMERIC(8, 2) is a number without its scale applied; text in it stays text
+      {"code", TFieldType::ftFloat, "12", "x"},
   };
   TSQLiteQuery& q = Run("SELECT * FROM item ORDER BY id");
   ASSERT_EQ(q.FieldCount(), static_cast<int>(cases.size()));

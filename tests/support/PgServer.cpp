@@ -163,6 +163,11 @@ std::string TPgServer::Uri(const std::string& database, const std::string& user)
          "&port=" + std::to_string(FPort);
 }
 
+std::string TPgServer::Keywords(const std::string& database, const std::string& user) const {
+  return "host=" + FFolder + " port=" + std::to_string(FPort) + " dbname=" + database +
+         " user=" + user;
+}
+
 std::string TPgServer::Exec(const std::string& database, const std::string& sql) const {
   PGconn* connection = PQconnectdb(Uri(database).c_str());
   std::string value;

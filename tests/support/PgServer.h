@@ -25,6 +25,8 @@ class TPgServer {
 
   // A URI for the database as the user, through the server's socket.
   std::string Uri(const std::string& database, const std::string& user = "merivo") const;
+  // The same as keyword=value pairs (host=... port=... dbname=... user=...).
+  std::string Keywords(const std::string& database, const std::string& user = "merivo") const;
   // Makes a database and runs script in it as the superuser; Exception with the
   // server's message when a statement fails.
   void CreateDatabase(const std::string& database, const std::string& script = "") const;

@@ -42,6 +42,11 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
 }  // namespace
 
 std::string MakePng(int width, int height, int dotsPerInch) {
+  return MakePngPerMetre(
+      width, height, static_cast<png_uint_32>(dotsPerInch > 0 ? dotsPerInch / 0.0254 + 0.5 : 0));
+}
+
+std::string MakePngPerMetre(int width, int height, unsigned pixelsPerMetre) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -50,10 +55,8 @@ std::string MakePng(int width, int height, int dotsPerInch) {
   png_set_write_fn(png, &out, PngWrite, PngFlush);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (dotsPerInch > 0) {
-    const auto perMetre = static_cast<png_uint_32>(dotsPerInch / 0.0254 + 0.5);
-    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  }
+  if (pixelsPerMetre > 0)
+    png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   std::vector<unsigned char> rgb = Pixels(width, height);
   for (int y = 0; y < height; ++y)

@@ -167,6 +167,22 @@ std::string ReplacedText(const std::string& text, const std::string& find,
   return result + text.substr(from);
 }
 
+// Seeded random choices of a number below a count.
+class TRandomPick {
+ public:
+  explicit TRandomPick(uint32_t seed) : FRandom(seed) {}
+  size_t operator()(size_t count) {
+    return std::uniform_int_distribution<size_t>(0, count - 1)(FRandom);
+  }
+
+ private:
+  std::mt19937 FRandom;
+};
+
+std::string Tag(size_t i) {
+  return "<#T" + std::to_string(i) + ">";
+}
+
 // Paragraphs and tables pasted whole into a story that answers from its index are found.
 TEST(Find, ReplaceAllFindsWhatWasPastedWhole) {
   TWord word;
@@ -191,15 +207,11 @@ TEST(Find, ReplaceAllFindsWhatWasPastedWhole) {
 // (with paragraph ends), deletions over paragraph marks, pasting, a paragraph grown long
 // and replacements that bring in other tags are checked against the text worked out alone.
 TEST(Find, ReplaceAllFindsWhatEditsBroughtInAndNothingTheyTookAway) {
-  std::mt19937 random(20261224);
-  auto pick = [&](size_t count) {
-    return std::uniform_int_distribution<size_t>(0, count - 1)(random);
-  };
-  auto tag = [](size_t i) { return "<#T" + std::to_string(i) + ">"; };
+  TRandomPick pick(20261224);
   TWord word;
   std::string typed;
   for (size_t i = 0; i < 200; ++i)
-    typed += "line " + std::to_string(i) + " " + tag(i % 10) + (i % 3 ? " end\r" : "\r");
+    typed += "line " + std::to_string(i) + " " + Tag(i % 10) + (i % 3 ? " end\r" : "\r");
   word.Selection().Call("TypeText", {typed});
   auto somewhere = [&] { return static_cast<int64_t>(pick(word.Text().size())); };
   const std::vector<std::string> pieces = {"\r", "T2> <#", "<#T1", "0>"};
@@ -210,7 +222,7 @@ TEST(Find, ReplaceAllFindsWhatEditsBroughtInAndNothingTheyTookAway) {
     switch (step == 100 ? 5 : pick(6)) {
       case 0:
         word.Select(at, at);
-        word.Selection().Call("TypeText", {pick(2) ? tag(pick(12)) : pieces[pick(pieces.size())]});
+        word.Selection().Call("TypeText", {pick(2) ? Tag(pick(12)) : pieces[pick(pieces.size())]});
         break;
       case 1:
         word.Select(at, std::min<int64_t>(static_cast<int64_t>(before.size()),
@@ -228,11 +240,11 @@ TEST(Find, ReplaceAllFindsWhatEditsBroughtInAndNothingTheyTookAway) {
       }
       case 5:
         word.Select(at, at);
-        word.Selection().Call("TypeText", {std::string(5000, 'a') + tag(4) + " " + tag(5)});
+        word.Selection().Call("TypeText", {std::string(5000, 'a') + Tag(4) + " " + Tag(5)});
         break;
       default: {
         word.Doc.Get("Content").Call("Select");
-        const std::string find = tag(pick(12));
+        const std::string find = Tag(pick(12));
         const std::string value = values[pick(values.size())];
         word.ReplaceAll(find, value);
         const std::string expected = ReplacedText(before, find, value);
@@ -240,6 +252,46 @@ TEST(Find, ReplaceAllFindsWhatEditsBroughtInAndNothingTheyTookAway) {
         const bool found = ReplacedText(before, find, "") != before;
         EXPECT_EQ(word.Selection().Get("Find").Get("Found").AsBoolean(), found) << "step " << step;
       }
+    }
+  }
+}
+
+// A search that goes on far from where it starts answers from the story's index once the
+// story keeps one: it must find the first occurrence inside the selection (or after the
+// insertion point) as a walk over the text does, while typing and deleting change the
+// paragraphs and their positions.
+TEST(Find, FarSearchesFindTheFirstOccurrenceAsAWalkDoes) {
+  TRandomPick pick(20270102);
+  TWord word;
+  std::string typed;
+  for (size_t i = 0; i < 400; ++i)
+    typed += "line " + std::to_string(i) + (i % 37 == 0 ? " " + Tag(i % 11) : "") + "\r";
+  word.Selection().Call("TypeText", {typed});
+  for (int i = 0; i < 4; ++i) {
+    word.Doc.Get("Content").Call("Select");
+    word.ReplaceAll("<#none>", "x");
+  }
+  for (int step = 0; step < 600; ++step) {
+    const std::string text = word.Text();
+    const auto size = static_cast<int64_t>(text.size());
+    const auto at = static_cast<int64_t>(pick(text.size()));
+    if (step % 3 == 0) {
+      word.Select(at, pick(2) ? at : std::min<int64_t>(size - 1, at + 1 + pick(40)));
+      word.Selection().Call("TypeText", {pick(2) ? Tag(pick(11)) : "\rnew " + Tag(pick(11))});
+      continue;
+    }
+    const int64_t end = pick(3) ? at : std::min<int64_t>(size, at + pick(6000));
+    word.Select(at, end);
+    const std::string find = Tag(pick(11));
+    // Where a walk finds it: in the span, or from the insertion point to the story's end.
+    const size_t hit = text.find(find, static_cast<size_t>(at));
+    const bool expected =
+        hit != std::string::npos && (end == at || static_cast<int64_t>(hit + find.size()) <= end);
+    ASSERT_EQ(word.Find(find), expected)
+        << "step " << step << ": " << find << " in " << at << "-" << end;
+    if (expected) {
+      EXPECT_EQ(word.Start(), static_cast<int64_t>(hit)) << "step " << step;
+      EXPECT_EQ(word.End(), static_cast<int64_t>(hit + find.size())) << "step " << step;
     }
   }
 }

@@ -270,6 +270,9 @@ class TMerivo : public TComponent {
   void ReportProblem(const std::string& problem, const std::string& text,
                      size_t quoteLimit = kProblemQuoteLimit);
   const std::vector<TWRProblem>& Problems() const { return FProblems; }
+  // The image files the run read, so that a host never saves a report over one of them;
+  // cleared when a run starts.
+  const TInputFiles& ImageFilesRead() const { return FImageFilesRead; }
 
   // Values as data. While a run fills values in, each stands in the document marked, so
   // that no later step reads a marker or a tag in it (TValueMarks); these give the text
@@ -309,8 +312,6 @@ class TMerivo : public TComponent {
   // Notes when a run starts whether its text holds image tags, and the names of the
   // placeholder pictures of every story: without them no pass looks for images.
   void NoteImages();
-  // The NAME of an alternative text or title "<#image:NAME>", or nullopt.
-  std::optional<std::string> PlaceholderName(const std::string& text) const;
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);
@@ -320,7 +321,7 @@ class TMerivo : public TComponent {
   // Fills the placeholders of a story whose names resolve gives an image for.
   void ParseImagePlaceholders(const TImageResolver& resolve);
   // The image of a name: read and checked, or nullopt after reporting why not.
-  std::optional<TPictureFile> LoadImage(const std::string& tag, const TImageValue& value);
+  std::optional<TPictureImage> LoadImage(const std::string& tag, const TImageValue& value);
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
@@ -389,6 +390,7 @@ class TMerivo : public TComponent {
   bool FImageTagsInText = false;
   // The placeholders' names in upper case, until they are filled.
   std::set<std::string> FImagePlaceholders;
+  TInputFiles FImageFilesRead;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;

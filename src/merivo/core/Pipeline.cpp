@@ -43,6 +43,7 @@ void TMerivo::xParse() {
   FProblems.clear();
   FLeftTags.clear();
   FLeftPrefixes = 0;
+  FImageFilesRead.Clear();
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
     FWordApp.Get("Options").Put(kReplaceQuotes, false);

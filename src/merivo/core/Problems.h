@@ -34,6 +34,7 @@ constexpr const char* kPoolEntryEmpty = "pool query returned no record, its fiel
 constexpr const char* kPoolWithoutEnd = "data pool without </DataPool>";
 constexpr const char* kPoolEntryWithoutEnd = "pool entry without its end";
 constexpr const char* kPoolEntryUsesLater = "pool entry uses a later entry";
+constexpr const char* kPatternNotReadable = "pattern is neither a number nor a date pattern";
 constexpr const char* kValueDoesNotFit = "value does not fit its pattern, shown as it is";
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends

@@ -1,12 +1,9 @@
 #include "merivo/core/Merivo.h"
+#include "merivo/core/TextProperties.h"
 
 namespace merivo {
 
 namespace {
-
-const char* const kBuiltInProperties[] = {"Title", "Subject", "Keywords", "Comments"};
-// The type of a text property (msoPropertyTypeString).
-constexpr int64_t msoPropertyTypeString = 4;
 
 // Sets the story at work for as long as it lives.
 class TCurrentStory {
@@ -50,21 +47,11 @@ bool TMerivo::StoryHoldsMarks(const TReportStory& story) {
 }
 
 void TMerivo::FillProperties(const std::function<std::string(const std::string&)>& fill) {
-  auto fillProperty = [&](const OleVariant& property) {
+  for (const OleVariant& property : TextProperties(FWordDoc)) {
     const std::string value = property.Get("Value").AsString();
     const std::string filled = fill(value);
     if (filled != value)
       property.Put("Value", filled);
-  };
-  const OleVariant builtIn = FWordDoc.Get("BuiltInDocumentProperties");
-  for (const char* name : kBuiltInProperties)
-    fillProperty(builtIn.Call("Item", {name}));
-  const OleVariant custom = FWordDoc.Get("CustomDocumentProperties");
-  const int64_t count = custom.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= count; ++i) {
-    const OleVariant property = custom.Call("Item", {i});
-    if (property.Get("Type").AsInteger() == msoPropertyTypeString)
-      fillProperty(property);
   }
 }
 

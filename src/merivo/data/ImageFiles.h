@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/FileIdentity.h"
 #include "framework/Graphics.h"
 
 namespace merivo {
@@ -21,46 +22,51 @@ struct TImageValue {
 // Gives the image of a name, or nullopt when the name is not its business.
 using TImageResolver = std::function<std::optional<TImageValue>(const std::string& name)>;
 
+// The largest image taken, from a file or a BLOB.
+inline constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
+
+// An image as the word processor gets it: the bytes of a PNG, JPEG or GIF file, checked,
+// with what their headers tell. The word processor takes the bytes themselves
+// (InlineShapes.AddPictureBytes, Fill.UserPictureBytes), never a path to read again, so
+// that what was checked is what goes into the report. Images made in memory come this way
+// too.
+struct TPictureImage {
+  std::string Bytes;
+  TImageInfo Info;
+
+  // Exception naming source when the bytes are larger than kMaxImageBytes or hold no
+  // image.
+  static TPictureImage OfBytes(std::string bytes, const std::string& source);
+};
+
 // The folders that image files may be read from, so that a value or a pool query cannot
 // pull any file of the machine into a report.
 class TImageFolders {
  public:
   // Folders that do not exist are left out.
   explicit TImageFolders(const std::vector<std::string>& folders);
+  ~TImageFolders();
+  TImageFolders(const TImageFolders&) = delete;
+  TImageFolders& operator=(const TImageFolders&) = delete;
 
-  // The file a path names: a relative path is looked up in each folder in turn. nullopt
-  // when it exists in none of them, or lies outside all of them once its links are
-  // followed.
-  std::optional<std::string> Find(const std::string& path) const;
-
- private:
-  // Each with every link followed, ending in the path delimiter.
-  std::vector<std::string> FFolders;
-};
-
-// The largest image file taken.
-inline constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
-
-// An image file for the word processor, checked to be a PNG, JPEG or GIF image: the file
-// named, or a temporary file holding a BLOB's bytes, which goes with the object.
-class TPictureFile {
- public:
-  // Exception naming the file or source when it cannot be read or holds no image.
-  static TPictureFile OfFile(const std::string& path);
-  static TPictureFile OfBytes(const std::string& bytes, const std::string& source);
-  TPictureFile(TPictureFile&& other) noexcept;
-  TPictureFile& operator=(TPictureFile&&) = delete;
-  ~TPictureFile();
-
-  const std::string& Path() const { return FPath; }
-  const TImageInfo& Info() const { return FInfo; }
+  // The image file a path names, opened once beneath the allowed folder it lies in and
+  // read from that descriptor: a relative path is looked up in each folder in turn. The
+  // file read is added to read; messages name it by its path in its folder. nullopt when the path
+  // leads to no file in any folder (also through a link that leads outside, however it changes
+  // meanwhile); Exception naming the file when it is no regular file, is too large or holds no
+  // image.
+  std::optional<TPictureImage> Read(const std::string& path, TInputFiles& read) const;
 
  private:
-  TPictureFile(std::string path, TImageInfo info, bool temporary)
-      : FPath(std::move(path)), FInfo(info), FTemporary(temporary) {}
-  std::string FPath;
-  TImageInfo FInfo;
-  bool FTemporary;
+  // A descriptor open on the file path names beneath one of the folders, or -1; found
+  // gets the file's path in that folder.
+  int OpenBeneathFolders(const std::string& path, std::string& found) const;
+
+  struct TFolder {
+    std::string Path;  // with every link followed, ending in the path delimiter
+    int Fd;            // open on the folder itself
+  };
+  std::vector<TFolder> FFolders;
 };
 
 }  // namespace merivo

@@ -3,49 +3,15 @@
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PicturePlaceholders.h"
 
 namespace merivo {
 
 namespace {
 
 const char* const kImageKeyword = "image:";
-// The type of a picture among the shapes (msoPicture).
-constexpr int64_t msoPicture = 13;
-const char* const kPlaceholderTexts[] = {"AlternativeText", "Title"};
-
-// The pictures of the story at work, selected as a whole: its inline pictures, then the
-// pictures among its floating shapes.
-std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
-  std::vector<OleVariant> pictures;
-  const OleVariant range = wordApp.Get("Selection").Get("Range");
-  const OleVariant inlines = range.Get("InlineShapes");
-  const int64_t inlineCount = inlines.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= inlineCount; ++i)
-    pictures.push_back(inlines.Call("Item", {i}));
-  const OleVariant shapes = range.Get("ShapeRange");
-  const int64_t shapeCount = shapes.Get("Count").AsInteger();
-  for (int64_t i = 1; i <= shapeCount; ++i) {
-    OleVariant shape = shapes.Call("Item", {i});
-    if (shape.Get("Type").AsInteger() == msoPicture)
-      pictures.push_back(std::move(shape));
-  }
-  return pictures;
-}
 
 }  // namespace
-
-std::optional<std::string> TMerivo::PlaceholderName(const std::string& text) const {
-  const std::string opening = UpperCase(FMarks->Prefix + kImageKeyword);
-  const std::string upperPostfix = UpperCase(FMarks->Postfix);
-  const std::string upper = UpperCase(Trim(text));
-  if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
-      upper.compare(0, opening.size(), opening) != 0 ||
-      upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
-    return std::nullopt;
-  }
-  const std::string trimmed = Trim(text);
-  return trimmed.substr(opening.size(), trimmed.size() - opening.size() - upperPostfix.size());
-}
 
 void TMerivo::WalkEveryStory(const std::function<void()>& visit) {
   const TReportStory* before = FStory;
@@ -71,14 +37,14 @@ void TMerivo::NoteImages() {
   WalkEveryStory([&] {
     for (const OleVariant& picture : StoryPictures(FWordApp)) {
       for (const char* text : kPlaceholderTexts) {
-        if (const auto name = PlaceholderName(picture.Get(text).AsString()))
+        if (const auto name = PlaceholderName(picture.Get(text).AsString(), *FMarks))
           FImagePlaceholders.insert(UpperCase(*name));
       }
     }
   });
 }
 
-std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
+std::optional<TPictureImage> TMerivo::LoadImage(const std::string& tag, const TImageValue& value) {
   const std::string path = value.Blob ? std::string() : Trim(value.Text);
   if (value.Blob ? value.Text.empty() : path.empty()) {
     ReportProblem("image " + value.Source + " is empty", tag);
@@ -86,18 +52,17 @@ std::optional<TPictureFile> TMerivo::LoadImage(const std::string& tag, const TIm
   }
   try {
     if (value.Blob)
-      return TPictureFile::OfBytes(value.Text, value.Source);
+      return TPictureImage::OfBytes(value.Text, value.Source);
     std::vector<std::string> folders{GetCurrentDir(), ExtractFilePath(ExpandFileName(FFilename))};
     for (int i = 0; i < FImageDirs->Count(); ++i)
       folders.push_back(FImageDirs->Get(i));
-    const std::optional<std::string> file = TImageFolders(folders).Find(path);
-    if (!file) {
+    std::optional<TPictureImage> image = TImageFolders(folders).Read(path, FImageFilesRead);
+    if (!image) {
       ReportProblem(
           "image file " + path + " (" + value.Source + ") does not exist in the allowed folders",
           tag);
-      return std::nullopt;
     }
-    return TPictureFile::OfFile(*file);
+    return image;
   } catch (const Exception& e) {
     ReportProblem(std::string("image ") + e.what(), tag);
     return std::nullopt;
@@ -111,11 +76,11 @@ void TMerivo::ParseImageTags(const TReportStory& story, const std::string& names
     const std::optional<TImageValue> value = resolve(name);
     if (!value)
       return false;
-    const std::optional<TPictureFile> file =
+    const std::optional<TPictureImage> image =
         LoadImage(FMarks->Prefix + kImageKeyword + name + FMarks->Postfix, *value);
-    if (!file)
+    if (!image)
       return false;
-    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPicture", {file->Path(), false, true});
+    FWordApp.Get("Selection").Get("InlineShapes").Call("AddPictureBytes", {image->Bytes});
     return true;
   });
 }
@@ -126,28 +91,28 @@ void TMerivo::ParseImagePlaceholders(const TImageResolver& resolve) {
     std::string tag;
     for (const char* text : kPlaceholderTexts) {
       const std::string written = picture.Get(text).AsString();
-      if (const auto name = PlaceholderName(written); name && !value) {
+      if (const auto name = PlaceholderName(written, *FMarks); name && !value) {
         value = resolve(*name);
         tag = Trim(written);
       }
     }
     if (!value)
       continue;
-    const std::optional<TPictureFile> file = LoadImage(tag, *value);
-    if (!file)
+    const std::optional<TPictureImage> image = LoadImage(tag, *value);
+    if (!image)
       continue;
     // The frame stays; the image goes in as large as it fits, aspect kept, centred.
     const double frameWidth = picture.Get("Width").AsDouble();
     const double frameHeight = picture.Get("Height").AsDouble();
-    const double width = file->Info().WidthPoints();
-    const double height = file->Info().HeightPoints();
+    const double width = image->Info.WidthPoints();
+    const double height = image->Info.HeightPoints();
     const double scale = std::min(frameWidth / width, frameHeight / height);
-    picture.Get("Fill").Call("UserPicture", {file->Path()});
+    picture.Get("Fill").Call("UserPictureBytes", {image->Bytes});
     const OleVariant crop = picture.Get("PictureFormat").Get("Crop");
     crop.Put("PictureWidth", width * scale);
     crop.Put("PictureHeight", height * scale);
     for (const char* text : kPlaceholderTexts) {
-      if (PlaceholderName(picture.Get(text).AsString()))
+      if (PlaceholderName(picture.Get(text).AsString(), *FMarks))
         picture.Put(text, "");
     }
   }

@@ -41,7 +41,7 @@ void TMerivo::ReportUnboundDatasets() {
     NoteTagsLeftIn(text);
     for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
       if (!span.Closed())
-        break;
+        continue;
       // What holds a value's text is no tag.
       if (FValueMarks.HoldsValue(std::string_view(text).substr(span.Start, span.End - span.Start)))
         continue;

@@ -31,6 +31,10 @@ std::string FieldValueText(const TFieldValue& value) {
                     value);
 }
 
+bool IsNumberValue(const TFieldValue& value) {
+  return std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value);
+}
+
 TField::TField(TDataSet& dataSet, int index, std::string fieldName, TFieldType dataType)
     : FDataSet(dataSet), FIndex(index), FFieldName(std::move(fieldName)), FDataType(dataType) {}
 

@@ -30,6 +30,8 @@ using TFieldValue = std::variant<std::monostate, std::string, int64_t, double, b
 
 // The value as text, as TField::AsString gives it.
 std::string FieldValueText(const TFieldValue& value);
+// Whether the value is an integer or a real.
+bool IsNumberValue(const TFieldValue& value);
 
 // A value that cannot be read as the type asked for.
 class EConvertError : public Exception {

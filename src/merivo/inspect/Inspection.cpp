@@ -1,10 +1,13 @@
 #include "merivo/inspect/Inspection.h"
 
 #include <algorithm>
-#include <set>
 
 #include "framework/SysUtils.h"
+#include "merivo/core/TextProperties.h"
+#include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/PicturePlaceholders.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/host/ComObj.h"
 #include "merivo/inspect/TextFindings.h"
 #include "merivo/tags/TagSpans.h"
@@ -15,22 +18,26 @@ namespace merivo {
 namespace {
 
 const std::string kTableKeyword = "TABLE:";
+const char* const kLiteral = "*";
+const char* const kPropertiesStory = "document properties";
 
 std::string SelectedText(const OleVariant& wordApp, const OleVariant& item) {
   item.Call("Select");
   return wordApp.Get("Selection").Get("Text").AsString();
 }
 
-// The datasets of the table markers in a row's text, letter case ignored, in order.
-std::vector<std::string> RowMarkers(const std::string& rowText, const TWRMarks& marks) {
+// The datasets of the table markers in a text, letter case ignored, each once, in order.
+std::vector<std::string> MarkerDatasets(const std::string& text, const TWRMarks& marks) {
   std::vector<std::string> datasets;
-  for (const TTagSpan& span : TagSpans(rowText, marks.Prefix, marks.Postfix)) {
+  for (const TTagSpan& span : TagSpans(text, marks.Prefix, marks.Postfix)) {
     if (!span.Closed())
-      break;
-    const std::string name =
-        UpperCase(rowText.substr(span.NameStart, span.NameEnd - span.NameStart));
-    if (name.rfind(kTableKeyword, 0) == 0)
+      continue;
+    const std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
+    if (name.rfind(kTableKeyword, 0) == 0 &&
+        std::find(datasets.begin(), datasets.end(), name.substr(kTableKeyword.size())) ==
+            datasets.end()) {
       datasets.push_back(name.substr(kTableKeyword.size()));
+    }
   }
   return datasets;
 }
@@ -43,33 +50,65 @@ void Uncount(TStoryFindings& story, const std::string& dataset) {
     story.Markers.erase(it);
 }
 
-// The template tables of the story: as in a run, the first marker of a dataset in a table
-// makes it a template table whose template row is the row below the marker's row.
+// The cells of the row below the selection's row in the innermost table it stands in;
+// none when that row is the table's last.
+std::vector<TCellSpec> CellsBelow(const OleVariant& wordApp) {
+  const OleVariant selection = wordApp.Get("Selection");
+  const OleVariant rows = selection.Get("Tables").Call("Item", {1}).Get("Rows");
+  const int64_t row = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
+  std::vector<TCellSpec> specs;
+  if (row >= rows.Get("Count").AsInteger())
+    return specs;
+  const OleVariant cells = rows.Call("Item", {row + 1}).Get("Cells");
+  const int64_t cellCount = cells.Get("Count").AsInteger();
+  for (int64_t j = 1; j <= cellCount; ++j)
+    specs.push_back(SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
+  return specs;
+}
+
+// The template tables of the story, found as a run finds them: in each of the story's
+// tables, the first marker of each dataset makes the table it stands in (a table nested
+// in a cell too) a template table, whose template row is the row below the marker's.
 void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportStory,
-                        const TWRMarks& marks, TStoryFindings& story) {
+                        const TWRMarks& marks, TStoryFindings& story, const TProblemSink& problem) {
   const OleVariant tables = reportStory.Tables();
   if (tables.IsEmpty())
     return;
   const int64_t tableCount = tables.Get("Count").AsInteger();
   for (int64_t i = 1; i <= tableCount; ++i) {
-    const OleVariant rows = tables.Call("Item", {i}).Get("Rows");
-    const int64_t rowCount = rows.Get("Count").AsInteger();
-    std::set<std::string> filled;
-    for (int64_t r = 1; r <= rowCount; ++r) {
-      for (const std::string& dataset :
-           RowMarkers(SelectedText(wordApp, rows.Call("Item", {r})), marks)) {
-        if (!filled.insert(dataset).second)
-          continue;
-        TTableFinding& table = story.Tables.emplace_back();
-        table.Dataset = dataset;
-        Uncount(story, dataset);
-        if (r == rowCount)
-          continue;
-        const OleVariant cells = rows.Call("Item", {r + 1}).Get("Cells");
-        const int64_t cellCount = cells.Get("Count").AsInteger();
-        for (int64_t j = 1; j <= cellCount; ++j)
-          table.Cells.push_back(SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
+    const OleVariant table = tables.Call("Item", {i});
+    for (const std::string& dataset : MarkerDatasets(SelectedText(wordApp, table), marks)) {
+      table.Call("Select");
+      if (!FindExecute(wordApp, marks.Prefix + kTableKeyword + dataset + marks.Postfix, wdFindStop,
+                       "", wdReplaceNone)) {
+        continue;
       }
+      TTableFinding& finding = story.Tables.emplace_back();
+      finding.Dataset = dataset;
+      Uncount(story, dataset);
+      finding.Cells = CellsBelow(wordApp);
+      for (const TCellSpec& cell : finding.Cells) {
+        if (cell.Format != kLiteral && !cell.Format.empty() && !IsReadablePattern(cell.Format))
+          problem(kPatternNotReadable, cell.Name + ":" + cell.Format);
+      }
+    }
+  }
+}
+
+// The picture placeholders of the story selected, counted per name.
+void ReadPlaceholders(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story) {
+  for (const OleVariant& picture : StoryPictures(wordApp)) {
+    for (const char* text : kPlaceholderTexts) {
+      const std::optional<std::string> name = PlaceholderName(picture.Get(text).AsString(), marks);
+      if (!name)
+        continue;
+      const auto it = std::find_if(
+          story.Placeholders.begin(), story.Placeholders.end(),
+          [&](const TPlaceholderFinding& known) { return SameText(known.Name, *name); });
+      if (it == story.Placeholders.end())
+        story.Placeholders.push_back({*name, 1});
+      else
+        ++it->Count;
     }
   }
 }
@@ -100,6 +139,12 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
       if (dot != std::string::npos && !isPoolEntry(upper))
         add(upper.substr(0, dot));
     }
+    for (const TPlaceholderFinding& placeholder : story.Placeholders) {
+      const std::string upper = UpperCase(placeholder.Name);
+      const size_t dot = upper.find('.');
+      if (dot != std::string::npos && !isPoolEntry(upper))
+        add(upper.substr(0, dot));
+    }
     for (const TTableFinding& table : story.Tables)
       add(table.Dataset);
     for (const TMarkerFinding& marker : story.Markers)
@@ -125,6 +170,19 @@ class TQuitOnExit {
  private:
   OleVariant FWordApp;
 };
+
+// The tags of the document's properties, as one story of their own when they hold any.
+void ReadProperties(const OleVariant& wordDoc, const TWRMarks& marks, TTemplateFindings& findings) {
+  TStoryFindings story;
+  story.Story = kPropertiesStory;
+  const TProblemSink problem = [&](const char* kind, const std::string& text) {
+    findings.Problems.push_back({kind, kPropertiesStory, ProblemQuote(text)});
+  };
+  for (const OleVariant& property : TextProperties(wordDoc))
+    ReadTags(property.Get("Value").AsString(), marks, story, problem);
+  if (!story.Tags.empty() || !story.Markers.empty())
+    findings.Stories.push_back(std::move(story));
+}
 
 }  // namespace
 
@@ -153,11 +211,13 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
       if (poolRead)
         findings.PoolStory = storyName;
     }
+    ReadPlaceholders(wordApp, marks, story);
     ReadTags(text, marks, story, problem);
-    ReadTemplateTables(wordApp, reportStory, marks, story);
+    ReadTemplateTables(wordApp, reportStory, marks, story, problem);
     ReadBlocks(withoutPool, marks, story, problem);
     return true;
   });
+  ReadProperties(wordDoc, marks, findings);
   findings.Datasets = ExpectedDatasets(findings);
   return findings;
 }

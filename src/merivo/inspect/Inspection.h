@@ -17,6 +17,13 @@ struct TTagFinding {
   int Count = 0;
 };
 
+// A picture whose description or title is a tag "<#image:NAME>", per NAME as written
+// (letter case ignored).
+struct TPlaceholderFinding {
+  std::string Name;
+  int Count = 0;
+};
+
 // A table marker that stands outside a template table, per dataset.
 struct TMarkerFinding {
   std::string Dataset;
@@ -48,6 +55,7 @@ struct TEnumeratorFinding {
 struct TStoryFindings {
   std::string Story;
   std::vector<TTagFinding> Tags;
+  std::vector<TPlaceholderFinding> Placeholders;
   std::vector<TMarkerFinding> Markers;
   std::vector<TTableFinding> Tables;
   std::vector<TConditionFinding> Conditions;
@@ -62,17 +70,19 @@ struct TPoolFinding {
 
 // What a template needs and what is wrong with it, found without data.
 struct TTemplateFindings {
-  // Every story, in the order the word processor's stories are walked with the body first.
+  // Every story, in the order the word processor's stories are walked with the body first,
+  // then "document properties" (title, subject, keywords, comments and the custom text
+  // properties) when a tag stands in them.
   std::vector<TStoryFindings> Stories;
-  // The datasets that field tags, table markers and template tables name, other than the
-  // pool's own entries, in upper case, in the order first met.
+  // The datasets that field tags, picture placeholders, table markers and template tables
+  // name, other than the pool's own entries, in upper case, in the order first met.
   std::vector<std::string> Datasets;
   // The story holding the data pool that a run reads; empty without one.
   std::string PoolStory;
   std::vector<TPoolFinding> Pool;
-  // A prefix without its postfix, a condition without %THEN or %ENDIF, a condition that
-  // does not parse whatever the values, a data pool or pool entry without its end, a pool
-  // entry that uses a later entry.
+  // A prefix that opens no tag on its line, a pattern that is none, a condition without
+  // %THEN or %ENDIF, a condition that does not parse whatever the values, a data pool or
+  // pool entry without its end, a pool entry that uses a later entry.
   std::vector<TWRProblem> Problems;
 };
 

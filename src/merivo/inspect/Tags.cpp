@@ -1,4 +1,5 @@
 #include "framework/SysUtils.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/inspect/TextFindings.h"
 #include "merivo/tags/TagSpans.h"
 
@@ -23,7 +24,8 @@ void CountMarker(TStoryFindings& story, const std::string& dataset) {
   story.Markers.push_back({dataset, 1});
 }
 
-void CountTag(TStoryFindings& story, const std::string& written) {
+// Counts the tag; true when it is the first of its name and pattern in the story.
+bool CountTag(TStoryFindings& story, const std::string& written) {
   TTagFinding tag{written, "", 1};
   const std::string upper = UpperCase(written);
   bool keyword = false;
@@ -38,10 +40,11 @@ void CountTag(TStoryFindings& story, const std::string& written) {
   for (TTagFinding& known : story.Tags) {
     if (known.Pattern == tag.Pattern && UpperCase(known.Name) == upperName) {
       ++known.Count;
-      return;
+      return false;
     }
   }
   story.Tags.push_back(tag);
+  return true;
 }
 
 }  // namespace
@@ -50,15 +53,17 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
               const TProblemSink& problem) {
   for (const TTagSpan& span : TagSpans(text, marks.Prefix, marks.Postfix)) {
     if (!span.Closed()) {
-      problem(kPrefixWithoutPostfix, text.substr(span.Start));
-      break;
+      problem(kPrefixWithoutPostfix, LineFrom(text, span));
+      continue;
     }
     const std::string written = text.substr(span.NameStart, span.NameEnd - span.NameStart);
     const std::string upper = UpperCase(written);
-    if (StartsWith(upper, kTableKeyword))
+    if (StartsWith(upper, kTableKeyword)) {
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
-    else
-      CountTag(story, written);
+    } else if (CountTag(story, written) && !story.Tags.back().Pattern.empty() &&
+               !IsReadablePattern(story.Tags.back().Pattern)) {
+      problem(kPatternNotReadable, text.substr(span.Start, span.End - span.Start));
+    }
   }
 }
 

@@ -12,9 +12,10 @@ namespace {
 
 const char* const kCurrencyPattern = "##,#0.00";
 
-// The text of a data cell: currency through the fixed pattern, anything else as text.
+// The text of a data cell: a number of a currency field through the fixed pattern,
+// anything else (also text a currency field holds) as text.
 std::string DataCellText(const TField& field) {
-  if (field.DataType() == TFieldType::ftCurrency)
+  if (field.DataType() == TFieldType::ftCurrency && IsNumberValue(field.Value()))
     return FormatFloat(kCurrencyPattern, field.AsFloat());
   return field.AsString();
 }

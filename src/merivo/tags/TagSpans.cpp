@@ -4,6 +4,13 @@
 
 namespace merivo {
 
+namespace {
+
+// The paragraph, cell, row and line ends of a story's text.
+const char* const kLineEnds = "\r\n\a\v";
+
+}  // namespace
+
 std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefix,
                                const std::string& postfix) {
   std::vector<TTagSpan> spans;
@@ -16,10 +23,15 @@ std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefi
     TTagSpan& span = spans.emplace_back();
     span.Start = start;
     span.NameStart = start + upperPrefix.size();
-    span.NameEnd = upper.find(upperPostfix, span.NameStart);
-    if (span.NameEnd == std::string::npos)
+    const size_t postfixAt = upper.find(upperPostfix, span.NameStart);
+    if (postfixAt == std::string::npos)
       break;
-    span.End = span.NameEnd + upperPostfix.size();
+    if (upper.find_first_of(kLineEnds, span.NameStart) < postfixAt) {
+      start = upper.find(upperPrefix, span.NameStart);
+      continue;
+    }
+    span.NameEnd = postfixAt;
+    span.End = postfixAt + upperPostfix.size();
     start = upper.find(upperPrefix, span.End);
   }
   return spans;
@@ -36,6 +48,11 @@ int PrefixCount(const std::string& text, const std::string& prefix) {
     ++count;
   }
   return count;
+}
+
+std::string LineFrom(const std::string& text, const TTagSpan& span) {
+  const size_t end = text.find_first_of(kLineEnds, span.NameStart);
+  return text.substr(span.Start, end == std::string::npos ? std::string::npos : end - span.Start);
 }
 
 }  // namespace merivo

@@ -1,11 +1,14 @@
 #include "wordproc/automation/PictureObjects.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "framework/SysUtils.h"
+#include "framework/SystemCalls.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 #include "wordproc/edit/Pictures.h"
@@ -18,7 +21,7 @@ namespace {
 // The type of an inline picture (WdInlineShapeType).
 constexpr int64_t wdInlineShapePicture = 3;
 // The largest picture file taken.
-constexpr uintmax_t kMaxPictureBytes = uintmax_t(256) << 20;
+constexpr uint64_t kMaxPictureBytes = uint64_t(256) << 20;
 
 void CheckShape(const TAutoArgs& args, const TPictureTarget& target) {
   if (!target.Shape->IsAttached() || target.Shape->Story().Document() != &target.Document->Model())
@@ -33,28 +36,42 @@ TPicture& PictureOf(const TAutoArgs& args, const TPictureTarget& target) {
   return *picture;
 }
 
-// The image of a picture file, shared with the pictures of the document that show the same.
-std::shared_ptr<const TMedia> ReadPictureFile(const TAutoArgs& args, TWordInstance& instance,
-                                              TOpenDocument& document, const std::string& name) {
-  const std::string path = instance.ResolvePath(name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    args.Fail("the file " + name + " does not exist or is not a file");
-  if (std::filesystem::file_size(path, error) > kMaxPictureBytes)
-    args.Fail("the file " + name + " is too large for a picture");
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (!file)
-    args.Fail("the file " + name + " cannot be read");
+// The image of bytes, shared with the pictures of the document that show the same; name
+// tells where the bytes come from in messages.
+std::shared_ptr<const TMedia> ShareImage(const TAutoArgs& args, TOpenDocument& document,
+                                         std::string bytes, const std::string& name) {
+  if (bytes.size() > kMaxPictureBytes)
+    args.Fail(name + " is too large for a picture");
   TMedia media;
-  media.Bytes = std::move(bytes).str();
+  media.Bytes = std::move(bytes);
   try {
     media.Info = ReadImageInfo(media.Bytes, name);
   } catch (const Exception& e) {
     args.Fail(e.what());
   }
   return document.ShareMedia(std::move(media));
+}
+
+// The image of a picture file, opened once and read from that descriptor.
+std::shared_ptr<const TMedia> ReadPictureFile(const TAutoArgs& args, TWordInstance& instance,
+                                              TOpenDocument& document, const std::string& name) {
+  const std::string path = instance.ResolvePath(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0)
+      ::close(fd);
+    args.Fail("the file " + name + " does not exist or is not a file");
+  }
+  std::string bytes;
+  try {
+    bytes = ReadRegularFile(fd, name, kMaxPictureBytes);
+  } catch (const Exception& e) {
+    ::close(fd);
+    args.Fail(e.what());
+  }
+  ::close(fd);
+  return ShareImage(args, document, std::move(bytes), name);
 }
 
 double Points(int64_t emu) {
@@ -155,7 +172,8 @@ class TPictureFormatObject : public TWordObject {
   TPictureTarget FTarget;
 };
 
-// Fill.UserPicture: a picture shows the image of a file in its frame, stretched over it.
+// Fill.UserPicture: a picture shows the image of a file in its frame, stretched over it;
+// Fill.UserPictureBytes the same for the bytes of an image file.
 class TFillObject : public TWordObject {
  public:
   explicit TFillObject(TPictureTarget target)
@@ -166,6 +184,7 @@ class TFillObject : public TWordObject {
     static const TAutoClass members = [] {
       TAutoClass c("FillFormat");
       c.DefineGet("UserPicture", 1, 1, Bind(&TFillObject::UserPicture));
+      c.DefineGet("UserPictureBytes", 1, 1, Bind(&TFillObject::UserPictureBytes));
       return c;
     }();
     return members;
@@ -174,6 +193,12 @@ class TFillObject : public TWordObject {
   OleVariant UserPicture(const TAutoArgs& args) {
     TPicture& picture = PictureOf(args, FTarget);
     ReplaceImage(picture, ReadPictureFile(args, *FInstance, *FDocument, args.Str(0)));
+    FDocument->Changed();
+    return {};
+  }
+  OleVariant UserPictureBytes(const TAutoArgs& args) {
+    TPicture& picture = PictureOf(args, FTarget);
+    ReplaceImage(picture, ShareImage(args, *FDocument, args.Str(0), "the image"));
     FDocument->Changed();
     return {};
   }
@@ -237,6 +262,7 @@ class TInlineShapesObject : public TWordObject {
       c.DefineGet("Count", 0, 0, Bind(&TInlineShapesObject::Count));
       c.DefineGet("Item", 1, 1, Bind(&TInlineShapesObject::Item));
       c.DefineGet("AddPicture", 1, 4, Bind(&TInlineShapesObject::AddPicture));
+      c.DefineGet("AddPictureBytes", 1, 2, Bind(&TInlineShapesObject::AddPictureBytes));
       return c;
     }();
     return members;
@@ -281,9 +307,22 @@ class TInlineShapesObject : public TWordObject {
       args.Unsupported(1);
     if (!args.BoolOr(2, true))
       args.Unsupported(2);
+    return Add(args, 3, [&] { return ReadPictureFile(args, *FInstance, *FDocument, args.Str(0)); });
+  }
+
+  // AddPictureBytes(Bytes, Range): the same for the bytes of an image file, which the
+  // caller has read and checked, so that no file is read again here.
+  OleVariant AddPictureBytes(const TAutoArgs& args) {
+    return Add(args, 1, [&] { return ShareImage(args, *FDocument, args.Str(0), "the image"); });
+  }
+
+  // Puts the picture of media's image in place of the range at rangeIndex, or of the
+  // selection when there is none.
+  OleVariant Add(const TAutoArgs& args, size_t rangeIndex,
+                 const std::function<std::shared_ptr<const TMedia>()>& media) {
     TRangeObject::TSpan place;
-    if (args.Has(3)) {
-      auto range = std::dynamic_pointer_cast<TRangeObject>(args.Obj(3));
+    if (args.Has(rangeIndex)) {
+      auto range = std::dynamic_pointer_cast<TRangeObject>(args.Obj(rangeIndex));
       if (!range || range->Document() != FDocument)
         args.Fail("the range is not one of this document");
       place = range->Span("AddPicture");
@@ -292,11 +331,9 @@ class TInlineShapesObject : public TWordObject {
       const TSelectionState& selection = FDocument->Selection();
       place = {selection.Story, selection.Start, selection.End};
     }
-    std::shared_ptr<const TMedia> media =
-        ReadPictureFile(args, *FInstance, *FDocument, args.Str(0));
-    TShape& shape = AddInlinePicture(place.Start, place.End, std::move(media));
+    TShape& shape = AddInlinePicture(place.Start, place.End, media());
     FDocument->Changed();
-    if (args.Has(3)) {
+    if (args.Has(rangeIndex)) {
       FDocument->CheckSelection();
     } else {
       // As typing does, the insertion point goes after what was put in.

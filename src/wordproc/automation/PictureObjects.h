@@ -9,8 +9,9 @@
 namespace merivo::wordproc {
 
 // The inline pictures of a story (Document.InlineShapes: the main story, read when
-// called) or of a span of one (Selection.InlineShapes, Range.InlineShapes): Count, Item
-// and AddPicture.
+// called) or of a span of one (Selection.InlineShapes, Range.InlineShapes): Count, Item,
+// AddPicture (an image file by name, as Word has it) and AddPictureBytes (the bytes of an
+// image, for hosts that read and check the file themselves or make the image).
 DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                                   std::shared_ptr<TOpenDocument> document,
                                   TNodePtr<TStory> story = nullptr,
@@ -24,7 +25,8 @@ struct TPictureTarget {
 };
 
 // Defines the members that a Shape and an InlineShape share for pictures: Width and
-// Height (points), AlternativeText, Title, Fill (UserPicture) and PictureFormat (Crop).
+// Height (points), AlternativeText, Title, Fill (UserPicture by file name, UserPictureBytes
+// by the image's bytes) and PictureFormat (Crop).
 // target gives the shape of the object called.
 void DefinePictureMembers(TAutoClass& members,
                           TPictureTarget (*target)(TAutoObject&, const TAutoArgs&));

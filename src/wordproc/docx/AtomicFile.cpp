@@ -28,6 +28,11 @@ std::string SystemError() {
   return std::strerror(errno);
 }
 
+bool& WritesThroughLinks() {
+  thread_local bool follow = true;
+  return follow;
+}
+
 // Where a write to a path lands and with which permissions.
 struct TTarget {
   std::string File;    // the path with symbolic links followed: the link stays, its file changes
@@ -35,12 +40,27 @@ struct TTarget {
   mode_t Mode;         // those of the file replaced, or the usual ones for a new file
 };
 
-TTarget ResolveTarget(const std::string& path) {
+// The file a symbolic link leads to, as the kernel resolves it (so that its protection of
+// links in sticky folders holds); for a link that leads to no file yet, where the file
+// would be.
+std::string LinkTarget(const std::string& path) {
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd >= 0) {
+    std::error_code error;
+    const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    close(fd);
+    if (error)
+      FailWrite(path, error.message());
+    return file.string();
+  }
+  if (errno != ENOENT)
+    FailWrite(path, SystemError());
+  // The kernel follows the link but finds no file: the new one goes where the links lead.
   fs::path file(path);
   for (int hops = 0;; ++hops) {
     std::error_code error;
     if (!fs::is_symlink(file, error))
-      break;
+      return file.string();
     if (hops == kMaxLinkHops)
       FailWrite(path, "too many levels of symbolic links");
     const fs::path link = fs::read_symlink(file, error);
@@ -48,10 +68,19 @@ TTarget ResolveTarget(const std::string& path) {
       FailWrite(path, error.message());
     file = link.is_absolute() ? link : file.parent_path() / link;
   }
-  TTarget target{file.string(), file.parent_path().string(), 0};
+}
+
+TTarget ResolveTarget(const std::string& path) {
+  std::string file = path;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (!WritesThroughLinks())
+      FailWrite(path, "it is a symbolic link, and links are not followed here");
+    file = LinkTarget(path);
+  }
+  TTarget target{file, fs::path(file).parent_path().string(), 0};
   if (target.Folder.empty())
     target.Folder = ".";
-  struct stat info {};
   if (::stat(target.File.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode))
       FailWrite(path, "it is not a regular file");
@@ -139,6 +168,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+void SetThreadWritesThroughLinks(bool follow) {
+  WritesThroughLinks() = follow;
+}
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   WriteFileAtomically(path, [&](const TByteSink& write) { write(bytes); });

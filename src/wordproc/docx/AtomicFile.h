@@ -8,8 +8,9 @@
 namespace merivo::wordproc {
 
 // Writes bytes to path through a new file in the same folder that is then renamed over
-// path, so a failed write leaves an earlier file of that name as it was. EOleException
-// naming path on failure.
+// path, so a failed write leaves an earlier file of that name as it was. Where path is a
+// symbolic link, the file it leads to is replaced and the link stays (see
+// SetThreadWritesThroughLinks). EOleException naming path on failure.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 // The same for bytes made while they are written: produce hands them to the sink in order,
 // so that they are never held whole. When produce throws, path is kept as it was.
@@ -20,6 +21,13 @@ void WriteFileAtomically(const std::string& path,
 // which then replaces path. When produce throws, the new file is removed and path kept.
 void ReplaceFileAtomically(const std::string& path,
                            const std::function<void(const std::string&)>& produce);
+
+// Whether the writes of the calling thread go through a symbolic link under the name
+// written, to the file the kernel resolves it to (true, the default: the kernel's
+// protection of links in sticky folders holds), or fail naming the link. A batch's
+// workers turn it off, so that a link planted among their outputs is never followed: a
+// link that turns up later is replaced itself.
+void SetThreadWritesThroughLinks(bool follow);
 
 // The bytes of a file; EOleException naming it when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "wordproc/docx/BodyPieces.h"
 
 #include <cstring>
+#include "wordproc/docx/Namespaces.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,13 +38,50 @@ size_t NextOf(const char* p, size_t i, size_t size) {
   return i;
 }
 
-// The element name of the tag at `at` (text[at] is '<').
+// The prefixes a start tag binds to the WordprocessingML namespace ("" for the default).
+std::vector<std::string> WordPrefixesOf(std::string_view tag) {
+  pugi::xml_document xml;
+  ParseStartTag(xml, tag);
+  std::vector<std::string> prefixes;
+  for (pugi::xml_attribute attribute : xml.document_element().attributes()) {
+    const std::string_view name = attribute.name();
+    if (std::strcmp(attribute.value(), kWordNamespace) == 0 &&
+        (name == "xmlns" || name.substr(0, 6) == "xmlns:")) {
+      prefixes.emplace_back(name.substr(std::min<size_t>(name.size(), 6)));
+    }
+  }
+  return prefixes;
+}
+
+}  // namespace
+
 std::string_view NameOf(std::string_view tag) {
   const size_t end = tag.find_first_of(" \t\r\n/>", 1);
   return tag.substr(1, end == npos ? npos : end - 1);
 }
 
-}  // namespace
+void ParseStartTag(pugi::xml_document& xml, std::string_view tag) {
+  std::string element(tag.substr(0, tag.size() - 1));
+  if (!element.empty() && element.back() != '/') {
+    element += '/';
+  }
+  element += '>';
+  xml.load_buffer(element.data(), element.size(), pugi::parse_default, pugi::encoding_utf8);
+}
+
+bool TBodyPieces::IsWord(std::string_view name, std::string_view local) const {
+  const size_t colon = name.find(':');
+  const std::string_view prefix = colon == npos ? std::string_view() : name.substr(0, colon);
+  if (name.substr(colon == npos ? 0 : colon + 1) != local) {
+    return false;
+  }
+  for (const std::string& word : FWordPrefixes) {
+    if (word == prefix) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void TBodyPieces::Add(const char* data, size_t size) {
   FBuffer.append(data, size);
@@ -144,10 +182,14 @@ void TBodyPieces::StartTag(size_t at, size_t end) {
   const std::string_view tag = std::string_view(FBuffer).substr(at, end - at);
   const bool empty = tag[tag.size() - 2] == '/';
   ++FDepth;
+  if (FDepth == 1 && FRootTag.empty() && !FRootClosed) {
+    FRootTag.assign(tag);
+    FWordPrefixes = WordPrefixesOf(tag);
+  }
   // Open: the root, the body and the body's element (depths 1, 2 and 3). The body is the
   // first w:body of the root element, the first element of the part.
   const bool body = FMode == TMode::BeforeBody && FDepth == 2 && !FRootClosed && !FBodySeen &&
-                    NameOf(tag) == "w:body";
+                    IsWord(NameOf(tag), "body");
   FBodySeen = FBodySeen || body;
   if (empty) {
     --FDepth;
@@ -155,10 +197,11 @@ void TBodyPieces::StartTag(size_t at, size_t end) {
     return;
   }
   if (body) {
+    FBodyTag.assign(tag);
     FHead.append(FBuffer, FPieceStart, end - FPieceStart);
     FPieceStart = end;
     FMode = TMode::Body;
-  } else if (FMode == TMode::Body && FDepth == 3 && NameOf(tag) == "w:tbl") {
+  } else if (FMode == TMode::Body && FDepth == 3 && IsWord(NameOf(tag), "tbl")) {
     if (at > FPieceStart) {
       Hand(TBodyPiece::TKind::Block, at, false);
     }

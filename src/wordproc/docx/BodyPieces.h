@@ -2,10 +2,18 @@
 
 #include <cstddef>
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merivo::wordproc {
+
+// The element name of a start tag.
+std::string_view NameOf(std::string_view tag);
+
+// Parses a start tag alone into xml, as an element without content: its attributes.
+void ParseStartTag(pugi::xml_document& xml, std::string_view tag);
 
 // A piece of the body of a main document part, as TBodyPieces hands it on.
 struct TBodyPiece {
@@ -30,7 +38,9 @@ struct TBodyPiece {
 // body's content (the declaration, the root element, what stands beside the body, the body's own
 // tags) is kept as the frame of the part. Only the boundaries of elements are found here (tags,
 // comments, CDATA, processing instructions, declarations); whoever takes the pieces parses and
-// checks them. The text is in an encoding that keeps ASCII as it is (UTF-8, Latin-1).
+// checks them. The body and its tables are told by their namespace, WordprocessingML, as the
+// root element declares it. The text is in an encoding that keeps ASCII as it is (UTF-8,
+// Latin-1).
 class TBodyPieces {
  public:
   using THandler = std::function<void(const TBodyPiece&)>;
@@ -50,6 +60,9 @@ class TBodyPieces {
   const std::string& Tail() const { return FTail; }
   // Where the tail begins in the part.
   size_t TailAt() const { return FTailAt; }
+  // The start tags of the root element and of the body, once met.
+  const std::string& RootTag() const { return FRootTag; }
+  const std::string& BodyTag() const { return FBodyTag; }
 
  private:
   enum class TMode : unsigned char { BeforeBody, Body, Table, AfterBody };
@@ -65,6 +78,8 @@ class TBodyPieces {
   void Hand(TBodyPiece::TKind kind, size_t end, bool closes, bool complete = true);
   // Keeps the bytes up to `end` in the frame, or drops the bytes handed on.
   void Settle();
+  // Whether an element's name is the local name in the WordprocessingML namespace.
+  bool IsWord(std::string_view name, std::string_view local) const;
 
   THandler FHandler;
   size_t FPieceSize;
@@ -78,6 +93,11 @@ class TBodyPieces {
   bool FBodySeen = false;
   TMode FMode = TMode::BeforeBody;
   std::string FTableTag;
+  std::string FRootTag;
+  std::string FBodyTag;
+  // The prefixes the root element binds to the WordprocessingML namespace ("" for the
+  // default namespace).
+  std::vector<std::string> FWordPrefixes;
   bool FTableOpened = false;  // a piece of the current table has been handed on
   std::string FHead;
   std::string FTail;

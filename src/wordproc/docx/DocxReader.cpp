@@ -120,13 +120,51 @@ std::string WrapperEnd(const pugi::xml_node& node) {
   return (Is(node, "w:sdt") ? "</w:sdtContent>" : "") + EndTag(node);
 }
 
+// Whether white space in an element's text is kept: xml:space="preserve" on it or on the
+// nearest element around it that says.
+bool PreservesSpace(pugi::xml_node node) {
+  for (; node; node = node.parent()) {
+    if (pugi::xml_attribute space = node.attribute("xml:space")) {
+      return std::strcmp(space.value(), "preserve") == 0;
+    }
+  }
+  return false;
+}
+
+// The text of a w:t as Word and LibreOffice show it: where white space is not kept, none at
+// either end of it.
+std::string_view ShownText(const pugi::xml_node& t) {
+  const std::string_view text = t.text().get();
+  constexpr std::string_view kWhiteSpace = " \t\r\n";
+  const size_t first = text.find_first_not_of(kWhiteSpace);
+  const size_t last = text.find_last_not_of(kWhiteSpace);
+  if (text.empty() || (first == 0 && last == text.size() - 1) || PreservesSpace(t)) {
+    return text;
+  }
+  return first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first, last + 1 - first);
+}
+
+// Whether a content control or custom XML element holds blocks (paragraphs, tables), in
+// its content or in one it holds.
+bool HoldsBlocks(const pugi::xml_node& node) {
+  const pugi::xml_node content = Is(node, "w:sdt") ? node.child("w:sdtContent") : node;
+  for (pugi::xml_node child : content.children()) {
+    if (Is(child, "w:p") || Is(child, "w:tbl") ||
+        (IsAnyOf(child, {"w:sdt", "w:customXml"}) && HoldsBlocks(child))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Keeps the characters a story may hold: no paragraph or cell marks, no control
 // characters other than tab, line feed and line break.
-void AppendCharacters(std::string& out, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
+void AppendCharacters(std::string& out, std::string_view text) {
+  for (const char character : text) {
+    const unsigned char c = static_cast<unsigned char>(character);
     if (c >= 32 || c == '\t' || c == '\n' || c == '\v') {
-      out += *p;
+      out += character;
     }
   }
 }
@@ -140,6 +178,13 @@ int64_t Clamped(const char* text, int64_t low, int64_t high) {
   char* end = nullptr;
   const long long value = std::strtoll(text, &end, 10);
   return end == text ? low : std::clamp<int64_t>(value, low, high);
+}
+
+// A 32-bit number written in hexadecimal digits (w14:paraId), or 0 when it is none.
+uint32_t HexNumber(const char* text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 16);
+  return *text && !*end && value <= 0xFFFFFFFFull ? static_cast<uint32_t>(value) : 0;
 }
 
 // What has been read of a table: whether its properties, and its grid, have been met.
@@ -170,6 +215,8 @@ class TReader {
   void PlaceLeftoverMarks(TBlockContainer& container);
   // A mark for the next paragraph begun.
   void AddPendingMark(std::string xml) { FPendingMarks.push_back({std::move(xml), {}}); }
+  // Appends a table to a container, with what stood in front of it.
+  TTable& AppendTable(TBlockContainer& container);
 
  private:
   // Text collected for the current paragraph, appended as one run on a change of format.
@@ -179,6 +226,10 @@ class TReader {
   };
 
   void ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container);
+  // XML that stands between blocks (FOuterXml) goes in front of the next block begun, or
+  // after the last block of the container when none follows.
+  void TakeOuterXml(TParagraph& paragraph);
+  void PlaceOuterXml(TBlockContainer& container);
   void ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph);
   void ReadInline(const pugi::xml_node& node, TParagraph& paragraph);
   void ReadRun(const pugi::xml_node& r, TParagraph& paragraph);
@@ -187,6 +238,9 @@ class TReader {
   void ReadRows(pugi::xml_node parent, TTable& table);
   void ReadCells(const pugi::xml_node& parent, TRow& row);
   void ReadDrawing(const pugi::xml_node& node, const std::string& runProps, TParagraph& paragraph);
+  // Ruby (a phonetic guide): the text of its guide (w:rt) and of its base are text of the
+  // paragraph, between marks that stand for the ruby's elements.
+  void ReadRuby(const pugi::xml_node& ruby, const std::string& runProps, TParagraph& paragraph);
 
   void AddText(TParagraph& paragraph, const std::string& text, const TCharFormat& format);
   void AddMark(TParagraph& paragraph, std::string xml);
@@ -233,6 +287,9 @@ class TReader {
   int FDepth = 0;
   TPendingRun FRun;
   std::vector<TPendingMark> FPendingMarks;
+  // What the model does not hold that stands between blocks since the last block read, in
+  // file order: the starts of content controls around blocks, imported chunks.
+  std::string FOuterXml;
   // The code of the field being read, and how many fields begin in it and have not ended
   // (0: no code is being read).
   std::string FFieldCode;
@@ -247,49 +304,67 @@ void TReader::ReadBlocks(pugi::xml_node parent, TBlockContainer& container) {
   TLevel level(*this);
   for (pugi::xml_node node = parent.first_child(), next; node; node = next) {
     next = node.next_sibling();
-    if (node.type() != pugi::node_element) {
+    if (node.type() != pugi::node_element ||
+        IsAnyOf(node, {"w:sectPr", "w:tcPr", "w:sdtPr", "w:sdtEndPr", "w:customXmlPr"})) {
       continue;
     }
     if (Is(node, "w:p")) {
-      ReadParagraph(node, container.AppendParagraph());
+      TParagraph& paragraph = container.AppendParagraph();
+      TakeOuterXml(paragraph);
+      ReadParagraph(node, paragraph);
     } else if (Is(node, "w:tbl")) {
-      ReadTable(node, container.AppendTable());
-    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"})) {
+      ReadTable(node, AppendTable(container));
+    } else if (IsAnyOf(node, {"w:sdt", "w:customXml"}) && HoldsBlocks(node)) {
       ReadBlockWrapper(node, container);
     } else if (IsRangeMark(node)) {
       KeepMark(node);
     } else {
-      continue;
+      // An imported chunk (w:altChunk), a content control without blocks, whatever else
+      // stands between blocks: kept where it stands.
+      FOuterXml += NodeXml(node);
     }
     parent.remove_child(node);
   }
 }
 
-// A block-level content control or custom XML element. When its content begins and ends
-// with a paragraph, its start and end become block marks of those paragraphs, which the
-// writer puts around them again; otherwise only its blocks are kept.
-void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container) {
-  const bool sdt = Is(node, "w:sdt");
-  pugi::xml_node content = sdt ? node.child("w:sdtContent") : node;
-  pugi::xml_node first;
-  pugi::xml_node last;
-  for (pugi::xml_node child : content.children()) {
-    if (child.type() == pugi::node_element && !Is(child, "w:customXmlPr")) {
-      first = first ? first : child;
-      last = child;
-    }
-  }
-  const bool wrapped = first && Is(first, "w:p") && Is(last, "w:p");
-  if (wrapped) {
-    FPendingMarks.push_back({kBlockBefore + WrapperStart(node), {}});
-  }
-  ReadBlocks(content, container);
-  if (wrapped) {
-    container.Last()->AsParagraph()->AppendMark(std::string(kBlockAfter) + WrapperEnd(node));
+TTable& TReader::AppendTable(TBlockContainer& container) {
+  TTable& table = container.AppendTable();
+  table.SetBeforeXml(std::exchange(FOuterXml, {}));
+  return table;
+}
+
+void TReader::TakeOuterXml(TParagraph& paragraph) {
+  if (!FOuterXml.empty()) {
+    paragraph.AppendMark(kBlockBefore + std::exchange(FOuterXml, {}));
   }
 }
 
+void TReader::PlaceOuterXml(TBlockContainer& container) {
+  if (FOuterXml.empty()) {
+    return;
+  }
+  TBlock* last = container.Last();
+  if (!last) {
+    TakeOuterXml(container.AppendParagraph());
+  } else if (TParagraph* paragraph = last->AsParagraph()) {
+    paragraph->AppendMark(kBlockAfter + std::exchange(FOuterXml, {}));
+  } else {
+    TTable& table = *last->AsTable();
+    table.SetAfterXml(table.AfterXml() + std::exchange(FOuterXml, {}));
+  }
+}
+
+// A block-level content control or custom XML element around blocks: its start goes in
+// front of the first block of its content, its end after the last.
+void TReader::ReadBlockWrapper(const pugi::xml_node& node, TBlockContainer& container) {
+  FOuterXml += WrapperStart(node);
+  ReadBlocks(Is(node, "w:sdt") ? node.child("w:sdtContent") : node, container);
+  FOuterXml += WrapperEnd(node);
+  PlaceOuterXml(container);
+}
+
 void TReader::PlaceLeftoverMarks(TBlockContainer& container) {
+  PlaceOuterXml(container);
   if (FPendingMarks.empty()) {
     return;
   }
@@ -310,6 +385,8 @@ void TReader::TakePendingMarks(TParagraph& paragraph) {
 
 void TReader::ReadParagraph(const pugi::xml_node& p, TParagraph& paragraph) {
   TakePendingMarks(paragraph);
+  paragraph.SetIds(HexNumber(p.attribute("w14:paraId").value()),
+                   HexNumber(p.attribute("w14:textId").value()));
   if (pugi::xml_node pPr = p.child("w:pPr")) {
     pugi::xml_document copy;
     pugi::xml_node props = copy.append_copy(pPr);
@@ -412,7 +489,7 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
       flush();
       ReadFieldPart(paragraph, child, inRun(child));
     } else if (Is(child, "w:t")) {
-      AppendCharacters(text, child.text().get());
+      AppendCharacters(text, ShownText(child));
     } else if (Is(child, "w:tab")) {
       text += '\t';
     } else if (Is(child, "w:cr") ||
@@ -424,12 +501,35 @@ void TReader::ReadRun(const pugi::xml_node& r, TParagraph& paragraph) {
     } else if (IsAnyOf(child, {"w:drawing", "w:pict", "mc:AlternateContent", "w:object"})) {
       flush();
       ReadDrawing(child, format.PropsXml, paragraph);
+    } else if (Is(child, "w:ruby")) {
+      flush();
+      ReadRuby(child, format.PropsXml, paragraph);
     } else {
       flush();
       AddItem(paragraph, child, inRun(child));
     }
   }
   flush();
+}
+
+void TReader::ReadRuby(const pugi::xml_node& ruby, const std::string& runProps,
+                       TParagraph& paragraph) {
+  pugi::xml_node props = ruby.child("w:rubyPr");
+  AddMark(paragraph, "<w:r>" + runProps + StartTag(ruby) + (props ? NodeXml(props) : ""));
+  for (pugi::xml_node part : ruby.children()) {
+    if (part.type() != pugi::node_element || part == props) {
+      continue;
+    }
+    AddMark(paragraph, StartTag(part));
+    for (pugi::xml_node node : part.children()) {
+      if (node.type() == pugi::node_element) {
+        ReadInline(node, paragraph);
+      }
+    }
+    AbandonFieldCode(paragraph);
+    AddMark(paragraph, EndTag(part));
+  }
+  AddMark(paragraph, EndTag(ruby) + "</w:r>");
 }
 
 void TReader::ReadFieldPart(TParagraph& paragraph, const pugi::xml_node& node, std::string xml) {
@@ -661,24 +761,6 @@ std::string MainPartOf(const TOpcPackage& parts) {
 
 }  // namespace
 
-void HoistNamespaces(pugi::xml_node root, pugi::xml_node top) {
-  struct TWalker : pugi::xml_tree_walker {
-    pugi::xml_node Root;
-    bool for_each(pugi::xml_node& node) override {
-      for (pugi::xml_attribute attribute : node.attributes()) {
-        if (std::strncmp(attribute.name(), "xmlns:", 6) == 0 && !Root.attribute(attribute.name())) {
-          Root.append_attribute(attribute.name()) = attribute.value();
-        }
-      }
-      return true;
-    }
-  } walker;
-  walker.Root = root;
-  pugi::xml_node start = top;
-  walker.for_each(start);
-  top.traverse(walker);
-}
-
 void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName) {
   TReader reader(fileName);
   reader.ReadBlocks(parent, container);
@@ -715,7 +797,7 @@ void TBodyReader::Blocks(pugi::xml_node parent) {
 
 void TBodyReader::TablePart(pugi::xml_node tbl, bool opens, bool closes) {
   if (opens) {
-    FImpl->Table = &FImpl->Main.AppendTable();
+    FImpl->Table = &FImpl->Reader.AppendTable(FImpl->Main);
     FImpl->Read = {};
   }
   FImpl->Reader.ReadTablePart(tbl, *FImpl->Table, FImpl->Read);
@@ -744,7 +826,14 @@ void ReadPackage(const std::shared_ptr<TZipSource>& source, TDocument& document)
   pugi::xml_document frame;
   uint32_t drawingIds = ReadMainPart(parts, mainPart, fileName, document, frame);
   if (!SameText(mainPart, kMainPart) && parts.Has(kMainPart)) {
-    parts.Data(kMainPart);  // not inflated so far: counted against the zip limits now
+    // Not inflated so far: counted against the zip limits now, and looked at as the other
+    // parts were.
+    const std::string& unused = parts.Data(kMainPart);
+    TDoctypeWatch start;
+    start.Add(unused.data(), unused.size());
+    if (start.Found()) {
+      FailDoctype(fileName, kMainPart);
+    }
   }
   ReadOtherParts(parts, mainPart, fileName, document);
   // The parts of the other stories are held by now.

@@ -50,8 +50,4 @@ class TBodyReader {
   std::unique_ptr<TImpl> FImpl;
 };
 
-// Moves the namespace declarations made below root, from `top` down, to root: the model's
-// content is written anew without them.
-void HoistNamespaces(pugi::xml_node root, pugi::xml_node top);
-
 }  // namespace merivo::wordproc

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "wordproc/docx/BlockMarks.h"
 #include "wordproc/docx/Deflate.h"
@@ -23,20 +26,6 @@
 namespace merivo::wordproc {
 
 namespace {
-
-// A table made in this layer: a grid of single lines, as Word draws a new table.
-constexpr const char* kDefaultTableProps =
-    "<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>"
-    "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:right w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "<w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
-    "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>"
-    "<w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
-    "<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" "
-    "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/></w:tblPr>";
 
 // The position of the first element of the given name in a fragment, or npos.
 size_t FindElement(const std::string& xml, const std::string& name) {
@@ -188,6 +177,8 @@ class TWriter {
   // text) writes nothing.
   void Balanced(std::string_view xml, std::vector<std::string>& open);
   static void CloseAll(std::string& out, std::vector<std::string>& open);
+  // The paragraph's start tag, with its identifiers the first time they are written.
+  void ParagraphStart(const TParagraph& paragraph);
   void ParagraphProps(const TParagraph& paragraph);
   void Text(std::string_view text, const TCharFormat& format);
   void Shape(const TShape& shape);
@@ -207,6 +198,9 @@ class TWriter {
   std::vector<std::string> FOpen;       // elements opened by marks in the current paragraph
   std::vector<std::string> FBlockOpen;  // elements opened by block marks in the container
   TPropsMemo FProps;
+  // The paragraph identifiers written in the part, shared with the writers of its text boxes.
+  std::shared_ptr<std::unordered_set<uint32_t>> FParaIds =
+      std::make_shared<std::unordered_set<uint32_t>>();
 };
 
 void TWriter::Blocks(const TBlockContainer& container, int64_t width) {
@@ -306,7 +300,7 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockBefore)), FBlockOpen);
     }
   }
-  FOut += "<w:p>";
+  ParagraphStart(paragraph);
   ParagraphProps(paragraph);
   std::vector<std::string> outer;
   outer.swap(FOpen);
@@ -356,6 +350,25 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
       Balanced(std::string_view(item.Xml()).substr(std::strlen(kBlockAfter)), FBlockOpen);
     }
   }
+}
+
+void TWriter::ParagraphStart(const TParagraph& paragraph) {
+  // An identifier another paragraph of the part has taken already (a copy's) is left out.
+  const uint32_t paraId = paragraph.ParaId();
+  if (paraId == 0 || !FParaIds->insert(paraId).second) {
+    FOut += "<w:p>";
+    return;
+  }
+  char start[64];
+  const int size =
+      std::snprintf(start, sizeof start, "<w:p w14:paraId=\"%08X\"", static_cast<unsigned>(paraId));
+  FOut.append(start, static_cast<size_t>(size));
+  if (const uint32_t textId = paragraph.TextId()) {
+    const int more =
+        std::snprintf(start, sizeof start, " w14:textId=\"%08X\"", static_cast<unsigned>(textId));
+    FOut.append(start, static_cast<size_t>(more));
+  }
+  FOut += '>';
 }
 
 void TWriter::ParagraphProps(const TParagraph& paragraph) {
@@ -426,6 +439,7 @@ void TWriter::Shape(const TShape& shape) {
     std::string& story = stories[std::move(marker)];
     TWriter inner(story, textBox.TextWidthTwips() > 0 ? textBox.TextWidthTwips() : FTextWidth,
                   nullptr, FMedia, FPart);
+    inner.FParaIds = FParaIds;
     inner.Blocks(textBox.Story(), inner.FTextWidth);
   };
   if (shape.IsGroup()) {
@@ -460,8 +474,11 @@ void TWriter::Shape(const TShape& shape) {
 }
 
 void TWriter::Table(const TTable& table, int64_t width) {
+  Balanced(table.BeforeXml(), FBlockOpen);
   FOut += "<w:tbl>";
-  FOut += table.PropsXml().empty() ? kDefaultTableProps : table.PropsXml();
+  // The schema asks for the element; a table read without one gets no properties.
+  FOut += table.PropsXml().empty() ? std::string_view("<w:tblPr/>")
+                                   : std::string_view(table.PropsXml());
   std::vector<int64_t> grid = table.GridTwips();
   if (grid.empty() && table.GridWithoutWidths() == TTable::TGridWithoutWidths::WorkedOut) {
     size_t columns = 1;
@@ -520,6 +537,7 @@ void TWriter::Table(const TTable& table, int64_t width) {
   }
   CloseAll(FOut, rowsOpen);
   FOut += "</w:tbl>";
+  Balanced(table.AfterXml(), FBlockOpen);
 }
 
 void TWriter::CellProps(const TCell& cell) {

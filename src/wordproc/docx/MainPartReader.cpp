@@ -7,6 +7,7 @@
 #include "wordproc/docx/BodyPieces.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/FileError.h"
+#include "wordproc/docx/Namespaces.h"
 #include "wordproc/docx/PictureXml.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/model/Document.h"
@@ -15,28 +16,40 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* kStrictWordNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-// The element the pieces of the body are parsed in, in place of the body.
-constexpr std::string_view kPieceStart = "<w:body>";
-constexpr std::string_view kPieceEnd = "</w:body>";
 
 bool Is(const pugi::xml_node& node, const char* name) {
   return std::strcmp(node.name(), name) == 0;
 }
 
-// The body of a parsed main part, once its root has been found to be a WordprocessingML
-// document.
-pugi::xml_node BodyOf(const pugi::xml_document& xml, const std::string& fileName,
-                      const std::string& mainPart) {
-  pugi::xml_node root = xml.document_element();
-  if (Is(root, "w:document") &&
-      std::strcmp(root.attribute("xmlns:w").value(), kStrictWordNs) == 0) {
+// The namespace of an element as it declares it or the elements around it do.
+std::string_view NamespaceOf(const pugi::xml_node& element) {
+  const char* colon = std::strchr(element.name(), ':');
+  const std::string declaration =
+      colon ? "xmlns:" + std::string(element.name(), colon) : std::string("xmlns");
+  for (pugi::xml_node node = element; node; node = node.parent()) {
+    if (pugi::xml_attribute declared = node.attribute(declaration.c_str())) {
+      return declared.value();
+    }
+  }
+  return {};
+}
+
+// Refuses a main part saved as Strict Open XML, which has namespaces of its own.
+void RefuseStrict(const pugi::xml_node& root, const std::string& fileName) {
+  if (NamespaceOf(root) == kStrictWordNs) {
     FailRead(fileName,
              "it is saved as Strict Open XML, which is not supported (save it as a "
              "Word Document)");
   }
-  if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
+}
+
+// The body of a parsed main part whose names have been given their usual prefixes, once
+// its root has been found to be a WordprocessingML document.
+pugi::xml_node BodyOf(const pugi::xml_document& xml, const std::string& fileName,
+                      const std::string& mainPart) {
+  pugi::xml_node root = xml.document_element();
+  if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kWordNamespace)) {
     FailRead(fileName, mainPart + " is not a WordprocessingML document");
   }
   pugi::xml_node body = root.child("w:body");
@@ -64,9 +77,7 @@ class TMainPartReader {
         FFileName(fileName),
         FDocument(document),
         FBody(fileName, document.Main()),
-        FPieces([this](const TBodyPiece& piece) { Read(piece); }) {
-    FNamespaces.append_child("namespaces");
-  }
+        FPieces([this](const TBodyPiece& piece) { Read(piece); }) {}
 
   void Add(const char* data, size_t size);
   uint32_t Finish(pugi::xml_document& frame);
@@ -89,8 +100,9 @@ class TMainPartReader {
   // The part while it may be read whole.
   std::string FHeld;
   std::string FText;  // the piece being parsed
-  // The namespace declarations made inside the body so far, on the root of this document.
-  pugi::xml_document FNamespaces;
+  // The names and declarations of the part.
+  TPartNamespaces FNamespaces;
+  bool FSurrounded = false;  // the declarations of the root and the body are in FNamespaces
   bool FSectionRead = false;
   uint32_t FDrawingIds = 0;
 };
@@ -113,16 +125,28 @@ void TMainPartReader::Add(const char* data, size_t size) {
 }
 
 void TMainPartReader::Read(const TBodyPiece& piece) {
+  if (!FSurrounded) {
+    FSurrounded = true;
+    for (const std::string* tag : {&FPieces.RootTag(), &FPieces.BodyTag()}) {
+      pugi::xml_document element;
+      ParseStartTag(element, *tag);
+      FNamespaces.Surround(element.document_element());
+    }
+  }
   const bool table = piece.Kind == TBodyPiece::TKind::Table;
-  FText.assign(kPieceStart);
+  // The piece is parsed in an element named as the body, in place of the body.
+  const std::string_view body = NameOf(FPieces.BodyTag());
+  FText.assign("<").append(body).append(">");
   if (table && !piece.Opens) {
     FText += piece.TableTag;
   }
   const size_t prefix = FText.size();
   FText += piece.Bytes;
   if (piece.Complete) {
-    FText += table && !piece.Closes ? "</w:tbl>" : "";
-    FText += kPieceEnd;
+    if (table && !piece.Closes) {
+      FText.append("</").append(NameOf(piece.TableTag)).append(">");
+    }
+    FText.append("</").append(body).append(">");
   }
   FDrawingIds = std::max(FDrawingIds, LargestDrawingId(FText));
   pugi::xml_document xml;
@@ -132,7 +156,7 @@ void TMainPartReader::Read(const TBodyPiece& piece) {
                         }};
   LoadXmlPiece(xml, FText, *FEncoding, place, FFileName, FMainPart);
   pugi::xml_node parent = xml.document_element();
-  HoistNamespaces(FNamespaces.document_element(), parent);
+  FNamespaces.Rename(parent);
   if (table) {
     FBody.TablePart(parent.child("w:tbl"), piece.Opens, piece.Closes);
   } else {
@@ -164,9 +188,10 @@ uint32_t TMainPartReader::FinishPieces(pugi::xml_document& frame) {
                                                       : FPieces.TailAt() + offset - head.size();
                         }};
   LoadXmlPiece(xml, text, pugi::encoding_auto, place, FFileName, FMainPart);
-  pugi::xml_node body = BodyOf(xml, FFileName, FMainPart);
-  HoistNamespaces(xml.document_element(), body);
-  HoistNamespaces(xml.document_element(), FNamespaces.document_element());
+  RefuseStrict(xml.document_element(), FFileName);
+  FNamespaces.Rename(xml.document_element());
+  FNamespaces.DeclareOn(xml.document_element());
+  BodyOf(xml, FFileName, FMainPart);
   frame.reset(xml);
   return FDrawingIds;
 }
@@ -175,8 +200,10 @@ uint32_t TMainPartReader::FinishWhole(pugi::xml_document& frame) {
   const uint32_t drawingIds = LargestDrawingId(FHeld);
   pugi::xml_document xml;
   LoadXmlInPlace(xml, FHeld, FFileName, FMainPart);
+  RefuseStrict(xml.document_element(), FFileName);
+  FNamespaces.Rename(xml.document_element());
+  FNamespaces.DeclareOn(xml.document_element());
   pugi::xml_node body = BodyOf(xml, FFileName, FMainPart);
-  HoistNamespaces(xml.document_element(), body);
   FBody.Blocks(body);
   FBody.Finish();
   ReadSection(body);

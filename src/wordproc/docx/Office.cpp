@@ -8,6 +8,7 @@
 
 #include "framework/SystemCalls.h"
 #include "merivo/host/OleVariant.h"
+#include "wordproc/docx/LeftFolders.h"
 #include "wordproc/docx/Process.h"
 #include "wordproc/docx/RunningChildren.h"
 
@@ -130,7 +131,7 @@ TOfficeSettings& OfficeSettings() {
 TTempFolder::TTempFolder() : TTempFolder(GetTempPath()) {}
 
 TTempFolder::TTempFolder(const std::string& parent) {
-  std::string pattern = (fs::path(parent) / "merivo-XXXXXX").string();
+  std::string pattern = (fs::path(parent) / ("merivo-" + ProcessMark() + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data()))
     throw EOleException("Cannot create a temporary folder in " + parent);
   FPath = pattern;

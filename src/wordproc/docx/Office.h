@@ -56,7 +56,9 @@ void ShowInViewer(const std::string& path);
 void StopOfficeChildren();
 
 // A new private folder under the temporary folder (of the calling thread, GetTempPath),
-// removed with the object (and by StopOfficeChildren).
+// removed with the object (and by StopOfficeChildren); its name carries the mark of the
+// process (wordproc/docx/LeftFolders.h), so a later run removes it when the process was
+// killed before it could.
 class TTempFolder {
  public:
   TTempFolder();

@@ -1,5 +1,6 @@
 #include "wordproc/docx/OpcPackage.h"
 
+#include <cstring>
 #include <utility>
 
 #include "framework/SysUtils.h"
@@ -39,20 +40,60 @@ TOpcPackage TOpcPackage::FromZip(std::vector<TZipEntry> entries, const std::stri
   }
   pugi::xml_document types;
   LoadXml(types, package.Data(kContentTypesPart), fileName, kContentTypesPart);
+  for (pugi::xml_node node : types.document_element().children()) {
+    const std::string type = node.attribute("ContentType").value();
+    if (std::strcmp(node.name(), "Default") == 0) {
+      package.FDefaultTypes[Key(node.attribute("Extension").value())] = type;
+    } else if (std::strcmp(node.name(), "Override") == 0) {
+      std::string part = node.attribute("PartName").value();
+      package.FOverrideTypes[Key(part.empty() || part[0] != '/' ? part : part.substr(1))] = type;
+    }
+  }
   return package;
 }
 
 TOpcPackage TOpcPackage::Read(const std::shared_ptr<TZipSource>& source) {
   const std::string main = Key(kMainPart);
-  return FromZip(ReadZip(
-                     source,
-                     [](const std::string& name) {
-                       const std::string key = Key(name);
-                       return key == Key(kContentTypesPart) ||
-                              (key.size() > 5 && key.compare(key.size() - 5, 5, ".rels") == 0);
-                     },
-                     [&main](const std::string& name) { return Key(name) == main; }),
-                 source->FileName());
+  // The parts are looked at as they are inflated, before their content types are known.
+  std::map<std::string, TDoctypeWatch> starts;
+  TOpcPackage package =
+      FromZip(ReadZip(
+                  source,
+                  [](const std::string& name) {
+                    const std::string key = Key(name);
+                    return key == Key(kContentTypesPart) ||
+                           (key.size() > 5 && key.compare(key.size() - 5, 5, ".rels") == 0);
+                  },
+                  [&main](const std::string& name) { return Key(name) == main; },
+                  [&starts](const std::string& name) -> TEntryBytes {
+                    TDoctypeWatch& watch = starts[name];
+                    return [&watch](const char* bytes, size_t size) { watch.Add(bytes, size); };
+                  }),
+              source->FileName());
+  for (const auto& [name, watch] : starts) {
+    if (watch.Found() && package.IsXml(name)) {
+      FailDoctype(source->FileName(), name);
+    }
+  }
+  return package;
+}
+
+bool TOpcPackage::IsXml(const std::string& part) const {
+  const std::string key = Key(part);
+  const std::string* type = nullptr;
+  if (auto found = FOverrideTypes.find(key); found != FOverrideTypes.end()) {
+    type = &found->second;
+  } else if (const size_t dot = key.rfind('.');
+             dot != std::string::npos && key.find('/', dot) == std::string::npos) {
+    if (auto byExtension = FDefaultTypes.find(key.substr(dot + 1));
+        byExtension != FDefaultTypes.end()) {
+      type = &byExtension->second;
+    }
+  }
+  if (!type) {
+    return key.ends_with(".xml") || key.ends_with(".rels");
+  }
+  return Key(*type).ends_with("xml");
 }
 
 TZipEntry* TOpcPackage::Find(const std::string& part) const {

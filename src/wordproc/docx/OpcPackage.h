@@ -30,7 +30,8 @@ class TOpcPackage {
   static TOpcPackage FromZip(std::vector<TZipEntry> entries, const std::string& fileName);
   // Reads a package from its archive: the content types and the relationships are held,
   // every other part stays in the archive; the usual main document part is not even
-  // inflated until it is read (ReleaseInPieces).
+  // inflated until it is read (ReleaseInPieces). An XML part that holds a DOCTYPE is refused
+  // (EOleException) as parsing it would be, also one that is never parsed.
   static TOpcPackage Read(const std::shared_ptr<TZipSource>& source);
 
   // Part names as in the archive, without a leading "/"; compared without regard to case.
@@ -41,6 +42,9 @@ class TOpcPackage {
   // they are inflated (at once when they are held), for a part too large to hold whole.
   void ReleaseInPieces(const std::string& part,
                        const std::function<void(const char*, size_t)>& take);
+  // Whether a part is XML: by its content type, or by its name (.xml, .rels) when
+  // [Content_Types].xml gives it none.
+  bool IsXml(const std::string& part) const;
   // The parts in archive order; a part still in its archive has its Source set.
   const std::vector<TZipEntry>& Entries() const { return FParts; }
 
@@ -58,6 +62,9 @@ class TOpcPackage {
   mutable std::vector<TZipEntry> FParts;
   std::unique_ptr<std::mutex> FLoading = std::make_unique<std::mutex>();
   std::map<std::string, size_t> FIndex;  // lower-case name -> position in FParts
+  // Content types by lower-case extension, and by lower-case part name.
+  std::map<std::string, std::string> FDefaultTypes;
+  std::map<std::string, std::string> FOverrideTypes;
 };
 
 }  // namespace merivo::wordproc

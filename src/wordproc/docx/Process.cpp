@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,27 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-// group: the child leads a process group of its own, tracked so that a signal handler can
-// kill it; signals are held off until it is tracked.
-bool Spawn(const std::vector<std::string>& argv, TChild& child, bool group = false,
-           const std::vector<std::string>& environment = {}) {
+// The program's file: argv0 itself when it holds a "/", otherwise the first executable
+// file of that name on PATH; empty when there is none.
+std::string ProgramFile(const std::string& program) {
+  if (program.find('/') != std::string::npos)
+    return access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    end = end == std::string::npos ? folders.size() : end;
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string file = folder + "/" + program;
+    if (access(file.c_str(), X_OK) == 0)
+      return file;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Starts a viewer: a program that may outlive this process, with no input.
+bool Spawn(const std::vector<std::string>& argv, TChild& child) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     return false;
@@ -65,39 +83,142 @@ bool Spawn(const std::vector<std::string>& argv, TChild& child, bool group = fal
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t held;
-  sigset_t before;
-  sigemptyset(&held);
-  if (group) {
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &held, &before);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &held);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  const std::vector<std::string> variables = EnvironmentWith(environment);
   std::vector<char*> args = Pointers(argv);
-  std::vector<char*> env = Pointers(variables);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
-  if (group) {
-    if (rc == 0) {
-      AddChildGroup(pid);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  posix_spawnattr_destroy(&attributes);
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  child.Pid = pid;
+  child.Output = pipeFds[0];
+  return true;
+}
+
+// In a guard: the process group of the program it runs, once it runs.
+volatile sig_atomic_t gGuardedGroup = 0;
+// How long a guard waits, once told to stop, for its program's processes to be gone.
+constexpr unsigned kGuardGraceSeconds = 10;
+
+void OnGuardStop(int) {
+  const int saved = errno;
+  if (gGuardedGroup > 0)
+    kill(-gGuardedGroup, SIGKILL);
+  alarm(kGuardGraceSeconds);
+  errno = saved;
+}
+
+void DefaultSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+    ::signal(signal, SIG_DFL);
+}
+
+// The guard, in the child of fork, so with only async-signal-safe calls: it runs the
+// program in a process group of its own and stays its parent, the subreaper of all the
+// program starts, so that each of them is its child in the end. When the program ends, when
+// this process ends, however it ends (PR_SET_PDEATHSIG), or when this process asks it with
+// SIGTERM, it kills that group; it ends once every process of the program is gone (or
+// kGuardGraceSeconds after it was asked), with the program's status.
+[[noreturn]] void RunGuard(const char* file, char* const* argv, char* const* envp, int output,
+                           pid_t parent) {
+  setpgid(0, 0);
+  if (output < 3)
+    output = fcntl(output, F_DUPFD, 3);
+  const int input = open("/dev/null", O_RDONLY);
+  dup2(input, 0);
+  dup2(output, 1);
+  dup2(output, 2);
+  // Every other file of this process stays with it: a pipe of another run kept open
+  // here would never reach its end.
+  if (close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < 65536; ++fd)
+      close(fd);
+  }
+  DefaultSignals();
+  struct sigaction stop {};
+  stop.sa_handler = OnGuardStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent)
+    _exit(127);
+  const pid_t guard = getpid();
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    signal(SIGTERM, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != guard)
+      _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(file, argv, envp);
+    _exit(127);
+  }
+  if (program < 0)
+    _exit(127);
+  setpgid(program, program);
+  gGuardedGroup = program;
+  close(0);
+  close(1);
+  close(2);
+  // The stopping signals were held since before fork; one that came meanwhile acts now.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int status = 127 << 8;
+  for (;;) {
+    siginfo_t ended{};
+    if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (ended.si_pid == program) {
+      // What the program left in its group goes with it, while the program, not yet waited
+      // for, keeps the group's number from being used again.
+      kill(-program, SIGKILL);
+      gGuardedGroup = 0;
+      waitpid(program, &status, 0);
+    } else {
+      waitpid(ended.si_pid, nullptr, 0);
+    }
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// Starts the program under a guard, tracked so that a signal handler can stop it; the
+// stopping signals are held off until it is tracked.
+bool SpawnGuarded(const std::vector<std::string>& argv, TChild& child,
+                  const std::vector<std::string>& environment) {
+  const std::string file = ProgramFile(argv[0]);
+  if (file.empty())
+    return false;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    return false;
+  const std::vector<std::string> variables = EnvironmentWith(environment);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> env = Pointers(variables);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0)
+    RunGuard(file.c_str(), args.data(), env.data(), pipeFds[1], parent);
+  if (pid > 0)
+    AddChildGroup(pid);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(pipeFds[1]);
+  if (pid < 0) {
     close(pipeFds[0]);
     return false;
   }
@@ -144,8 +265,12 @@ bool Drain(int fd, std::string& output, std::chrono::milliseconds limit) {
 
 int WaitFor(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = -1;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  // Waited for already by a handler that stopped it.
+  if (waited < 0)
+    return 128 + SIGKILL;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -154,19 +279,19 @@ int WaitFor(pid_t pid) {
 bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
                 const TProcessOptions& options) {
   TChild child;
-  if (argv.empty() || !Spawn(argv, child, true, options.Environment)) {
+  if (argv.empty() || !SpawnGuarded(argv, child, options.Environment)) {
     return false;
   }
   result = {};
   result.TimedOut = !Drain(child.Output, result.Output, options.TimeLimit);
   close(child.Output);
-  // Whatever the program left running goes with it; the leader, not yet waited for,
-  // keeps the group's number from being reused.
-  kill(-child.Pid, SIGKILL);
+  // Whatever the program left running goes with it: the guard, not yet waited for, kills
+  // its group and ends once all of it is gone.
+  kill(child.Pid, SIGTERM);
   result.Stopped = ChildGroupStopped(child.Pid);
   result.ExitCode = WaitFor(child.Pid);
   RemoveChildGroup(child.Pid);
-  // posix_spawnp reports a program that cannot be executed through the child's exit code.
+  // A program that cannot be executed ends its guard with 127.
   return result.ExitCode != 127;
 }
 

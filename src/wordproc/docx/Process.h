@@ -22,8 +22,9 @@ struct TProcessOptions {
 
 // Runs a program (looked up on PATH) with its arguments, with no input, in a process group
 // of its own, and waits for it. Whatever the program started is killed with it when it
-// ends, when the time limit passes or when StopChildren runs meanwhile. Returns false when
-// the program cannot be found or started.
+// ends, when the time limit passes, when StopChildren runs meanwhile and when this process
+// ends, however it ends (SIGKILL too); it returns only once all of it is gone. Returns
+// false when the program cannot be found or started.
 bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
                 const TProcessOptions& options = {});
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -119,9 +120,15 @@ void RemoveTempFolder(const std::string& path) {
 
 void StopChildren() {
   for (TGroupSlot& slot : gGroups) {
-    if (const pid_t group = slot.Group) {
+    if (const pid_t guard = slot.Group) {
       slot.Stopped = true;
-      kill(-group, SIGKILL);
+      kill(guard, SIGTERM);
+    }
+  }
+  for (TGroupSlot& slot : gGroups) {
+    if (const pid_t guard = slot.Group) {
+      while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
   }
   for (TFolderSlot& slot : gFolders) {

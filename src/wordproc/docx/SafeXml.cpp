@@ -1,7 +1,10 @@
 #include "wordproc/docx/SafeXml.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 
+#include "framework/SysUtils.h"
 #include "wordproc/docx/FileError.h"
 
 namespace merivo::wordproc {
@@ -58,7 +61,7 @@ void Check(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
                            result.description());
   }
   if (HoldsDoctype(doc)) {
-    FailRead(fileName, partName + " holds a DOCTYPE or entity declarations, which are refused");
+    FailDoctype(fileName, partName);
   }
   if (NestedTooDeeply(doc, place.Depth)) {
     FailRead(fileName, "the elements of " + partName + " are nested too deeply (more than " +
@@ -91,6 +94,105 @@ void LoadXmlPiece(pugi::xml_document& doc, std::string& bytes, pugi::xml_encodin
                   const std::string& partName) {
   Check(doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, encoding), fileName,
         partName, place);
+}
+
+void FailDoctype(const std::string& fileName, const std::string& partName) {
+  FailRead(fileName, partName + " holds a DOCTYPE or entity declarations, which are refused");
+}
+
+void TDoctypeWatch::Add(const char* data, size_t size) {
+  size_t at = 0;
+  if (FState == TState::Start) {
+    at = std::min(size, 4 - FStart.size());
+    FStart.append(data, at);
+    if (FStart.size() < 4 && size > 0) {
+      return;
+    }
+    // Byte order marks, then "<?" or "<" as each encoding has it (the parser guesses so).
+    const struct {
+      const char* Bytes;
+      size_t Size;
+      int Unit;
+      bool BigEndian;
+      size_t Mark;  // bytes of the byte order mark, which are skipped
+    } kinds[] = {
+        {"\x00\x00\xFE\xFF", 4, 4, true, 4}, {"\xFF\xFE\x00\x00", 4, 4, false, 4},
+        {"\xFE\xFF", 2, 2, true, 2},         {"\xFF\xFE", 2, 2, false, 2},
+        {"\xEF\xBB\xBF", 3, 1, false, 3},    {"\x00\x00\x00<", 4, 4, true, 0},
+        {"<\x00\x00\x00", 4, 4, false, 0},   {"\x00<", 2, 2, true, 0},
+        {"<\x00", 2, 2, false, 0},
+    };
+    size_t mark = 0;
+    for (const auto& kind : kinds) {
+      if (FStart.compare(0, kind.Size, kind.Bytes, kind.Size) == 0) {
+        FUnit = kind.Unit;
+        FBigEndian = kind.BigEndian;
+        mark = kind.Mark;
+        break;
+      }
+    }
+    FState = TState::Between;
+    const std::string start = FStart.substr(std::min(mark, FStart.size()));
+    for (char c : start) {
+      Add(&c, 1);
+    }
+  }
+  for (; at < size && FState != TState::Found && FState != TState::Done; ++at) {
+    FUnitBytes += data[at];
+    if (FUnitBytes.size() < static_cast<size_t>(FUnit)) {
+      continue;
+    }
+    uint32_t code = 0;
+    for (int i = 0; i < FUnit; ++i) {
+      const unsigned char byte =
+          static_cast<unsigned char>(FUnitBytes[FBigEndian ? i : FUnit - 1 - i]);
+      code = (code << 8) | byte;
+    }
+    FUnitBytes.clear();
+    Take(code < 0x80 ? static_cast<char>(code) : '\x80');
+  }
+}
+
+void TDoctypeWatch::Take(char c) {
+  switch (FState) {
+    case TState::Between:
+      if (c == '<') {
+        FState = TState::Open;
+        FLead.clear();
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        FState = TState::Done;
+      }
+      return;
+    case TState::Open: {
+      FLead += c;
+      static const std::string kComment = "!--";
+      static const std::string kDoctype = "!DOCTYPE";
+      if (FLead == "?") {
+        FState = TState::Instruction;
+        FLead.clear();
+      } else if (FLead == kComment) {
+        FState = TState::Comment;
+        FLead.clear();
+      } else if (SameText(FLead, kDoctype)) {
+        FState = TState::Found;
+      } else if (kComment.compare(0, FLead.size(), FLead) != 0 &&
+                 !SameText(kDoctype.substr(0, FLead.size()), FLead)) {
+        FState = TState::Done;  // the root element, or what is no XML
+      }
+      return;
+    }
+    case TState::Instruction:
+    case TState::Comment:
+      // The end: "?>" or "-->"; FLead holds the characters before this one.
+      if (c == '>' && FLead.size() >= 2 &&
+          (FState == TState::Instruction ? FLead[1] == '?' : FLead[0] == '-' && FLead[1] == '-')) {
+        FState = TState::Between;
+      }
+      FLead = {FLead.size() >= 2 ? FLead[1] : '\0', c};
+      return;
+    default:
+      return;
+  }
 }
 
 std::string NodeXml(const pugi::xml_node& node) {

@@ -33,6 +33,35 @@ struct TXmlPlace {
 void LoadXmlPiece(pugi::xml_document& doc, std::string& bytes, pugi::xml_encoding encoding,
                   const TXmlPlace& place, const std::string& fileName, const std::string& partName);
 
+// Raises the EOleException of a part that holds a DOCTYPE, as parsing it does.
+[[noreturn]] void FailDoctype(const std::string& fileName, const std::string& partName);
+
+// Looks for a DOCTYPE at the start of a part that is not parsed here, as its bytes come
+// piece by piece: a DOCTYPE can only stand before the root element, after the XML
+// declaration, comments and processing instructions, so looking stops at the first other
+// thing. The part's first bytes tell its encoding (UTF-8 or another that keeps ASCII as it
+// is, UTF-16 or UTF-32 of either byte order, with or without a byte order mark).
+class TDoctypeWatch {
+ public:
+  void Add(const char* data, size_t size);
+  // Whether the part begins with markup leading to a DOCTYPE (a part that is no XML never
+  // does).
+  bool Found() const { return FState == TState::Found; }
+
+ private:
+  enum class TState : unsigned char { Start, Between, Open, Instruction, Comment, Found, Done };
+  // Looks at the next character (a non-ASCII one as 0x80).
+  void Take(char c);
+
+  TState FState = TState::Start;
+  std::string FStart;  // the first bytes, until the encoding is known
+  int FUnit = 1;       // bytes a character takes
+  bool FBigEndian = false;
+  std::string FUnitBytes;  // of the character being gathered
+  // What follows '<' so far; in a comment or instruction, the last two characters.
+  std::string FLead;
+};
+
 // The XML of a node, written without indentation or added whitespace.
 std::string NodeXml(const pugi::xml_node& node);
 

@@ -5,6 +5,7 @@
 
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
+#include "wordproc/docx/Namespaces.h"
 #include "wordproc/docx/PropertiesXml.h"
 #include "wordproc/docx/SafeXml.h"
 #include "wordproc/docx/XmlText.h"
@@ -14,7 +15,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 // Where the content goes in the XML of a part around it.
 constexpr const char* kContentMarker = "merivo:content";
 
@@ -57,10 +57,12 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
   pugi::xml_document xml;
   LoadXmlInPlace(xml, bytes, fileName, part);
   pugi::xml_node root = xml.document_element();
-  if (!Is(root, type.Root) || std::strcmp(root.attribute("xmlns:w").value(), kWordNs) != 0) {
+  TPartNamespaces namespaces;
+  namespaces.Rename(root);
+  namespaces.DeclareOn(root);
+  if (!Is(root, type.Root) || std::strcmp(root.attribute("xmlns:w").value(), kWordNamespace) != 0) {
     return nullptr;
   }
-  HoistNamespaces(root, root);
   TOtherParts& others = document.Others();
   TStory* story = nullptr;
   if (!type.Entry) {

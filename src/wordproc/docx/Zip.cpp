@@ -461,7 +461,8 @@ void TZipSource::ReadInPieces(uint64_t index,
 
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                const std::function<bool(const std::string&)>& keep,
-                               const std::function<bool(const std::string&)>& defer) {
+                               const std::function<bool(const std::string&)>& defer,
+                               const std::function<TEntryBytes(const std::string&)>& watch) {
   TZipSource::TImpl& impl = *source->FImpl;
   std::lock_guard<std::mutex> lock(impl.Lock);
   const std::string& fileName = impl.FileName;
@@ -490,9 +491,13 @@ std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
     if (deferred) {
       impl.Deferred.insert(i);
     } else {
+      const TEntryBytes watcher = watch ? watch(name) : TEntryBytes();
       InflateCounted(impl, i, [&](const char* bytes, size_t length) {
         if (held) {
           entry.Data.append(bytes, length);
+        }
+        if (watcher) {
+          watcher(bytes, length);
         }
       });
     }

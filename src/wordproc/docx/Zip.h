@@ -64,24 +64,31 @@ class TZipSource {
 
  private:
   explicit TZipSource(std::unique_ptr<TImpl> impl);
-  friend std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
-                                        const std::function<bool(const std::string&)>& keep,
-                                        const std::function<bool(const std::string&)>& defer);
+  friend std::vector<TZipEntry> ReadZip(
+      const std::shared_ptr<TZipSource>& source,
+      const std::function<bool(const std::string&)>& keep,
+      const std::function<bool(const std::string&)>& defer,
+      const std::function<std::function<void(const char*, size_t)>(const std::string&)>& watch);
   friend void WriteZip(const std::vector<const TZipEntry*>& entries, const std::string& fileName,
                        const TByteSink& write);
   std::unique_ptr<TImpl> FImpl;
 };
 
+// What takes the bytes of an entry as they are inflated.
+using TEntryBytes = std::function<void(const char*, size_t)>;
+
 // Every file entry of an archive, in archive order (folder entries are left out), each
 // inflated once and counted against the limits. Entries whose names keep accepts are held
 // in Data; the others stay in the archive (Source). Entries whose names defer accepts stay
-// there too without being inflated now: they are counted and checked when first read. An
+// there too without being inflated now: they are counted and checked when first read. The
+// bytes of each entry inflated now go also to what watch gives for its name, if anything. An
 // entry whose name leads outside the document ("../", an absolute name) is left out with a
 // warning. A damaged, truncated or empty archive, an entry named twice (also in another
 // letter case) and entries beyond the limits raise EOleException.
 std::vector<TZipEntry> ReadZip(const std::shared_ptr<TZipSource>& source,
                                const std::function<bool(const std::string&)>& keep,
-                               const std::function<bool(const std::string&)>& defer = {});
+                               const std::function<bool(const std::string&)>& defer = {},
+                               const std::function<TEntryBytes(const std::string&)>& watch = {});
 
 // The same for an archive held in memory, every entry held.
 std::vector<TZipEntry> ReadZip(const std::string& bytes, const std::string& fileName,

@@ -16,6 +16,8 @@ namespace merivo::wordproc {
 namespace {
 
 constexpr int64_t kEmuPerTwip = 635;
+// The largest side of a new picture: 22 inches, beyond the largest page Word has.
+constexpr int64_t kMaxPictureEmu = 22 * 914400;
 // The left and right cell margins of a table that sets none, as Word's default table
 // style has them.
 constexpr int64_t kDefaultCellMarginTwips = 108;
@@ -61,14 +63,14 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   auto shape = std::make_shared<TShape>(std::string(), false);
   shape->SetInline(true);
   TPicture picture;
-  picture.WidthEmu = std::llround(media->Info.WidthPoints() * kEmuPerPoint);
-  picture.HeightEmu = std::llround(media->Info.HeightPoints() * kEmuPerPoint);
-  const int64_t available = AvailableWidthEmu(point);
-  if (picture.WidthEmu > available) {
-    picture.HeightEmu = std::max<int64_t>(
-        1, std::llround(static_cast<double>(picture.HeightEmu) * available / picture.WidthEmu));
-    picture.WidthEmu = available;
-  }
+  // At most as wide as the text there and never beyond the page, aspect kept.
+  const double width = media->Info.WidthPoints() * kEmuPerPoint;
+  const double height = media->Info.HeightPoints() * kEmuPerPoint;
+  const double largest = static_cast<double>(kMaxPictureEmu);
+  const double scale = std::min({1.0, static_cast<double>(AvailableWidthEmu(point)) / width,
+                                 largest / width, largest / height});
+  picture.WidthEmu = std::clamp<int64_t>(std::llround(width * scale), 1, kMaxPictureEmu);
+  picture.HeightEmu = std::clamp<int64_t>(std::llround(height * scale), 1, kMaxPictureEmu);
   picture.Media = std::move(media);
   picture.Changed = true;
   shape->SetPicture(std::move(picture));

@@ -9,8 +9,8 @@ namespace merivo::wordproc {
 
 // Puts a new inline picture of an image in place of the characters between two anchors of
 // one story. The picture takes the image's natural size (its pixels at its resolution),
-// scaled down to the width text can take there when wider, aspect kept: in a cell, the
-// cell's width less its margins. Returns the picture's shape.
+// scaled down, aspect kept, to the width text can take there (in a cell, the cell's width
+// less its margins) and to at most 22 inches a side. Returns the picture's shape.
 TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
                          std::shared_ptr<const TMedia> media);
 

@@ -6,6 +6,7 @@
 #include "framework/SysUtils.h"
 #include "wordproc/edit/TextEdit.h"
 #include "wordproc/model/Paragraph.h"
+#include "wordproc/model/TextIndex.h"
 
 namespace merivo::wordproc {
 
@@ -244,6 +245,39 @@ bool WithinLimit(const THit& hit, const std::vector<const TNode*>& covered, cons
   return true;
 }
 
+// The first hit of upper (at least a gram long, without marks) in the paragraphs the
+// story's index names, at or after from (the start of a leaf, at fromPosition) and ending
+// at or before the limit (null: the story's end). Positions are reckoned only for the
+// paragraphs that hold the text: reckoning one far off would cost the distance.
+std::optional<THit> FindThroughIndex(TStory& story, TTextIndex& index, const TAnchor& from,
+                                     const TAnchor* limit, std::string_view upper, bool asciiSearch,
+                                     std::string& scratch) {
+  const size_t fromPosition = AbsolutePosition(from);
+  std::optional<THit> first;
+  size_t firstPosition = 0;
+  for (const TParagraph* paragraph : index.Candidates(upper)) {
+    const size_t hit = FindInText(*paragraph, 0, upper, asciiSearch, scratch);
+    if (hit == std::string::npos)
+      continue;
+    const size_t start = AbsolutePosition(At(*paragraph, 0));
+    if (start < fromPosition || (first && start + hit >= firstPosition))
+      continue;
+    first = THit{At(*paragraph, hit), At(*paragraph, hit + CharCount(upper))};
+    firstPosition = start + hit;
+  }
+  if (!first)
+    return std::nullopt;
+  // A limit in the last leaf (the whole story selected) is where it lies from the end.
+  const TNode* last = LastLeaf(story);
+  const size_t limitPosition = !limit ? story.Length()
+                               : limit->Leaf.get() == last
+                                   ? story.Length() - last->Length() + limit->Offset
+                                   : AbsolutePosition(*limit);
+  if (firstPosition + CharCount(upper) > limitPosition)
+    return std::nullopt;
+  return first;
+}
+
 }  // namespace
 
 std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
@@ -263,8 +297,21 @@ std::optional<THit> FindForward(const TAnchor& from, const TAnchor* limitIn,
   const bool asciiSearch = IsAscii(upper);
   std::vector<const TNode*> covered;
   std::string scratch;
+  // A search that has not met its text within the first paragraphs goes on through the
+  // story's index, where the story keeps one, so that finding a text far off (or nowhere)
+  // costs the paragraphs that may hold it rather than the story.
+  constexpr size_t kLeavesBeforeIndex = 64;
+  bool mayUseIndex = !acrossMarks && upper.size() >= TTextIndex::kGram;
+  size_t leaves = 0;
 
   for (const TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
+    if (mayUseIndex && ++leaves > kLeavesBeforeIndex) {
+      // Asked once: without an index yet, the rest of the story is searched leaf by leaf.
+      mayUseIndex = false;
+      TStory* story = leaf->Story();
+      if (TTextIndex* index = story ? story->IndexForSearch() : nullptr)
+        return FindThroughIndex(*story, *index, At(*leaf, 0), limit, upper, asciiSearch, scratch);
+    }
     const bool atLimit = limit && leaf == limit->Leaf.get();
     if (leaf->Kind() == TNodeKind::Paragraph) {
       const TParagraph& paragraph = static_cast<const TParagraph&>(*leaf);

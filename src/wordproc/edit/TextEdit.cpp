@@ -663,6 +663,8 @@ void JoinNextParagraph(TParagraph& paragraph) {
   items.insert(items.end(), next.Items().begin(), next.Items().end());
   paragraph.SetMarkFormat(next.MarkFormat());
   paragraph.SetSectionPropsXml(next.SharedSectionPropsXml());
+  if (paragraph.ParaId() == 0)
+    paragraph.SetIds(next.ParaId(), next.TextId());
   next.SetItems({});
   paragraph.Container()->Remove(next);
   paragraph.SetItems(std::move(items));

@@ -57,7 +57,8 @@ void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spa
 TParagraph& SplitParagraph(TParagraph& paragraph, size_t offset);
 
 // Joins the paragraph after `paragraph` (which must be one) to it: its items are
-// appended and its mark (formatting, section properties) becomes the paragraph's.
+// appended and its mark (formatting, section properties) becomes the paragraph's; the
+// paragraph keeps its identifiers, or takes the other's when it has none.
 void JoinNextParagraph(TParagraph& paragraph);
 
 // The paragraph position where text typed at an anchor goes: a row-end mark or a cell

@@ -447,6 +447,7 @@ TNodePtr<TBlock> TParagraph::Clone() const {
   auto copy = NewNode<TParagraph>();
   copy->FProps = FProps;
   copy->FItems = FItems;
+  copy->SetIds(FParaId, FTextId);
   for (TInline& item : copy->MutableItems()) {
     if (item.Shape()) {
       item.SetShape(item.Shape()->Clone());

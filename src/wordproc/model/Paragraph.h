@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -169,8 +170,18 @@ class TParagraph : public TBlock {
   }
 
   // Takes the properties and mark formatting of another paragraph (not its section
-  // properties: those stay with this paragraph's mark).
+  // properties: those stay with this paragraph's mark, nor its identifiers).
   void CopyFormatOf(const TParagraph& source);
+
+  // The identifiers of the paragraph as read (w14:paraId, w14:textId), by which other parts
+  // refer to it (the replies and resolved state of comments); 0 for none. A copy made by
+  // Clone keeps them, a paragraph made in the format of another has none of its own.
+  uint32_t ParaId() const { return FParaId; }
+  uint32_t TextId() const { return FTextId; }
+  void SetIds(uint32_t paraId, uint32_t textId) {
+    FParaId = paraId;
+    FTextId = textId;
+  }
 
   // The w:sectPr element when this paragraph's mark ends a section (not the last
   // section of the body: that one is TDocument::SectionPropsXml), else empty. It moves
@@ -289,6 +300,8 @@ class TParagraph : public TBlock {
     alignas(TInline) unsigned char FBytes[sizeof(TInline)];
   };
   TItems FItems;
+  uint32_t FParaId = 0;
+  uint32_t FTextId = 0;
 
   std::span<TInline> MutableItems();
   // The items [first, last) have been replaced by count others: the index follows.

@@ -111,6 +111,8 @@ TNodePtr<TRow> TTable::RemoveRow(TRow& row) {
 TNodePtr<TBlock> TTable::Clone() const {
   auto copy = NewNode<TTable>();
   copy->FPropsXml = FPropsXml;
+  copy->FBeforeXml = FBeforeXml;
+  copy->FAfterXml = FAfterXml;
   copy->FGridTwips = FGridTwips;
   copy->FGridWithoutWidths = FGridWithoutWidths;
   for (const auto& row : FRows)

@@ -137,6 +137,15 @@ class TTable : public TBlock {
   const TSharedXml& SharedPropsXml() const { return FPropsXml; }
   void SetPropsXml(TSharedXml xml) { FPropsXml = std::move(xml); }
 
+  // What the file holds around the table that the model does not: written in front of it,
+  // the starts of the content controls and custom XML elements that begin with it and
+  // elements that stood before it (an imported chunk); written after it, their ends and what
+  // stood after it. Empty for a table made here.
+  const std::string& BeforeXml() const { return FBeforeXml; }
+  const std::string& AfterXml() const { return FAfterXml; }
+  void SetBeforeXml(TSharedXml xml) { FBeforeXml = std::move(xml); }
+  void SetAfterXml(TSharedXml xml) { FAfterXml = std::move(xml); }
+
   // The widths of the grid columns (w:tblGrid/w:gridCol) in twips; the writer writes
   // w:tblGrid from it.
   const std::vector<int64_t>& GridTwips() const { return FGridTwips; }
@@ -167,6 +176,8 @@ class TTable : public TBlock {
  private:
   friend class TNode;
   TSharedXml FPropsXml;
+  TSharedXml FBeforeXml;
+  TSharedXml FAfterXml;
   std::vector<int64_t> FGridTwips;
   TGridWithoutWidths FGridWithoutWidths = TGridWithoutWidths::WorkedOut;
   TRow::TList FRows;

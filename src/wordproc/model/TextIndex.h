@@ -14,11 +14,11 @@ class TStory;
 // Where the paragraphs of a story may hold a text: for every four bytes that stand one
 // after the other in a paragraph's text as a search compares it (in upper case, items
 // that never match text apart), the paragraphs that hold them. A story keeps one once
-// it has been searched whole several times (a replace-all per value of a long list), so
-// that each further search looks at the few paragraphs that can hold its text instead of
-// the whole story. The story tells it of every paragraph whose text changes and of every
-// block, row or cell put in or taken out; changed paragraphs are indexed again when the
-// next search asks.
+// it has been searched whole several times (a replace-all per value of a long list, finds
+// that go far without a hit), so that each further search looks at the few paragraphs that
+// can hold its text instead of the whole story. The story tells it of every paragraph
+// whose text changes and of every block, row or cell put in or taken out; changed
+// paragraphs are indexed again when the next search asks.
 class TTextIndex {
  public:
   // The bytes of a text that the index looks up at a time.

@@ -6,6 +6,7 @@
 #include "merivo/core/Merivo.h"
 #include "merivo/data/PatternTags.h"
 #include "merivo/data/SQLiteDatabase.h"
+#include "merivo/data/ValuePatterns.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"
@@ -159,6 +160,36 @@ TEST_F(PatternsTest, TemplateCellsFormatDatesByDatePatterns) {
 }
 
 // The document's properties take tags with patterns through the same text routine.
+// What the formatters would copy as text is no pattern: a number pattern without a digit
+// placeholder or with a second decimal point in a section, a date pattern with letters
+// that are no specifier.
+TEST(ReadablePatternTest, PatternsAreThoseOfTheirFormatter) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"#,##0.00", true},
+      {"0.00;(0.00);'zero'", true},
+      {"0.0E+00", true},
+      {"'No. '000", true},
+      {"#,##0.00 \"EUR\"", true},
+      {"0%", true},
+      {"dd.mm.yyyy", true},
+      {"d mmmm yyyy hh:nn am/pm", true},
+      {"'week of' d mmm", true},
+      {"h:n:s A/P", true},
+      {"#,##0.0.0", false},
+      {"qq.zz", false},
+      {"abc", false},
+      {"0.00 kg", true},
+      {"dd.qq", false},
+      {"0;0;0;0", false},
+      {"'open", false},
+      {"-", false},
+      {"0.0;0.0.0", false},
+      {"yyyy-mm-dd t", false},
+  };
+  for (const auto& [pattern, readable] : cases)
+    EXPECT_EQ(IsReadablePattern(pattern), readable) << pattern;
+}
+
 TEST(FillTagsInTextTest, FillsTheTagsItIsGivenValuesFor) {
   const TTagFill fill = [](const std::string& inner) -> std::optional<std::string> {
     if (inner == "Total:0.00")

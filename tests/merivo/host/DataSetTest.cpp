@@ -264,20 +264,28 @@ TEST(MemDataSet, DisplayLabelsAndWidths) {
   EXPECT_EQ(ds.Fields(2)->DisplayWidth(), 1);
 }
 
-TEST(MemDataSet, RecordsMustFitTheDefinitions) {
+// A record must have one value per definition; each value is kept as it comes, also one
+// of another kind than its field's type, as a query's records hold them.
+TEST(MemDataSet, RecordsFitTheDefinitionsByCountAndKeepTheirValues) {
   TMemDataSet ds(nullptr);
   ds.SetName("People");
   ds.AddFieldDef("NAME", TFieldType::ftString);
   ds.AddFieldDef("SALARY", TFieldType::ftCurrency);
+  ds.AddFieldDef("SINCE", TFieldType::ftDateTime);
   EXPECT_THAT(MessageOf([&] { ds.AppendRecord({"Ann"}); }), HasSubstr("People"));
-  EXPECT_THAT(MessageOf([&] { ds.AppendRecord({int64_t{1}, 2.0}); }), HasSubstr("NAME"));
-  ds.AppendRecord({"Ann", int64_t{4000}});
+  ds.AppendRecord({"Ann", int64_t{9007199254740993}, "next week"});
+  ds.AppendRecord({int64_t{1}, "n/a", 2.5});
   ds.Open();
   EXPECT_EQ(ds.Fields(1)->DataType(), TFieldType::ftCurrency);
-  EXPECT_DOUBLE_EQ(ds.Fields(1)->AsFloat(), 4000.0);
-  EXPECT_THAT(MessageOf([&] { ds.AppendRecord({"Bob", 1.0}); }), HasSubstr("open"));
+  EXPECT_EQ(ds.Fields(1)->AsString(), "9007199254740993");
+  EXPECT_EQ(ds.Fields(2)->AsString(), "next week");
+  ds.Next();
+  EXPECT_EQ(ds.Fields(0)->Value(), TFieldValue(int64_t{1}));
+  EXPECT_EQ(ds.Fields(1)->AsString(), "n/a");
+  EXPECT_EQ(ds.Fields(2)->Value(), TFieldValue(2.5));
+  EXPECT_THAT(MessageOf([&] { ds.AppendRecord({"Bob", 1.0, 2.0}); }), HasSubstr("open"));
   EXPECT_THROW(ds.AddFieldDef("AGE", TFieldType::ftInteger), Exception);
-  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(ds.RecordCount(), 2);
 }
 
 TEST(MemDataSet, DuplicateFieldNamesDoNotOpen) {

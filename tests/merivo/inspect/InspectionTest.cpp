@@ -170,20 +170,28 @@ TEST_F(InspectionTest, EveryStoryIsReadUnderTheNameARunGivesIt) {
   const std::string stories = WriteStoriesTemplate(FFolder);
   std::vector<std::string> names;
   std::vector<std::string> footer;
+  std::vector<std::string> properties;
   for (const TStoryFindings& story : InspectTemplate(stories, marks).Stories) {
     names.push_back(story.Story);
     if (story.Story == "footer 1 (primary)")
       footer = Lines(TTemplateFindings{{story}, {}, "", {}, {}});
+    if (story.Story == "document properties")
+      properties = Lines(TTemplateFindings{{story}, {}, "", {}, {}});
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "body", "text box 1.1", "text box 1.2", "text box 2", "text box 2.1",
-                       "header 1 (primary)", "text box 1 of header 1 (primary)",
-                       "header 1 (first page)", "header 1 (even pages)", "footer 1 (primary)",
-                       "footer 2 (primary)", "footnotes", "endnotes", "comments"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "body", "text box 1.1", "text box 1.2", "text box 2", "text box 2.1",
+                "header 1 (primary)", "text box 1 of header 1 (primary)", "header 1 (first page)",
+                "header 1 (even pages)", "footer 1 (primary)", "footer 2 (primary)", "footnotes",
+                "endnotes", "comments", "document properties"}));
   EXPECT_EQ(footer, (std::vector<std::string>{"footer 1 (primary): tag InvoiceNo x1",
                                               "footer 1 (primary): tag Paid x1",
                                               "footer 1 (primary): table ITEMS [NAME|] [QTY|]",
                                               "footer 1 (primary): condition <#Paid> else"}));
+  // The title, subject, keywords and custom text properties; a number property is none.
+  EXPECT_EQ(properties, (std::vector<std::string>{"document properties: tag Company x2",
+                                                  "document properties: tag InvoiceNo x1",
+                                                  "document properties: tag CUST.NAME x2"}));
 }
 
 TEST_F(InspectionTest, AFileThatCannotBeReadIsNamed) {

@@ -1,5 +1,6 @@
 #include "merivo/support/DocxWord.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,19 @@ TScratchFolder::~TScratchFolder() {
 
 std::string TScratchFolder::File(const std::string& name) const {
   return FPath + "/" + name;
+}
+
+TTmpDirScope::TTmpDirScope() {
+  if (const char* old = std::getenv("TMPDIR"))
+    FOld = old;
+  setenv("TMPDIR", FFolder.Path().c_str(), 1);
+}
+
+TTmpDirScope::~TTmpDirScope() {
+  if (FOld)
+    setenv("TMPDIR", FOld->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 std::string WriteStoriesTemplate(const TScratchFolder& folder) {

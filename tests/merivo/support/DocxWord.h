@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ class TScratchFolder {
 
  private:
   std::string FPath;
+};
+
+// A scratch folder that is the process's temporary folder (TMPDIR) while the scope lives,
+// so that what a test makes there under a fixed name meets no other process's files.
+class TTmpDirScope {
+ public:
+  TTmpDirScope();
+  ~TTmpDirScope();
+  TTmpDirScope(const TTmpDirScope&) = delete;
+  TTmpDirScope& operator=(const TTmpDirScope&) = delete;
+  const TScratchFolder& Folder() const { return FFolder; }
+
+ private:
+  TScratchFolder FFolder;
+  std::optional<std::string> FOld;
 };
 
 // Writes the template that holds every kind of story into the folder and returns its path:

@@ -33,6 +33,8 @@ class TemplateFilesTest : public ::testing::Test {
   TemplateFilesTest() { Report.SetFilename(FixturePath("core", "pipeline.docx")); }
   ~TemplateFilesTest() override { ClearRegistry(); }
 
+  // The temporary copies go to a folder of the test's own: their names are fixed here.
+  test::TTmpDirScope Tmp;
   test::TDocxWordScope Word;
   TMerivo Report{nullptr};
 };
@@ -72,10 +74,7 @@ TEST_F(TemplateFilesTest, WithoutRecentDocsNoKeyIsDeleted) {
 
 // Another run's copy under the name this millisecond gives stays that run's own.
 TEST_F(TemplateFilesTest, ATakenTemporaryNameIsNeverTakenOver) {
-  test::TScratchFolder folder;
-  const char* oldTmpDir = std::getenv("TMPDIR");
-  const std::string previousTmpDir = oldTmpDir ? oldTmpDir : "";
-  setenv("TMPDIR", folder.Path().c_str(), 1);
+  const test::TScratchFolder& folder = Tmp.Folder();
   const std::string others = folder.File("wordrpt_42.doc");
   std::ofstream(others) << "another run's copy";
 
@@ -96,11 +95,6 @@ TEST_F(TemplateFilesTest, ATakenTemporaryNameIsNeverTakenOver) {
   EXPECT_EQ(Report.TmpFileName(), folder.File("wordrpt_43.doc"));
   Report.Reset();
   SetTickCountSource(nullptr);
-  if (oldTmpDir) {
-    setenv("TMPDIR", previousTmpDir.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
 
   std::ifstream in(others);
   std::string content;

@@ -284,6 +284,51 @@ TEST(SafeXml, RefusesDoctypeAndEntitiesAndMalformedXml) {
   }
 }
 
+// Whatever pieces a part's start arrives in, a DOCTYPE before its root is found, and
+// nothing is found where none can stand.
+TEST(SafeXml, FindsADoctypeBeforeTheRootElementInAnyPieces) {
+  // ASCII text in characters of `unit` bytes, after a byte order mark when `mark`.
+  auto wide = [](const std::string& text, size_t unit, bool bigEndian, bool mark) {
+    std::string bytes;
+    auto add = [&](uint32_t code) {
+      std::string character(unit, '\0');
+      for (size_t i = 0; i < unit; ++i)
+        character[bigEndian ? unit - 1 - i : i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+      bytes += character;
+    };
+    if (mark)
+      add(0xFEFF);
+    for (const char c : text)
+      add(static_cast<unsigned char>(c));
+    return bytes;
+  };
+  const struct {
+    std::string Start;
+    bool Found;
+  } cases[] = {
+      {"<!DOCTYPE d><d/>", true},
+      {"\xEF\xBB\xBF <?xml version=\"1.0\"?>\r\n<!-- <d> -- ->--><?pi ?><!doctype d>", true},
+      {wide("<!DOCTYPE d>", 2, true, false), true},
+      {wide("<?xml?><!DOCTYPE d>", 2, false, true), true},
+      {wide("<!DOCTYPE d>", 4, true, false), true},
+      {wide("<?xml?><!DOCTYPE d>", 4, false, false), true},
+      {"<d><!DOCTYPE d></d>", false},
+      {"<![CDATA[<!DOCTYPE d>]]>", false},
+      {"text <!DOCTYPE d>", false},
+      {"PK\x03\x04<!DOCTYPE d>", false},
+      {"<!-- never ends <!DOCTYPE d>", false},
+      {"<!", false},
+  };
+  for (const auto& c : cases) {
+    for (const size_t step : {size_t(1), size_t(3), c.Start.size()}) {
+      TDoctypeWatch watch;
+      for (size_t at = 0; at < c.Start.size(); at += step)
+        watch.Add(c.Start.data() + at, std::min(step, c.Start.size() - at));
+      EXPECT_EQ(watch.Found(), c.Found) << c.Start << " in pieces of " << step;
+    }
+  }
+}
+
 TEST(SafeXml, KeepsWhitespaceText) {
   pugi::xml_document doc;
   LoadXml(doc, "<w:t xml:space=\"preserve\">  </w:t>", "t.docx", "p");

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "wordproc/docx/BodyPieces.h"
+#include "wordproc/docx/Namespaces.h"
 
 namespace merivo::wordproc {
 namespace {
+
+// The root element's start tag, and a place in a part that begins with it given as the
+// place it would have after a bare "<w:document>".
+const std::string kDocument = std::string("<w:document xmlns:w=\"") + kWordNamespace + "\">";
+std::string At(size_t place) {
+  return "@" + std::to_string(place + kDocument.size() - 12);
+}
 
 // The pieces of a part given `step` bytes at a time, one line each (kind, flags, place,
 // bytes and, for the pieces of a table after its first, the table's tag), then the frame.
@@ -35,8 +43,8 @@ std::vector<std::string> PiecesOf(const std::string& part, size_t step, size_t p
 // processing instructions, quoted values) must not move a cut, wherever the text
 // arriving in pieces splits it.
 TEST(BodyPieces, CutsTheBodyIntoItsElementsAndTheChildrenOfItsTablesHoweverItArrives) {
-  const std::string head =
-      "<?xml version=\"1.0\"?>\r\n<w:document a=\"x>y\"><w:x y='<w:body>'/><w:body>";
+  const std::string head = "<?xml version=\"1.0\"?>\r\n<w:document a=\"x>y\" xmlns:w=\"" +
+                           std::string(kWordNamespace) + "\"><w:x y='<w:body>'/><w:body>";
   const std::vector<std::string> body = {
       "<!-- <w:p> --> <w:p><w:r><w:t><![CDATA[</w:p> <x>]]></w:t></w:r></w:p>",
       "<?pi <w:p>?><w:bookmarkStart w:id='0' w:name=\"a>b\"/>",
@@ -80,18 +88,52 @@ TEST(BodyPieces, CutsTheBodyIntoItsElementsAndTheChildrenOfItsTablesHoweverItArr
 // its own and ends one.
 TEST(BodyPieces, APieceHoldsElementsUpToItsSize) {
   const std::string part =
-      "<w:document><w:body><w:p>1</w:p><w:p>2</w:p><w:p>3</w:p><w:tbl><w:tr>1</w:tr><w:tr>2</w:tr>"
+      kDocument +
+      "<w:body><w:p>1</w:p><w:p>2</w:p><w:p>3</w:p><w:tbl><w:tr>1</w:tr><w:tr>2</w:tr>"
       "<w:tr>3</w:tr></w:tbl><w:p>4</w:p></w:body></w:document>";
-  const std::vector<std::string> expected = {"block @20 <w:p>1</w:p><w:p>2</w:p>",
-                                             "block @44 <w:p>3</w:p>",
-                                             "table opens @56 <w:tbl><w:tr>1</w:tr>",
-                                             "table @77 <w:tr>2</w:tr><w:tr>3</w:tr> under <w:tbl>",
-                                             "table closes @105 </w:tbl> under <w:tbl>",
-                                             "block @113 <w:p>4</w:p>",
-                                             "head <w:document><w:body>",
-                                             "tail @125 </w:body></w:document>"};
+  const std::vector<std::string> expected = {
+      "block " + At(20) + " <w:p>1</w:p><w:p>2</w:p>",
+      "block " + At(44) + " <w:p>3</w:p>",
+      "table opens " + At(56) + " <w:tbl><w:tr>1</w:tr>",
+      "table " + At(77) + " <w:tr>2</w:tr><w:tr>3</w:tr> under <w:tbl>",
+      "table closes " + At(105) + " </w:tbl> under <w:tbl>",
+      "block " + At(113) + " <w:p>4</w:p>",
+      "head " + kDocument + "<w:body>",
+      "tail " + At(125) + " </w:body></w:document>"};
   for (size_t step : {size_t(1), part.size()}) {
     EXPECT_EQ(PiecesOf(part, step, 20), expected) << "step " << step;
+  }
+}
+
+// The body and its tables are WordprocessingML's whatever prefix the root element gives
+// the namespace, or as its default namespace; elements of those names in another
+// namespace are none.
+TEST(BodyPieces, TellsTheBodyAndItsTablesByTheirNamespace) {
+  const std::string prefixed = "<ns0:document xmlns:ns0=\"" + std::string(kWordNamespace) + "\">";
+  const std::string unprefixed = "<document xmlns=\"" + std::string(kWordNamespace) + "\">";
+  const std::string other =
+      "<w:document xmlns:w=\"urn:other\"><w:body><w:p/></w:body></w:document>";
+  auto at = [](const std::string& root, size_t place) {
+    return "@" + std::to_string(root.size() + place);
+  };
+  struct {
+    std::string Part;
+    std::vector<std::string> Pieces;
+  } cases[] = {
+      {prefixed + "<ns0:body><ns0:p/><ns0:tbl><ns0:tr/></ns0:tbl></ns0:body></ns0:document>",
+       {"block " + at(prefixed, 10) + " <ns0:p/>",
+        "table opens " + at(prefixed, 18) + " <ns0:tbl><ns0:tr/>",
+        "table closes " + at(prefixed, 36) + " </ns0:tbl> under <ns0:tbl>",
+        "head " + prefixed + "<ns0:body>",
+        "tail " + at(prefixed, 46) + " </ns0:body></ns0:document>"}},
+      {unprefixed + "<body><p/><tbl><tr/></tbl></body></document>",
+       {"block " + at(unprefixed, 6) + " <p/>", "table opens " + at(unprefixed, 10) + " <tbl><tr/>",
+        "table closes " + at(unprefixed, 20) + " </tbl> under <tbl>",
+        "head " + unprefixed + "<body>", "tail " + at(unprefixed, 26) + " </body></document>"}},
+      {other, {"head " + other, "tail " + at(other, 0) + " "}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PiecesOf(c.Part, 1), c.Pieces) << c.Part;
   }
 }
 
@@ -100,18 +142,20 @@ TEST(BodyPieces, WhatIsLeftWhenThePartEndsInsideTheBodyIsIncomplete) {
     std::string part;
     std::vector<std::string> pieces;
   } cases[] = {
-      {"<w:document><w:body><w:p/><w:p><w:r",
-       {"block @20 <w:p/>", "block incomplete @26 <w:p><w:r", "head <w:document><w:body>",
-        "tail @0 "}},
-      {"<w:document><w:body><w:tbl><w:tr/><w:tr><!-- </w:tr>",
-       {"table opens @20 <w:tbl><w:tr/>", "table incomplete @34 <w:tr><!-- </w:tr> under <w:tbl>",
-        "head <w:document><w:body>", "tail @0 "}},
+      {kDocument + "<w:body><w:p/><w:p><w:r",
+       {"block " + At(20) + " <w:p/>", "block incomplete " + At(26) + " <w:p><w:r",
+        "head " + kDocument + "<w:body>", "tail @0 "}},
+      {kDocument + "<w:body><w:tbl><w:tr/><w:tr><!-- </w:tr>",
+       {"table opens " + At(20) + " <w:tbl><w:tr/>",
+        "table incomplete " + At(34) + " <w:tr><!-- </w:tr> under <w:tbl>",
+        "head " + kDocument + "<w:body>", "tail @0 "}},
       // No body with content: all of it is the frame.
-      {"<w:document><w:body/></w:document>",
-       {"head <w:document><w:body/></w:document>", "tail @34 "}},
-      {"<w:document><w:body", {"head <w:document><w:body", "tail @19 "}},
-      {"<w:document><w:body/><w:body><w:p/></w:body></w:document>",
-       {"head <w:document><w:body/><w:body><w:p/></w:body></w:document>", "tail @57 "}},
+      {kDocument + "<w:body/></w:document>",
+       {"head " + kDocument + "<w:body/></w:document>", "tail " + At(34) + " "}},
+      {kDocument + "<w:body", {"head " + kDocument + "<w:body", "tail " + At(19) + " "}},
+      {kDocument + "<w:body/><w:body><w:p/></w:body></w:document>",
+       {"head " + kDocument + "<w:body/><w:body><w:p/></w:body></w:document>",
+        "tail " + At(57) + " "}},
   };
   for (const auto& c : cases) {
     for (size_t step : {size_t(1), c.part.size()}) {

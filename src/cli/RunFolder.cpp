@@ -1,0 +1,26 @@
+#include "cli/RunFolder.h"
+
+#include "framework/SystemCalls.h"
+#include "wordproc/docx/LeftFolders.h"
+
+namespace merivo::cli {
+
+namespace {
+
+// The temporary folder, once what killed runs left in it is gone.
+std::string ClearedTempPath() {
+  wordproc::RemoveLeftTempFolders(GetTempPath());
+  return GetTempPath();
+}
+
+}  // namespace
+
+TRunFolder::TRunFolder() : FFolder(ClearedTempPath()) {
+  SetThreadTempPath(FFolder.Path());
+}
+
+TRunFolder::~TRunFolder() {
+  SetThreadTempPath("");
+}
+
+}  // namespace merivo::cli

@@ -1,0 +1,107 @@
+#include "cli/StandardStreams.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace merivo::cli {
+
+namespace {
+
+// Writes all of size bytes to fd; false with errno set when it cannot.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Copies from one descriptor to the other until the end; the failing side and errno when
+// it cannot.
+const char* Copy(int from, int to) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return "read";
+    if (got == 0)
+      return nullptr;
+    if (!WriteAll(to, buffer, static_cast<size_t>(got)))
+      return "write";
+  }
+}
+
+// Ignores SIGPIPE while it lives, so that a reader that went away is a write error of
+// this process, which then cleans up as for any other, rather than the end of it.
+class TNoBrokenPipeSignal {
+ public:
+  TNoBrokenPipeSignal() { FBefore = ::signal(SIGPIPE, SIG_IGN); }
+  ~TNoBrokenPipeSignal() { ::signal(SIGPIPE, FBefore); }
+  TNoBrokenPipeSignal(const TNoBrokenPipeSignal&) = delete;
+  TNoBrokenPipeSignal& operator=(const TNoBrokenPipeSignal&) = delete;
+
+ private:
+  void (*FBefore)(int);
+};
+
+}  // namespace
+
+std::string TemplateFileFor(const std::string& name, const std::string& folder) {
+  if (name != kStandardStream)
+    return name;
+  const std::string copy = folder + "/template";
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw Exception("cannot keep the template from standard input: " +
+                    std::string(std::strerror(errno)));
+  const char* failed = Copy(STDIN_FILENO, fd);
+  const int error = errno;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  ::close(fd);
+  if (failed) {
+    throw Exception(std::string(std::strcmp(failed, "read") == 0 ? "cannot read" : "cannot keep") +
+                    " the template from standard input: " + std::strerror(error));
+  }
+  if (size == 0)
+    throw Exception("standard input holds no template (it is empty)");
+  return copy;
+}
+
+void CheckInputUsedOnce(const TRenderOptions& options) {
+  if (options.TemplateFile == kStandardStream && options.ValuesFile == kStandardStream)
+    throw EUsageError("standard input can give the template or the values (--values -), not both");
+}
+
+void CheckOutputNotTerminal() {
+  if (::isatty(STDOUT_FILENO)) {
+    throw EUsageError(
+        "-o -: standard output is a terminal, and a report is no text for it; send it to a "
+        "file or a pipe (merivo render T.docx -o - > report.docx), or give -o FILE");
+  }
+}
+
+void WriteToOutput(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw Exception("cannot read the report " + fileName + ": " + std::strerror(errno));
+  const TNoBrokenPipeSignal noSignal;
+  const char* failed = Copy(fd, STDOUT_FILENO);
+  const int error = errno;
+  ::close(fd);
+  if (failed)
+    throw Exception("cannot write the report to standard output: " +
+                    std::string(std::strerror(error)));
+}
+
+}  // namespace merivo::cli
