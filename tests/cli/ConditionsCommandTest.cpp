@@ -178,6 +178,24 @@ TEST(ConditionsCommand, BlocksNestAndLeaveNoEmptyLinesOrRows) {
        TTestDocument().Table(rowsOfTheirOwn),
        {"X=0"},
        "head\a\a\afoot\a\a\a\r"},
+      {"a table inside a part that goes",
+       TTestDocument()
+           .Text("before\r%IF <#X>%THEN")
+           .Table({{"a", "b"}, {"c", "d"}})
+           .Text("%ENDIF\rafter"),
+       {"X=0"},
+       "before\rafter\r"},
+      {"a table inside a part that stays",
+       TTestDocument()
+           .Text("before\r%IF <#X>%THEN")
+           .Table({{"a", "b"}, {"c", "d"}})
+           .Text("%ENDIF\rafter"),
+       {"X=1"},
+       "before\ra\ab\a\ac\ad\a\aafter\r"},
+      {"a first cell that all goes",
+       TTestDocument().Text("before").Table({{"%IF <#X>%THENx%ENDIF", "y"}}),
+       {"X=0"},
+       "before\r\ay\a\a\r"},
       {"in a cell",
        TTestDocument().Table({{"Total: %IF <#X>%THENpaid%ELSEdue%ENDIF", "x"}}),
        {"X=0"},

@@ -13,8 +13,6 @@ namespace {
 constexpr size_t npos = TBlockSpan::npos;
 const size_t kErrorTextLimit = 80;
 const size_t kBlockQuoteLimit = 80;
-// More than a problem quotes of the text of a block, values marked.
-const size_t kBlockQuoteRead = 400;
 
 bool IsParagraphEnd(char32_t c) {
   return c == '\r' || c == '\x07';
@@ -48,7 +46,8 @@ std::u32string BlockQuote(std::u32string_view text, size_t from, const TValueMar
 
 // Each paragraph that held nothing but what goes and room goes whole.
 void RemoveEmptiedParagraphs(std::u32string_view text, const TTextEdges& edges, TBlockPlan& plan) {
-  std::vector<size_t> lastOfContainer;
+  // The paragraphs that went whole whose mark stays, and whether each ends a cell.
+  std::vector<std::pair<size_t, bool>> lastOfContainer;
   for (size_t start = 0; start < text.size();) {
     size_t end = start;
     while (end < text.size() && !IsParagraphEnd(text[end]))
@@ -65,17 +64,23 @@ void RemoveEmptiedParagraphs(std::u32string_view text, const TTextEdges& edges, 
       // The last mark of a story or of a cell stays: the mark before the paragraph goes.
       const bool lastMark = text[end] == '\x07' || (edges.EndsStory && end + 1 == text.size());
       if (lastMark)
-        lastOfContainer.push_back(start);
+        lastOfContainer.emplace_back(start, text[end] == '\x07');
       else
         plan.Removed[end] = true;
     }
     start = end + 1;
   }
-  for (const size_t start : lastOfContainer) {
+  // The mark before what went goes instead, where it is one of the same container: a cell's
+  // paragraphs reach back to the cell's start, the story's over whatever went before.
+  auto tableStart = [&](size_t at) {
+    return std::binary_search(edges.TableStarts.begin(), edges.TableStarts.end(), at);
+  };
+  for (const auto& [start, cell] : lastOfContainer) {
     size_t from = start;
-    while (from > 0 && plan.Removed[from - 1])
+    while (from > 0 && plan.Removed[from - 1] &&
+           !(cell && (text[from - 1] == '\x07' || tableStart(from))))
       --from;
-    if (from > 0 && text[from - 1] == '\r')
+    if (from > 0 && text[from - 1] == '\r' && !(cell && tableStart(from)))
       plan.Removed[from - 1] = true;
   }
 }

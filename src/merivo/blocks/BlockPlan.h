@@ -36,12 +36,17 @@ struct TBlockPlan {
   std::vector<TProblem> Problems;
 };
 
+// How much of the text after a block's "%IF " a problem of the block reads to quote.
+constexpr size_t kBlockQuoteRead = 400;
+
 // Where the text stands in its story.
 struct TTextEdges {
   // The text begins where a paragraph begins.
   bool StartsParagraph = true;
   // The text ends with the story's last paragraph mark, which stays whatever goes.
   bool EndsStory = true;
+  // Where the tables in the text begin, in order: what stands before one is outside it.
+  std::vector<size_t> TableStarts;
 };
 
 // Works out the blocks of the text (ScanBlocks, EvaluateCondition): a block whose

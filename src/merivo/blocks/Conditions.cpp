@@ -2,7 +2,10 @@
 
 #include "framework/SysUtils.h"
 #include "merivo/blocks/BlockPlan.h"
+#include "merivo/blocks/BlockScan.h"
+#include "merivo/blocks/BlockText.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 
 namespace merivo {
@@ -20,22 +23,9 @@ struct TChange {
   std::string Text;
 };
 
-void SelectSpan(const OleVariant& selection, int64_t start, int64_t end) {
-  selection.Put("Start", start);
-  selection.Put("End", end);
-}
-
-int64_t StartOf(const OleVariant& selection) {
-  return selection.Get("Start").AsInteger();
-}
-
-int64_t EndOf(const OleVariant& selection) {
-  return selection.Get("End").AsInteger();
-}
-
 int64_t StoryEnd(const OleVariant& selection) {
   selection.Call("WholeStory");
-  return EndOf(selection);
+  return SelectionEnd(selection);
 }
 
 bool AnyRemoved(const std::vector<bool>& removed, size_t from, size_t to) {
@@ -44,13 +34,26 @@ bool AnyRemoved(const std::vector<bool>& removed, size_t from, size_t to) {
 }
 
 // The table rows, and the tables, that hold nothing but what goes and room: each run of
-// such characters that reaches over a cell mark is looked at row by row.
-std::vector<TChange> EmptiedRows(const OleVariant& selection, int64_t start,
-                                 std::u32string_view text, const TBlockPlan& plan) {
+// such characters that reaches over a cell mark is looked at row by row. The rows are
+// taken out of what goes, which is left to go outside them.
+std::vector<TChange> EmptiedRows(const OleVariant& selection, const TBlockText& text,
+                                 TBlockPlan& plan) {
   std::vector<TChange> rows;
-  if (text.find(U'\x07') == std::u32string_view::npos)
+  const std::u32string& chars = text.Chars();
+  if (chars.find(U'\x07') == std::u32string::npos)
     return rows;
-  const size_t size = text.size();
+  // The part of the text a span of the story covers; none when it lies in a stretch
+  // passed over.
+  auto indexes = [&](int64_t from, int64_t to) {
+    const size_t last = text.IndexOf(to - 1);
+    return std::pair{text.IndexOf(from), last == std::u32string::npos ? last : last + 1};
+  };
+  auto take = [&](TChange::TKind kind, size_t from, size_t to) {
+    rows.push_back({kind, text.Position(from), text.PositionAfter(to - 1), ""});
+    std::fill(plan.Removed.begin() + static_cast<std::ptrdiff_t>(from),
+              plan.Removed.begin() + static_cast<std::ptrdiff_t>(to), false);
+  };
+  const size_t size = chars.size();
   for (size_t groupStart = 0; groupStart < size;) {
     if (!plan.Removed[groupStart] && !plan.Room[groupStart]) {
       ++groupStart;
@@ -59,38 +62,89 @@ std::vector<TChange> EmptiedRows(const OleVariant& selection, int64_t start,
     size_t groupEnd = groupStart;
     while (groupEnd < size && (plan.Removed[groupEnd] || plan.Room[groupEnd]))
       ++groupEnd;
-    if (AnyRemoved(plan.Removed, groupStart, groupEnd)) {
-      for (size_t at = text.find(U'\x07', groupStart); at < groupEnd; at = text.find(U'\x07', at)) {
-        SelectSpan(selection, start + static_cast<int64_t>(at), start + static_cast<int64_t>(at));
-        const OleVariant table = selection.Get("Tables").Call("Item", {1});
-        table.Call("Select");
-        const int64_t tableStart = StartOf(selection) - start;
-        const int64_t tableEnd = EndOf(selection) - start;
-        if (tableStart >= static_cast<int64_t>(groupStart) &&
-            tableEnd <= static_cast<int64_t>(groupEnd)) {
-          if (AnyRemoved(plan.Removed, static_cast<size_t>(tableStart),
-                         static_cast<size_t>(tableEnd))) {
-            rows.push_back({TChange::TKind::Delete, start + tableStart, start + tableEnd, ""});
-          }
-          at = static_cast<size_t>(tableEnd);
-          continue;
-        }
-        SelectSpan(selection, start + static_cast<int64_t>(at), start + static_cast<int64_t>(at));
-        const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
-        table.Get("Rows").Call("Item", {number}).Call("Select");
-        const int64_t rowStart = StartOf(selection) - start;
-        const int64_t rowEnd = EndOf(selection) - start;
-        if (rowStart >= static_cast<int64_t>(groupStart) &&
-            rowEnd <= static_cast<int64_t>(groupEnd) &&
-            AnyRemoved(plan.Removed, static_cast<size_t>(rowStart), static_cast<size_t>(rowEnd))) {
-          rows.push_back({TChange::TKind::DeleteRow, start + rowStart, start + rowEnd, ""});
-        }
-        at = std::max(at + 1, static_cast<size_t>(std::max<int64_t>(rowEnd, 0)));
+    if (!AnyRemoved(plan.Removed, groupStart, groupEnd)) {
+      groupStart = groupEnd;
+      continue;
+    }
+    for (size_t at = chars.find(U'\x07', groupStart); at < groupEnd; at = chars.find(U'\x07', at)) {
+      const int64_t position = text.Position(at);
+      SelectSpan(selection, position, position);
+      const OleVariant table = selection.Get("Tables").Call("Item", {1});
+      const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
+      table.Call("Select");
+      auto [tableStart, tableEnd] = indexes(SelectionStart(selection), SelectionEnd(selection));
+      const bool known = tableStart != std::u32string::npos && tableEnd != std::u32string::npos;
+      if (known && tableStart >= groupStart && tableEnd <= groupEnd) {
+        if (AnyRemoved(plan.Removed, tableStart, tableEnd))
+          take(TChange::TKind::Delete, tableStart, tableEnd);
+        at = tableEnd;
+        continue;
       }
+      table.Get("Rows").Call("Item", {number}).Call("Select");
+      auto [rowStart, rowEnd] = indexes(SelectionStart(selection), SelectionEnd(selection));
+      if (rowStart != std::u32string::npos && rowEnd != std::u32string::npos &&
+          rowStart >= groupStart && rowEnd <= groupEnd &&
+          AnyRemoved(plan.Removed, rowStart, rowEnd)) {
+        take(TChange::TKind::DeleteRow, rowStart, rowEnd);
+      }
+      at = rowEnd != std::u32string::npos && rowEnd > at ? rowEnd : at + 1;
     }
     groupStart = groupEnd;
   }
   return rows;
+}
+
+// Where the tables of the part begin in its text.
+std::vector<size_t> TableStarts(const OleVariant& selection, const TBlockText& text, int64_t start,
+                                int64_t end) {
+  std::vector<size_t> starts;
+  if (text.Chars().find(U'\x07') == std::u32string::npos)
+    return starts;
+  SelectSpan(selection, start, end);
+  const OleVariant tables = selection.Get("Tables");
+  const int64_t count = tables.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= count; ++i) {
+    tables.Call("Item", {i}).Call("Select");
+    const size_t at = text.IndexOf(SelectionStart(selection));
+    if (at != std::u32string::npos && at < text.Chars().size())
+      starts.push_back(at);
+  }
+  std::sort(starts.begin(), starts.end());
+  return starts;
+}
+
+// The stretches passed over that must be read: those in a condition, and those a
+// problem of a block quotes.
+std::vector<size_t> NeededBeforePlanning(const std::u32string& chars) {
+  std::vector<size_t> needed;
+  auto within = [&](size_t from, size_t to) {
+    for (size_t at = chars.find(TBlockText::kPassedOver, from); at < std::min(to, chars.size());
+         at = chars.find(TBlockText::kPassedOver, at + 1))
+      needed.push_back(at);
+  };
+  for (const TBlockSpan& block : ScanBlocks(chars)) {
+    if (block.Then != TBlockSpan::npos)
+      within(block.ConditionStart(), block.Then);
+    if (block.Then == TBlockSpan::npos || block.EndIf == TBlockSpan::npos)
+      within(block.If, block.If + kBlockQuoteRead);
+  }
+  return needed;
+}
+
+// The stretches passed over that go and reach into a table, whose rows must be known.
+std::vector<size_t> NeededForRows(const OleVariant& selection, const TBlockText& text,
+                                  const TBlockPlan& plan) {
+  std::vector<size_t> needed;
+  const std::u32string& chars = text.Chars();
+  for (size_t at = chars.find(TBlockText::kPassedOver); at != std::u32string::npos;
+       at = chars.find(TBlockText::kPassedOver, at + 1)) {
+    if (!plan.Removed[at])
+      continue;
+    SelectSpan(selection, text.Position(at), text.PositionAfter(at));
+    if (selection.Get("Tables").Get("Count").AsInteger() > 0)
+      needed.push_back(at);
+  }
+  return needed;
 }
 
 }  // namespace
@@ -101,7 +155,7 @@ void TMerivo::ParseConditions() {
 
 void TMerivo::ParseSelectionConditions() {
   const OleVariant selection = FWordApp.Get("Selection");
-  const int64_t start = StartOf(selection);
+  const int64_t start = SelectionStart(selection);
   ParseConditionsIn(start, StoryEnd(selection));
 }
 
@@ -112,8 +166,6 @@ int64_t TMerivo::ParseConditionsIn(int64_t start, int64_t end) {
     SelectSpan(selection, end, end);
     return end;
   }
-  SelectSpan(selection, start, end);
-  const std::u32string text = Utf8Chars(selection.Get("Text").AsString());
   const int64_t storyEnd = StoryEnd(selection);
   TTextEdges edges;
   edges.EndsStory = end >= storyEnd;
@@ -123,32 +175,39 @@ int64_t TMerivo::ParseConditionsIn(int64_t start, int64_t end) {
     edges.StartsParagraph = before == "\r" || before == "\a";
   }
 
-  TBlockPlan plan = PlanBlocks(text, FValueMarks, edges);
+  TBlockText text(FWordApp, start, end);
+  edges.TableStarts = TableStarts(selection, text, start, end);
+  const std::vector<size_t> needed = NeededBeforePlanning(text.Chars());
+  if (!needed.empty())
+    text.Read(needed);
+  TBlockPlan plan = PlanBlocks(text.Chars(), FValueMarks, edges);
+  const std::vector<size_t> rowsNeeded = NeededForRows(selection, text, plan);
+  if (!rowsNeeded.empty()) {
+    text.Read(rowsNeeded);
+    edges.TableStarts = TableStarts(selection, text, start, end);
+    plan = PlanBlocks(text.Chars(), FValueMarks, edges);
+  }
   for (const TBlockPlan::TProblem& problem : plan.Problems) {
     ReportProblem(problem.Kind, Utf8Text(problem.Text),
                   problem.QuoteLimit ? problem.QuoteLimit : kProblemQuoteLimit);
   }
 
-  std::vector<TChange> changes = EmptiedRows(selection, start, text, plan);
+  std::vector<TChange> changes = EmptiedRows(selection, text, plan);
   // What goes outside those rows, run by run.
-  for (const TChange& row : changes) {
-    std::fill(plan.Removed.begin() + (row.Start - start), plan.Removed.begin() + (row.End - start),
-              false);
-  }
-  for (size_t i = 0; i < text.size();) {
+  const size_t size = text.Chars().size();
+  for (size_t i = 0; i < size;) {
     if (!plan.Removed[i]) {
       ++i;
       continue;
     }
     const size_t from = i;
-    while (i < text.size() && plan.Removed[i])
+    while (i < size && plan.Removed[i])
       ++i;
-    changes.push_back({TChange::TKind::Delete, start + static_cast<int64_t>(from),
-                       start + static_cast<int64_t>(i), ""});
+    changes.push_back({TChange::TKind::Delete, text.Position(from), text.PositionAfter(i - 1), ""});
   }
   for (const TBlockPlan::TReplacement& replacement : plan.Replacements) {
-    changes.push_back({TChange::TKind::Replace, start + static_cast<int64_t>(replacement.Start),
-                       start + static_cast<int64_t>(replacement.End), Utf8Text(replacement.Text)});
+    changes.push_back({TChange::TKind::Replace, text.Position(replacement.Start),
+                       text.PositionAfter(replacement.End - 1), Utf8Text(replacement.Text)});
   }
 
   // From the end back, so that each change leaves the places of those before it.

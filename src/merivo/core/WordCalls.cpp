@@ -15,4 +15,17 @@ bool FindFound(const OleVariant& wordApp) {
   return wordApp.Get("Selection").Get("Find").Get("Found").AsBoolean();
 }
 
+void SelectSpan(const OleVariant& selection, int64_t start, int64_t end) {
+  selection.Put("Start", start);
+  selection.Put("End", end);
+}
+
+int64_t SelectionStart(const OleVariant& selection) {
+  return selection.Get("Start").AsInteger();
+}
+
+int64_t SelectionEnd(const OleVariant& selection) {
+  return selection.Get("End").AsInteger();
+}
+
 }  // namespace merivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "merivo/host/OleVariant.h"
@@ -15,5 +16,11 @@ bool FindExecute(const OleVariant& wordApp, const std::string& findText, int wra
 
 // Selection.Find.Found: whether the last Execute found its text.
 bool FindFound(const OleVariant& wordApp);
+
+// Puts the selection's Start, then its End: the span from start to end is selected.
+void SelectSpan(const OleVariant& selection, int64_t start, int64_t end);
+// The selection's Start and End.
+int64_t SelectionStart(const OleVariant& selection);
+int64_t SelectionEnd(const OleVariant& selection);
 
 }  // namespace merivo

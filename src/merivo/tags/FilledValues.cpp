@@ -187,8 +187,7 @@ void TMerivo::MarkValuesAgain() {
       return true;
     const OleVariant selection = FWordApp.Get("Selection");
     for (auto pair = next->Pairs.rbegin(); pair != next->Pairs.rend(); ++pair) {
-      selection.Put("Start", pair->Position);
-      selection.Put("End", pair->Position + pair->Length);
+      SelectSpan(selection, pair->Position, pair->Position + pair->Length);
       selection.Put("Text", pair->Pair);
     }
     ++next;
