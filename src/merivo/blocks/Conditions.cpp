@@ -147,6 +147,54 @@ std::vector<size_t> NeededForRows(const OleVariant& selection, const TBlockText&
   return needed;
 }
 
+// What the plan changes in the story: the rows and tables that go, what else goes, run by
+// run, and the conditions' error texts.
+std::vector<TChange> Changes(const OleVariant& selection, const TBlockText& text,
+                             TBlockPlan& plan) {
+  std::vector<TChange> changes = EmptiedRows(selection, text, plan);
+  const size_t size = text.Chars().size();
+  for (size_t i = 0; i < size;) {
+    if (!plan.Removed[i]) {
+      ++i;
+      continue;
+    }
+    const size_t from = i;
+    while (i < size && plan.Removed[i])
+      ++i;
+    changes.push_back({TChange::TKind::Delete, text.Position(from), text.PositionAfter(i - 1), ""});
+  }
+  for (const TBlockPlan::TReplacement& replacement : plan.Replacements) {
+    changes.push_back({TChange::TKind::Replace, text.Position(replacement.Start),
+                       text.PositionAfter(replacement.End - 1), Utf8Text(replacement.Text)});
+  }
+  return changes;
+}
+
+// Makes the changes from the end back, so that each leaves the places of those before it.
+void Apply(const OleVariant& selection, std::vector<TChange> changes) {
+  std::sort(changes.begin(), changes.end(),
+            [](const TChange& a, const TChange& b) { return a.Start > b.Start; });
+  for (const TChange& change : changes) {
+    switch (change.Kind) {
+      case TChange::TKind::Delete:
+        SelectSpan(selection, change.Start, change.End);
+        selection.Call("Delete", {wdCharacter, 1});
+        break;
+      case TChange::TKind::DeleteRow: {
+        SelectSpan(selection, change.Start, change.Start);
+        const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
+        selection.Get("Tables").Call("Item", {1}).Get("Rows").Call("Item", {number}).Call("Select");
+        selection.Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
+        break;
+      }
+      case TChange::TKind::Replace:
+        SelectSpan(selection, change.Start, change.End);
+        selection.Put("Text", change.Text);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void TMerivo::ParseConditions() {
@@ -192,46 +240,7 @@ int64_t TMerivo::ParseConditionsIn(int64_t start, int64_t end) {
                   problem.QuoteLimit ? problem.QuoteLimit : kProblemQuoteLimit);
   }
 
-  std::vector<TChange> changes = EmptiedRows(selection, text, plan);
-  // What goes outside those rows, run by run.
-  const size_t size = text.Chars().size();
-  for (size_t i = 0; i < size;) {
-    if (!plan.Removed[i]) {
-      ++i;
-      continue;
-    }
-    const size_t from = i;
-    while (i < size && plan.Removed[i])
-      ++i;
-    changes.push_back({TChange::TKind::Delete, text.Position(from), text.PositionAfter(i - 1), ""});
-  }
-  for (const TBlockPlan::TReplacement& replacement : plan.Replacements) {
-    changes.push_back({TChange::TKind::Replace, text.Position(replacement.Start),
-                       text.PositionAfter(replacement.End - 1), Utf8Text(replacement.Text)});
-  }
-
-  // From the end back, so that each change leaves the places of those before it.
-  std::sort(changes.begin(), changes.end(),
-            [](const TChange& a, const TChange& b) { return a.Start > b.Start; });
-  for (const TChange& change : changes) {
-    switch (change.Kind) {
-      case TChange::TKind::Delete:
-        SelectSpan(selection, change.Start, change.End);
-        selection.Call("Delete", {wdCharacter, 1});
-        break;
-      case TChange::TKind::DeleteRow: {
-        SelectSpan(selection, change.Start, change.Start);
-        const int64_t number = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
-        selection.Get("Tables").Call("Item", {1}).Get("Rows").Call("Item", {number}).Call("Select");
-        selection.Get("Cells").Call("Delete", {wdDeleteCellsEntireRow});
-        break;
-      }
-      case TChange::TKind::Replace:
-        SelectSpan(selection, change.Start, change.End);
-        selection.Put("Text", change.Text);
-        break;
-    }
-  }
+  Apply(selection, Changes(selection, text, plan));
   const int64_t newEnd = end + (StoryEnd(selection) - storyEnd);
   SelectSpan(selection, newEnd, newEnd);
   return newEnd;
