@@ -22,6 +22,7 @@ namespace merivo {
 
 class TCustomValues;
 class TMerivo;
+struct TTagSpan;
 
 // The tag delimiters.
 class TWRMarks : public TPersistent {
@@ -333,7 +334,7 @@ class TMerivo : public TComponent {
   // Reads the tags left in every story into LeftTags; NoteTagsLeftIn adds those of a
   // story's text.
   void NoteLeftTags();
-  void NoteTagsLeftIn(const std::string& text);
+  void NoteTagsLeftIn(const std::string& text, const std::vector<TTagSpan>& spans);
   // Puts back the text of every value marked so far, in every story and in the document's
   // properties. With remember, what was put back is noted so that MarkValuesAgain can
   // write it as it was (around an output that a host asks for while a run is at work);

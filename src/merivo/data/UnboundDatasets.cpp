@@ -38,8 +38,9 @@ void TMerivo::ReportUnboundDatasets() {
       return;
     story.Select();
     const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
-    NoteTagsLeftIn(text);
-    for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
+    const std::vector<TTagSpan> spans = TagSpans(text, FMarks->Prefix, FMarks->Postfix);
+    NoteTagsLeftIn(text, spans);
+    for (const TTagSpan& span : spans) {
       if (!span.Closed())
         continue;
       // What holds a value's text is no tag.

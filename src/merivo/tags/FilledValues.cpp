@@ -115,16 +115,16 @@ void TMerivo::NoteLeftTags() {
   merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
     if (FindCurSelection(prefix)) {
       story.Select();
-      NoteTagsLeftIn(FWordApp.Get("Selection").Get("Text").AsString());
+      const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
+      NoteTagsLeftIn(text, TagSpans(text, prefix, FMarks->Postfix));
     }
     return true;
   });
 }
 
-void TMerivo::NoteTagsLeftIn(const std::string& text) {
-  const std::string& prefix = FMarks->Prefix;
-  FLeftPrefixes += PrefixCount(text, prefix);
-  for (const TTagSpan& span : TagSpans(text, prefix, FMarks->Postfix)) {
+void TMerivo::NoteTagsLeftIn(const std::string& text, const std::vector<TTagSpan>& spans) {
+  FLeftPrefixes += PrefixCount(text, FMarks->Prefix);
+  for (const TTagSpan& span : spans) {
     const std::string tag = text.substr(span.Start, span.End - span.Start);
     if (span.Closed() && !FValueMarks.HoldsValue(tag))
       FLeftTags.push_back(tag);
