@@ -28,6 +28,16 @@ int64_t StoryEnd(const OleVariant& selection) {
   return SelectionEnd(selection);
 }
 
+// The first c in [from, to) of the text; to when there is none.
+size_t FindIn(const std::u32string& text, char32_t c, size_t from, size_t to) {
+  to = std::min(to, text.size());
+  if (from >= to)
+    return to;
+  return static_cast<size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                       text.begin() + static_cast<std::ptrdiff_t>(to), c) -
+                             text.begin());
+}
+
 bool AnyRemoved(const std::vector<bool>& removed, size_t from, size_t to) {
   return std::any_of(removed.begin() + static_cast<std::ptrdiff_t>(from),
                      removed.begin() + static_cast<std::ptrdiff_t>(to), [](bool r) { return r; });
@@ -66,7 +76,8 @@ std::vector<TChange> EmptiedRows(const OleVariant& selection, const TBlockText& 
       groupStart = groupEnd;
       continue;
     }
-    for (size_t at = chars.find(U'\x07', groupStart); at < groupEnd; at = chars.find(U'\x07', at)) {
+    for (size_t at = FindIn(chars, U'\x07', groupStart, groupEnd); at < groupEnd;
+         at = FindIn(chars, U'\x07', at, groupEnd)) {
       const int64_t position = text.Position(at);
       SelectSpan(selection, position, position);
       const OleVariant table = selection.Get("Tables").Call("Item", {1});
@@ -118,8 +129,9 @@ std::vector<size_t> TableStarts(const OleVariant& selection, const TBlockText& t
 std::vector<size_t> NeededBeforePlanning(const std::u32string& chars) {
   std::vector<size_t> needed;
   auto within = [&](size_t from, size_t to) {
-    for (size_t at = chars.find(TBlockText::kPassedOver, from); at < std::min(to, chars.size());
-         at = chars.find(TBlockText::kPassedOver, at + 1))
+    const size_t end = std::min(to, chars.size());
+    for (size_t at = FindIn(chars, TBlockText::kPassedOver, from, end); at < end;
+         at = FindIn(chars, TBlockText::kPassedOver, at + 1, end))
       needed.push_back(at);
   };
   for (const TBlockSpan& block : ScanBlocks(chars)) {
