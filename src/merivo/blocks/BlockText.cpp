@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/SysUtils.h"
+#include "merivo/blocks/BlockScan.h"
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 
@@ -14,6 +15,14 @@ namespace {
 constexpr int kMostMarkers = 256;
 // What is read at first to find the end of a paragraph; four times more each time after.
 constexpr int64_t kFirstRead = 256;
+// How far a search for the next block goes once the blocks found so far are closed.
+constexpr int64_t kNear = 16384;
+
+// Searches text inside [from, to); whether it was found, and selected.
+bool FindWithin(const OleVariant& wordApp, const std::string& text, int64_t from, int64_t to) {
+  SelectSpan(wordApp.Get("Selection"), from, to);
+  return FindExecute(wordApp, text, wdFindStop, "", wdReplaceNone);
+}
 
 std::u32string TextOf(const OleVariant& selection, int64_t start, int64_t end) {
   SelectSpan(selection, start, end);
@@ -35,17 +44,28 @@ int64_t ParagraphEnd(const OleVariant& selection, int64_t start, int64_t limit) 
 
 }  // namespace
 
-TBlockText::TBlockText(const OleVariant& wordApp, int64_t start, int64_t end)
+TBlockText::TBlockText(const OleVariant& wordApp, int64_t start, int64_t from, int64_t end)
     : FSelection(wordApp.Get("Selection")) {
-  // The paragraph or table row of each "%", those that meet or touch joined.
+  // The paragraph or table row of each "%", those that touch joined. While a block that
+  // has begun is open, its markers are searched for however far off; while none is, only
+  // a "%IF " can matter, and the search for one goes only a little way on: what comes
+  // after is read when the blocks found so far have been worked out and their markers
+  // are gone, which may let the search know at once that there is no marker left.
   std::vector<TStretch> read;
+  std::u32string readSoFar;
   int markers = 0;
-  for (int64_t from = start; from < end;) {
-    SelectSpan(FSelection, from, end);
-    if (!FindExecute(wordApp, "%", wdFindStop, "", wdReplaceNone))
+  for (int64_t next = from; next < end;) {
+    const std::vector<TBlockSpan> blocks = ScanBlocks(readSoFar);
+    const bool open = std::any_of(blocks.begin(), blocks.end(), [](const TBlockSpan& block) {
+      return block.EndIf == TBlockSpan::npos;
+    });
+    const bool found = open || read.empty()
+                           ? FindBefore(wordApp, open ? "%" : "%IF ", next, end)
+                           : FindWithin(wordApp, "%IF ", next, std::min(end, next + kNear));
+    if (!found)
       break;
     if (++markers > kMostMarkers) {
-      read = {{start, end, true}};
+      read = {{from, end, true}};
       break;
     }
     const int64_t at = SelectionStart(FSelection);
@@ -61,15 +81,23 @@ TBlockText::TBlockText(const OleVariant& wordApp, int64_t start, int64_t end)
       around.Start = SelectionStart(FSelection);
       around.End = ParagraphEnd(FSelection, around.Start, end);
     }
-    around.Start = std::max(around.Start, start);
+    around.Start = std::max(around.Start, from);
     around.End = std::min(around.End, end);
+    // Each stretch begins after the one before: what holds a "%" after it is behind it.
+    readSoFar += TextOf(FSelection, around.Start, around.End) + kPassedOver;
     if (!read.empty() && around.Start <= read.back().End)
       read.back().End = std::max(read.back().End, around.End);
     else
       read.push_back(around);
-    from = std::max(around.End, at + 1);
+    next = std::max(around.End, at + 1);
   }
+  FFound = !read.empty();
+  FReadTo = FFound ? read.back().End : end;
   int64_t at = start;
+  if (from > start && !read.empty()) {
+    FStretches.push_back({start, from, false});
+    at = from;
+  }
   for (const TStretch& stretch : read) {
     if (stretch.Start > at)
       FStretches.push_back({at, stretch.Start, false});

@@ -12,8 +12,6 @@ namespace merivo {
 
 namespace {
 
-const char* const kIf = "%IF ";
-
 // A change to the text, in positions of the story.
 struct TChange {
   enum class TKind { Delete, DeleteRow, Replace };
@@ -106,12 +104,11 @@ std::vector<TChange> EmptiedRows(const OleVariant& selection, const TBlockText& 
 }
 
 // Where the tables of the part begin in its text.
-std::vector<size_t> TableStarts(const OleVariant& selection, const TBlockText& text, int64_t start,
-                                int64_t end) {
+std::vector<size_t> TableStarts(const OleVariant& selection, const TBlockText& text) {
   std::vector<size_t> starts;
   if (text.Chars().find(U'\x07') == std::u32string::npos)
     return starts;
-  SelectSpan(selection, start, end);
+  SelectSpan(selection, text.Position(0), text.PositionAfter(text.Chars().size() - 1));
   const OleVariant tables = selection.Get("Tables");
   const int64_t count = tables.Get("Count").AsInteger();
   for (int64_t i = 1; i <= count; ++i) {
@@ -221,41 +218,48 @@ void TMerivo::ParseSelectionConditions() {
 
 int64_t TMerivo::ParseConditionsIn(int64_t start, int64_t end) {
   const OleVariant selection = FWordApp.Get("Selection");
-  SelectSpan(selection, start, end);
-  if (end <= start || !FindCurSelection(kIf)) {
-    SelectSpan(selection, end, end);
-    return end;
-  }
-  const int64_t storyEnd = StoryEnd(selection);
   TTextEdges edges;
-  edges.EndsStory = end >= storyEnd;
   if (start > 0) {
     SelectSpan(selection, start - 1, start);
     const std::string before = selection.Get("Text").AsString();
     edges.StartsParagraph = before == "\r" || before == "\a";
   }
+  int64_t storyEnd = StoryEnd(selection);
+  // The blocks that stand close together are worked out at a time, the search for more
+  // going on after them.
+  for (int64_t from = start;;) {
+    TBlockText text(FWordApp, start, from, end);
+    if (!text.Found())
+      break;
+    edges.EndsStory = end >= storyEnd;
+    WorkOut(text, edges);
+    const int64_t grown = StoryEnd(selection) - storyEnd;
+    storyEnd += grown;
+    end += grown;
+    from = text.ReadTo() + grown;
+  }
+  SelectSpan(selection, end, end);
+  return end;
+}
 
-  TBlockText text(FWordApp, start, end);
-  edges.TableStarts = TableStarts(selection, text, start, end);
+void TMerivo::WorkOut(TBlockText& text, TTextEdges edges) {
+  const OleVariant selection = FWordApp.Get("Selection");
   const std::vector<size_t> needed = NeededBeforePlanning(text.Chars());
   if (!needed.empty())
     text.Read(needed);
+  edges.TableStarts = TableStarts(selection, text);
   TBlockPlan plan = PlanBlocks(text.Chars(), FValueMarks, edges);
   const std::vector<size_t> rowsNeeded = NeededForRows(selection, text, plan);
   if (!rowsNeeded.empty()) {
     text.Read(rowsNeeded);
-    edges.TableStarts = TableStarts(selection, text, start, end);
+    edges.TableStarts = TableStarts(selection, text);
     plan = PlanBlocks(text.Chars(), FValueMarks, edges);
   }
   for (const TBlockPlan::TProblem& problem : plan.Problems) {
     ReportProblem(problem.Kind, Utf8Text(problem.Text),
                   problem.QuoteLimit ? problem.QuoteLimit : kProblemQuoteLimit);
   }
-
   Apply(selection, Changes(selection, text, plan));
-  const int64_t newEnd = end + (StoryEnd(selection) - storyEnd);
-  SelectSpan(selection, newEnd, newEnd);
-  return newEnd;
 }
 
 }  // namespace merivo

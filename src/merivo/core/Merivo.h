@@ -20,9 +20,11 @@
 
 namespace merivo {
 
+class TBlockText;
 class TCustomValues;
 class TMerivo;
 struct TTagSpan;
+struct TTextEdges;
 
 // The tag delimiters.
 class TWRMarks : public TPersistent {
@@ -346,6 +348,8 @@ class TMerivo : public TComponent {
   void WithValuesPutBack(const std::function<void()>& output);
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
+  // Works out the blocks of a text read of the story at work.
+  void WorkOut(TBlockText& text, TTextEdges edges);
 
   const TReportStory* FStory = nullptr;
   TValueMarks FValueMarks;

@@ -18,11 +18,14 @@ std::string TMerivo::FilledText(const std::string& tag, const std::string& value
     return FValueMarks.Bounded(text);
   if (FStory && FStartedStories.contains(FStory->Name()))
     return FValueMarks.Started(text);
-  return FValueMarks.Inert(std::move(text));
+  FValueMarks.MakeInert(text);
+  return text;
 }
 
 std::string TMerivo::FilledCell(std::string value) {
-  return FValueMarks.Inert(InOneParagraph(std::move(value)));
+  std::string text = InOneParagraph(std::move(value));
+  FValueMarks.MakeInert(text);
+  return text;
 }
 
 std::string TMerivo::FilledProperty(const std::string& value) {

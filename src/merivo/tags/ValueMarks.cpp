@@ -1,5 +1,7 @@
 #include "merivo/tags/ValueMarks.h"
 
+#include <algorithm>
+
 #include "framework/SysUtils.h"
 
 namespace merivo {
@@ -31,12 +33,20 @@ TValueMarks::TValueMarks(const std::string& prefix, const std::string& postfix, 
     const char32_t upper = UpperChar(c);
     if (upper < 128) {
       // Only ASCII letters fold to ASCII letters.
-      FAsciiActive[upper] = true;
+      FActiveByte[upper] = true;
       if (upper >= 'A' && upper <= 'Z')
-        FAsciiActive[upper - 'A' + 'a'] = true;
+        FActiveByte[upper - 'A' + 'a'] = true;
     } else {
       FWideActiveUpper += upper;
     }
+  }
+  // The first byte of the escape character, or of every character beyond ASCII when the
+  // marks hold such characters.
+  if (FWideActiveUpper.empty()) {
+    FActiveByte[static_cast<unsigned char>(FEscapeText[0])] = true;
+  } else {
+    for (int byte = 0xC0; byte < 0x100; ++byte)
+      FActiveByte[byte] = true;
   }
 }
 
@@ -52,22 +62,15 @@ std::vector<char32_t> TValueMarks::EscapeCandidates() {
 
 bool TValueMarks::IsActive(char32_t c) const {
   if (c < 128)
-    return FAsciiActive[c];
+    return FActiveByte[c];
   return c == FEscape ||
          (!FWideActiveUpper.empty() && FWideActiveUpper.find(UpperChar(c)) != std::u32string::npos);
 }
 
-bool TValueMarks::MayHoldActive(std::string_view value) const {
-  if (!FWideActiveUpper.empty())
-    return true;
-  const char lead = FEscapeText[0];
-  for (size_t i = 0; i < value.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(value[i]);
-    if (byte < 128 ? FAsciiActive[byte]
-                   : value[i] == lead && value.substr(i, FEscapeText.size()) == FEscapeText)
-      return true;
-  }
-  return false;
+void TValueMarks::EscapeActive(std::string& value) {
+  const std::u32string chars = Utf8Chars(value);
+  if (std::any_of(chars.begin(), chars.end(), [this](char32_t c) { return IsActive(c); }))
+    value = Utf8Text(Escaped(chars));
 }
 
 char32_t TValueMarks::CodeOf(char32_t c) {
@@ -101,12 +104,6 @@ std::u32string TValueMarks::Bounded(std::u32string_view value) {
     return std::u32string(value);
   FBounded = true;
   return std::u32string{FEscape, kOpen} + Escaped(value) + std::u32string{FEscape, kClose};
-}
-
-std::string TValueMarks::Inert(std::string value) {
-  if (!Marking() || !MayHoldActive(value))
-    return value;
-  return Utf8Text(Escaped(Utf8Chars(value)));
 }
 
 std::string TValueMarks::Bounded(const std::string& value) {

@@ -55,7 +55,21 @@ class TValueMarks {
   std::string Started(const std::string& value);
   // A value that makes the whole content of what it goes into (a table cell): its
   // active characters escaped, without boundaries.
-  std::string Inert(std::string value);
+  std::string Inert(std::string value) {
+    MakeInert(value);
+    return value;
+  }
+  // Inert in place; most values hold no active character, which one look at each byte tells.
+  void MakeInert(std::string& value) {
+    if (!Marking())
+      return;
+    for (const char c : value) {
+      if (FActiveByte[static_cast<unsigned char>(c)]) {
+        EscapeActive(value);
+        return;
+      }
+    }
+  }
   // The characters of a value between boundaries, as Bounded writes them.
   std::u32string Bounded(std::u32string_view value);
 
@@ -74,9 +88,8 @@ class TValueMarks {
   // The code of an active character, assigned when it is first escaped.
   char32_t CodeOf(char32_t c);
   bool IsActive(char32_t c) const;
-  // Whether the value holds an active character (or may: marks beyond ASCII are looked
-  // for character by character).
-  bool MayHoldActive(std::string_view value) const;
+  // Escapes the active characters of a value that may hold one.
+  void EscapeActive(std::string& value);
   std::u32string Escaped(std::u32string_view value);
 
   char32_t FEscape = 0;
@@ -84,8 +97,9 @@ class TValueMarks {
   std::string FOpenText;
   std::string FCloseText;
   std::string FStartText;
-  // The active ASCII characters, both letter cases; the upper case of the others.
-  bool FAsciiActive[128] = {};
+  // The active ASCII characters, both letter cases, and the first bytes of the other
+  // characters that may be active; the upper case of those.
+  bool FActiveByte[256] = {};
   std::u32string FWideActiveUpper;
   // The characters escaped so far; the code of the n-th is kFirstCode + n.
   std::u32string FEscaped;
