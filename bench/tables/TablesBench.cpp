@@ -1,5 +1,6 @@
 // Whole report runs through Parse and SaveDoc over 100,000 SQLite rows of 5 columns: a
-// template table filled row by row, and a free-standing marker turned into a new table.
+// template table filled row by row, the same with conditional blocks before it, and a
+// free-standing marker turned into a new table.
 // Besides the time, each run reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
