@@ -24,7 +24,8 @@ demo: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target merivo_command
 	scripts/demo $(MERIVO) $(OUT)
 
-# Whole-process comparison with carbone (downloads carbone, takes minutes); CASES picks cases.
+# Whole-process comparison with carbone and docxtemplater (downloads them, takes minutes); CASES
+# picks cases.
 bench-side: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target merivo_command

@@ -37,7 +37,8 @@ endforeach()
 file(RELATIVE_PATH loaderToPackages /${CMAKE_INSTALL_BINDIR} /${MERIVO_PACKAGE_DIR})
 set_target_properties(merivo_packages PROPERTIES INSTALL_RPATH "$ORIGIN/${loaderToPackages}")
 set_target_properties(MerivoBase MerivoDB MerivoD3 MerivoD4 PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS merivo_command merivo_packages RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS merivo_command merivo_packages merivo_serve_command
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS MerivoBase MerivoDB MerivoD3 MerivoD4 LIBRARY DESTINATION ${MERIVO_PACKAGE_DIR})
 
 install(FILES doc/merivo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -10,6 +10,11 @@ set(MERIVO_STATIC_ARCHIVES
   "PNG::PNG png16"
   "JPEG::JPEG jpeg"
   "GIF::GIF gif"
+  "ICU::i18n icui18n"
+  "ICU::uc icuuc"
+  "ICU::data icudata"
+  "LibXml2::LibXml2 xml2"
+  "LibLZMA::LibLZMA lzma"
 )
 
 function(merivo_link_static_archives target)

@@ -89,7 +89,8 @@ void TBatch::Run() {
                                report.Marks().Postfix);
   TCustomConnection* database = definitions[0]->Database();
   if (!database)
-    throw EBatchUsage("--each " + FSettings.RecordName + " needs a database: give --db");
+    throw EBatchUsage("--each " + FSettings.RecordName +
+                      " needs a database: give --db, or --data for SQL over JSON data");
   FInputs = ReportInputs(report, database);
   FInputs.Add(definitions[0]->InputFiles());
   const TDrivingRecords records(*database, FSettings.RecordName, FSettings.RecordSQL);

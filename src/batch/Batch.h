@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/DrivingRecords.h"
 #include "batch/Manifest.h"
 #include "batch/Shard.h"
 #include "datasets/Connection.h"
@@ -31,8 +32,9 @@ class IBatchDefinition {
   virtual TMerivo& Report() = 0;
   // The connection; null when the definition has none.
   virtual TCustomConnection* Database() = 0;
-  // Before each record's report: forget what the last one left (pool results, tags met).
-  virtual void BeginReport() {}
+  // Before the report of a record (the records' one at a position): forget what the last
+  // one left (pool results, tags met).
+  virtual void BeginReport(const TDrivingRecords&, size_t) {}
   // After the report's steps ran: the tags it left unfilled, as written.
   virtual std::vector<std::string> UnfilledTags() { return {}; }
   // The files the definition is read from beyond the template and the database (a form

@@ -109,12 +109,15 @@ void TWorker::MakeReport(size_t position, const std::string& target, TRecordResu
     record = FRecords.DataSet(position);
     BindDataset(report, FRecords.Name(), record.get());
     BindParameters(report, FRecords, position);
-    FDefinition->BeginReport();
+    FDefinition->BeginReport(FRecords, position);
     report.PreParse();
     if (TCustomConnection* database = FDefinition->Database())
       database->Open();
-    OpenReportDatasets(report);
-    report.xParse();
+    {
+      const TReportReading reading(FDefinition->Database());
+      OpenReportDatasets(report);
+      report.xParse();
+    }
     result.Unfilled = FDefinition->UnfilledTags();
     result.Problems = report.Problems();
     FBatch.FInputs.Add(report.ImageFilesRead());

@@ -14,6 +14,9 @@ the record's fields as parameters :FIELD. PATTERN names each output with the rec
 fields (<#NAME.FIELD>); characters of the data that would change the path become "_".
 An output an earlier run left is replaced unless --skip-existing is given. A record
 whose output is one of the batch's inputs, a symbolic link or no regular file fails.
+With --data and no --db, the query runs on the data's tables, and a record with a
+table's _row (SELECT * has it) stands for its element: that dataset is at the element in
+the report, so its nested arrays are the element's own.
 
 Example:
   merivo batch invoice.docx --db shop.db --each "INV=SELECT * FROM invoices" \
@@ -43,7 +46,7 @@ void TBatchCommand::Define(CLI::App& command) {
       .add_option("-j,--jobs", FSettings.Workers,
                   "reports made at once (default: the number of processors)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--shard", FShard,
                   "make only shard K of N: the records at positions p (from 0) with "

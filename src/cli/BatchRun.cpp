@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cli/BatchProgress.h"
+#include "cli/DataFile.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportForm.h"
@@ -27,12 +28,19 @@ namespace {
 // unfilled tags of its own.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
+  // data: the JSON data of --data, which the first definition reads and tells the warnings
+  // of, and the others share.
   TFormDefinition(const TRenderOptions& options,
-                  const std::function<void(const std::string&)>& warn)
+                  const std::function<void(const std::string&)>& warn,
+                  std::shared_ptr<const TJsonData>& data)
       : FOptions(options) {
     if (!options.FormFile.empty())
       FForm.Load(options.FormFile);
-    FForm.Apply(options);
+    if (!data && (data = ReadDataFile(options, FForm.Report().Marks()))) {
+      for (const std::string& warning : data->Warnings())
+        warn(warning);
+    }
+    FForm.Apply(options, data);
     FForm.SetOnWarning(warn);
     FPool = TPoolQueryHandler(FForm.Database());
     FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
@@ -42,17 +50,15 @@ class TFormDefinition : public batch::IBatchDefinition {
 
   TMerivo& Report() override { return FForm.Report(); }
   TCustomConnection* Database() override { return FForm.Database(); }
-  void BeginReport() override {
+  void BeginReport(const batch::TDrivingRecords& records, size_t position) override {
     FPool.Clear();
     FUnfilled = TUnfilledTags();
     Current() = this;
+    PlaceJsonData(records, position);
   }
   TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
   std::vector<std::string> UnfilledTags() override {
-    TMerivo& report = Report();
-    if (FOptions.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag)) {
-      FUnfilled.Keep(report.LeftTags());
-    }
+    FUnfilled.AfterRun(Report(), FOptions.Unfilled);
     return FUnfilled.Tags();
   }
 
@@ -65,6 +71,23 @@ class TFormDefinition : public batch::IBatchDefinition {
   TUnfilledTags& Unfilled() { return FUnfilled; }
 
  private:
+  // A record the driving query read from the tables of JSON data carries its element's
+  // _row: the element's dataset stands at it, its masters at the elements it belongs to,
+  // so that its details are the element's own.
+  void PlaceJsonData(const batch::TDrivingRecords& records, size_t position) {
+    TJsonDataSets* dataSets = FForm.JsonDataSets();
+    if (!dataSets || !FForm.OnJsonTables())
+      return;
+    const std::vector<batch::TRecordField>& fields = records.Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!SameText(fields[i].Name, "_row"))
+        continue;
+      if (const auto* row = std::get_if<int64_t>(&records.Values(position)[i]))
+        dataSets->Place(*row);
+      return;
+    }
+  }
+
   const TRenderOptions& FOptions;
   TReportForm FForm;
   TPoolQueryHandler FPool{nullptr};
@@ -113,13 +136,17 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     if (shown && warned.insert(warning).second)
       shown->Print("warning: " + warning);
   };
-  batch::TBatch run(settings,
-                    [&options, &warn] { return std::make_unique<TFormDefinition>(options, warn); });
+  std::shared_ptr<const TJsonData> data;
+  batch::TBatch run(settings, [&options, &warn, &data] {
+    return std::make_unique<TFormDefinition>(options, warn, data);
+  });
   TBatchProgress progress(run.Counts(), !options.Quiet);
   if (!options.Quiet)
     shown = &progress;
   // Each kind of problem is told once for each story, with the first record that met it.
   std::set<std::string> told;
+  const std::string everyOne = settings.ManifestFile.empty() ? "a --manifest would list every one"
+                                                             : "the manifest lists every one";
   run.SetOnRecord([&](const batch::TRecordResult& result) {
     if (options.Quiet)
       return;
@@ -130,7 +157,7 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
     for (const TWRProblem& problem : result.Problems) {
       if (told.insert(problem.Problem + " in " + problem.Story).second) {
         progress.Print("warning: " + ProblemText(problem) + " (record " +
-                       std::to_string(result.Position) + "; the manifest lists every one)");
+                       std::to_string(result.Position) + "; " + everyOne + ")");
       }
     }
   });
@@ -152,11 +179,12 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
                 " with " + std::to_string(counts.Total - counts.Done()) + " not begun";
     }
     std::fprintf(stderr,
-                 "merivo: batch of %zu records in %.2f s: %zu made, %zu skipped, %zu failed, "
+                 "merivo: batch of %zu record%s in %.2f s: %zu made, %zu skipped, %zu failed, "
                  "%zu unfilled, %zu problem%s%s\n",
-                 counts.Total.load(), progress.ElapsedSeconds(), counts.Made.load(),
-                 counts.Skipped.load(), counts.Failed.load(), counts.Unfilled.load(),
-                 counts.Problems.load(), counts.Problems == 1 ? "" : "s", stopped.c_str());
+                 counts.Total.load(), counts.Total == 1 ? "" : "s", progress.ElapsedSeconds(),
+                 counts.Made.load(), counts.Skipped.load(), counts.Failed.load(),
+                 counts.Unfilled.load(), counts.Problems.load(), counts.Problems == 1 ? "" : "s",
+                 stopped.c_str());
   }
   if (counts.Failed > 0)
     return 1;

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Messages.h"
+#include "framework/SysUtils.h"
+#include "merivo/data/PatternTags.h"
 
 namespace merivo::cli {
 
@@ -33,6 +35,24 @@ std::string Joined(const std::vector<std::string>& items, const std::string& sep
   for (const std::string& item : items)
     text += (text.empty() ? "" : separator) + item;
   return text;
+}
+
+void RepeatsText(const std::vector<TRepeatFinding>& repeats, const std::string& indent,
+                 std::string& out) {
+  for (const TRepeatFinding& repeat : repeats) {
+    out += indent + "repeat " + repeat.Dataset + " (" + RepeatKindName(repeat.Kind) + ")\n";
+    RepeatsText(repeat.Repeats, indent + "  ", out);
+  }
+}
+
+json RepeatsJson(const std::vector<TRepeatFinding>& repeats) {
+  json items = json::array();
+  for (const TRepeatFinding& repeat : repeats) {
+    items.push_back({{"dataset", repeat.Dataset},
+                     {"kind", RepeatKindName(repeat.Kind)},
+                     {"repeats", RepeatsJson(repeat.Repeats)}});
+  }
+  return items;
 }
 
 void StoryText(const TStoryFindings& story, std::string& out) {
@@ -70,6 +90,7 @@ void StoryText(const TStoryFindings& story, std::string& out) {
     out += "  numbers %N" + std::to_string(group.Group) + ": " + std::to_string(group.Count) +
            (group.Count == 1 ? " marker" : " markers") + "\n";
   }
+  RepeatsText(story.Repeats, "  ", out);
   if (out.size() == before)
     out += "  nothing to fill\n";
 }
@@ -77,6 +98,8 @@ void StoryText(const TStoryFindings& story, std::string& out) {
 json CellJson(const TCellSpec& cell) {
   if (cell.Format == kLiteral)
     return {{"literal", cell.Name}};
+  if (!cell.Format.empty() && IsCellKeyword(cell.Name))
+    return {{"field", cell.Format}, {"keyword", LowerCase(cell.Name)}};
   json field = {{"field", cell.Name}};
   if (!cell.Format.empty())
     field["format"] = cell.Format;
@@ -111,9 +134,14 @@ json StoryJson(const TStoryFindings& story) {
   json enumerators = json::array();
   for (const TEnumeratorFinding& group : story.Enumerators)
     enumerators.push_back({{"group", group.Group}, {"count", group.Count}});
-  return {{"story", story.Story},      {"tags", tags},     {"placeholders", placeholders},
-          {"markers", markers},        {"tables", tables}, {"conditions", conditions},
-          {"enumerators", enumerators}};
+  return {{"story", story.Story},
+          {"tags", tags},
+          {"placeholders", placeholders},
+          {"markers", markers},
+          {"tables", tables},
+          {"conditions", conditions},
+          {"enumerators", enumerators},
+          {"repeats", RepeatsJson(story.Repeats)}};
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "batch/ReportDatasets.h"
+#include "cli/DataFile.h"
 #include "cli/DocumentStats.h"
 #include "cli/Messages.h"
 #include "cli/OutputFile.h"
@@ -24,6 +28,12 @@
 namespace merivo::cli {
 
 namespace {
+
+// Keeps an object until the process ends, never freed, where a leak checker still sees it.
+void LeaveToTheSystem(const void* object) {
+  static auto* const left = new std::vector<const void*>();
+  left->push_back(object);
+}
 
 // Registers the command's event handlers for the lifetime of a run.
 class THandlerScope {
@@ -73,11 +83,15 @@ std::string Plural(int count, const std::string& word) {
 }
 
 void CheckUsage(const TRenderOptions& options, const TMerivo& report) {
-  if (report.Filename().empty())
+  if (options.TemplateFile.empty() && report.Filename().empty())
     throw EUsageError("no template given");
   if (options.SaveFormFile.empty() && options.OutputFile.empty() && !options.PrintReport &&
       !options.ShowReport) {
     throw EUsageError("no output given: use -o FILE, --print or --show");
+  }
+  if (!options.SaveFormFile.empty() && !options.DataFile.empty()) {
+    throw EUsageError(
+        "a form file keeps no data: save the form without --data, and give --data with --form");
   }
 }
 
@@ -114,8 +128,13 @@ int Render(const TRenderOptions& options, bool toOutput) {
   if (!options.FormFile.empty())
     form.Load(options.FormFile);
   TMerivo& report = form.Report();
-  form.Apply(options);
   CheckUsage(options, report);
+  const std::shared_ptr<const TJsonData> data = ReadDataFile(options, report.Marks());
+  if (data && !options.Quiet) {
+    for (const std::string& warning : data->Warnings())
+      PrintMessage("warning: " + warning);
+  }
+  form.Apply(options, data);
 
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
@@ -150,12 +169,12 @@ int Render(const TRenderOptions& options, bool toOutput) {
   }
   progress.Start();
   report.PreParse();
-  if (TCustomConnection* database = form.Database())
-    database->Open();
+  form.OpenDatabase();
   pool = TPoolQueryHandler(form.Database());
   pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
   pool.SetMaxCells(options.PoolMaxCells);
   pool.SetMaxBytes(options.PoolMaxBytes);
+  std::optional<batch::TReportReading> reading(std::in_place, form.Database());
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
@@ -163,16 +182,15 @@ int Render(const TRenderOptions& options, bool toOutput) {
       options.Quiet ? TDocumentStats{}
                     : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   report.xParse();
+  reading.reset();
   // The tags left are the run's to tell: the text of values holds none.
   TDocumentStats after;
   if (!options.Quiet) {
     after.Tags = report.LeftPrefixes();
     ReadTableStats(report.WordDoc(), after);
   }
-  if (options.Unfilled == TUnfilled::Keep && report.Steps().Contains(rs70_OnTag) &&
-      (!options.Quiet || options.Strict)) {
-    unfilled.Keep(report.LeftTags());
-  }
+  if (options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict)
+    unfilled.AfterRun(report, options.Unfilled);
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)
@@ -188,10 +206,10 @@ int Render(const TRenderOptions& options, bool toOutput) {
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
   // node and record by record.
-  new OleVariant(report.WordDoc());
+  LeaveToTheSystem(new OleVariant(report.WordDoc()));
   report.Reset();
   progress.Stop();
-  ownedForm.release();
+  LeaveToTheSystem(ownedForm.release());
 
   const int unfilledCount = static_cast<int>(unfilled.Tags().size());
   const int problemCount = static_cast<int>(report.Problems().size());

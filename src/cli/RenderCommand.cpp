@@ -9,21 +9,34 @@ namespace {
 
 const char* const kRenderFooter =
     R"(Tags (marks "<#" and ">" unless --prefix and --postfix change them):
-  <#NAME>                 a custom value from --set or --values
-  <#DATASET.FIELD>        a field of the current record of a --dataset
+  <#NAME>                 a custom value from --set, --values or --data
+  <#DATASET.FIELD>        a field of the current record of a --dataset, or of an object
+                          or array of --data
   <#NAME:#,##0.00>  <#DATASET.FIELD:dd.mm.yyyy>
                           the same through a number or a date pattern
   <#image:NAME>           a picture: NAME (a value or DATASET.FIELD) gives a PNG, JPEG or
                           GIF file from the template's folder, the current one or an
                           --image-dir, or a BLOB; also as a picture's alternative text
+  <#qr:NAME>              a QR code of the value, 2.5 cm wide; also as a picture's
+                          alternative text
+  <#link:NAME>            a hyperlink to the value (http, https or mailto); a template's
+                          hyperlink whose address is <#NAME> gets the value as its address
+  <#html:NAME>  <#md:NAME>
+                          the value read as HTML or Markdown: paragraphs, bold, italic,
+                          lists, headings, links, tables
   <#table:DATASET>        a table of the dataset's rows, or the template table it heads
+  <#each:DATASET> ... <#end:DATASET>
+                          what stands between them once per record: running text,
+                          paragraphs, or table rows; nested to any depth
   <DataPool><DS:NAME>SELECT ...</DS></DataPool>
                           queries whose first record fills <#NAME.FIELD>
   %IF n%THEN yes%ELSE no%ENDIF
                           the then-part when n is above 0, else the else-part
   %N1S  %N1+  %N1         running numbers: start at 1, count up, repeat
-A --set value wins over the same name in --values, which wins over a --form's values;
-of two --set of one name the later wins.
+A --set value wins over the same name in --values, which wins over --data, which wins
+over a --form's values; of two --set of one name the later wins. Without --db, SQL runs
+on the objects and arrays of --data as tables (columns _row, and _parent in a nested
+one's table).
 
 Example:
   merivo render invoice.docx -o invoice.pdf --db shop.db --set InvoiceNo=1001 \

@@ -22,10 +22,14 @@ struct TRenderOptions {
   std::vector<std::pair<std::string, std::string>> Datasets;  // NAME, SQL in the order given
   std::vector<std::string> Values;                            // NAME=VALUE lines in order
   std::string ValuesFile;
+  // JSON data: values, datasets and, without a database, the tables SQL runs on.
+  std::string DataFile;
   std::vector<std::string> ImageDirs;
   std::optional<std::string> Prefix;
   std::optional<std::string> Postfix;
   std::optional<std::string> Steps;
+  // The locale numbers and dates are written in ("de-DE"); none: the form's, or English.
+  std::optional<std::string> Locale;
   bool NoAutoTables = false;
   bool PlainCaptions = false;
   TUnfilled Unfilled = TUnfilled::Keep;

@@ -1,9 +1,19 @@
 #include "cli/ReportArgs.h"
 
 #include "datasets/Connection.h"
+#include "framework/FormatSettings.h"
 #include "framework/SysUtils.h"
 
 namespace merivo::cli {
+
+const CLI::Validator kAboveZero(
+    [](const std::string& value) -> std::string {
+      double number = 0;
+      if (CLI::detail::lexical_cast(value, number) && number > 0)
+        return "";
+      return "must be a number above 0, not " + value;
+    },
+    "POSITIVE");
 
 void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
   command
@@ -16,7 +26,8 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
       ->envname("MERIVO_DB");
   command
       .add_option("--dataset", FDatasets,
-                  "bind the rows of SQL under NAME (repeatable, order kept)")
+                  "bind the rows of SQL under NAME (repeatable, order kept); parameters :VALUE "
+                  "take custom values, :MASTER.FIELD the current record of the dataset MASTER")
       ->type_name("NAME=SQL");
   command.add_option("--set", FValues, "a custom value (repeatable; the later one wins)")
       ->type_name("NAME=VALUE");
@@ -24,6 +35,13 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
       .add_option("--values", o.ValuesFile,
                   "custom values: NAME=VALUE lines (# starts a comment line), or a .json "
                   "object of names and values; - reads standard input")
+      ->type_name("FILE");
+  command
+      .add_option("--data", o.DataFile,
+                  "JSON data: one object whose plain members are custom values and whose "
+                  "objects and arrays are datasets (arrays inside records their details); "
+                  "without a database, SQL runs on its objects and arrays as tables; - reads "
+                  "standard input")
       ->type_name("FILE");
   command.add_option("--prefix", FPrefix, "the mark that opens a tag (default \"<#\")")
       ->type_name("TEXT");
@@ -35,11 +53,17 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
           "comma-separated, of: values,datasets,tables,pool,conditions,numbers,tags (default all)")
       ->type_name("LIST");
   command
+      .add_option("--locale", FLocale,
+                  "write numbers and dates as the locale does (de-DE, fr_FR, en-US): its "
+                  "separators, month and day names; 'merivo locales' lists them (default: "
+                  "English notation)")
+      ->type_name("NAME");
+  command
       .add_option("--pool-max-cells", o.PoolMaxCells,
                   "the most cells (rows times columns) a data pool query may return; one that "
                   "returns more fails the run (default 10000000)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--pool-max-bytes", o.PoolMaxBytes,
                   "the most bytes (of text and blobs, and 8 a cell) a data pool query may "
@@ -47,7 +71,7 @@ void TReportArgs::Define(CLI::App& command, TRenderOptions& o) {
                   "the run (default 256MiB)")
       ->type_name("SIZE")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::PositiveNumber);
+      ->check(kAboveZero);
   command
       .add_option("--query-time-limit", FQueryTimeLimit,
                   "the longest, in seconds, each query (--dataset, the form's, the data "
@@ -90,6 +114,12 @@ void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
     o.Postfix = FPostfix;
   if (command.count("--steps"))
     o.Steps = FSteps;
+  if (command.count("--locale")) {
+    if (!IsKnownLocale(FLocale))
+      throw EUsageError("unknown locale \"" + FLocale +
+                        "\" ('merivo locales' lists the known ones)");
+    o.Locale = FLocale;
+  }
   if (command.count("--query-time-limit"))
     o.QueryTimeLimit = FQueryTimeLimit;
   o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;

@@ -9,8 +9,12 @@
 
 namespace merivo::cli {
 
-// The options that describe a report, shared by `render` and `batch`: the database, the
-// datasets, the values, the marks, the steps, what becomes of unfilled tags, the form.
+// Takes a number above 0 (of jobs, cells, bytes), and says so of any other.
+extern const CLI::Validator kAboveZero;
+
+// The options that describe a report, shared by the commands that make reports: the
+// database, the datasets, the values, the marks, the steps, the locale, what becomes of
+// unfilled tags, the form.
 class TReportArgs {
  public:
   // Declares them on the command, to be read into options.
@@ -26,6 +30,7 @@ class TReportArgs {
   std::string FPrefix;
   std::string FPostfix;
   std::string FSteps;
+  std::string FLocale;
   std::string FUnfilled = "keep";
   int FQueryTimeLimit = 0;
 };

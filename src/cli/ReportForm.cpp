@@ -117,7 +117,8 @@ void TReportForm::SetDatabase(const std::string& database) {
 
 void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
   if (!FDatabase)
-    throw EUsageError("--dataset " + name + " needs a database: give --db FILE");
+    throw EUsageError("--dataset " + name +
+                      " needs a database: give --db FILE, or --data for SQL over JSON data");
   TWRDatasets& list = FReport->DataSetList();
   TWRDSItem* item = nullptr;
   for (int i = 0; i < list.Count() && !item; ++i) {
@@ -144,12 +145,27 @@ void TReportForm::BindDataset(const std::string& name, const std::string& sql) {
   query->SQL().SetText(sql);
 }
 
-void TReportForm::Apply(const TRenderOptions& options) {
+void TReportForm::BindData(const std::shared_ptr<const TJsonData>& data) {
+  if (!FDatabase) {
+    auto* tables = new TSQLiteConnection(FRoot.get());
+    tables->SetName("JsonTables");
+    tables->SetImage(data->Tables());
+    FDatabase = FJsonTables = tables;
+  }
+  FJsonDataSets = std::make_unique<TJsonDataSets>(data, FRoot.get());
+  for (TJsonDataSet* dataSet : FJsonDataSets->Items())
+    batch::BindDataset(*FReport, dataSet->Node().Name(), dataSet);
+}
+
+void TReportForm::Apply(const TRenderOptions& options,
+                        const std::shared_ptr<const TJsonData>& data) {
   TMerivo& report = *FReport;
   if (!options.TemplateFile.empty())
     report.SetFilename(options.TemplateFile);
   if (!options.DatabaseFile.empty())
     SetDatabase(options.DatabaseFile);
+  if (data)
+    BindData(data);
   ForEachConnection([&](TCustomConnection& connection) {
     connection.SetReadOnly(true);
     if (options.QueryTimeLimit)
@@ -165,6 +181,10 @@ void TReportForm::Apply(const TRenderOptions& options) {
     const std::vector<std::string> fileLines = ReadValuesFile(options.ValuesFile);
     lines.insert(lines.end(), fileLines.begin(), fileLines.end());
   }
+  if (data) {
+    const std::vector<std::string> dataLines = data->ValueLines();
+    lines.insert(lines.end(), dataLines.begin(), dataLines.end());
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     report.CustTagValues().Insert(static_cast<int>(i), lines[i]);
   }
@@ -177,6 +197,8 @@ void TReportForm::Apply(const TRenderOptions& options) {
     report.Marks().Postfix = *options.Postfix;
   if (options.Steps)
     report.SetSteps(ParseSteps(*options.Steps));
+  if (options.Locale)
+    report.SetLocale(*options.Locale);
   if (options.NoAutoTables)
     report.SetAutoTables(false);
   if (options.PlainCaptions)
@@ -206,6 +228,11 @@ std::string TReportForm::PoolEntryName(int index) const {
                                                 : "#" + std::to_string(index + 1);
 }
 
+void TReportForm::OpenDatabase() {
+  if (FDatabase && FDatabase != FJsonTables)
+    FDatabase->Open();
+}
+
 void TReportForm::OpenDatasets() {
   batch::OpenReportDatasets(*FReport);
 }
@@ -215,6 +242,8 @@ TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
   inputs.Add(options.FormFile, "the form file " + options.FormFile);
   if (options.ValuesFile != "-")
     inputs.Add(options.ValuesFile, "the values file " + options.ValuesFile);
+  if (options.DataFile != "-")
+    inputs.Add(options.DataFile, "the data file " + options.DataFile);
   return inputs;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/RenderOptions.h"
 #include "datasets/Connection.h"
+#include "datasets/JsonDataSet.h"
 #include "framework/FormFiles.h"
 #include "merivo/core/Merivo.h"
 
@@ -27,12 +28,23 @@ class TReportForm {
   // Reads the definition from a form file into this (still empty) definition.
   void Load(const std::string& fileName);
   void Save(const std::string& fileName);
-  // Applies the command-line options on top of what the definition holds.
-  void Apply(const TRenderOptions& options);
+  // Applies the command-line options on top of what the definition holds, with the JSON
+  // data of --data (read once for the run, null without): its values come after those of
+  // --values, its datasets take the place of the definition's of the same name (a
+  // --dataset takes theirs), and, when the definition has no database, SQL runs on its
+  // tables.
+  void Apply(const TRenderOptions& options, const std::shared_ptr<const TJsonData>& data = nullptr);
+  // Connects to the database, so that one that cannot be reached fails before anything is
+  // filled; the tables of JSON data are made when their first query runs.
+  void OpenDatabase();
   // Opens every bound query; Exception naming the binding when one fails.
   void OpenDatasets();
-  // The files the report is made from: the template, the database file, the form and the
-  // values file of the options.
+  // The datasets of the JSON data; null without.
+  TJsonDataSets* JsonDataSets() const { return FJsonDataSets.get(); }
+  // Whether SQL runs on the tables of the JSON data.
+  bool OnJsonTables() const { return FDatabase && FDatabase == FJsonTables; }
+  // The files the report is made from: the template, the database file, the form, the
+  // values file and the data file of the options.
   TInputFiles InputFiles(const TRenderOptions& options) const;
 
   TMerivo& Report() const { return *FReport; }
@@ -50,10 +62,13 @@ class TReportForm {
   // PostgreSQL connection string.
   void SetDatabase(const std::string& database);
   void BindDataset(const std::string& name, const std::string& sql);
+  void BindData(const std::shared_ptr<const TJsonData>& data);
 
   std::unique_ptr<TDataModule> FRoot;
   TMerivo* FReport = nullptr;
   TCustomConnection* FDatabase = nullptr;
+  TCustomConnection* FJsonTables = nullptr;
+  std::unique_ptr<TJsonDataSets> FJsonDataSets;
 };
 
 // Parses a comma-separated list of step names (values, datasets, tables, pool,

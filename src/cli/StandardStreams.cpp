@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "framework/SystemCalls.h"
 
 namespace merivo::cli {
 
@@ -25,9 +28,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Copies from one descriptor to the other until the end; the failing side and errno when
-// it cannot.
-const char* Copy(int from, int to) {
+// Reads from a descriptor until the end, handing each piece to take, which returns false
+// when it cannot take it: "read" or "write" for the side that failed (errno set), null
+// when all is read.
+template <class F>
+const char* ReadPieces(int from, F take) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(from, buffer, sizeof buffer);
@@ -37,9 +42,15 @@ const char* Copy(int from, int to) {
       return "read";
     if (got == 0)
       return nullptr;
-    if (!WriteAll(to, buffer, static_cast<size_t>(got)))
+    if (!take(buffer, static_cast<size_t>(got)))
       return "write";
   }
+}
+
+// Copies from one descriptor to the other until the end; the failing side and errno when
+// it cannot.
+const char* Copy(int from, int to) {
+  return ReadPieces(from, [to](const char* data, size_t size) { return WriteAll(to, data, size); });
 }
 
 // Ignores SIGPIPE while it lives, so that a reader that went away is a write error of
@@ -78,9 +89,41 @@ std::string TemplateFileFor(const std::string& name, const std::string& folder) 
   return copy;
 }
 
+std::string ReadStandardInput() {
+  std::string text;
+  if (ReadPieces(STDIN_FILENO, [&text](const char* data, size_t size) {
+        text.append(data, size);
+        return true;
+      })) {
+    throw Exception(std::string("cannot read standard input: ") + std::strerror(errno));
+  }
+  return text;
+}
+
+void CheckInputFile(const std::string& fileName, const std::string& what) {
+  const TFileKind kind = FileKind(fileName);
+  if (kind == TFileKind::Missing)
+    throw Exception("cannot read " + what + " " + fileName + ": it does not exist");
+  if (kind != TFileKind::Regular) {
+    throw Exception("cannot read " + what + " " + fileName + ": it is " + FileKindText(kind) +
+                    ", not a file (give - to read standard input)");
+  }
+}
+
 void CheckInputUsedOnce(const TRenderOptions& options) {
-  if (options.TemplateFile == kStandardStream && options.ValuesFile == kStandardStream)
-    throw EUsageError("standard input can give the template or the values (--values -), not both");
+  std::vector<std::string> readers;
+  if (options.TemplateFile == kStandardStream)
+    readers.emplace_back("the template");
+  if (options.ValuesFile == kStandardStream)
+    readers.emplace_back("the values (--values -)");
+  if (options.DataFile == kStandardStream)
+    readers.emplace_back("the data (--data -)");
+  if (readers.size() == 2)
+    throw EUsageError("standard input can give " + readers[0] + " or " + readers[1] + ", not both");
+  if (readers.size() > 2) {
+    throw EUsageError("standard input can give one of " + readers[0] + ", " + readers[1] + " and " +
+                      readers[2] + ", not all three");
+  }
 }
 
 void CheckOutputNotTerminal() {

@@ -16,7 +16,15 @@ inline constexpr const char* kStandardStream = "-";
 // input in folder. Exception when standard input cannot be read or holds nothing.
 std::string TemplateFileFor(const std::string& name, const std::string& folder);
 
-// EUsageError when standard input is to give both the template and the values.
+// All of standard input; Exception when it cannot be read.
+std::string ReadStandardInput();
+
+// Exception "cannot read WHAT FILE: ..." when the file of an option that "-" could stand
+// in for is missing or no regular file (a FIFO is never waited on).
+void CheckInputFile(const std::string& fileName, const std::string& what);
+
+// EUsageError when standard input is to give more than one of the template, the values
+// and the data.
 void CheckInputUsedOnce(const TRenderOptions& options);
 
 // EUsageError when standard output is a terminal, which a document is not written to.

@@ -1,11 +1,10 @@
 #include "cli/ValuesFile.h"
 
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/StandardStreams.h"
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
 
@@ -13,18 +12,10 @@ namespace merivo::cli {
 
 namespace {
 
-const char* const kStandardInput = "-";
-
 std::string ReadSource(const std::string& fileName) {
-  if (fileName == kStandardInput)
-    return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  const TFileKind kind = FileKind(fileName);
-  if (kind == TFileKind::Missing)
-    throw Exception("cannot read the values file " + fileName + ": it does not exist");
-  if (kind != TFileKind::Regular) {
-    throw Exception("cannot read the values file " + fileName + ": it is " + FileKindText(kind) +
-                    ", not a file (give - to read standard input)");
-  }
+  if (fileName == kStandardStream)
+    return ReadStandardInput();
+  CheckInputFile(fileName, "the values file");
   std::ifstream in(fileName, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
@@ -129,7 +120,7 @@ std::vector<std::string> ParseJson(const std::string& fileName, const std::strin
 }
 
 bool IsJson(const std::string& fileName, const std::string& text) {
-  if (fileName == kStandardInput) {
+  if (fileName == kStandardStream) {
     const std::string trimmed = Trim(text);
     return !trimmed.empty() && trimmed.front() == '{';
   }
@@ -140,7 +131,7 @@ bool IsJson(const std::string& fileName, const std::string& text) {
 
 std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   std::string text = ReadSource(fileName);
-  const std::string shownName = fileName == kStandardInput ? "standard input" : fileName;
+  const std::string shownName = fileName == kStandardStream ? "standard input" : fileName;
   if (text.starts_with("\xEF\xBB\xBF"))  // a byte order mark some editors write
     text.erase(0, 3);
   return IsJson(fileName, text) ? ParseJson(shownName, text) : ParseLines(shownName, text);

@@ -7,10 +7,12 @@
 #include "cli/BatchCommand.h"
 #include "cli/ErrorText.h"
 #include "cli/InspectCommand.h"
+#include "cli/LocalesCommand.h"
 #include "cli/Messages.h"
 #include "cli/PackagesCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/RenderOptions.h"
+#include "cli/ServeCommand.h"
 #include "wordproc/docx/Warnings.h"
 
 namespace {
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
        std::make_unique<merivo::cli::TInspectCommand>()},
       {"batch", "make one report per record of a query, on every processor", kCommands,
        std::make_unique<merivo::cli::TBatchCommand>()},
+      {"serve", "make reports over HTTP, for any program that speaks it", kCommands,
+       std::make_unique<merivo::cli::TServeCommand>(argv[0])},
+      {"locales", "list the locales that --locale takes", kCommands,
+       std::make_unique<merivo::cli::TLocalesCommand>()},
       {"packages", "load component packages and show what they register", kDeveloperTools,
        std::make_unique<merivo::cli::TPackagesCommand>(argv[0])},
   };

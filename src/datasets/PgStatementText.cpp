@@ -4,20 +4,12 @@
 #include <charconv>
 #include <cstdint>
 
+#include "datasets/StatementNames.h"
 #include "framework/SysUtils.h"
 
 namespace merivo {
 
 namespace {
-
-bool IsNameStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsNamePart(char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
 
 // Reads the text, copying it to the result and numbering the parameters.
 class TScanner {
@@ -203,10 +195,15 @@ class TScanner {
     return true;
   }
 
+  // :NAME, or :MASTER.FIELD for a field of a master's current record.
   void Parameter() {
     size_t p = FPos + 1;
     while (p < FSql.size() && IsNamePart(FSql[p]) && FSql[p] != '$')
       ++p;
+    if (p + 1 < FSql.size() && FSql[p] == '.' && IsNameStart(FSql[p + 1])) {
+      for (++p; p < FSql.size() && IsNamePart(FSql[p]) && FSql[p] != '$';)
+        ++p;
+    }
     const std::string name = FSql.substr(FPos + 1, p - FPos - 1);
     size_t number = 0;
     while (number < FResult.ParamNames.size() && !SameText(FResult.ParamNames[number], name))

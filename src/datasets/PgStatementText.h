@@ -5,7 +5,8 @@
 
 namespace merivo {
 
-// A query's text as PostgreSQL takes it: each named parameter :NAME replaced by $1,
+// A query's text as PostgreSQL takes it: each named parameter :NAME (or :MASTER.FIELD,
+// a field of a master's current record) replaced by $1,
 // $2 ... in order of first use (a name used twice gets one number, letters compared
 // without regard to case). Casts (::type), string literals ('...', E'...', $tag$...$tag$),
 // quoted identifiers and comments are left as they are.

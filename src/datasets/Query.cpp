@@ -69,6 +69,42 @@ void TCustomQuery::ConnectionGone(TCustomConnection* connection) {
     FConnection = nullptr;
 }
 
+void TCustomQuery::SetMaster(const std::string& name, TDataSet* master) {
+  std::erase_if(FMasters, [&](const auto& link) { return SameText(link->Name(), name); });
+  if (master)
+    FMasters.push_back(std::make_unique<TMasterLink>(name, master, *this));
+}
+
+TDataSet* TCustomQuery::Master(const std::string& name) const {
+  for (const auto& link : FMasters) {
+    if (SameText(link->Name(), name))
+      return link->Master();
+  }
+  return nullptr;
+}
+
+const TMasterLink* TCustomQuery::MasterOf(const std::string& parameter,
+                                          std::string* fieldName) const {
+  // A master's name may hold full stops itself: the longest that fits is the one meant.
+  const TMasterLink* found = nullptr;
+  for (const auto& link : FMasters) {
+    const std::string& name = link->Name();
+    if (parameter.size() > name.size() + 1 && parameter[name.size()] == '.' &&
+        SameText(parameter.substr(0, name.size()), name) &&
+        (!found || name.size() > found->Name().size())) {
+      found = link.get();
+    }
+  }
+  if (found && fieldName)
+    *fieldName = parameter.substr(found->Name().size() + 1);
+  return found;
+}
+
+void TCustomQuery::MasterChanged(TDataSet&) {
+  if (Active() && !Destroying())
+    Reopen();
+}
+
 void TCustomQuery::Prepare() {
   if (!FConnection)
     throw Exception(DisplayName() + ": No connection is set");
@@ -105,12 +141,22 @@ void TCustomQuery::InternalOpen() {
   std::vector<TFieldValue> values;
   values.reserve(FParamNames.size());
   for (const std::string& name : FParamNames) {
-    const TFieldValue* value = FParams.Find(name);
-    if (!value) {
+    if (const TFieldValue* value = FParams.Find(name)) {
+      values.push_back(*value);
+      continue;
+    }
+    std::string fieldName;
+    const TMasterLink* master = MasterOf(name, &fieldName);
+    if (!master) {
       throw Exception(Who() + "no value is given for the parameter :" + name +
                       InQuery(FPreparedSQL));
     }
-    values.push_back(*value);
+    try {
+      values.push_back(master->Value(fieldName));
+    } catch (const Exception& e) {
+      throw Exception(Who() + "the parameter :" + name + ": " + e.Message() +
+                      InQuery(FPreparedSQL));
+    }
   }
   TQueryResult result(FLimits, [this](const std::string& what) {
     const int64_t limit = what == "cells" ? FLimits.MaxCells : FLimits.MaxBytes;

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "datasets/Connection.h"
+#include "datasets/MasterLink.h"
 #include "datasets/Params.h"
 #include "datasets/Records.h"
 #include "merivo/host/DB.h"
@@ -56,7 +58,10 @@ class TQueryResult {
 // from Params, runs it and keeps all its rows, so the cursor moves both ways. The
 // statement stays prepared across Close and Open, so running it again with other
 // parameter values costs no new preparation; changing the SQL prepares anew.
-class TCustomQuery : public TDataSet {
+// A parameter :MASTER.FIELD that Params gives no value takes the field of the current
+// record of the master of that name (SetMaster): the query is a detail of it and, while
+// open, runs again each time the master's record changes (see TMasterLink).
+class TCustomQuery : public TDataSet, public IDetailDataSet {
  public:
   explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {
     ReceiveNotices<TCustomConnection>();
@@ -70,6 +75,14 @@ class TCustomQuery : public TDataSet {
   // A connection of the query's kind (Open says so when it is another kind).
   void SetConnection(TCustomConnection* value) { FConnection = value; }
   TParams& Params() { return FParams; }
+  // The dataset that parameters :NAME.FIELD read (name compared without regard to case);
+  // a null master removes the link. Set while the query is closed.
+  void SetMaster(const std::string& name, TDataSet* master);
+  // The master known under name, or null.
+  TDataSet* Master(const std::string& name) const;
+  // The master a parameter :NAME.FIELD names, with the field's name; null for a
+  // parameter without a full stop or whose NAME names no master.
+  const TMasterLink* MasterOf(const std::string& parameter, std::string* fieldName) const;
   // Read-only: only a statement that leaves the database unchanged may run, whatever
   // the connection allows.
   bool ReadOnly() const { return FReadOnly; }
@@ -103,6 +116,7 @@ class TCustomQuery : public TDataSet {
                                TQueryResult& result) = 0;
 
   void Notification(TComponent* component, TOperation operation) override;
+  void MasterChanged(TDataSet& master) override;
   void InternalOpen() override;
   void InternalClose() override;
   int InternalRecordCount() const override { return static_cast<int>(FRecords.size()); }
@@ -119,6 +133,7 @@ class TCustomQuery : public TDataSet {
   TStringList FSQL;
   TCustomConnection* FConnection = nullptr;
   TParams FParams;
+  std::vector<std::unique_ptr<TMasterLink>> FMasters;
   bool FReadOnly = false;
   TResultLimits FLimits;
   // The connection and text the statement was prepared for.

@@ -115,6 +115,13 @@ void TPackedRecords::Convert(const std::function<TFieldValue(size_t, TFieldValue
   *this = std::move(converted);
 }
 
+void TPackedRecords::Truncate(size_t count) {
+  if (count >= FStarts.size())
+    return;
+  FBytes.resize(FStarts[count].Offset);
+  FStarts.resize(count);
+}
+
 void TPackedRecords::Finish() {
   FBytes.shrink_to_fit();
   FStarts.shrink_to_fit();

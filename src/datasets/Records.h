@@ -25,6 +25,8 @@ class TPackedRecords {
   TFieldValue Value(size_t record, size_t field) const;
   // Every value replaced by convert(field, value).
   void Convert(const std::function<TFieldValue(size_t, TFieldValue)>& convert);
+  // Keeps the first count records and drops the rest.
+  void Truncate(size_t count);
   // Gives back the room kept for more records.
   void Finish();
   void clear();

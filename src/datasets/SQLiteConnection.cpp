@@ -118,6 +118,13 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   FDatabaseName = value;
 }
 
+void TSQLiteConnection::SetImage(std::shared_ptr<TSQLiteImage> image) {
+  if (image == FImage)
+    return;
+  CheckDisconnected("Image");
+  FImage = std::move(image);
+}
+
 void TSQLiteConnection::SetBusyTimeout(int value) {
   if (value == FBusyTimeout)
     return;
@@ -148,6 +155,8 @@ int TSQLiteConnection::Progress(void* self) {
 int TSQLiteConnection::Authorize(void* self, int action, const char* arg1, const char* arg2,
                                  const char*, const char*) {
   auto& connection = *static_cast<TSQLiteConnection*>(self);
+  if (connection.FOwnStatement)
+    return SQLITE_OK;
   if (action == SQLITE_FUNCTION) {
     if (!Listed(kRefusedFunctions, arg2))
       return SQLITE_OK;
@@ -182,7 +191,7 @@ std::string TSQLiteConnection::ErrorText() const {
   return sqlite3_errmsg(FHandle.get());
 }
 
-void TSQLiteConnection::DoConnect() {
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenFile() const {
   if (FDatabaseName.empty())
     throw Exception(DisplayName() + ": No database file name is set");
   const std::string cannotOpen = "Cannot open database " + FDatabaseName + ": ";
@@ -200,11 +209,26 @@ void TSQLiteConnection::DoConnect() {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(target.c_str(), &db, flags, nullptr);
   std::unique_ptr<sqlite3, TCloser> handle(db);
-  auto fail = [&](int code) {
-    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
-  };
   if (rc != SQLITE_OK)
-    fail(rc);
+    throw Exception(cannotOpen + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  return handle;
+}
+
+std::unique_ptr<sqlite3, TSQLiteConnection::TCloser> TSQLiteConnection::OpenImage() const {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::unique_ptr<sqlite3, TCloser> handle(db);
+  if (rc != SQLITE_OK) {
+    throw Exception("Cannot open database " + FImage->Name() + ": " +
+                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  }
+  FImage->Load(db);
+  return handle;
+}
+
+void TSQLiteConnection::DoConnect() {
+  std::unique_ptr<sqlite3, TCloser> handle = FImage ? OpenImage() : OpenFile();
+  sqlite3* db = handle.get();
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -218,11 +242,12 @@ void TSQLiteConnection::DoConnect() {
   const int check =
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (check != SQLITE_OK)
-    fail(check);
+    throw Exception("Cannot open database " + DatabaseText() + ": " + sqlite3_errmsg(db));
   FHandle = std::move(handle);
 }
 
 void TSQLiteConnection::DoDisconnect() {
+  FReads = 0;
   FHandle.reset();
 }
 
@@ -235,6 +260,30 @@ void TSQLiteConnection::ExecSQL(const std::string& sql) {
     sqlite3_free(message);
     throw Exception(text + InQuery(sql));
   }
+}
+
+void TSQLiteConnection::BeginRead() {
+  if (FImage)
+    return;
+  Open();
+  if (FReads++ > 0)
+    return;
+  FOwnStatement = true;
+  const int rc = sqlite3_exec(FHandle.get(), "BEGIN", nullptr, nullptr, nullptr);
+  FOwnStatement = false;
+  if (rc != SQLITE_OK) {
+    FReads = 0;
+    throw Exception(DisplayName() + ": " + ErrorText());
+  }
+}
+
+void TSQLiteConnection::EndRead() {
+  if (FReads == 0 || --FReads > 0 || !FHandle)
+    return;
+  // Nothing was written: ending the transaction only lets the lock go.
+  FOwnStatement = true;
+  sqlite3_exec(FHandle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  FOwnStatement = false;
 }
 
 TSQLiteStatement TSQLiteConnection::Prepare(const std::string& sql, bool onlyRead) {

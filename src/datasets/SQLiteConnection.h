@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datasets/Connection.h"
+#include "datasets/SQLiteImage.h"
 #include "datasets/SQLiteStatement.h"
 
 struct sqlite3;
@@ -13,7 +14,8 @@ struct sqlite3;
 namespace merivo {
 
 // A connection to a SQLite database file. Opened read-only, the file must exist and
-// nothing can be written to it; opened read-write, a missing file is created.
+// nothing can be written to it; opened read-write, a missing file is created. A connection
+// given an image (SetImage) reads that database in memory instead, read-only.
 // Every connection keeps SQLite's defensive mode on, extension loading, the FTS3
 // tokenizer function and trusted schema off, and refuses the functions that reach
 // memory, files or extensions; a read-only one lets statements only read.
@@ -31,9 +33,12 @@ class TSQLiteConnection : public TCustomConnection {
   int BusyTimeout() const { return FBusyTimeout; }
   // Exception while connected.
   void SetBusyTimeout(int value);
+  // The database in memory the connection reads in place of a file; null for none.
+  // Exception while connected.
+  void SetImage(std::shared_ptr<TSQLiteImage> image);
 
   bool Connected() const override { return FHandle != nullptr; }
-  std::string DatabaseText() const override { return FDatabaseName; }
+  std::string DatabaseText() const override { return FImage ? FImage->Name() : FDatabaseName; }
   TCustomQuery* NewQuery(TComponent* owner) override;
 
   // Runs statements that return no rows, connecting first when needed; Exception
@@ -44,6 +49,16 @@ class TSQLiteConnection : public TCustomConnection {
   // ATTACH or setting a pragma, are refused. Exception with SQLite's message (or the
   // refusal) and the query when it does not prepare or is empty.
   TSQLiteStatement Prepare(const std::string& sql, bool onlyRead = false);
+  // Reading in one transaction: from BeginRead to EndRead the statements of the
+  // connection read the database as it was when the first of them read it, and the file
+  // is locked once for them all rather than once per statement (another connection's
+  // commit waits for the end, as long as its busy timeout lets it). Calls nest;
+  // BeginRead connects first when needed. A host reads a report's data so. An image never
+  // changes: it is read as it is, without a transaction, and not connected to before its
+  // first statement.
+  void BeginRead();
+  void EndRead();
+
   // Why the authorizer refused the statement last prepared; empty when it did not.
   const std::string& Refusal() const { return FRefusal; }
 
@@ -79,9 +94,18 @@ class TSQLiteConnection : public TCustomConnection {
   struct TCloser {
     void operator()(sqlite3* handle) const;
   };
+  // The handle of a new connection to the file, or to the image.
+  std::unique_ptr<sqlite3, TCloser> OpenFile() const;
+  std::unique_ptr<sqlite3, TCloser> OpenImage() const;
+
   std::string FDatabaseName;
+  std::shared_ptr<TSQLiteImage> FImage;
   int FBusyTimeout = 5000;
   bool FOnlyRead = false;
+  // BeginRead calls not yet ended, and whether the connection runs its own statement
+  // (BEGIN, COMMIT), which the authorizer lets through.
+  int FReads = 0;
+  bool FOwnStatement = false;
   std::string FRefusal;
   std::optional<std::chrono::steady_clock::time_point> FDeadline;
   bool FOverTime = false;

@@ -4,6 +4,7 @@
 
 #include "datasets/QueryMessages.h"
 #include "datasets/SQLiteColumns.h"
+#include "datasets/SQLiteStatementText.h"
 
 namespace merivo {
 
@@ -22,23 +23,6 @@ TFieldValue ColumnValue(sqlite3_stmt* stmt, int column) {
       const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
       return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
     }
-  }
-}
-
-void Bind(sqlite3_stmt* stmt, int index, const TFieldValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-  } else if (const auto* integer = std::get_if<int64_t>(&value)) {
-    sqlite3_bind_int64(stmt, index, *integer);
-  } else if (const auto* real = std::get_if<double>(&value)) {
-    sqlite3_bind_double(stmt, index, *real);
-  } else if (const auto* boolean = std::get_if<bool>(&value)) {
-    sqlite3_bind_int(stmt, index, *boolean ? 1 : 0);
-  } else if (std::holds_alternative<TDateTime>(value)) {
-    const std::string text = FieldValueText(value);
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  } else {
-    sqlite3_bind_null(stmt, index);
   }
 }
 
@@ -72,7 +56,7 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
   }
   std::optional<TSQLiteStatement> prepared;
   try {
-    prepared.emplace(connection->Prepare(sql, MustOnlyRead()));
+    prepared.emplace(connection->Prepare(SQLiteStatementText(sql), MustOnlyRead()));
   } catch (const Exception& e) {
     throw Exception(Who() + e.Message());
   }
@@ -96,7 +80,7 @@ void TSQLiteQuery::InternalPrepare(const std::string& sql, std::vector<std::stri
       throw Exception(Who() + "parameters are written :NAME, not " + (name ? name : "?") +
                       InQuery(sql));
     }
-    paramNames.emplace_back(name + 1);
+    paramNames.push_back(MasterParameterName(name + 1));
   }
   FStatement.emplace(std::move(statement));
   FSQLText = sql;
@@ -113,7 +97,7 @@ void TSQLiteQuery::InternalExecute(const std::vector<TFieldValue>& paramValues,
   const TSQLiteConnection::TTimeLimit timeLimit(static_cast<TSQLiteConnection&>(*Connection()));
   sqlite3_clear_bindings(stmt);
   for (size_t i = 0; i < paramValues.size(); ++i)
-    Bind(stmt, static_cast<int>(i) + 1, paramValues[i]);
+    FStatement->Bind(static_cast<int>(i) + 1, paramValues[i]);
 
   const int columnCount = sqlite3_column_count(stmt);
   std::vector<std::string> declared;

@@ -10,7 +10,8 @@
 namespace merivo {
 
 // A query on a SQLite connection. Column types come from the declared types (values
-// decide for columns without one); parameters :NAME are SQLite's own.
+// decide for columns without one); parameters :NAME are SQLite's own, and those of a
+// master's field, :MASTER.FIELD, are SQLite's in the form it allows.
 class TSQLiteQuery : public TCustomQuery {
  public:
   explicit TSQLiteQuery(TComponent* owner);

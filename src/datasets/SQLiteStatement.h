@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "merivo/host/DB.h"
+
 struct sqlite3_stmt;
 
 namespace merivo {
@@ -17,6 +19,8 @@ class TSQLiteStatement {
   bool ReadOnly() const;
   // Whether another statement follows the first in the text (blanks and comments do not count).
   bool MoreStatements() const { return FMoreStatements; }
+  // Binds the value to the 1-based parameter: a boolean as 1 or 0, a date as its ISO text.
+  void Bind(int index, const TFieldValue& value);
 
  private:
   struct TFinalizer {

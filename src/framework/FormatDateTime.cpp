@@ -9,12 +9,6 @@ namespace merivo {
 
 namespace {
 
-const char* const kMonthNames[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
-const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-
 char Lower(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
@@ -27,8 +21,16 @@ bool StartsWithText(const std::string& text, size_t at, const char* word) {
   return true;
 }
 
-// Whether the pattern asks for the 12-hour clock: it holds am/pm or a/p outside quotes.
-bool TwelveHourClock(const std::string& format) {
+// The length of the half-of-day specifier at a place of the pattern: 5 for am/pm, 3 for
+// a/p, 0 for none.
+size_t HalfOfDayLength(const std::string& format, size_t at) {
+  return StartsWithText(format, at, "am/pm") ? 5 : StartsWithText(format, at, "a/p") ? 3 : 0;
+}
+
+// Calls visit(at, halfOfDay) for each character of the pattern outside quotes, once for
+// a whole half-of-day specifier. Returns whether a quote is left open.
+template <typename Visit>
+bool VisitUnquoted(const std::string& format, Visit visit) {
   char quote = '\0';
   for (size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
@@ -36,11 +38,27 @@ bool TwelveHourClock(const std::string& format) {
       quote = c == quote ? '\0' : quote;
     } else if (c == '\'' || c == '"') {
       quote = c;
-    } else if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
-      return true;
+    } else {
+      const size_t halfOfDay = HalfOfDayLength(format, i);
+      visit(i, halfOfDay != 0);
+      i += halfOfDay == 0 ? 0 : halfOfDay - 1;
     }
   }
-  return false;
+  return quote != '\0';
+}
+
+// Whether the pattern asks for the 12-hour clock: it holds am/pm or a/p outside quotes.
+bool TwelveHourClock(const std::string& format) {
+  bool twelveHour = false;
+  VisitUnquoted(format, [&](size_t, bool halfOfDay) { twelveHour = twelveHour || halfOfDay; });
+  return twelveHour;
+}
+
+// Whether a lower-case letter begins a specifier; any other letter outside quotes is
+// refused, as it would be copied as text where a specifier was meant.
+bool IsSpecifierLetter(char letter) {
+  return letter == 'd' || letter == 'm' || letter == 'y' || letter == 'h' || letter == 'n' ||
+         letter == 's';
 }
 
 std::string TwoDigits(int value) {
@@ -59,6 +77,27 @@ int DayOfWeek(TDateTime value) {
 }  // namespace
 
 std::string FormatDateTime(const std::string& format, TDateTime value) {
+  return FormatDateTime(format, value, DefaultFormatSettings());
+}
+
+std::string DatePatternFault(const std::string& format) {
+  char stray = '\0';
+  const bool openQuote = VisitUnquoted(format, [&](size_t at, bool halfOfDay) {
+    const char c = format[at];
+    if (stray == '\0' && !halfOfDay && std::isalpha(static_cast<unsigned char>(c)) &&
+        !IsSpecifierLetter(Lower(c))) {
+      stray = c;
+    }
+  });
+  if (stray != '\0')
+    return std::string(1, stray) + " is not a date or time specifier";
+  return openQuote ? "a quote is not closed" : "";
+}
+
+std::string FormatDateTime(const std::string& format, TDateTime value,
+                           const TFormatSettings& settings) {
+  if (const std::string fault = DatePatternFault(format); !fault.empty())
+    throw Exception("\"" + format + "\" is not a valid date pattern: " + fault);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
@@ -73,14 +112,11 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
     const char letter = Lower(c);
     if (c == '\'' || c == '"') {
       const size_t end = format.find(c, i + 1);
-      if (end == std::string::npos)
-        throw Exception("\"" + format + "\" is not a valid date pattern: a quote is not closed");
       out.append(format, i + 1, end - i - 1);
       i = end + 1;
       continue;
     }
-    if (StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p")) {
-      const size_t length = letter == 'a' && Lower(format[i + 1]) == 'm' ? 5 : 3;
+    if (const size_t length = HalfOfDayLength(format, i); length != 0) {
       const size_t half = length == 5 ? 2 : 1;
       out.append(format, hour < 12 ? i : i + half + 1, half);
       i += length;
@@ -94,8 +130,8 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
         count = count > 4 ? 4 : count;
         out += count == 1   ? std::to_string(day)
                : count == 2 ? TwoDigits(day)
-               : count == 3 ? std::string(kDayNames[DayOfWeek(value)], 3)
-                            : std::string(kDayNames[DayOfWeek(value)]);
+               : count == 3 ? settings.ShortDayNames[DayOfWeek(value)]
+                            : settings.LongDayNames[DayOfWeek(value)];
         break;
       case 'm':
         count = count > 4 ? 4 : count;
@@ -105,8 +141,8 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
         }
         out += count == 1   ? std::to_string(month)
                : count == 2 ? TwoDigits(month)
-               : count == 3 ? std::string(kMonthNames[month - 1], 3)
-                            : std::string(kMonthNames[month - 1]);
+               : count == 3 ? settings.ShortMonthNames[month - 1]
+                            : settings.LongMonthNames[month - 1];
         break;
       case 'y':
         out += count <= 2 ? TwoDigits(year % 100) : std::to_string(year);

@@ -110,13 +110,10 @@ struct TSection {
   int ExponentDigits = 0;
 };
 
-[[noreturn]] void RaiseBadPattern(const std::string& format, const std::string& reason) {
-  throw Exception("Invalid number format \"" + format + "\": " + reason);
-}
-
-// Splits at the ";" outside quotes; each section keeps its quotes.
-std::vector<std::string> SplitSections(const std::string& format) {
-  std::vector<std::string> sections(1);
+// Splits at the ";" outside quotes; each section keeps its quotes. Returns what makes the
+// pattern none: an unclosed quote, more than three sections; empty when it is one.
+std::string SplitSections(const std::string& format, std::vector<std::string>& sections) {
+  sections.assign(1, std::string());
   char quote = 0;
   for (const char c : format) {
     if (quote != 0) {
@@ -127,17 +124,14 @@ std::vector<std::string> SplitSections(const std::string& format) {
       quote = c;
     } else if (c == ';') {
       if (sections.size() == 3) {
-        RaiseBadPattern(format, "more than three sections");
+        return "more than three sections";
       }
       sections.emplace_back();
       continue;
     }
     sections.back().push_back(c);
   }
-  if (quote != 0) {
-    RaiseBadPattern(format, "unclosed quote");
-  }
-  return sections;
+  return quote != 0 ? "a quote is not closed" : "";
 }
 
 void AddLiteral(TSection& section, const std::string& text) {
@@ -148,8 +142,9 @@ void AddLiteral(TSection& section, const std::string& text) {
   }
 }
 
-// Reads one section whose quotes are known to be closed.
-TSection ParseSection(const std::string& text) {
+// Reads one section whose quotes are known to be closed; fault receives what makes it
+// none: a second decimal point, a thousands separator among the decimals.
+TSection ParseSection(const std::string& text, std::string& fault) {
   TSection s;
   s.Empty = text.empty();
   bool inFraction = false;
@@ -176,14 +171,16 @@ TSection ParseSection(const std::string& text) {
       ++s.IntegerSlots;
       s.Tokens.push_back({TTokenKind::IntegerDigit, {}});
     } else if (c == '.') {
-      if (!inFraction) {
-        inFraction = true;
-        s.Tokens.push_back({TTokenKind::DecimalPoint, {}});
+      if (inFraction) {
+        fault = "two decimal points";
       }
+      inFraction = true;
+      s.Tokens.push_back({TTokenKind::DecimalPoint, {}});
     } else if (c == ',') {
-      if (!inFraction) {
-        s.Grouping = true;
+      if (inFraction) {
+        fault = "a thousands separator after the decimal point";
       }
+      s.Grouping = true;
     } else if ((c == 'E' || c == 'e') && i + 1 < text.size() &&
                (text[i + 1] == '+' || text[i + 1] == '-')) {
       s.Scientific = true;
@@ -205,12 +202,27 @@ TSection ParseSection(const std::string& text) {
   return s;
 }
 
-std::vector<TSection> ParsePattern(const std::string& format) {
-  std::vector<TSection> sections;
-  for (const std::string& text : SplitSections(format)) {
-    sections.push_back(ParseSection(text));
+// Reads a pattern into its sections; returns what makes it none, empty when it is one.
+// A pattern with text but no digit placeholder in any section would show that text
+// alone, as no number.
+std::string ReadPattern(const std::string& format, std::vector<TSection>& sections) {
+  std::vector<std::string> texts;
+  std::string fault = SplitSections(format, texts);
+  if (!fault.empty()) {
+    return fault;
   }
-  return sections;
+  for (const std::string& text : texts) {
+    sections.push_back(ParseSection(text, fault));
+  }
+  const bool anyText =
+      std::any_of(sections.begin(), sections.end(), [](const TSection& s) { return !s.Empty; });
+  const bool anyPlaceholder = std::any_of(sections.begin(), sections.end(), [](const TSection& s) {
+    return s.IntegerSlots + s.FractionSlots > 0;
+  });
+  if (fault.empty() && anyText && !anyPlaceholder) {
+    return "no digit placeholder";
+  }
+  return fault;
 }
 
 // The digits a section shows for a value, rounded.
@@ -381,7 +393,10 @@ const std::vector<TSection>& CompiledPattern(const std::string& format) {
   }
   auto found = patterns.find(format);
   if (found == patterns.end()) {
-    std::vector<TSection> sections = ParsePattern(format);
+    std::vector<TSection> sections;
+    if (const std::string fault = ReadPattern(format, sections); !fault.empty()) {
+      throw Exception("Invalid number format \"" + format + "\": " + fault);
+    }
     if (patterns.size() >= kMaxPatterns) {
       patterns.clear();
     }
@@ -394,9 +409,9 @@ const std::vector<TSection>& CompiledPattern(const std::string& format) {
 
 }  // namespace
 
-const TFormatSettings& DefaultFormatSettings() {
-  static const TFormatSettings settings;
-  return settings;
+std::string NumberPatternFault(const std::string& format) {
+  std::vector<TSection> sections;
+  return ReadPattern(format, sections);
 }
 
 std::string FormatFloat(const std::string& format, double value) {

@@ -27,4 +27,14 @@ class TScreen {
 
 TScreen& Screen();
 
+// Shows a cursor shape while it lives, and the default shape once it goes, however the work
+// it covers ends.
+class TCursorScope {
+ public:
+  explicit TCursorScope(int cursor) { Screen().SetCursor(cursor); }
+  TCursorScope(const TCursorScope&) = delete;
+  TCursorScope& operator=(const TCursorScope&) = delete;
+  ~TCursorScope() { Screen().SetCursor(crDefault); }
+};
+
 }  // namespace merivo

@@ -190,6 +190,8 @@ std::string ReadRegularFile(int fd, const std::string& fileName, uint64_t limit)
   if (static_cast<uint64_t>(info.st_size) > limit)
     throw Exception(tooLarge);
   std::string bytes;
+  // The whole file at once: no room is asked for twice as the bytes come in.
+  bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);

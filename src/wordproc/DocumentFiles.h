@@ -6,6 +6,8 @@
 namespace merivo::wordproc {
 
 class TDocument;
+struct TFragment;
+struct TInsertionPlace;
 
 // File access of the word processor: what Documents.Open, Document.SaveAs,
 // Document.PrintOut and Application.Visible := True hand over. Failures are raised as
@@ -23,6 +25,10 @@ class IDocumentFiles {
   virtual void Print(const TDocument& document) = 0;
   // Hands the document to the user (writes it to a file and opens a viewer on it).
   virtual void Show(const TDocument& document) = 0;
+  // Reads the file at path (an absolute path) as content to insert into a document at a
+  // place (Selection.InsertFile): an HTML file, its name ending in .htm or .html.
+  virtual std::shared_ptr<TFragment> ReadInsertion(const std::string& path, TDocument& into,
+                                                   const TInsertionPlace& place) = 0;
 };
 
 }  // namespace merivo::wordproc

@@ -101,6 +101,18 @@ std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& 
           "--dataset", "ITEMS=" + items};
 }
 
+std::string Picture(const std::string& docPr) {
+  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr " +
+         docPr +
+         "/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "picture\"><pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "picture\"><pic:nvPicPr><pic:cNvPr id=\"7\" name=\"P\"/><pic:cNvPicPr/></pic:nvPicPr>"
+         "<pic:blipFill><a:blip r:embed=\"rId5\"/><a:stretch><a:fillRect/></a:stretch>"
+         "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+         "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
 std::string Output(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -55,6 +55,10 @@ std::vector<std::string> InvoiceArgs(const std::string& out, const std::string& 
 // What a shell command writes to its standard output.
 std::string Output(const std::string& command);
 
+// A paragraph holding an inline picture, one inch square, of the image of the relationship
+// rId5, whose docPr has the given attributes (its description or title).
+std::string Picture(const std::string& docPr);
+
 // The text of each story of a saved report: the body first, then each text box.
 std::vector<std::string> Stories(const std::string& fileName);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "CommandRun.h"
+#include "DocxTestSupport.h"
 #include "framework/SystemCalls.h"
 #include "merivo/support/TestWord.h"
 
@@ -71,6 +72,11 @@ TEST_F(CommandTest, ExampleInvoiceBecomesWhatTheTemplatePromises) {
   EXPECT_EQ(body.find('%'), std::string::npos) << body;
   EXPECT_EQ(stories[1], "Nordlys Bakery AS\rStorgata 12\r0155 Oslo\rNorway\r");
   EXPECT_NE(run.Err.find("0 unfilled"), std::string::npos) << run.Err;
+  // The address box keeps the light fill and dark border the example gives it.
+  const std::string main = wordproc::test::Parts(ReadFile(out))["word/document.xml"];
+  EXPECT_NE(main.find("<a:solidFill><a:srgbClr val=\"f2f6fa\"/></a:solidFill><a:ln w=\"6480\">"
+                      "<a:solidFill><a:srgbClr val=\"1f4e79\"/>"),
+            std::string::npos);
 }
 
 TEST_F(CommandTest, ExitStatusTellsWhatHappened) {
@@ -106,6 +112,14 @@ TEST_F(CommandTest, ExitStatusTellsWhatHappened) {
       {{"render", Fixture("letter.docx"), "-o", out, "--steps", "values,colours"},
        2,
        "unknown step \"colours\"",
+       false},
+      {{"render", Fixture("letter.docx"), "-o", out, "--pool-max-bytes", "0"},
+       2,
+       "merivo: --pool-max-bytes: must be a number above 0, not 0\n",
+       false},
+      {{"batch", Fixture("letter.docx"), "--each", "R=SELECT 1 AS N", "-o", out, "-j", "-2"},
+       2,
+       "merivo: --jobs: must be a number above 0, not -2\n",
        false},
       {{"render", Fixture("letter.docx"), "-o", out, "--db", Folder.File("none.db")},
        1,
@@ -267,6 +281,38 @@ TEST_F(CommandTest, ATagNoOneFillsInAFooterFailsAStrictRun) {
   EXPECT_NE(run.Err.find("merivo: unfilled tag <#Closing>\n"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find(" filled, 0 tables, 0 rows, 1 unfilled"), std::string::npos) << run.Err;
   EXPECT_TRUE(FileExists(Folder.File("report.docx")));
+}
+
+// So does one left in a document property, which --unfilled blank blanks there.
+TEST_F(CommandTest, ATagNoOneFillsInTheTitleFailsAStrictRun) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string tpl = Folder.File("titled.docx");
+  std::ofstream(tpl, std::ios::binary) << wordproc::test::MakeDocx(
+      {{"word/document.xml", wordproc::test::DocumentXml("<w:p><w:r><w:t>Dear &lt;#Name&gt;"
+                                                         "</w:t></w:r></w:p>")},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"" + package +
+            "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+            "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" +
+            package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
+       {"docProps/core.xml",
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+        "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Letter to "
+        "&lt;#Name&gt; from &lt;#Sender&gt;</dc:title></cp:coreProperties>"}});
+  const std::string out = Folder.File("titled-out.docx");
+  const TRun kept = Merivo({"render", tpl, "-o", out, "--strict", "--set", "Name=Ada"}, Folder);
+  EXPECT_EQ(kept.Status, 3) << kept.Err;
+  EXPECT_NE(kept.Err.find("merivo: unfilled tag <#Sender>\n"), std::string::npos) << kept.Err;
+  EXPECT_NE(kept.Err.find(" 1 unfilled"), std::string::npos) << kept.Err;
+
+  const TRun blanked = Merivo(
+      {"render", tpl, "-o", out, "--force", "--unfilled", "blank", "--set", "Name=Ada"}, Folder);
+  EXPECT_EQ(blanked.Status, 0) << blanked.Err;
+  EXPECT_NE(blanked.Err.find("merivo: unfilled tag <#Sender>\n"), std::string::npos) << blanked.Err;
+  EXPECT_NE(wordproc::test::Parts(ReadFile(out))["docProps/core.xml"].find(
+                "<dc:title>Letter to Ada from </dc:title>"),
+            std::string::npos);
 }
 
 TEST_F(CommandTest, StepsLimitWhatIsFilled) {

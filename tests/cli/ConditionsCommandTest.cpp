@@ -245,5 +245,24 @@ TEST(ConditionsCommand, ABlockWithoutItsMarkersIsAProblemAndTakesNoOtherBlocksMa
   }
 }
 
+// Inside repeated content, each copy's blocks are worked out with its own record's values.
+TEST(ConditionsCommand, BlocksWorkPerRecordOfRepeatedContent) {
+  TScratchFolder folder;
+  const std::string database =
+      MakeDatabase(folder, "c.db",
+                   "CREATE TABLE c (id INTEGER, name TEXT);"
+                   "INSERT INTO c VALUES (1, 'Ann'), (2, 'Bob %IF 0%THEN'), (3, 'Cy');");
+  const std::string tpl = folder.File("each.docx");
+  SaveTemplate(TTestDocument().Text("List:\r<#each:C>\r%IF <#C.ID> > 1%THEN\rbig <#C.NAME>\r"
+                                    "%ELSE\rsmall <#C.NAME>\r%ENDIF\r<#end:C>\rend"),
+               tpl);
+  const std::string out = folder.File("out.docx");
+  const TRun run = Merivo({"render", tpl, "-o", out, "--db", database, "--dataset",
+                           "C=SELECT * FROM c ORDER BY id", "--strict"},
+                          folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Stories(out)[0], "List:\rsmall Ann\rbig Bob %IF 0%THEN\rbig Cy\rend\r");
+}
+
 }  // namespace
 }  // namespace merivo::test

@@ -36,7 +36,7 @@ class Conventions : public ::testing::Test {
   test::TScratchFolder Folder;
 };
 
-TEST_F(Conventions, SetWinsOverValuesFilesWhichWinOverTheForm) {
+TEST_F(Conventions, SetWinsOverValuesFilesWhichWinOverDataWhichWinsOverTheForm) {
   const std::string tpl = Template("<#A>|<#B>|<#C>|<#D>");
   const std::string out = Folder.File("out.docx");
   const std::string form = Folder.File("form.json");
@@ -48,6 +48,7 @@ TEST_F(Conventions, SetWinsOverValuesFilesWhichWinOverTheForm) {
   const std::string values = Write("values.txt", "# made by hand\n\n  A = file\r\nB=file\n");
   const std::string piped = Write("piped.txt", "A=piped\n");
   const std::string pipedJson = Write("piped.json", "{\"A\": \"json\"}");
+  const std::string data = Write("data.json", "{\"a\": \"data\", \"B\": \"data\", \"C\": 3}");
   struct Case {
     std::vector<std::string> Args;
     std::string Input;
@@ -60,6 +61,10 @@ TEST_F(Conventions, SetWinsOverValuesFilesWhichWinOverTheForm) {
        "two|file|form|<#D>"},
       {{"--values", "-", "--set", "B=set"}, piped, "piped|set|<#C>|<#D>"},
       {{"--values", "-"}, pipedJson, "json|<#B>|<#C>|<#D>"},
+      {{"--form", form, "--data", data}, "/dev/null", "data|data|3|<#D>"},
+      {{"--form", form, "--data", data, "--values", values, "--set", "C=set"},
+       "/dev/null",
+       "file|file|set|<#D>"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", tpl, "-o", out, "--force"};
@@ -213,8 +218,10 @@ TEST_F(Conventions, HelpShowsCommandsSyntaxAndExitStatuses) {
 
   const TRun help = Merivo({"render", "--help"}, Folder);
   EXPECT_EQ(help.Status, 0);
-  for (const char* part : {"<#NAME>", "<#DATASET.FIELD>", "%IF", "Example:\n  merivo render",
-                           "Exit status: 0 done; 1 failure", "3 with --strict"}) {
+  for (const char* part :
+       {"<#NAME>", "<#DATASET.FIELD>", "<#image:NAME>", "<#qr:NAME>", "<#link:NAME>",
+        "<#html:NAME>", "<#md:NAME>", "%IF", "Example:\n  merivo render",
+        "Exit status: 0 done; 1 failure", "3 with --strict"}) {
     EXPECT_NE(help.Out.find(part), std::string::npos) << part;
   }
 }

@@ -300,6 +300,32 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {"Storgata 12", "0155 Oslo"},
             {}},
+        // HTML and Markdown blocks after text split its paragraph: the text before keeps its
+        // own formatting (no bullet, no heading), the text after follows them, and a tag at
+        // the paragraph's end leaves no empty paragraph behind.
+        TFidelityCase{"blocks after text",
+                      Paragraph(Text("Steps: &lt;#md:L&gt;")) + Paragraph(Text("Next")) +
+                          Paragraph(Text("Says &lt;#html:H&gt; then")),
+                      {"--set", "L=# Plan\n\n* one\n* two", "--set", "H=<p>p1</p><p>p2</p>"},
+                      "Steps: \rPlan\rone\rtwo\rNext\rSays \rp1\rp2\r then\r",
+                      {"<w:p><w:r><w:t xml:space=\"preserve\">Steps: </w:t></w:r></w:p>"},
+                      {"<w:p></w:p>"},
+                      1,
+                      {"Steps:", "Plan", "Says", "p2"},
+                      {"Steps: Plan", "Says p1"}},
+        // What an HTML table holds outside its cells (its caption, text between its rows)
+        // stands before it, as browsers show it.
+        TFidelityCase{"HTML table's caption",
+                      Paragraph(Text("&lt;#html:T&gt;")),
+                      {"--set",
+                       "T=<table><caption>Prices</caption><tr><td>a</td></tr>in EUR<tr><td>1</td>"
+                       "</tr></table><table>none yet</table>"},
+                      "Prices\rin EUR\ra\a\a1\a\anone yet\r",
+                      {},
+                      {},
+                      1,
+                      {"Prices", "in EUR", "none yet"},
+                      {}},
         // A pasted table gives every column room for its caption.
         TFidelityCase{"narrow column of a pasted table",
                       Paragraph(Text("&lt;#table:WIDE&gt;")),

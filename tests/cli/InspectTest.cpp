@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using test::Merivo;
+using test::Picture;
 using test::TRun;
 
 const std::string kInvoice = std::string(MERIVO_SOURCE_DIR) + "/examples/invoice/invoice.docx";
@@ -25,22 +26,9 @@ std::string Cell(const std::string& content) {
   return "<w:tc>" + content + "</w:tc>";
 }
 
-// An inline picture of the image rId5 whose description or title is given.
-std::string Picture(const std::string& docPr) {
-  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr " +
-         docPr +
-         "/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "picture\"><pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "picture\"><pic:nvPicPr><pic:cNvPr id=\"7\" name=\"P\"/><pic:cNvPicPr/></pic:nvPicPr>"
-         "<pic:blipFill><a:blip r:embed=\"rId5\"/><a:stretch><a:fillRect/></a:stretch>"
-         "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
-         "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
-         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-}
-
 // A template of what inspect once misread: a tag left open at a paragraph's end, patterns
-// that are none, two picture placeholders, a tag in the title, and a marker in a table
-// nested in a cell of another, whose template row is the inner table's next row.
+// that are none, two picture placeholders and one of a QR code, a tag in the title, and a marker in
+// a table nested in a cell of another, whose template row is the inner table's next row.
 std::string BrokenTemplate() {
   const std::string inner =
       "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
@@ -53,6 +41,7 @@ std::string BrokenTemplate() {
           "&lt;#Day:d mmmm yyyy&gt; &lt;#At:hh:nn am/pm&gt; &lt;#Big:0.0E+00&gt;") +
       Picture("id=\"1\" name=\"A\" descr=\"&lt;#image:Logo&gt;\"") +
       Picture("id=\"2\" name=\"B\" title=\" &lt;#IMAGE:PRODUCT.PHOTO&gt; \"") +
+      Picture("id=\"3\" name=\"C\" descr=\"&lt;#qr:ORDER.LINK&gt;\"") +
       "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" +
       Cell(Paragraph("Outer")) + Cell(inner + Paragraph("")) + "</w:tr><w:tr>" +
       Cell(Paragraph("OUTERROW")) + Cell(Paragraph("")) + "</w:tr></w:tbl>";
@@ -194,22 +183,23 @@ TEST_F(Inspect, ABrokenTemplateIsReadAsARunReadsIt) {
             "body:\n"
             "  tags: Number, Total:#,##0.0.0, When:qq.zz, Sum:#,##0.00;(#,##0.00), "
             "Day:d mmmm yyyy, At:hh:nn am/pm, Big:0.0E+00\n"
-            "  picture placeholders: Logo, PRODUCT.PHOTO\n"
+            "  picture placeholders: Logo, PRODUCT.PHOTO, qr:ORDER.LINK\n"
             "  template table INNER: NAME | NAME:#,##0.0.0\n"
             "document properties:\n"
             "  tags: CUSTOMER.NAME\n"
-            "datasets expected: PRODUCT, INNER, CUSTOMER\n"
+            "datasets expected: PRODUCT, ORDER, INNER, CUSTOMER\n"
             "problems:\n"
             "  tag prefix without its postfix in body: \"<#Name,\"\n"
-            "  pattern is neither a number nor a date pattern in body: \"<#Total:#,##0.0.0>\"\n"
-            "  pattern is neither a number nor a date pattern in body: \"<#When:qq.zz>\"\n"
-            "  pattern is neither a number nor a date pattern in body: \"NAME:#,##0.0.0\"\n");
+            "  pattern is not valid (two decimal points) in body: \"<#Total:#,##0.0.0>\"\n"
+            "  pattern is not valid (no digit placeholder) in body: \"<#When:qq.zz>\"\n"
+            "  pattern is not valid (two decimal points) in body: \"NAME:#,##0.0.0\"\n");
 
   const TRun run = Merivo({"inspect", tpl, "--json"}, Folder);
   EXPECT_EQ(run.Status, 3) << run.Err;
   const json result = json::parse(run.Out);
   EXPECT_EQ(result["stories"][0]["placeholders"], json::parse(R"([
-      {"name": "Logo", "count": 1}, {"name": "PRODUCT.PHOTO", "count": 1}])"));
+      {"name": "Logo", "count": 1}, {"name": "PRODUCT.PHOTO", "count": 1},
+      {"name": "qr:ORDER.LINK", "count": 1}])"));
   EXPECT_EQ(result["stories"][1]["story"], "document properties");
   EXPECT_EQ(result["problems"][0], json({{"story", "body"},
                                          {"problem", "tag prefix without its postfix"},

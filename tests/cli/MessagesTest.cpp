@@ -63,10 +63,19 @@ TEST_F(Messages, ControlCharactersOfTheDataShowAsEscapes) {
   const TRun batch = Run({"batch", Template, "--db", database, "--each", "R=SELECT name FROM r",
                           "-o", Folder.File("out/<#R.NAME>.docx")},
                          0);
-  EXPECT_NE(batch.Err.find("merivo: warning: image file " + kShown +
-                           " (field R.name) does not exist in the allowed folders in body: "
-                           "\"<#image:R.NAME>\" (record 0; the manifest lists every one)\n"),
-            std::string::npos);
+  const std::string warning = "merivo: warning: image file " + kShown +
+                              " (field R.name) does not exist in the allowed folders in body: "
+                              "\"<#image:R.NAME>\" (record 0; ";
+  EXPECT_NE(batch.Err.find(warning + "a --manifest would list every one)\n"), std::string::npos)
+      << batch.Err;
+  EXPECT_NE(batch.Err.find("merivo: batch of 1 record in "), std::string::npos) << batch.Err;
+  // With a manifest, the warning points to it.
+  const TRun listed =
+      Run({"batch", Template, "--db", database, "--each", "R=SELECT name FROM r", "-o",
+           Folder.File("out/<#R.NAME>.docx"), "--manifest", Folder.File("out/manifest.jsonl")},
+          0);
+  EXPECT_NE(listed.Err.find(warning + "the manifest lists every one)\n"), std::string::npos)
+      << listed.Err;
 }
 
 }  // namespace

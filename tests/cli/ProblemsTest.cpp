@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "CommandRun.h"
+#include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
+#include "support/TestImages.h"
+#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo {
 namespace {
@@ -50,6 +53,24 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
        {},
        "dataset is not bound in text box 1: \"<#CUSTOMR.NAME>\"",
        "Dear <#CUSTOMR.NAME>"},
+      {test::TTestDocument().Text("Visit <#link:Site>"),
+       {"--set", "Site=javascript:alert(1)"},
+       "link address javascript:alert(1) (value Site) is not an http, https or mailto address "
+       "in body: \"<#link:Site>\"",
+       "Visit <#link:Site>"},
+      {test::TTestDocument().Text("Pay <#qr:Code>"),
+       {"--set", "Code=" + std::string(3000, 'x')},
+       "QR code value Code is too long for a QR code in body: \"<#qr:Code>\"",
+       "Pay <#qr:Code>"},
+      {test::TTestDocument().Text("Sum <#Total:#,##0.0.0>"),
+       {"--set", "Total=1234.5"},
+       "pattern is not valid (two decimal points), value shown as it is in body: "
+       "\"<#Total:#,##0.0.0>\"",
+       "Sum 1234.5"},
+      {test::TTestDocument().Text("Visit <#link:CUSTOMR.URL>"),
+       {},
+       "dataset is not bound in body: \"<#link:CUSTOMR.URL>\"",
+       "Visit <#link:CUSTOMR.URL>"},
       {test::TTestDocument().Text(
            "<DataPool><DS:NONE>SELECT name FROM customers WHERE id = 0</DS></DataPool>"
            "Dear <#NONE.NAME>"),
@@ -73,6 +94,48 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
       EXPECT_NE(stories.back().find(c.Report), std::string::npos) << stories.back();
     }
   }
+}
+
+// A placeholder picture and a hyperlink of the template hold their tags outside the text:
+// when nothing fills them, the report would look done with a placeholder image and a link
+// to nowhere, so each is a problem.
+TEST_F(RunProblems, TagsOfPlaceholdersAndHyperlinksThatNothingFilled) {
+  const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string tpl = Folder.File("objects.docx");
+  wordproc::WriteFileAtomically(
+      tpl,
+      wordproc::test::MakeDocx(
+          {{"word/document.xml",
+            wordproc::test::DocumentXml(
+                test::Picture("id=\"1\" name=\"A\" descr=\"&lt;#qr:Pay&gt;\"") +
+                "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>our site</w:t></w:r>"
+                "</w:hyperlink></w:p>")},
+           {"word/_rels/document.xml.rels",
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+            "relationships\"><Relationship Id=\"rId5\" Type=\"" +
+                office + "/image\" Target=\"media/image1.png\"/><Relationship Id=\"rId9\" Type=\"" +
+                office +
+                "/hyperlink\" Target=\"%3C#SHOP.URL%3E\" TargetMode=\"External\"/>"
+                "</Relationships>"},
+           {"word/media/image1.png", test::MakePng(10, 10)}}));
+  const std::string out = Folder.File("objects-out.docx");
+  const TRun bare = Merivo({"render", tpl, "-o", out, "--strict"}, Folder);
+  EXPECT_EQ(bare.Status, 3) << bare.Err;
+  for (const char* warning :
+       {"merivo: warning: tag of a picture placeholder was not filled, its picture stays in "
+        "body: \"<#qr:Pay>\"\n",
+        "merivo: warning: tag of a hyperlink's address was not filled, the address stays in "
+        "body: \"hyperlink to <#SHOP.URL>\"\n",
+        ", 2 problems\n"})
+    EXPECT_NE(bare.Err.find(warning), std::string::npos) << warning << "\n" << bare.Err;
+
+  // Filled, neither is a problem.
+  const TRun filled =
+      Merivo({"render", tpl, "-o", out, "--force", "--strict", "--set", "Pay=42", "--db",
+              ":memory:", "--dataset", "SHOP=SELECT 'https://shop.example/' AS URL"},
+             Folder);
+  EXPECT_EQ(filled.Status, 0) << filled.Err;
+  EXPECT_NE(filled.Err.find(", 0 problems\n"), std::string::npos) << filled.Err;
 }
 
 TEST_F(RunProblems, QuietRunsSayNothingButStrictStillCounts) {

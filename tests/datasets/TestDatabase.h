@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,10 +22,11 @@ class DatabaseTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Unique per run: the same test may run at the same time from another build tree.
-    std::string pattern = (std::filesystem::temp_directory_path() /
-                           ("merivo-datasets-" + std::string(info->test_suite_name()) + "-" +
-                            info->name() + "-XXXXXX"))
-                              .string();
+    // Parameterized tests have a "/" in their names.
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("merivo-datasets-" + name + "-XXXXXX")).string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
     FFolder = pattern;
   }

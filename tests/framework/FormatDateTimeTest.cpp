@@ -39,13 +39,31 @@ TEST(FormatDateTime, EverySpecifier) {
     EXPECT_EQ(FormatDateTime(c.pattern, c.value), c.expected) << "pattern " << c.pattern;
 }
 
-TEST(FormatDateTime, UnclosedQuoteNamesThePattern) {
-  try {
-    FormatDateTime("dd 'of mm", EncodeDate(2026, 1, 1));
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("\"dd 'of mm\""), std::string::npos) << e.what();
+// An unclosed quote, or a letter outside quotes that begins no specifier (text meant as
+// such but written without quotes), makes no pattern.
+TEST(FormatDateTime, APatternThatCannotBeOneRaisesNamingItAndWhy) {
+  const struct {
+    const char* format;
+    const char* fault;
+  } cases[] = {
+      {"dd 'of mm", "a quote is not closed"},
+      {"yyyy-mm-ddThh:nn", "T is not a date or time specifier"},
+      {"dd.qq", "q is not a date or time specifier"},
+      {"h:nn a", "a is not a date or time specifier"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DatePatternFault(c.format), c.fault) << c.format;
+    try {
+      FormatDateTime(c.format, EncodeDate(2026, 1, 1));
+      ADD_FAILURE() << "no exception for \"" << c.format << "\"";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + std::string(c.format) + "\""), std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
   }
+  for (const char* format : {"dd 'of' mm", "yyyy-mm-dd'T'hh:nn", "h:nn AM/PM", "h a/p", ""})
+    EXPECT_EQ(DatePatternFault(format), "") << format;
 }
 
 }  // namespace

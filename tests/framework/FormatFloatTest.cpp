@@ -47,11 +47,10 @@ TEST(FormatFloat, DigitPlaceholdersDecimalsAndGrouping) {
           {"000", 7, "007"},
           {"#0##", 7, "007"},  // zeros forced from the first 0 on
           {"0,000", 5, "0,005"},
-          {"00-00", 1234, "12-34"},    // literals between the digits
-          {"0", 123456, "123456"},     // digits beyond the slots go in front
-          {".00", 12.5, "12.50"},      // no integer slot: digits at the point
-          {"0.0.0", 1.25, "1.25"},     // a second point is ignored
-          {"0.00,", 1234, "1234.00"},  // a comma among the decimals turns nothing on
+          {"00-00", 1234, "12-34"},              // literals between the digits
+          {"0", 123456, "123456"},               // digits beyond the slots go in front
+          {".00", 12.5, "12.50"},                // no integer slot: digits at the point
+          {"0.00E+00.0", 1234.5, "1.23E+03.0"},  // after the exponent a point is text
           {"#,##0", 1234567890123456, "1,234,567,890,123,456"},  // exact whole numbers
           {"0", 1e20, "100000000000000000000"},
       },
@@ -121,7 +120,6 @@ TEST(FormatFloat, SectionsAndLiterals) {
           {"0.00 kg", 5, "5.00 kg"},
           {"0.00 €", -5, "-5.00 €"},
           {"$#,##0", -1234, "-$1,234"},
-          {"'none'", 5, "none"},
       },
       DefaultFormatSettings());
 }
@@ -163,15 +161,33 @@ TEST(FormatFloat, NotANumberAndInfinities) {
   EXPECT_EQ(FormatFloat("#,##0.00;(#,##0.00)", -inf), "-INF");
 }
 
-TEST(FormatFloat, UnreadablePatternRaisesNamingIt) {
-  for (const char* format : {"0.00' EUR", "\"abc", "0;0;0;0", "0;;;"}) {
+TEST(FormatFloat, APatternThatCannotBeOneRaisesNamingItAndWhy) {
+  const struct {
+    const char* format;
+    const char* fault;
+  } cases[] = {
+      {"0.00' EUR", "a quote is not closed"},
+      {"\"abc", "a quote is not closed"},
+      {"0;0;0;0", "more than three sections"},
+      {"0;;;", "more than three sections"},
+      {"#,##0.0.0", "two decimal points"},
+      {"0.00;(0.0.0)", "two decimal points"},
+      {"#.##0,00", "a thousands separator after the decimal point"},
+      {"'none'", "no digit placeholder"},
+      {"kg;(kg)", "no digit placeholder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberPatternFault(c.format), c.fault) << c.format;
     try {
-      FormatFloat(format, 1);
-      ADD_FAILURE() << "no exception for \"" << format << "\"";
+      FormatFloat(c.format, 1);
+      ADD_FAILURE() << "no exception for \"" << c.format << "\"";
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find(format), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.format), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.fault), std::string::npos) << e.Message();
     }
   }
+  for (const char* format : {"#,##0.00", "'1.2.3' 0.0", "0.0 'a,b'", "", ";;", "0.0E+00"})
+    EXPECT_EQ(NumberPatternFault(format), "") << format;
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void BuildProject(const std::string& source, const std::string& build, const std
                   const TScratchFolder& folder) {
   const TShellRun configure = Shell(
       Quote(MERIVO_CMAKE) + " -G " + Quote(MERIVO_GENERATOR) + " -S " + Quote(source) + " -B " +
-          Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) + " " + arguments,
+          Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) +
+          " -DCMAKE_CXX_FLAGS=" + Quote(MERIVO_HOST_FLAGS) + " " + arguments,
       folder.Path());
   ASSERT_EQ(configure.Status, 0) << configure.Output;
   const TShellRun make =

@@ -42,7 +42,8 @@ TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {
   ASSERT_EQ(flags.Status, 0) << flags.Output;
   const std::string program = Folder.File("report_example");
   const TShellRun build =
-      Shell(Quote(MERIVO_CXX) + " " + Quote(CopyHostProject("consumer", Folder)) +
+      Shell(Quote(MERIVO_CXX) + " " + MERIVO_HOST_FLAGS + " " +
+                Quote(CopyHostProject("consumer", Folder)) +
                 "/ReportExample.cpp -o " + Quote(program) + " " +
                 flags.Output.substr(0, flags.Output.find('\n')),
             Folder.Path());

@@ -40,6 +40,10 @@ class TModelFiles : public IDocumentFiles {
   }
   void Print(const TDocument& document) override { Printed.push_back(&document); }
   void Show(const TDocument& document) override { Shown.push_back(&document); }
+  std::shared_ptr<TFragment> ReadInsertion(const std::string& path, TDocument&,
+                                           const TInsertionPlace&) override {
+    throw EOleException("cannot insert " + path);
+  }
 };
 
 // The calls tests make on an application and its document.

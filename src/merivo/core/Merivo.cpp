@@ -118,6 +118,13 @@ void TMerivo::DefineProperties(TPropertyList& props) {
       "SafePoolValues", [this] { return FSafePoolValues; },
       [this](bool v) { FSafePoolValues = v; });
   props.AddObject("ImageDirs", [this] { return FImageDirs; });
+  props.AddString(
+      "Locale", [this] { return FLocale; }, [this](const std::string& v) { SetLocale(v); });
+}
+
+void TMerivo::SetLocale(const std::string& value) {
+  FFormatSettings = value.empty() ? DefaultFormatSettings() : LocaleFormatSettings(value);
+  FLocale = value;
 }
 
 void TMerivo::SetMarks(const TWRMarks* value) {

@@ -10,6 +10,8 @@
 
 #include "framework/Classes.h"
 #include "framework/Events.h"
+#include "framework/FormatSettings.h"
+#include "merivo/core/Export.h"
 #include "merivo/core/Problems.h"
 #include "merivo/core/Stories.h"
 #include "merivo/data/ImageFiles.h"
@@ -23,11 +25,12 @@ namespace merivo {
 class TBlockText;
 class TCustomValues;
 class TMerivo;
+struct TRepeat;
 struct TTagSpan;
 struct TTextEdges;
 
 // The tag delimiters.
-class TWRMarks : public TPersistent {
+class MERIVO_EXPORT TWRMarks : public TPersistent {
  public:
   std::string ClassName() const override { return "TWRMarks"; }
   void Assign(const TPersistent& source) override;
@@ -38,7 +41,7 @@ class TWRMarks : public TPersistent {
 };
 
 // Binds a name to a dataset of the host.
-class TWRDSItem : public TCollectionItem {
+class MERIVO_EXPORT TWRDSItem : public TCollectionItem {
  public:
   explicit TWRDSItem(TCollection* collection);
   std::string ClassName() const override { return "TWRDSItem"; }
@@ -58,7 +61,7 @@ class TWRDSItem : public TCollectionItem {
 };
 
 // The named datasets of a report.
-class TWRDatasets : public TCollection {
+class MERIVO_EXPORT TWRDatasets : public TCollection {
  public:
   explicit TWRDatasets(TPersistent* owner);
   std::string ClassName() const override { return "TWRDatasets"; }
@@ -83,7 +86,7 @@ enum TWRStepItem : uint8_t {
 };
 
 // A set of steps: bit n stands for step n.
-class TWRSteps {
+class MERIVO_EXPORT TWRSteps {
  public:
   constexpr TWRSteps() = default;
   constexpr TWRSteps(std::initializer_list<TWRStepItem> items) {
@@ -115,7 +118,7 @@ using TWROnNeedSLQEvent =
 // The report component: fills a Word template with custom values, dataset fields,
 // tables, pool queries, conditional blocks and running numbers, through a word
 // processor reached by automation.
-class TMerivo : public TComponent {
+class MERIVO_EXPORT TMerivo : public TComponent {
  public:
   explicit TMerivo(TComponent* owner);
   ~TMerivo() override;
@@ -149,6 +152,14 @@ class TMerivo : public TComponent {
   // puts SQL fragments into queries on purpose switches it off.
   bool SafePoolValues() const { return FSafePoolValues; }
   void SetSafePoolValues(bool value) { FSafePoolValues = value; }
+  // The locale numbers and dates are written in, in BCP 47 or the C library's form
+  // ("de-DE", "fr_FR"): its separators and its month and day names. Empty (as in a new
+  // component) for the classic English notation. Setting a locale ICU holds no data of
+  // raises Exception naming it and keeps the one before.
+  const std::string& Locale() const { return FLocale; }
+  void SetLocale(const std::string& value);
+  // What numbers and dates in the document are written with: those of Locale.
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
   // Folders besides the template's and the current one that image files may be read from.
   TStrings& ImageDirs() const { return *FImageDirs; }
   void SetImageDirs(const TStrings* value);
@@ -190,6 +201,18 @@ class TMerivo : public TComponent {
   // custom ones of text type): fill receives each value and returns it filled.
   void FillProperties(const std::function<std::string(const std::string&)>& fill);
 
+  // Runs pass with the passes and the searches of the component kept to one story or a
+  // span of one (TReportStory::Span), the story at work while pass runs: ForEachStory
+  // visits it alone, ScanFor searches it alone, and a span's searches (FindInScope) stay
+  // inside it. Scopes nest; the document's properties are no part of any.
+  void InScope(const TReportStory& scope, const std::function<void()>& pass);
+  // Selection.Find.Execute as FindExecute (core/WordCalls.h) calls it; inside a span of a
+  // story at work, searching from the selection's start (the span's when before it) to
+  // the span's end with wrap stop, replace all too. FoundInScope reads Selection.Find.Found,
+  // or for a span the outcome of its last search.
+  bool FindInScope(const std::string& text, int wrap, const std::string& replacement, int replace);
+  bool FoundInScope();
+
   // Document search and replace. ScanFor searches the body and its text boxes, or every
   // story with scope All.
   bool ScanFor(const std::string& text, TStoryScope scope = TStoryScope::BodyAndTextBoxes);
@@ -211,22 +234,54 @@ class TMerivo : public TComponent {
   // and the pool's queries.
   void ParseCustomPatterns(const TCustomValues& values);
   // The value of a custom value tag or a field tag with a pattern from the text between
-  // its marks ("Total:0.00", "PRICE:0.00" after the tag start); nullopt when it names no
-  // custom value or no field of the dataset.
+  // its marks ("Total:0.00", "PRICE:0.00" after the tag start), written with settings;
+  // nullopt when it names no custom value or no field of the dataset.
   std::optional<std::string> CustomPatternValue(const TCustomValues& values,
-                                                const std::string& inner);
+                                                const std::string& inner,
+                                                const TFormatSettings& settings);
   std::optional<std::string> FieldPatternValue(TDataSet& dataSet, const std::string& tagStart,
-                                               const std::string& inner);
-  // The formatted value, or the value as it is when it does not fit its pattern, which is
-  // a problem of the run quoting the tag.
+                                               const std::string& inner,
+                                               const TFormatSettings& settings);
+  // The formatted value, or the value as it is when it does not fit its pattern or the
+  // pattern cannot be one, which is a problem of the run quoting the tag.
   std::string PatternValue(const std::string& tag, const std::string& value,
-                           std::optional<std::string> formatted);
+                           const std::string& pattern, std::optional<std::string> formatted);
 
   // Pictures: <#image:NAME> in the text becomes an inline picture of the image NAME gives,
-  // and a picture whose alternative text or title is <#image:NAME> (a placeholder) shows
-  // it in its frame. resolve gives the image of a NAME, or nullopt when NAME is not its
-  // business; names begins with what the names resolved begin with ("CUSTOMER.", or empty).
+  // <#qr:NAME> one of a QR code holding the value of NAME, 2.5 cm wide; a picture whose
+  // alternative text or title is such a tag (a placeholder) shows it in its frame. resolve
+  // gives the image or value of a NAME, or nullopt when NAME is not its business; names
+  // begins with what the names resolved begin with ("CUSTOMER.", or empty).
   void ParseImages(const std::string& names, const TImageResolver& resolve);
+
+  // Values that read as more than text: <#link:NAME> becomes a hyperlink to the value,
+  // showing it in the formatting of the tag; a hyperlink whose address is a tag (<#NAME>,
+  // percent-encoded or not) gets the value as its address; <#html:NAME> and <#md:NAME> put
+  // the value, read as HTML or as CommonMark, in place of the tag, or of its paragraph
+  // where the tag stands alone in it. Only http, https and mailto addresses become links:
+  // another leaves its tag (or the hyperlink's address) as it is and is a problem.
+  // resolve and names as for ParseImages.
+  void ParseRichValues(const std::string& names, const TImageResolver& resolve);
+  // A hyperlink to the value in place of the selection, showing the value; false when
+  // the address is refused, which is a problem quoting the tag.
+  bool PutLink(const std::string& tag, const TImageValue& value);
+  // The value, read as HTML (or as CommonMark, through HTML), in place of the selection.
+  bool PutHtml(const std::string& tag, const TImageValue& value, bool markdown);
+  // The picture of a tag of a picture keyword ("image:", "qr:") as an inline picture in
+  // place of the selection; false when there is none, which is a problem quoting the tag.
+  bool PutPicture(const std::string& keyword, const std::string& tag, const TImageValue& value);
+  // What a keyword ("link:", "html:", "md:", "qr:", "image:", letter case ignored) makes
+  // of a value, in place of the selection; false when nothing was put in.
+  bool PutValue(const std::string& keyword, const std::string& tag, const TImageValue& value);
+
+  // Repeated content: each pair <#each:DS> ... <#end:DS> of every story, its content once
+  // per record of the bound dataset DS, each repetition filled from its record by the
+  // steps of ParseRepetitionSteps; run at the start of the dataset step.
+  void ParseRepeats();
+  // The steps that fill one repetition, on the span or story at work (InScope) while DS
+  // stands on its record: the repeats nested in it, the field tags (with patterns and
+  // pictures) and the tables of every bound dataset.
+  void ParseRepetitionSteps();
 
   // Event tags.
   void ParseFoundTags();
@@ -293,6 +348,12 @@ class TMerivo : public TComponent {
   // pairs them, as written; and the number of tag prefixes left.
   const std::vector<std::string>& LeftTags() const { return FLeftTags; }
   int LeftPrefixes() const { return FLeftPrefixes; }
+  // The same of the document's text properties (TextProperties), and each property as it
+  // reads without those tags.
+  const std::vector<std::string>& LeftPropertyTags() const { return FLeftPropertyTags; }
+  const std::vector<std::string>& PropertiesWithoutLeftTags() const {
+    return FPropertiesWithoutLeftTags;
+  }
 
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
@@ -312,19 +373,47 @@ class TMerivo : public TComponent {
   // Lets tests put a document of the word processor under the component without a template.
   friend struct TMerivoTestAccess;
 
-  // Notes when a run starts whether its text holds image tags, and the names of the
-  // placeholder pictures of every story: without them no pass looks for images.
+  // Notes when a run starts which picture tags its text holds, and the keywords and
+  // names of the placeholder pictures of every story: without them no pass looks for them.
   void NoteImages();
+  // Notes when a run starts which of link, html and md tags its text holds, and the names
+  // in the hyperlinks' addresses that are tags: without them no pass looks for them.
+  void NoteRichValues();
   // Calls visit for every story, each selected and known as the story at work, also the
   // stories that hold no text of the report's.
   void WalkEveryStory(const std::function<void()>& visit);
-  // Fills the <#image:...> tags of the story at work.
-  void ParseImageTags(const TReportStory& story, const std::string& names,
-                      const TImageResolver& resolve);
-  // Fills the placeholders of a story whose names resolve gives an image for.
-  void ParseImagePlaceholders(const TImageResolver& resolve);
+  // Calls visit for every hyperlink of every story whose address is a tag, with the name
+  // the tag gives.
+  void ForEachAddressTag(
+      const std::function<void(const OleVariant& link, const std::string& name)>& visit);
+  // The placeholders and the hyperlinks' addresses whose tags no step filled are problems:
+  // they are no text, so the tag step does not meet them.
+  void ReportUnfilledPlaceholders();
+  void ReportUnfilledLinkAddresses();
+  // Fills the picture tags of a keyword ("image:", "qr:") of the story at work.
+  void ParseImageTags(const TReportStory& story, const std::string& keyword,
+                      const std::string& names, const TImageResolver& resolve);
+  // Fills the placeholders of a story that resolve gives an image or value for.
+  void ParseImagePlaceholders(const TPlaceholderResolver& resolve);
   // The image of a name: read and checked, or nullopt after reporting why not.
   std::optional<TPictureImage> LoadImage(const std::string& tag, const TImageValue& value);
+  // The QR code of a value as an image, or nullopt after reporting why there is none.
+  std::optional<TPictureImage> LoadQrCode(const std::string& tag, const TImageValue& value);
+  // The picture of a tag of the keyword given.
+  std::optional<TPictureImage> LoadPicture(const std::string& keyword, const std::string& tag,
+                                           const TImageValue& value);
+
+  // The repeats of a story (or span) read by ScanRepeats; each is worked out in turn, its
+  // places read when it was read (storyEnd: the story's length then) found from the end
+  // of the story, which the earlier ones do not change.
+  void ParseRepeatsIn(const TReportStory& story, const std::vector<TRepeat>& repeats,
+                      int64_t storyEnd);
+  void ParseRepeat(const TReportStory& story, const TRepeat& repeat, int64_t storyEnd);
+  // Reports the pairs of a story's repeats (and those nested in them) whose dataset is not
+  // bound.
+  void ReportUnboundRepeats(const std::vector<TRepeat>& repeats);
+  // The bound dataset of a name, or null.
+  TDataSet* BoundDataSet(const std::string& name) const;
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
@@ -337,6 +426,7 @@ class TMerivo : public TComponent {
   // story's text.
   void NoteLeftTags();
   void NoteTagsLeftIn(const std::string& text, const std::vector<TTagSpan>& spans);
+  void NoteLeftPropertyTags();
   // Puts back the text of every value marked so far, in every story and in the document's
   // properties. With remember, what was put back is noted so that MarkValuesAgain can
   // write it as it was (around an output that a host asks for while a run is at work);
@@ -375,6 +465,15 @@ class TMerivo : public TComponent {
   std::vector<std::string> FSettledProperties;
   std::vector<std::string> FLeftTags;
   int FLeftPrefixes = 0;
+  std::vector<std::string> FLeftPropertyTags;
+  std::vector<std::string> FPropertiesWithoutLeftTags;
+  // The story or span the passes are kept to (InScope); null outside, and whether the last
+  // search in a span found its text.
+  const TReportStory* FScope = nullptr;
+  bool FScopeFound = false;
+  // Whether the main story held section breaks before the repeats were worked out: only
+  // then can a repetition's template hold one.
+  bool FBodyHasSections = false;
   bool FWordShown = false;
   bool FWordStarted = false;
   std::string FPoolText;
@@ -392,14 +491,21 @@ class TMerivo : public TComponent {
   std::vector<TWRProblem> FProblems;
   TStrings* FCustTagValues = nullptr;
   TStrings* FImageDirs = nullptr;
-  bool FImageTagsInText = false;
-  // The placeholders' names in upper case, until they are filled.
-  std::set<std::string> FImagePlaceholders;
+  // The keywords of rich values the text holds tags of.
+  std::set<std::string> FRichTagsInText;
+  // The names in hyperlinks' addresses in upper case, until they are filled.
+  std::set<std::string> FLinkAddresses;
+  // The picture keywords the text holds tags of.
+  std::set<std::string> FPictureTagsInText;
+  // The placeholders' keywords and names in upper case, until they are filled.
+  std::set<std::pair<std::string, std::string>> FImagePlaceholders;
   TInputFiles FImageFilesRead;
   TWRDatasets* FDataSetList = nullptr;
   TWRSteps FSteps;
   bool FAutoTables = true;
   bool FSafePoolValues = true;
+  std::string FLocale;
+  TFormatSettings FFormatSettings;
   OleVariant FWordApp;
   OleVariant FWordDoc;
   uint32_t FClipboardDelay = 500;

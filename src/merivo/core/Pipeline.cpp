@@ -13,26 +13,14 @@ const char* const kReplaceQuotes = "AutoFormatAsYouTypeReplaceQuotes";
 }  // namespace
 
 void TMerivo::Parse() {
-  Screen().SetCursor(crSQLWait);
-  try {
-    OpenTemplate();
-    xParse();
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crSQLWait);
+  OpenTemplate();
+  xParse();
 }
 
 void TMerivo::PreParse() {
-  Screen().SetCursor(crHourGlass);
-  try {
-    OpenTemplate();
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crHourGlass);
+  OpenTemplate();
 }
 
 void TMerivo::xParse() {
@@ -43,6 +31,8 @@ void TMerivo::xParse() {
   FProblems.clear();
   FLeftTags.clear();
   FLeftPrefixes = 0;
+  FLeftPropertyTags.clear();
+  FPropertiesWithoutLeftTags.clear();
   FImageFilesRead.Clear();
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
@@ -52,6 +42,7 @@ void TMerivo::xParse() {
     // The entries are told apart before any value goes in, so no value can add or end one.
     FPool = TPoolEntries(FPoolText);
     NoteImages();
+    NoteRichValues();
     // Values are filled by the steps up to the pool's; the tag step is the last.
     if (FSteps.Contains(rs10_CustTagValues) || FSteps.Contains(rs20_DatasetList) ||
         FSteps.Contains(rs30_FillTables) || FSteps.Contains(rs40_DataPool))
@@ -70,14 +61,18 @@ void TMerivo::xParse() {
           query->Replace(tag, value, FSafePoolValues);
       }
       ParseCustomPatterns(values);
-      ParseImages("", [&values](const std::string& name) -> std::optional<TImageValue> {
+      const TImageResolver resolve =
+          [&values](const std::string& name) -> std::optional<TImageValue> {
         if (!values.Has(name))
           return std::nullopt;
         return TImageValue{"value " + name, values.Value(name), false};
-      });
+      };
+      ParseImages("", resolve);
+      ParseRichValues("", resolve);
       FPoolText = FPool.Text();
     }
     if (FSteps.Contains(rs20_DatasetList)) {
+      ParseRepeats();
       for (int i = 0; i < FDataSetList->Count(); ++i) {
         const TWRDSItem* item = FDataSetList->GetDsItem(i);
         const std::string tagStart = FMarks->Prefix + item->DSName() + ".";
@@ -102,11 +97,16 @@ void TMerivo::xParse() {
     // The tags left are read with the datasets that are not bound, and again when the
     // tag step has been at work.
     ReportUnboundDatasets();
-    if (FSteps.Contains(rs70_OnTag) && FOnTag) {
-      ParseFoundTags();
-      NoteLeftTags();
+    if (FSteps.Contains(rs70_OnTag)) {
+      ReportUnfilledPlaceholders();
+      ReportUnfilledLinkAddresses();
+      if (FOnTag) {
+        ParseFoundTags();
+        NoteLeftTags();
+      }
     }
 
+    NoteLeftPropertyTags();
     SettleValues(false);
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {

@@ -34,8 +34,16 @@ constexpr const char* kPoolEntryEmpty = "pool query returned no record, its fiel
 constexpr const char* kPoolWithoutEnd = "data pool without </DataPool>";
 constexpr const char* kPoolEntryWithoutEnd = "pool entry without its end";
 constexpr const char* kPoolEntryUsesLater = "pool entry uses a later entry";
-constexpr const char* kPatternNotReadable = "pattern is neither a number nor a date pattern";
 constexpr const char* kValueDoesNotFit = "value does not fit its pattern, shown as it is";
+constexpr const char* kPlaceholderUnfilled =
+    "tag of a picture placeholder was not filled, its picture stays";
+constexpr const char* kLinkAddressUnfilled =
+    "tag of a hyperlink's address was not filled, the address stays";
+constexpr const char* kRepeatWithoutEnd = "repeat without its end";
+constexpr const char* kRepeatEndWithoutEach = "end of a repeat without its start";
+constexpr const char* kRepeatsCross = "repeats cross each other";
+constexpr const char* kRepeatMarkersApart =
+    "repeat markers share no paragraph, cell or table, nor stand alone in paragraphs";
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
 // as blanks), at most limit characters, "..." where it was cut.

@@ -104,12 +104,45 @@ bool WalkNotes(const OleVariant& wordDoc, const TVisit& visit) {
 
 }  // namespace
 
+TReportStory TReportStory::Span(const TReportStory& story, const OleVariant& wordApp, int64_t start,
+                                int64_t tail) {
+  TReportStory span(story.FKind, story.FName, TSource::Span, story.StoryRange(),
+                    story.FInBodyScope);
+  span.FWordApp = wordApp;
+  span.FSpanRange = span.FObject.Get("Duplicate");
+  span.FStart = start;
+  span.FTail = tail;
+  return span;
+}
+
+int64_t TReportStory::SpanEnd() const {
+  return FObject.Get("End").AsInteger() - FTail;
+}
+
 void TReportStory::Select() const {
-  if (FSource == TSource::Document) {
-    FObject.Get("Content").Call("Select");
-  } else {
-    FObject.Call("Select");
+  switch (FSource) {
+    case TSource::Document:
+      FObject.Get("Content").Call("Select");
+      break;
+    case TSource::Span:
+      FSpanRange.Call("SetRange", {FStart, SpanEnd()});
+      FSpanRange.Call("Select");
+      break;
+    case TSource::Shape:
+    case TSource::Range:
+      FObject.Call("Select");
+      break;
   }
+}
+
+OleVariant TReportStory::StoryRange() const {
+  if (FSource == TSource::Range || FSource == TSource::Span)
+    return FObject;
+  if (FRange.IsEmpty()) {
+    FRange = FSource == TSource::Document ? FObject.Get("Content")
+                                          : FObject.Get("TextFrame").Get("TextRange");
+  }
+  return FRange;
 }
 
 OleVariant TReportStory::Tables() const {
@@ -120,6 +153,9 @@ OleVariant TReportStory::Tables() const {
       const OleVariant frame = FObject.Get("TextFrame");
       return frame.Get("HasText").AsBoolean() ? frame.Get("TextRange").Get("Tables") : OleVariant();
     }
+    case TSource::Span:
+      FSpanRange.Call("SetRange", {FStart, SpanEnd()});
+      return FSpanRange.Get("Tables");
     case TSource::Range:
       break;
   }

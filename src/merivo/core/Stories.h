@@ -19,8 +19,9 @@ enum class TStoryScope { BodyAndTextBoxes, All };
 // page)", "text box 1 of header 1 (primary)", "footnotes", "endnotes", "comments").
 class TReportStory {
  public:
-  // How the story is reached: the document (its body), a shape, or a whole-story range.
-  enum class TSource { Document, Shape, Range };
+  // How the story is reached: the document (its body), a shape, or a whole-story range;
+  // or a span of a story (see Span).
+  enum class TSource { Document, Shape, Range, Span };
 
   TReportStory(TStoryKind kind, std::string name, TSource source, OleVariant object,
                bool inBodyScope)
@@ -30,24 +31,44 @@ class TReportStory {
         FObject(std::move(object)),
         FInBodyScope(inBodyScope) {}
 
+  // A span of a story, named as the story: from start to the position tail characters
+  // before the story's end, a place that edits inside the span leave where it is, so
+  // that the span follows what is put into it. The selection of wordApp selects it.
+  static TReportStory Span(const TReportStory& story, const OleVariant& wordApp, int64_t start,
+                           int64_t tail);
+
   TStoryKind Kind() const { return FKind; }
   const std::string& Name() const { return FName; }
   // Whether the story is the body or one of the shapes of the body's Shapes collection:
   // those the passes always go over.
   bool InBodyScope() const { return FInBodyScope; }
 
-  // Makes the whole story the selection.
+  // Makes the whole story (or the span) the selection.
   void Select() const;
-  // The story's tables collection (Document.Tables for the body); an empty value for a
-  // shape without text.
+  // The story's tables collection (Document.Tables for the body; for a span, the tables it
+  // touches); an empty value for a shape without text.
   OleVariant Tables() const;
+  // The range of the whole story (of a span's story).
+  OleVariant StoryRange() const;
+  // For a span: whether it is one, and where it begins and ends now.
+  bool IsSpan() const { return FSource == TSource::Span; }
+  int64_t SpanStart() const { return FStart; }
+  int64_t SpanEnd() const;
 
  private:
   TStoryKind FKind;
   std::string FName;
   TSource FSource;
   OleVariant FObject;
+  // The whole story's range, once asked for (it follows every edit).
+  mutable OleVariant FRange;
   bool FInBodyScope;
+  // For a span: the application, a range of its own that is made the span when needed,
+  // and where the span begins and ends.
+  OleVariant FWordApp;
+  OleVariant FSpanRange;
+  int64_t FStart = 0;
+  int64_t FTail = 0;
 };
 
 // Calls visit for every story of the scope with that story selected, until visit returns

@@ -23,7 +23,25 @@ class TCurrentStory {
 
 }  // namespace
 
+void TMerivo::InScope(const TReportStory& scope, const std::function<void()>& pass) {
+  const TReportStory* before = FScope;
+  FScope = &scope;
+  try {
+    TCurrentStory current(FStory, scope);
+    pass();
+  } catch (...) {
+    FScope = before;
+    throw;
+  }
+  FScope = before;
+}
+
 void TMerivo::ForEachStory(const std::function<void(const TReportStory&)>& pass) {
+  if (FScope) {
+    FScope->Select();
+    pass(*FScope);
+    return;
+  }
   merivo::ForEachStory(FWordDoc, TStoryScope::All, false, [&](const TReportStory& story) {
     if (story.InBodyScope() || StoryHoldsMarks(story)) {
       TCurrentStory current(FStory, story);
@@ -47,6 +65,8 @@ bool TMerivo::StoryHoldsMarks(const TReportStory& story) {
 }
 
 void TMerivo::FillProperties(const std::function<std::string(const std::string&)>& fill) {
+  if (FScope)
+    return;
   for (const OleVariant& property : TextProperties(FWordDoc)) {
     const std::string value = property.Get("Value").AsString();
     const std::string filled = fill(value);

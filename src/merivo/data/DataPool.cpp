@@ -47,7 +47,9 @@ void TMerivo::ParseDSInPool(const std::vector<TPoolQuery*>& queries, TDataSet* d
   for (TPoolQuery* query : naming) {
     query->ReplaceTags(
         tagStart, postfix,
-        [&](const std::string& inner) { return FieldPatternValue(*dataSet, tagStart, inner); },
+        [&](const std::string& inner) {
+          return FieldPatternValue(*dataSet, tagStart, inner, DefaultFormatSettings());
+        },
         FSafePoolValues);
   }
 }

@@ -40,7 +40,7 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
 
   const std::string upperStart = UpperCase(tagStart);
   const TTagFill patterned = [&](const std::string& inner) {
-    return FieldPatternValue(*dataSet, tagStart, inner);
+    return FieldPatternValue(*dataSet, tagStart, inner, FFormatSettings);
   };
   const TTagFill patternedProperty = [&](const std::string& inner) {
     std::optional<std::string> value = patterned(inner);
@@ -80,7 +80,7 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
   }
 
   const std::string names = tagStart.substr(std::min(tagStart.size(), FMarks->Prefix.size()));
-  ParseImages(names, [&](const std::string& name) -> std::optional<TImageValue> {
+  const TImageResolver resolve = [&](const std::string& name) -> std::optional<TImageValue> {
     if (name.size() <= names.size())
       return std::nullopt;
     const TField* field = dataSet->FindField(name.substr(names.size()));
@@ -89,7 +89,9 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
     const std::string value = field->AsString();
     return TImageValue{"field " + names + field->FieldName(), value,
                        field->DataType() == TFieldType::ftBlob || LooksLikeImage(value)};
-  });
+  };
+  ParseImages(names, resolve);
+  ParseRichValues(names, resolve);
 }
 
 }  // namespace merivo

@@ -22,6 +22,16 @@ struct TImageValue {
 // Gives the image of a name, or nullopt when the name is not its business.
 using TImageResolver = std::function<std::optional<TImageValue>(const std::string& name)>;
 
+// A placeholder picture's tag: its keyword ("image:", "qr:") and the name after it.
+struct TPlaceholder {
+  std::string Keyword;
+  std::string Name;
+};
+
+// Gives the image or value of a placeholder, or nullopt when it is not its business.
+using TPlaceholderResolver =
+    std::function<std::optional<TImageValue>(const TPlaceholder& placeholder)>;
+
 // The largest image taken, from a file or a BLOB.
 inline constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
 

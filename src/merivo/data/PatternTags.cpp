@@ -1,5 +1,8 @@
 #include "merivo/data/PatternTags.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "framework/SysUtils.h"
 #include "merivo/core/CustomValues.h"
 #include "merivo/core/Merivo.h"
@@ -15,8 +18,21 @@ std::optional<TPatternTag> SplitPatternTag(const std::string& inner) {
   return TPatternTag{inner.substr(0, colon), inner.substr(colon + 1)};
 }
 
+namespace {
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> keywords) {
+  return std::any_of(keywords.begin(), keywords.end(),
+                     [&](const char* keyword) { return SameText(name, keyword); });
+}
+
+}  // namespace
+
 bool IsTagKeyword(const std::string& name) {
-  return SameText(name, "table") || SameText(name, "image");
+  return IsOneOf(name, {"table", "image", "each", "end"}) || IsCellKeyword(name);
+}
+
+bool IsCellKeyword(const std::string& name) {
+  return IsOneOf(name, {"link", "html", "md", "qr"});
 }
 
 std::string FillTagsInText(const std::string& text, const std::string& opening,
@@ -80,43 +96,54 @@ void TMerivo::ForEachTagIn(const TReportStory& story, const std::string& opening
 }
 
 std::string TMerivo::PatternValue(const std::string& tag, const std::string& value,
+                                  const std::string& pattern,
                                   std::optional<std::string> formatted) {
   if (formatted)
     return *formatted;
-  ReportProblem(kValueDoesNotFit, tag);
+  const std::string problem = PatternProblem(pattern);
+  ReportProblem(problem.empty() ? kValueDoesNotFit : problem + ", value shown as it is", tag);
   return value;
 }
 
 std::optional<std::string> TMerivo::CustomPatternValue(const TCustomValues& values,
-                                                       const std::string& inner) {
+                                                       const std::string& inner,
+                                                       const TFormatSettings& settings) {
   const std::optional<TPatternTag> tag = SplitPatternTag(inner);
   if (!tag || IsTagKeyword(tag->Name) || !values.Has(tag->Name))
     return std::nullopt;
   const std::string value = values.Value(tag->Name);
   if (tag->Pattern.empty())
     return value;
-  return PatternValue(FMarks->Prefix + inner + FMarks->Postfix, value,
-                      FormatTextValue(value, tag->Pattern));
+  return PatternValue(FMarks->Prefix + inner + FMarks->Postfix, value, tag->Pattern,
+                      FormatTextValue(value, tag->Pattern, settings));
 }
 
 std::optional<std::string> TMerivo::FieldPatternValue(TDataSet& dataSet,
                                                       const std::string& tagStart,
-                                                      const std::string& inner) {
+                                                      const std::string& inner,
+                                                      const TFormatSettings& settings) {
   const std::optional<TPatternTag> tag = SplitPatternTag(inner);
   const TField* field = tag ? dataSet.FindField(tag->Name) : nullptr;
   if (!field)
     return std::nullopt;
   if (tag->Pattern.empty())
     return field->AsString();
-  return PatternValue(tagStart + inner + FMarks->Postfix, field->AsString(),
-                      FormatFieldValue(*field, tag->Pattern));
+  return PatternValue(tagStart + inner + FMarks->Postfix, field->AsString(), tag->Pattern,
+                      FormatFieldValue(*field, tag->Pattern, settings));
 }
 
 void TMerivo::ParseCustomPatterns(const TCustomValues& values) {
   if (FCustTagValues->Count() == 0 || FMarks->Postfix.empty())
     return;
   const std::string& prefix = FMarks->Prefix;
-  const TTagFill fill = [&](const std::string& inner) { return CustomPatternValue(values, inner); };
+  // The document reads numbers and dates in the report's locale; the pool's queries keep
+  // the classic notation, which the databases read.
+  const TTagFill fill = [&](const std::string& inner) {
+    return CustomPatternValue(values, inner, FFormatSettings);
+  };
+  const TTagFill poolFill = [&](const std::string& inner) {
+    return CustomPatternValue(values, inner, DefaultFormatSettings());
+  };
   ForEachStory([&](const TReportStory& story) {
     ForEachTagIn(story, prefix, [&](const std::string& inner) {
       const std::optional<std::string> value = fill(inner);
@@ -135,7 +162,7 @@ void TMerivo::ParseCustomPatterns(const TCustomValues& values) {
     return FillTagsInText(text, prefix, FMarks->Postfix, fillProperty);
   });
   for (TPoolQuery* query : FPool.Queries())
-    query->ReplaceTags(prefix, FMarks->Postfix, fill, FSafePoolValues);
+    query->ReplaceTags(prefix, FMarks->Postfix, poolFill, FSafePoolValues);
 }
 
 }  // namespace merivo

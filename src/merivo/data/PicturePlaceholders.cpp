@@ -6,12 +6,12 @@ namespace merivo {
 
 namespace {
 
-const char* const kImageKeyword = "image:";
 // The type of a picture among the shapes (msoPicture).
 constexpr int64_t msoPicture = 13;
 
 }  // namespace
 
+const char* const kPictureKeywords[2] = {"image:", "qr:"};
 const char* const kPlaceholderTexts[2] = {"AlternativeText", "Title"};
 
 std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
@@ -31,17 +31,21 @@ std::vector<OleVariant> StoryPictures(const OleVariant& wordApp) {
   return pictures;
 }
 
-std::optional<std::string> PlaceholderName(const std::string& text, const TWRMarks& marks) {
-  const std::string opening = UpperCase(marks.Prefix + kImageKeyword);
+std::optional<TPlaceholder> PlaceholderName(const std::string& text, const TWRMarks& marks) {
   const std::string upperPostfix = UpperCase(marks.Postfix);
   const std::string trimmed = Trim(text);
   const std::string upper = UpperCase(trimmed);
-  if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
-      upper.compare(0, opening.size(), opening) != 0 ||
-      upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
-    return std::nullopt;
+  for (const char* keyword : kPictureKeywords) {
+    const std::string opening = UpperCase(marks.Prefix + keyword);
+    if (upperPostfix.empty() || upper.size() <= opening.size() + upperPostfix.size() ||
+        upper.compare(0, opening.size(), opening) != 0 ||
+        upper.compare(upper.size() - upperPostfix.size(), upperPostfix.size(), upperPostfix) != 0) {
+      continue;
+    }
+    return TPlaceholder{keyword, trimmed.substr(opening.size(), trimmed.size() - opening.size() -
+                                                                    upperPostfix.size())};
   }
-  return trimmed.substr(opening.size(), trimmed.size() - opening.size() - upperPostfix.size());
+  return std::nullopt;
 }
 
 }  // namespace merivo

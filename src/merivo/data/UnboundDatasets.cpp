@@ -2,6 +2,7 @@
 
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/tags/TagSpans.h"
 
 namespace merivo {
@@ -9,7 +10,6 @@ namespace merivo {
 namespace {
 
 const std::string kTableKeyword = "TABLE:";
-const std::string kImageKeyword = "IMAGE:";
 
 }  // namespace
 
@@ -48,9 +48,11 @@ void TMerivo::ReportUnboundDatasets() {
         continue;
       std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
       const bool marker = name.rfind(kTableKeyword, 0) == 0;
-      // A picture names a value or a field; a pattern follows the name after a colon.
-      if (name.rfind(kImageKeyword, 0) == 0)
-        name.erase(0, kImageKeyword.size());
+      // A tag with a keyword (a picture, a link) names a value or a field after it; a
+      // pattern follows the name after a colon.
+      const std::optional<TPatternTag> split = SplitPatternTag(name);
+      if (!marker && split && IsTagKeyword(split->Name))
+        name = split->Pattern;
       else if (!marker)
         name = name.substr(0, name.find(':'));
       const bool unbound = marker ? !isKnown(name.substr(kTableKeyword.size()), true)

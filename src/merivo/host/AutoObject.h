@@ -13,7 +13,7 @@ namespace merivo {
 // the member and the argument at fault.
 class TAutoArgs {
  public:
-  TAutoArgs(const std::string& objectName, const TDispName& member, TOleArgs args)
+  TAutoArgs(const std::string& objectName, const TDispName& member, const TOleArgs& args)
       : FObjectName(objectName), FMember(member), FArgs(args) {}
 
   size_t Count() const { return FArgs.size(); }
@@ -40,7 +40,7 @@ class TAutoArgs {
  private:
   const std::string& FObjectName;
   const TDispName& FMember;
-  TOleArgs FArgs;
+  const TOleArgs& FArgs;
 };
 
 class TAutoObject;
@@ -87,7 +87,7 @@ class TAutoObject : public IDispatch {
  public:
   using TMember = std::function<OleVariant(const TAutoArgs&)>;
 
-  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) final;
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) final;
   const std::string& ObjectName() const { return FClass->FObjectName; }
 
  protected:
@@ -97,7 +97,8 @@ class TAutoObject : public IDispatch {
   // An object whose members are those of a shared class table (which must outlive it).
   explicit TAutoObject(const TAutoClass& memberClass) : FClass(&memberClass) {}
 
-  // A method or readable property taking between minArgs and maxArgs arguments.
+  // A method or readable property taking between minArgs and maxArgs arguments. An object
+  // on a shared class takes a copy of the class's members first, to add to.
   void DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
   // A writable property; the handler receives the value as the last argument.
   void DefinePut(const std::string& name, size_t indexArgs, TMember fn);
@@ -107,6 +108,9 @@ class TAutoObject : public IDispatch {
   virtual void CheckUsable(const TDispName& member) const;
 
  private:
+  // The class of this object alone, made from the shared one when there is one.
+  TAutoClass& OwnClass();
+
   std::unique_ptr<TAutoClass> FOwnClass;
   const TAutoClass* FClass;
 };

@@ -1,5 +1,6 @@
 #include "merivo/host/DB.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -159,10 +160,41 @@ TDateTime TField::AsDateTime() const {
                     value);
 }
 
+TDataLink::~TDataLink() {
+  SetDataSet(nullptr);
+}
+
+void TDataLink::SetDataSet(TDataSet* dataSet) {
+  if (dataSet == FDataSet)
+    return;
+  if (FDataSet)
+    std::erase(FDataSet->FLinks, this);
+  FDataSet = dataSet;
+  if (FDataSet)
+    FDataSet->FLinks.push_back(this);
+}
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet() {
   BeginDestroy();
+  for (TDataLink* link : FLinks)
+    link->FDataSet = nullptr;
+}
+
+void TDataSet::RecordChanged() {
+  if (Destroying())
+    return;
+  if (FDisableCount > 0) {
+    FChangedWhileDisabled = true;
+    return;
+  }
+  // A link may follow by opening or closing datasets of its own: it goes over a copy.
+  const std::vector<TDataLink*> links = FLinks;
+  for (TDataLink* link : links) {
+    if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+      link->RecordChanged();
+  }
 }
 
 std::string TDataSet::DisplayName() const {
@@ -194,6 +226,26 @@ void TDataSet::SetActive(bool value) {
     FCurrent = -1;
     FEof = FBof = true;
   }
+  RecordChanged();
+}
+
+void TDataSet::Reopen() {
+  CheckActive();
+  InternalClose();
+  try {
+    InternalOpen();
+  } catch (...) {
+    InternalClose();
+    FActive = false;
+    FCurrent = -1;
+    FEof = FBof = true;
+    RecordChanged();
+    throw;
+  }
+  const bool empty = InternalRecordCount() == 0;
+  FCurrent = empty ? -1 : 0;
+  FEof = FBof = empty;
+  RecordChanged();
 }
 
 int TDataSet::RecordCount() const {
@@ -204,6 +256,17 @@ int TDataSet::RecordCount() const {
 int TDataSet::RecNo() const {
   CheckActive();
   return FCurrent + 1;
+}
+
+void TDataSet::SetRecNo(int value) {
+  CheckActive();
+  if (value < 1 || value > InternalRecordCount())
+    throw Exception(DisplayName() + ": Record not found");
+  const int before = FCurrent;
+  FCurrent = value - 1;
+  FEof = FBof = false;
+  if (FCurrent != before)
+    RecordChanged();
 }
 
 TField* TDataSet::Fields(int index) const {
@@ -239,15 +302,21 @@ TField& TDataSet::AddField(const std::string& fieldName, TFieldType dataType) {
 void TDataSet::First() {
   CheckActive();
   const bool empty = InternalRecordCount() == 0;
+  const int before = FCurrent;
   FCurrent = empty ? -1 : 0;
   FEof = FBof = empty;
+  if (FCurrent != before)
+    RecordChanged();
 }
 
 void TDataSet::Last() {
   CheckActive();
   const int count = InternalRecordCount();
+  const int before = FCurrent;
   FCurrent = count - 1;
   FEof = FBof = count == 0;
+  if (FCurrent != before)
+    RecordChanged();
 }
 
 // A move toward a side already reached changes nothing; any other move clears both
@@ -259,6 +328,7 @@ void TDataSet::Next() {
   FBof = false;
   if (FCurrent + 1 < InternalRecordCount()) {
     ++FCurrent;
+    RecordChanged();
   } else {
     FEof = true;
   }
@@ -271,14 +341,19 @@ void TDataSet::Prior() {
   FEof = false;
   if (FCurrent > 0) {
     --FCurrent;
+    RecordChanged();
   } else {
     FBof = true;
   }
 }
 
 void TDataSet::EnableControls() {
-  if (FDisableCount > 0)
-    --FDisableCount;
+  if (FDisableCount == 0)
+    return;
+  if (--FDisableCount == 0 && FChangedWhileDisabled) {
+    FChangedWhileDisabled = false;
+    RecordChanged();
+  }
 }
 
 TBookmark TDataSet::GetBookmark() const {
@@ -291,13 +366,8 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   CheckActive();
-  if (!bookmark)
-    return;
-  if (bookmark->RecordIndex < 0 || bookmark->RecordIndex >= InternalRecordCount()) {
-    throw Exception(DisplayName() + ": Record not found");
-  }
-  FCurrent = bookmark->RecordIndex;
-  FEof = FBof = false;
+  if (bookmark)
+    SetRecNo(bookmark->RecordIndex + 1);
 }
 
 void TDataSet::FreeBookmark(TBookmark& bookmark) {

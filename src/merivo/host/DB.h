@@ -79,6 +79,30 @@ class TField : public TObject {
   mutable std::function<int()> FDisplayWidthSource;
 };
 
+// What follows the current record of a dataset: a detail dataset, a bound control. A
+// link is told whenever the record it follows may have changed: the cursor has moved to
+// another record, the dataset has been opened or closed, or its controls have been
+// enabled again after a walk (while they are disabled, moves are not told). A link leaves
+// its dataset when either goes.
+class TDataLink {
+ public:
+  TDataLink() = default;
+  TDataLink(const TDataLink&) = delete;
+  TDataLink& operator=(const TDataLink&) = delete;
+  virtual ~TDataLink();
+
+  TDataSet* DataSet() const { return FDataSet; }
+  // Follows another dataset (none when null).
+  void SetDataSet(TDataSet* dataSet);
+
+ protected:
+  virtual void RecordChanged() = 0;
+
+ private:
+  friend class TDataSet;
+  TDataSet* FDataSet = nullptr;
+};
+
 // The position of a record, taken before a walk and gone back to after it.
 struct TBookmarkData {
   int RecordIndex;
@@ -102,6 +126,8 @@ class TDataSet : public TComponent {
   int RecordCount() const;
   // The 1-based number of the current record; 0 when there is none.
   int RecNo() const;
+  // Makes the record of that 1-based number current; Exception when there is none.
+  void SetRecNo(int value);
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   TField* Fields(int index) const;
   // The field of that name without regard to case; Exception naming the dataset
@@ -116,7 +142,8 @@ class TDataSet : public TComponent {
   bool Eof() const { return FEof; }
   bool Bof() const { return FBof; }
 
-  // Bound controls do not follow the cursor while disabled; calls nest.
+  // Bound controls and data links do not follow the cursor while disabled; calls nest.
+  // Enabling them again tells the links when the record has changed meanwhile.
   void DisableControls() { ++FDisableCount; }
   void EnableControls();
   int DisableCount() const { return FDisableCount; }
@@ -134,7 +161,7 @@ class TDataSet : public TComponent {
   // The value of a field of the current record (null when there is none); read by TField.
   TFieldValue CurrentValue(int fieldIndex) const;
   // The dataset's name in messages: its Name, or its class name when it has none.
-  std::string DisplayName() const;
+  virtual std::string DisplayName() const;
 
  protected:
   // Data sources: fill the fields (AddField) and the records when opened.
@@ -148,9 +175,19 @@ class TDataSet : public TComponent {
   void ClearFields() { FFields.clear(); }
   // Exception "<name>: Cannot perform this operation on a closed dataset" when closed.
   void CheckActive() const;
+  // An open dataset reads its records anew (InternalClose, then InternalOpen) and stands
+  // on the first; its links are told once. A failure leaves it closed.
+  void Reopen();
 
  private:
+  friend class TDataLink;
+  // The current record is now another (or none): the links learn of it, unless the
+  // controls are disabled.
+  void RecordChanged();
+
   std::vector<std::unique_ptr<TField>> FFields;
+  std::vector<TDataLink*> FLinks;
+  bool FChangedWhileDisabled = false;
   bool FActive = false;
   int FCurrent = -1;
   bool FEof = true;

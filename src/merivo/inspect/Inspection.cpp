@@ -1,11 +1,13 @@
 #include "merivo/inspect/Inspection.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/SysUtils.h"
 #include "merivo/core/TextProperties.h"
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/data/PicturePlaceholders.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/host/ComObj.h"
@@ -88,32 +90,47 @@ void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportSto
       Uncount(story, dataset);
       finding.Cells = CellsBelow(wordApp);
       for (const TCellSpec& cell : finding.Cells) {
-        if (cell.Format != kLiteral && !cell.Format.empty() && !IsReadablePattern(cell.Format))
-          problem(kPatternNotReadable, cell.Name + ":" + cell.Format);
+        if (cell.Format == kLiteral || cell.Format.empty() || IsTagKeyword(cell.Name))
+          continue;
+        if (const std::string fault = PatternProblem(cell.Format); !fault.empty())
+          problem(fault, cell.Name + ":" + cell.Format);
       }
     }
   }
 }
 
-// The picture placeholders of the story selected, counted per name.
+// The picture placeholders of the story selected, counted per name; a QR code's keeps its
+// keyword in its name.
 void ReadPlaceholders(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story) {
   for (const OleVariant& picture : StoryPictures(wordApp)) {
     for (const char* text : kPlaceholderTexts) {
-      const std::optional<std::string> name = PlaceholderName(picture.Get(text).AsString(), marks);
-      if (!name)
+      const std::optional<TPlaceholder> placeholder =
+          PlaceholderName(picture.Get(text).AsString(), marks);
+      if (!placeholder)
         continue;
+      const std::string name = placeholder->Keyword == kPictureKeywords[0]
+                                   ? placeholder->Name
+                                   : placeholder->Keyword + placeholder->Name;
       const auto it = std::find_if(
           story.Placeholders.begin(), story.Placeholders.end(),
-          [&](const TPlaceholderFinding& known) { return SameText(known.Name, *name); });
+          [&](const TPlaceholderFinding& known) { return SameText(known.Name, name); });
       if (it == story.Placeholders.end())
-        story.Placeholders.push_back({*name, 1});
+        story.Placeholders.push_back({name, 1});
       else
         ++it->Count;
     }
   }
 }
 
-// The datasets named by field tags, markers and template tables, without the pool's
+// The repeats as the inspection lists them.
+std::vector<TRepeatFinding> RepeatFindings(const std::vector<TRepeat>& repeats) {
+  std::vector<TRepeatFinding> findings;
+  for (const TRepeat& repeat : repeats)
+    findings.push_back({repeat.Dataset(), repeat.Kind, RepeatFindings(repeat.Inner)});
+  return findings;
+}
+
+// The datasets named by field tags, markers, template tables and repeats, without the pool's
 // entries: a tag names the dataset before its first full stop, unless it begins with the
 // name of a pool entry and a full stop (entry names may hold full stops).
 std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
@@ -129,26 +146,32 @@ std::vector<std::string> ExpectedDatasets(const TTemplateFindings& findings) {
       datasets.push_back(dataset);
     }
   };
+  auto addNamed = [&](const std::string& name) {
+    // A name with a keyword names a value or a field after it.
+    std::string upper = UpperCase(name);
+    if (const auto split = SplitPatternTag(upper); split && IsTagKeyword(split->Name))
+      upper = split->Pattern;
+    const size_t dot = upper.find('.');
+    if (dot != std::string::npos && !isPoolEntry(upper))
+      add(upper.substr(0, dot));
+  };
   for (const TStoryFindings& story : findings.Stories) {
-    for (const TTagFinding& tag : story.Tags) {
-      // A picture's tag names a value or a field after its keyword.
-      std::string upper = UpperCase(tag.Name);
-      if (upper.rfind("IMAGE:", 0) == 0)
-        upper.erase(0, 6);
-      const size_t dot = upper.find('.');
-      if (dot != std::string::npos && !isPoolEntry(upper))
-        add(upper.substr(0, dot));
-    }
-    for (const TPlaceholderFinding& placeholder : story.Placeholders) {
-      const std::string upper = UpperCase(placeholder.Name);
-      const size_t dot = upper.find('.');
-      if (dot != std::string::npos && !isPoolEntry(upper))
-        add(upper.substr(0, dot));
-    }
+    for (const TTagFinding& tag : story.Tags)
+      addNamed(tag.Name);
+    for (const TPlaceholderFinding& placeholder : story.Placeholders)
+      addNamed(placeholder.Name);
     for (const TTableFinding& table : story.Tables)
       add(table.Dataset);
     for (const TMarkerFinding& marker : story.Markers)
       add(marker.Dataset);
+    const std::function<void(const std::vector<TRepeatFinding>&)> addRepeats =
+        [&](const std::vector<TRepeatFinding>& repeats) {
+          for (const TRepeatFinding& repeat : repeats) {
+            add(repeat.Dataset);
+            addRepeats(repeat.Repeats);
+          }
+        };
+    addRepeats(story.Repeats);
   }
   return datasets;
 }
@@ -175,7 +198,7 @@ class TQuitOnExit {
 void ReadProperties(const OleVariant& wordDoc, const TWRMarks& marks, TTemplateFindings& findings) {
   TStoryFindings story;
   story.Story = kPropertiesStory;
-  const TProblemSink problem = [&](const char* kind, const std::string& text) {
+  const TProblemSink problem = [&](const std::string& kind, const std::string& text) {
     findings.Problems.push_back({kind, kPropertiesStory, ProblemQuote(text)});
   };
   for (const OleVariant& property : TextProperties(wordDoc))
@@ -197,7 +220,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
   bool poolRead = false;
   ForEachStory(wordDoc, TStoryScope::All, true, [&](const TReportStory& reportStory) {
     const std::string storyName = reportStory.Name();
-    const TProblemSink problem = [&](const char* kind, const std::string& text) {
+    const TProblemSink problem = [&](const std::string& kind, const std::string& text) {
       findings.Problems.push_back({kind, storyName, ProblemQuote(text)});
     };
     TStoryFindings& story = findings.Stories.emplace_back();
@@ -213,7 +236,15 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
     }
     ReadPlaceholders(wordApp, marks, story);
     ReadTags(text, marks, story, problem);
+    ReadLinkAddresses(wordApp, marks, story);
     ReadTemplateTables(wordApp, reportStory, marks, story, problem);
+    story.Repeats = RepeatFindings(ScanRepeats(wordApp, marks,
+                                               {[&] { reportStory.Select(); },
+                                                [&](const std::string& find) {
+                                                  return FindExecute(wordApp, find, wdFindStop, "",
+                                                                     wdReplaceNone);
+                                                }})
+                                       .Repeats);
     ReadBlocks(withoutPool, marks, story, problem);
     return true;
   });

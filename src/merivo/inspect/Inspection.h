@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "merivo/core/Merivo.h"
+#include "merivo/repeats/RepeatMarkers.h"
 #include "merivo/tables/TemplateTable.h"
 
 namespace merivo {
@@ -17,8 +18,8 @@ struct TTagFinding {
   int Count = 0;
 };
 
-// A picture whose description or title is a tag "<#image:NAME>", per NAME as written
-// (letter case ignored).
+// A picture whose description or title is a tag "<#image:NAME>" or "<#qr:NAME>", per
+// NAME as written (letter case ignored); a QR code's NAME keeps its keyword (qr:NAME).
 struct TPlaceholderFinding {
   std::string Name;
   int Count = 0;
@@ -51,6 +52,14 @@ struct TEnumeratorFinding {
   int Count = 0;
 };
 
+// A repeat <#each:DS> ... <#end:DS>: its dataset, what it repeats and the repeats nested
+// in it.
+struct TRepeatFinding {
+  std::string Dataset;
+  TRepeatKind Kind = TRepeatKind::Text;
+  std::vector<TRepeatFinding> Repeats;
+};
+
 // What one story of a template holds.
 struct TStoryFindings {
   std::string Story;
@@ -60,6 +69,7 @@ struct TStoryFindings {
   std::vector<TTableFinding> Tables;
   std::vector<TConditionFinding> Conditions;
   std::vector<TEnumeratorFinding> Enumerators;
+  std::vector<TRepeatFinding> Repeats;
 };
 
 // An entry of the data pool: its name as its tags name it and its query on one line.
@@ -74,8 +84,8 @@ struct TTemplateFindings {
   // then "document properties" (title, subject, keywords, comments and the custom text
   // properties) when a tag stands in them.
   std::vector<TStoryFindings> Stories;
-  // The datasets that field tags, picture placeholders, table markers and template tables
-  // name, other than the pool's own entries, in upper case, in the order first met.
+  // The datasets that field tags, picture placeholders, table markers, template tables and
+  // repeats name, other than the pool's own entries, in upper case, in the order first met.
   std::vector<std::string> Datasets;
   // The story holding the data pool that a run reads; empty without one.
   std::string PoolStory;

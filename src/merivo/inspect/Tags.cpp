@@ -1,4 +1,6 @@
 #include "framework/SysUtils.h"
+#include "merivo/data/LinkAddress.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/inspect/TextFindings.h"
 #include "merivo/tags/TagSpans.h"
@@ -8,7 +10,8 @@ namespace merivo {
 namespace {
 
 const char* const kTableKeyword = "TABLE:";
-const char* const kPatternlessKeywords[] = {"TABLE:", "IMAGE:"};
+// The markers of repeated content, which are listed as repeats.
+const char* const kRepeatKeywords[] = {"EACH:", "END:"};
 
 bool StartsWith(const std::string& upperText, const char* upperStart) {
   return upperText.rfind(upperStart, 0) == 0;
@@ -24,17 +27,14 @@ void CountMarker(TStoryFindings& story, const std::string& dataset) {
   story.Markers.push_back({dataset, 1});
 }
 
-// Counts the tag; true when it is the first of its name and pattern in the story.
+// Counts a tag by its name and pattern; a tag with a keyword keeps it in its name. True
+// when it is the first of its name and pattern in the story.
 bool CountTag(TStoryFindings& story, const std::string& written) {
   TTagFinding tag{written, "", 1};
-  const std::string upper = UpperCase(written);
-  bool keyword = false;
-  for (const char* start : kPatternlessKeywords)
-    keyword = keyword || StartsWith(upper, start);
-  const size_t colon = written.find(':');
-  if (!keyword && colon != std::string::npos) {
-    tag.Name = written.substr(0, colon);
-    tag.Pattern = written.substr(colon + 1);
+  const std::optional<TPatternTag> split = SplitPatternTag(written);
+  if (split && !IsTagKeyword(split->Name)) {
+    tag.Name = split->Name;
+    tag.Pattern = split->Pattern;
   }
   const std::string upperName = UpperCase(tag.Name);
   for (TTagFinding& known : story.Tags) {
@@ -60,10 +60,21 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
     const std::string upper = UpperCase(written);
     if (StartsWith(upper, kTableKeyword)) {
       CountMarker(story, upper.substr(std::char_traits<char>::length(kTableKeyword)));
-    } else if (CountTag(story, written) && !story.Tags.back().Pattern.empty() &&
-               !IsReadablePattern(story.Tags.back().Pattern)) {
-      problem(kPatternNotReadable, text.substr(span.Start, span.End - span.Start));
+    } else if (StartsWith(upper, kRepeatKeywords[0]) || StartsWith(upper, kRepeatKeywords[1])) {
+      // Repeat markers are listed as repeats.
+    } else if (CountTag(story, written)) {
+      if (const std::string fault = PatternProblem(story.Tags.back().Pattern); !fault.empty())
+        problem(fault, text.substr(span.Start, span.End - span.Start));
     }
+  }
+}
+
+void ReadLinkAddresses(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story) {
+  const OleVariant links = wordApp.Get("Selection").Get("Range").Get("Hyperlinks");
+  const int64_t count = links.Get("Count").AsInteger();
+  for (int64_t i = 1; i <= count; ++i) {
+    if (const std::optional<std::string> name = LinkAddressTag(links.Call("Item", {i}), marks))
+      CountTag(story, "link:" + *name);
   }
 }
 

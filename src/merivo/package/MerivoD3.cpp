@@ -1,6 +1,7 @@
 #include "merivo/package/MerivoD3.h"
 
 #include "framework/FormFiles.h"
+#include "merivo/core/Export.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/package/PackageInfo.h"
 
@@ -13,6 +14,6 @@ void Register() {
 
 }  // namespace merivo
 
-extern "C" void MerivoPackageRegister() {
+extern "C" MERIVO_EXPORT void MerivoPackageRegister() {
   merivo::Register();
 }

@@ -1,5 +1,4 @@
 #include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 
 namespace merivo {
@@ -59,11 +58,11 @@ void TMerivo::ParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& 
 }
 
 void TMerivo::xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName) {
-  FindExecute(FWordApp, TableMarker(*FMarks, DataSetName), wdFindAsk, "", wdReplaceNone);
-  while (FindFound(FWordApp)) {
+  FindInScope(TableMarker(*FMarks, DataSetName), wdFindAsk, "", wdReplaceNone);
+  while (FoundInScope()) {
     FWordApp.Put("Selection", "");
     PasteSingleTable(DataSet, true);
-    FindExecute(FWordApp, TableMarker(*FMarks, DataSetName), wdFindAsk, "", wdReplaceNone);
+    FindInScope(TableMarker(*FMarks, DataSetName), wdFindAsk, "", wdReplaceNone);
   }
 }
 

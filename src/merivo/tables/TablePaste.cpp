@@ -12,11 +12,11 @@ namespace {
 
 const char* const kCurrencyPattern = "##,#0.00";
 
-// The text of a data cell: a number of a currency field through the fixed pattern,
-// anything else (also text a currency field holds) as text.
-std::string DataCellText(const TField& field) {
+// The text of a data cell: a number of a currency field through the fixed pattern in the
+// report's notation, anything else (also text a currency field holds) as text.
+std::string DataCellText(const TField& field, const TFormatSettings& settings) {
   if (field.DataType() == TFieldType::ftCurrency && IsNumberValue(field.Value()))
-    return FormatFloat(kCurrencyPattern, field.AsFloat());
+    return FormatFloat(kCurrencyPattern, field.AsFloat(), settings);
   return field.AsString();
 }
 
@@ -75,7 +75,8 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
       for (int i = 0; i < fieldCount; ++i) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
-        FWordApp.Get("Selection").Call("TypeText", {FilledCell(DataCellText(*DataSet->Fields(i)))});
+        FWordApp.Get("Selection")
+            .Call("TypeText", {FilledCell(DataCellText(*DataSet->Fields(i), FFormatSettings))});
         if (i < fieldCount - 1)
           FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }

@@ -4,6 +4,7 @@
 #include "framework/SysUtils.h"
 #include "merivo/core/Merivo.h"
 #include "merivo/core/WordConst.h"
+#include "merivo/data/PatternTags.h"
 #include "merivo/data/ValuePatterns.h"
 #include "merivo/tables/CursorRestore.h"
 #include "merivo/tags/ValueText.h"
@@ -15,9 +16,24 @@ namespace {
 const char* const kLiteral = "*";
 const size_t kLiteralLimit = 1000;
 
+// Whether a cell makes more than text of a field (link:URL, qr:CODE): the keyword is its
+// name, the field its format.
+bool IsKeywordCell(const TCellSpec& cell) {
+  return !cell.Format.empty() && IsCellKeyword(cell.Name);
+}
+
+// A keyword cell of a record, to be filled once the rows stand: its row counted from the
+// last record's, its cell, and the field's value.
+struct TKeywordCell {
+  int RowFromLast;
+  int Cell;
+  TImageValue Value;
+};
+
 // The value a cell shows for the current record; none where the cell shows its name as
 // written: a literal, a field that cannot be found or read, a pattern that cannot be applied.
-std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell) {
+std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell,
+                                      const TFormatSettings& settings) {
   if (cell.Format == kLiteral)
     return std::nullopt;
   try {
@@ -28,8 +44,8 @@ std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell) 
       return "";
     // A date pattern formats dates, and text in ISO 8601.
     if (IsDatePattern(cell.Format))
-      return FormatFieldValue(*field, cell.Format);
-    return FormatFloat(cell.Format, field->AsFloat());
+      return FormatFieldValue(*field, cell.Format, settings);
+    return FormatFloat(cell.Format, field->AsFloat(), settings);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -82,25 +98,45 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   if (!active)
     return;
   // A cell naming no field shows its name in every row; an empty cell, a literal and a
-  // lone star are what the author meant.
-  for (const TCellSpec& cell : cells) {
-    if (cell.Format != kLiteral && cell.Name != kLiteral && !DataSet->FindField(cell.Name))
+  // lone star are what the author meant. A pattern that cannot be one leaves the field's
+  // value as it is.
+  for (TCellSpec& cell : cells) {
+    const std::string& field = IsKeywordCell(cell) ? cell.Format : cell.Name;
+    if (cell.Format != kLiteral && cell.Name != kLiteral && !DataSet->FindField(field))
       ReportProblem(kCellNamesNoField,
                     cell.Format.empty() ? cell.Name : cell.Name + ":" + cell.Format);
+    if (cell.Format != kLiteral && !cell.Format.empty() && !IsKeywordCell(cell)) {
+      if (const std::string problem = PatternProblem(cell.Format); !problem.empty()) {
+        ReportProblem(problem + ", value shown as it is", cell.Name + ":" + cell.Format);
+        cell.Format.clear();
+      }
+    }
   }
 
+  // Keyword cells stay empty while the rows are made, so that each new row copies the
+  // template's cell; they are filled once every row stands.
+  std::vector<TKeywordCell> keywordCells;
+  int records = 0;
   TBookmark bookmark = DataSet->GetBookmark();
   DataSet->DisableControls();
   try {
     DataSet->Last();
     while (!DataSet->Bof()) {
       for (int j = 1; j <= cellCount; ++j) {
+        const TCellSpec& cell = cells[j - 1];
         templateRow().Get("Cells").Call("Item", {j}).Call("Select");
+        if (const TField* field = IsKeywordCell(cell) ? DataSet->FindField(cell.Format) : nullptr) {
+          keywordCells.push_back(
+              {records, j, TImageValue{"field " + field->FieldName(), field->AsString(), false}});
+          FWordApp.Get("Selection").Put("Text", "");
+          continue;
+        }
         // The name is the template's text; what comes from the record is data.
-        const std::optional<std::string> value = FieldValue(*DataSet, cells[j - 1]);
+        std::optional<std::string> value = FieldValue(*DataSet, cell, FFormatSettings);
         FWordApp.Get("Selection")
-            .Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cells[j - 1].Name));
+            .Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cell.Name));
       }
+      ++records;
       DataSet->Prior();
       if (!DataSet->Bof())
         FWordApp.Get("Selection").Call("InsertRows", {1});
@@ -114,6 +150,20 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
     throw;
   }
   RestoreCursor(*DataSet, bookmark);
+
+  for (const TKeywordCell& keywordCell : keywordCells) {
+    const TCellSpec& cell = cells[keywordCell.Cell - 1];
+    const std::string written = cell.Name + ":" + cell.Format;
+    const int rowIndex = row + records - 1 - keywordCell.RowFromLast;
+    table.Get("Rows")
+        .Call("Item", {rowIndex})
+        .Get("Cells")
+        .Call("Item", {keywordCell.Cell})
+        .Call("Select");
+    FWordApp.Get("Selection").Put("Text", "");
+    if (!PutValue(cell.Name + ":", written, keywordCell.Value))
+      FWordApp.Get("Selection").Put("Text", written);
+  }
 }
 
 }  // namespace merivo

@@ -3,6 +3,7 @@
 #include "framework/SysUtils.h"
 #include "merivo/blocks/BlockScan.h"
 #include "merivo/core/Merivo.h"
+#include "merivo/core/TextProperties.h"
 #include "merivo/core/WordCalls.h"
 #include "merivo/core/WordConst.h"
 #include "merivo/tags/TagSpans.h"
@@ -123,6 +124,25 @@ void TMerivo::NoteLeftTags() {
     }
     return true;
   });
+}
+
+void TMerivo::NoteLeftPropertyTags() {
+  FLeftPropertyTags.clear();
+  FPropertiesWithoutLeftTags.clear();
+  for (const OleVariant& property : TextProperties(FWordDoc)) {
+    const std::string value = property.Get("Value").AsString();
+    std::string rest;
+    size_t done = 0;
+    for (const TTagSpan& span : TagSpans(value, FMarks->Prefix, FMarks->Postfix)) {
+      const std::string tag = value.substr(span.Start, span.End - span.Start);
+      if (!span.Closed() || FValueMarks.HoldsValue(tag))
+        continue;
+      FLeftPropertyTags.push_back(tag);
+      rest += value.substr(done, span.Start - done);
+      done = span.End;
+    }
+    FPropertiesWithoutLeftTags.push_back(FValueMarks.Plain(rest + value.substr(done)));
+  }
 }
 
 void TMerivo::NoteTagsLeftIn(const std::string& text, const std::vector<TTagSpan>& spans) {

@@ -49,22 +49,16 @@ void TMerivo::SaveDoc(const std::string& fileName) {
                                          TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrNo) {
     return;
   }
-  Screen().SetCursor(crHourGlass);
-  try {
-    // The word processor receives the bare name and writes into its file-open folder.
-    const size_t cut = fileName.find_last_of(PathDelim);
-    const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
-    FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
-    WithValuesPutBack([&] {
-      FWordDoc.Call("SaveAs",
-                    {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
-    });
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crHourGlass);
+  // The word processor receives the bare name and writes into its file-open folder.
+  const size_t cut = fileName.find_last_of(PathDelim);
+  const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+  FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
+  WithValuesPutBack([&] {
+    FWordDoc.Call("SaveAs",
+                  {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
+  });
 }
 
 }  // namespace merivo

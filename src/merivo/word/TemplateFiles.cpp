@@ -71,25 +71,19 @@ void TMerivo::OpenTemplate() {
   Reset();
   CheckTemplateFile(FFilename);
 
-  Screen().SetCursor(crHourGlass);
+  const TCursorScope cursor(crHourGlass);
+  FTmpFileName = CopyToTmpFile(*this);
+  FWordApp = CreateOleObject("Word.Application");
   try {
-    FTmpFileName = CopyToTmpFile(*this);
-    FWordApp = CreateOleObject("Word.Application");
-    try {
-      FWordDoc = FWordApp.Get("Documents")
-                     .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
-    } catch (const EOleException& e) {
-      // The word processor knows only the copy; the user knows the template.
-      throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
-    }
-    MakeAsNewDoc();
-    FWordApp.Put("Visible", false);
-    FWordStarted = true;
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
+    FWordDoc = FWordApp.Get("Documents")
+                   .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+  } catch (const EOleException& e) {
+    // The word processor knows only the copy; the user knows the template.
+    throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
   }
-  Screen().SetCursor(crDefault);
+  MakeAsNewDoc();
+  FWordApp.Put("Visible", false);
+  FWordStarted = true;
 }
 
 std::string TMerivo::GetTmpFileName() {

@@ -1,3 +1,4 @@
+#include "wordproc/automation/HyperlinkObjects.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/automation/PictureObjects.h"
 #include "wordproc/automation/RangeObject.h"
@@ -93,6 +94,7 @@ class TDocumentObject : public TWordObject {
       c.DefineGet("Content", 0, 0, Bind(&TDocumentObject::Content));
       c.DefineGet("Shapes", 0, 0, Bind(&TDocumentObject::Shapes));
       c.DefineGet("InlineShapes", 0, 0, Bind(&TDocumentObject::InlineShapes));
+      c.DefineGet("Hyperlinks", 0, 0, Bind(&TDocumentObject::Hyperlinks));
       c.DefineGet("Tables", 0, 0, Bind(&TDocumentObject::Tables));
       c.DefineGet("ActiveWindow", 0, 0, Bind(&TDocumentObject::ActiveWindow));
       c.DefineGet("Application", 0, 0, Bind(&TDocumentObject::Application));
@@ -121,6 +123,7 @@ class TDocumentObject : public TWordObject {
   }
   OleVariant Shapes(const TAutoArgs&) { return NewShapesObject(FInstance, FDocument); }
   OleVariant InlineShapes(const TAutoArgs&) { return NewInlineShapesObject(FInstance, FDocument); }
+  OleVariant Hyperlinks(const TAutoArgs&) { return NewHyperlinksObject(FInstance, FDocument); }
   OleVariant Tables(const TAutoArgs&) { return NewTablesObject(FInstance, FDocument); }
   OleVariant Sections(const TAutoArgs&) { return NewSectionsObject(FInstance, FDocument); }
   OleVariant StoryRanges(const TAutoArgs&) { return NewStoryRangesObject(FInstance, FDocument); }

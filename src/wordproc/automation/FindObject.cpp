@@ -68,10 +68,12 @@ class TFindObject : public TWordObject {
     FDocument->CheckSelection();
     TSelectionState& state = FDocument->Selection();
     bool found = false;
-    if (replace == wdReplaceAll) {
+    const bool collapsed = Normalized(state.Start) == Normalized(state.End);
+    if (replace == wdReplaceAll && wrap == wdFindStop && !collapsed) {
+      found = ReplaceAllInSelection(text, replacement);
+    } else if (replace == wdReplaceAll) {
       found = ReplaceAllInStory(text, replacement);
     } else {
-      const bool collapsed = Normalized(state.Start) == Normalized(state.End);
       std::optional<THit> hit = FindForward(state.Start, collapsed ? nullptr : &state.End, text);
       if (!hit && !collapsed && wrap != wdFindStop)
         hit = FindForward(state.End, nullptr, text);
@@ -81,6 +83,17 @@ class TFindObject : public TWordObject {
     }
     FDocument->Selection().Found = found;
     return found;
+  }
+
+  // Replaces every occurrence inside the selection, which is left collapsed at its start.
+  bool ReplaceAllInSelection(const std::string& text, const std::string& replacement) {
+    TSelectionState& state = FDocument->Selection();
+    const TAnchor start = ReplaceAllBetween(state.Start, state.End, text, replacement);
+    if (!start.Leaf)
+      return false;
+    FDocument->Changed();
+    FDocument->Collapse(start);
+    return true;
   }
 
   // Replaces every occurrence in the selection's story; the selection is left collapsed

@@ -46,6 +46,10 @@ DispatchPtr NewStoryRangesObject(std::shared_ptr<TWordInstance> instance,
                                  std::shared_ptr<TOpenDocument> document);
 DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
                               std::shared_ptr<TOpenDocument> document);
+// The sections that end at the marks given (a null mark: the last section).
+DispatchPtr NewSectionsObject(std::shared_ptr<TWordInstance> instance,
+                              std::shared_ptr<TOpenDocument> document,
+                              std::vector<TNodePtr<TParagraph>> marks);
 // Footnotes, Endnotes or Comments of a document (kind Footnotes, Endnotes, Comments).
 DispatchPtr NewNotesObject(std::shared_ptr<TWordInstance> instance,
                            std::shared_ptr<TOpenDocument> document, TStoryKind kind);

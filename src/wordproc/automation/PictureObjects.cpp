@@ -9,6 +9,7 @@
 
 #include "framework/SysUtils.h"
 #include "framework/SystemCalls.h"
+#include "wordproc/automation/ParagraphObjects.h"
 #include "wordproc/automation/RangeObject.h"
 #include "wordproc/automation/WordObject.h"
 #include "wordproc/edit/Pictures.h"
@@ -209,7 +210,7 @@ class TFillObject : public TWordObject {
 class TInlineShapeObject : public TWordObject {
  public:
   TInlineShapeObject(std::shared_ptr<TWordInstance> instance,
-                     std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape)
+                     std::shared_ptr<TOpenDocument> document, TCountedPtr<TShape> shape)
       : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
@@ -231,7 +232,7 @@ class TInlineShapeObject : public TWordObject {
     return wdInlineShapePicture;
   }
 
-  std::shared_ptr<TShape> FShape;
+  TCountedPtr<TShape> FShape;
 };
 
 // Where a zero-length item stands in its story.
@@ -246,14 +247,13 @@ size_t PositionOf(const TShape& shape) {
   return AbsolutePosition(TAnchor{paragraph.Shared(), offset});
 }
 
-class TInlineShapesObject : public TWordObject {
+class TInlineShapesObject : public TStorySpanObject {
  public:
   TInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                       std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
                       std::optional<std::pair<TAnchor, TAnchor>> span)
-      : TWordObject(Class(), std::move(instance), std::move(document)),
-        FStory(std::move(story)),
-        FSpan(std::move(span)) {}
+      : TStorySpanObject(Class(), std::move(instance), std::move(document), std::move(story),
+                         std::move(span)) {}
 
  private:
   static const TAutoClass& Class() {
@@ -268,16 +268,11 @@ class TInlineShapesObject : public TWordObject {
     return members;
   }
 
-  TStory& Story(const TAutoArgs& args) const {
-    TStory& story = FStory ? *FStory : FDocument->Model().Main();
-    if (!story.IsAttachedStory() || story.Document() != &FDocument->Model())
-      args.Fail("the text has been deleted");
-    return story;
-  }
-
   std::vector<TShape*> Shapes(const TAutoArgs& args) const {
-    std::vector<TShape*> shapes = InlineShapesIn(Story(args));
-    if (FSpan) {
+    std::vector<TShape*> shapes =
+        FSpan ? ShapesBetween(Story(args), FSpan->first, FSpan->second, true)
+              : InlineShapesIn(Story(args));
+    if (FSpan && !shapes.empty()) {
       const size_t start = AbsolutePosition(FSpan->first);
       const size_t end = AbsolutePosition(FSpan->second);
       std::erase_if(shapes, [&](const TShape* shape) {
@@ -296,7 +291,7 @@ class TInlineShapesObject : public TWordObject {
     if (index < 1 || index > static_cast<int64_t>(shapes.size()))
       args.Fail("the collection has no item " + std::to_string(index));
     return DispatchPtr(std::make_shared<TInlineShapeObject>(
-        FInstance, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
+        FInstance, FDocument, TCountedPtr<TShape>(shapes[static_cast<size_t>(index - 1)])));
   }
 
   // AddPicture(FileName, LinkToFile, SaveWithDocument, Range): the picture is embedded
@@ -341,14 +336,23 @@ class TInlineShapesObject : public TWordObject {
                         AnchorWithin(*place.Story, PositionOf(shape)));
     }
     return DispatchPtr(
-        std::make_shared<TInlineShapeObject>(FInstance, FDocument, shape.shared_from_this()));
+        std::make_shared<TInlineShapeObject>(FInstance, FDocument, TCountedPtr<TShape>(&shape)));
   }
-
-  TNodePtr<TStory> FStory;
-  std::optional<std::pair<TAnchor, TAnchor>> FSpan;
 };
 
 }  // namespace
+
+std::vector<TShape*> ShapesBetween(const TStory& story, const TAnchor& start, const TAnchor& end,
+                                   bool inlines) {
+  std::vector<TShape*> shapes;
+  for (const TNodePtr<TParagraph>& paragraph : ParagraphsBetween(story, start, end)) {
+    for (const TInline& item : paragraph->Items()) {
+      if (item.Shape() && item.Shape()->IsInline() == inlines)
+        shapes.push_back(item.Shape().get());
+    }
+  }
+  return shapes;
+}
 
 DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                                   std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "merivo/host/AutoObject.h"
 #include "wordproc/automation/Instance.h"
@@ -17,11 +18,16 @@ DispatchPtr NewInlineShapesObject(std::shared_ptr<TWordInstance> instance,
                                   TNodePtr<TStory> story = nullptr,
                                   std::optional<std::pair<TAnchor, TAnchor>> span = std::nullopt);
 
+// The shapes that stand in the paragraphs a span touches (inline ones or floating ones),
+// in order: found by walking those paragraphs alone.
+std::vector<TShape*> ShapesBetween(const TStory& story, const TAnchor& start, const TAnchor& end,
+                                   bool inlines);
+
 // What a picture member works on: the shape, checked to be still in the document.
 struct TPictureTarget {
   std::shared_ptr<TWordInstance> Instance;
   std::shared_ptr<TOpenDocument> Document;
-  std::shared_ptr<TShape> Shape;
+  TCountedPtr<TShape> Shape;
 };
 
 // Defines the members that a Shape and an InlineShape share for pictures: Width and

@@ -2,11 +2,14 @@
 
 #include "wordproc/automation/StoryTypes.h"
 #include "wordproc/automation/WordObject.h"
+#include "wordproc/edit/Fragment.h"
 
 namespace merivo::wordproc {
 
 // A range of a story: a whole story (Document.Content, a header's Range, a story of
-// StoryRanges), which follows every edit, or a span taken from the selection.
+// StoryRanges), which follows every edit, or a span taken from the selection or from a
+// node (a cell, row, table or paragraph). Putting content into a span (FormattedText,
+// Paste) makes the range the span of what was put there.
 class TRangeObject : public TWordObject {
  public:
   // The document's whole main story.
@@ -38,6 +41,22 @@ class TRangeObject : public TWordObject {
   OleVariant Tables(const TAutoArgs& args);
   OleVariant ShapeRange(const TAutoArgs& args);
   OleVariant InlineShapes(const TAutoArgs& args);
+  OleVariant Duplicate(const TAutoArgs& args);
+  OleVariant SetRange(const TAutoArgs& args);
+  OleVariant GetFormattedText(const TAutoArgs& args);
+  OleVariant PutFormattedText(const TAutoArgs& args);
+  OleVariant Copy(const TAutoArgs& args);
+  OleVariant Paste(const TAutoArgs& args);
+  OleVariant Paragraphs(const TAutoArgs& args);
+  OleVariant Sections(const TAutoArgs& args);
+  OleVariant Lists(const TAutoArgs& args);
+  OleVariant ListFormat(const TAutoArgs& args);
+  // The range's text replaced by a fragment's content (copies of it, or its blocks when
+  // it is given to be used up; rows as rows when asked and the range is a point at the
+  // start of a row); the range becomes their span.
+  template <class TFragmentRef>
+  void Put(const std::string& member, TFragmentRef&& fragment, bool rowsAsRows);
+  OleVariant Hyperlinks(const TAutoArgs& args);
   // How the range's story is reached.
   TStoryRef Ref(const std::string& member) const;
 
@@ -48,5 +67,10 @@ class TRangeObject : public TWordObject {
   TAnchor FStart;
   TAnchor FEnd;
 };
+
+// A span range over a node of a story: its first position to right after its last
+// character.
+DispatchPtr NewNodeRange(std::shared_ptr<TWordInstance> instance,
+                         std::shared_ptr<TOpenDocument> document, const TNode& node);
 
 }  // namespace merivo::wordproc

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "framework/Clipboard.h"
+#include "wordproc/automation/HyperlinkObjects.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/automation/PictureObjects.h"
 #include "wordproc/automation/RangeObject.h"
@@ -95,6 +96,7 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Font", 0, 0, Bind(&TSelectionObject::GetFont));
       c.DefineGet("Cells", 0, 0, Bind(&TSelectionObject::GetCells));
       c.DefineGet("InlineShapes", 0, 0, Bind(&TSelectionObject::GetInlineShapes));
+      c.DefineGet("Hyperlinks", 0, 0, Bind(&TSelectionObject::GetHyperlinks));
       c.DefineGet("Text", 0, 0, Bind(&TSelectionObject::GetText));
       c.DefinePut("Text", 0, Bind(&TSelectionObject::PutText));
       c.DefineGet("Start", 0, 0, Bind(&TSelectionObject::GetStart));
@@ -111,6 +113,7 @@ class TSelectionObject : public TWordObject {
       c.DefineGet("Delete", 0, 2, Bind(&TSelectionObject::Delete));
       c.DefineGet("Information", 1, 1, Bind(&TSelectionObject::Information));
       c.DefineGet("InsertRows", 0, 1, Bind(&TSelectionObject::InsertRows));
+      c.DefineGet("InsertFile", 1, 5, Bind(&TSelectionObject::InsertFile));
       c.DefineGet("Tables", 0, 0, Bind(&TSelectionObject::GetTables));
       return c;
     }();
@@ -177,6 +180,12 @@ class TSelectionObject : public TWordObject {
     const TSelectionState& state = State();
     return NewInlineShapesObject(FInstance, FDocument, state.Story,
                                  std::pair{state.Start, state.End});
+  }
+
+  OleVariant GetHyperlinks(const TAutoArgs&) {
+    const TSelectionState& state = State();
+    return NewHyperlinksObject(FInstance, FDocument, state.Story,
+                               std::pair{state.Start, state.End});
   }
 
   // The tables of the selection's story that the selection touches.
@@ -406,6 +415,37 @@ class TSelectionObject : public TWordObject {
     TRow& first = InsertRowsAbove(*row, static_cast<size_t>(count));
     FDocument->Changed();
     FDocument->Select(StartOf(first), EndOf(*row->Prev()));
+    return {};
+  }
+
+  // InsertFile(FileName, Range, ConfirmConversions, Link, Attachment): the file's
+  // content (an HTML file) in place of the selection, in the formatting of its first
+  // character and of its paragraph; blocks split the paragraph there and take the place
+  // of a paragraph that held nothing else. The insertion point goes after them. A part of the file
+  // (Range), a link to it or an attachment are not supported.
+  OleVariant InsertFile(const TAutoArgs& args) {
+    if (!args.StrOr(1, "").empty())
+      args.Unsupported(1);
+    if (args.BoolOr(3, false))
+      args.Unsupported(3);
+    if (args.BoolOr(4, false))
+      args.Unsupported(4);
+    TSelectionState& state = State();
+    const TAnchor start = InsertionPoint(Normalized(state.Start));
+    const TParagraph& paragraph = *start.Paragraph();
+    TInsertionPlace place;
+    place.RunFormat = IsCollapsed(state) || start.Offset >= paragraph.TextLength()
+                          ? FormatForInsert(paragraph, start.Offset)
+                          : FormatOfCharacter(paragraph, start.Offset);
+    place.ParagraphProps = paragraph.SharedPropsXml();
+    place.WidthTwips = AvailableWidthTwips(start);
+    const std::shared_ptr<TFragment> fragment =
+        FInstance->Files(ObjectName(), "InsertFile")
+            .ReadInsertion(FInstance->ResolvePath(args.Str(0)), FDocument->Model(), place);
+    const TAnchor point = IsCollapsed(state) ? state.Start : DeleteSpan(state.Start, state.End);
+    const TAnchor end = InsertFileFragment(point, *fragment);
+    FDocument->Changed();
+    FDocument->Collapse(end);
     return {};
   }
 

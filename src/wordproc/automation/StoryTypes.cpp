@@ -53,7 +53,7 @@ TStoryKind NotesKind(int64_t type) {
 // The header or footer of a type from section `from` on that no earlier section shows.
 std::optional<TStoryRef> HeaderFooterFrom(const TDocument& document, int64_t type, size_t from) {
   const THeaderFooterStory& kind = *HeaderFooterStory(type);
-  const auto sections = SectionPropsOf(document);
+  const auto& sections = SectionPropsOf(document);
   for (size_t i = from; i < sections.size(); ++i) {
     TStory* story = HeaderFooterOf(document, sections, i, kind.Footer, kind.Type);
     if (!story)
@@ -128,7 +128,7 @@ TStoryRef RefOfStory(const TDocument& document, TNodePtr<TStory> story) {
       break;
   }
   const bool footer = story->Kind() == TStoryKind::Footer;
-  const auto sections = SectionPropsOf(document);
+  const auto& sections = SectionPropsOf(document);
   for (size_t i = 0; i < sections.size(); ++i) {
     for (THeaderFooterType type :
          {THeaderFooterType::Primary, THeaderFooterType::FirstPage, THeaderFooterType::EvenPages}) {

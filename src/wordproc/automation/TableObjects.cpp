@@ -49,10 +49,19 @@ class TCellObject : public TWordObject {
     static const TAutoClass members = [] {
       TAutoClass c("Cell");
       c.DefineGet("Select", 0, 0, Bind(&TCellObject::Select));
+      c.DefineGet("Range", 0, 0, Bind(&TCellObject::Range));
+      c.DefineGet("Row", 0, 0, Bind(&TCellObject::Row));
       return c;
     }();
     return members;
   }
+
+  OleVariant Range(const TAutoArgs& args) {
+    CheckNode(args, *FCell, *FDocument, "cell");
+    return NewNodeRange(FInstance, FDocument, *FCell);
+  }
+
+  OleVariant Row(const TAutoArgs& args);
 
   OleVariant Select(const TAutoArgs& args) {
     CheckNode(args, *FCell, *FDocument, "cell");
@@ -154,9 +163,15 @@ class TRowObject : public TWordObject {
       TAutoClass c("Row");
       c.DefineGet("Cells", 0, 0, Bind(&TRowObject::Cells));
       c.DefineGet("Select", 0, 0, Bind(&TRowObject::Select));
+      c.DefineGet("Range", 0, 0, Bind(&TRowObject::Range));
       return c;
     }();
     return members;
+  }
+
+  OleVariant Range(const TAutoArgs& args) {
+    CheckNode(args, *FRow, *FDocument, "row");
+    return NewNodeRange(FInstance, FDocument, *FRow);
   }
 
   OleVariant Cells(const TAutoArgs& args) {
@@ -175,6 +190,11 @@ class TRowObject : public TWordObject {
   TNodePtr<TRow> FRow;
   DispatchPtr FCells;  // the row's cells, read from the row when called
 };
+
+OleVariant TCellObject::Row(const TAutoArgs& args) {
+  CheckNode(args, *FCell, *FDocument, "cell");
+  return DispatchPtr(std::make_shared<TRowObject>(FInstance, FDocument, SharedOf(*FCell->Row())));
+}
 
 class TRowsObject : public TWordObject {
  public:
@@ -325,9 +345,15 @@ class TTableObject : public TWordObject {
       c.DefineGet("Columns", 0, 0, Bind(&TTableObject::Columns));
       c.DefineGet("Rows", 0, 0, Bind(&TTableObject::Rows));
       c.DefineGet("Select", 0, 0, Bind(&TTableObject::Select));
+      c.DefineGet("Range", 0, 0, Bind(&TTableObject::Range));
       return c;
     }();
     return members;
+  }
+
+  OleVariant Range(const TAutoArgs& args) {
+    CheckNode(args, *FTable, *FDocument, "table");
+    return NewNodeRange(FInstance, FDocument, *FTable);
   }
 
   // The table's columns and rows, the same objects every time (they read the table when
@@ -490,13 +516,18 @@ std::vector<TNodePtr<TTable>> TablesTouched(const TAnchor& start, const TAnchor&
     tables.push_back(SharedOf(*table));
     return tables;
   }
-  const size_t from = AbsolutePosition(start);
-  const size_t to = AbsolutePosition(end);
-  for (TTable* table : TopLevelTables(*story)) {
-    const size_t at = story->BlockStart(*table);
-    // A collapsed span touches the table it stands in.
-    if (at < std::max(to, from + 1) && at + table->Length() > from)
+  // The blocks from the one holding the start to the one holding the last character (a
+  // collapsed span touches the block it stands in).
+  const TAnchor first = Normalized(start);
+  TBlock* block = TopLevelBlock(*first.Leaf);
+  const TBlock* last = TopLevelBlock(*end.Leaf);
+  if (last != block && PositionWithin(*last, end) == 0)
+    last = last->Prev();
+  for (; block; block = block->Next()) {
+    if (TTable* table = block->AsTable())
       tables.push_back(SharedOf(*table));
+    if (block == last)
+      break;
   }
   return tables;
 }

@@ -12,4 +12,11 @@ void TWordObject::CheckUsable(const TDispName& member) const {
   }
 }
 
+TStory& TStorySpanObject::Story(const TAutoArgs& args) const {
+  TStory& story = FStory ? *FStory : FDocument->Model().Main();
+  if (!story.IsAttachedStory() || story.Document() != &FDocument->Model())
+    args.Fail("the text has been deleted");
+  return story;
+}
+
 }  // namespace merivo::wordproc

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "merivo/host/AutoObject.h"
 #include "wordproc/automation/Instance.h"
@@ -20,6 +22,24 @@ class TWordObject : public TAutoObject {
 
   std::shared_ptr<TWordInstance> FInstance;
   std::shared_ptr<TOpenDocument> FDocument;
+};
+
+// Base of the collections of a story, or of a span of one (InlineShapes, Hyperlinks): the
+// main story when none is given.
+class TStorySpanObject : public TWordObject {
+ protected:
+  TStorySpanObject(const TAutoClass& memberClass, std::shared_ptr<TWordInstance> instance,
+                   std::shared_ptr<TOpenDocument> document, TNodePtr<TStory> story,
+                   std::optional<std::pair<TAnchor, TAnchor>> span)
+      : TWordObject(memberClass, std::move(instance), std::move(document)),
+        FStory(std::move(story)),
+        FSpan(std::move(span)) {}
+
+  // The story, checked to be still in the document.
+  TStory& Story(const TAutoArgs& args) const;
+
+  TNodePtr<TStory> FStory;
+  std::optional<std::pair<TAnchor, TAnchor>> FSpan;
 };
 
 // A member handler calling a method of the object's class.

@@ -10,6 +10,7 @@
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/FileError.h"
 #include "wordproc/docx/FileFormat.h"
+#include "wordproc/docx/HtmlReader.h"
 #include "wordproc/docx/LinkedFiles.h"
 #include "wordproc/docx/Office.h"
 #include "wordproc/model/Document.h"
@@ -89,6 +90,14 @@ void TDocxFiles::Show(const TDocument& document) {
   const std::string file = folder + "/Document.docx";
   WriteFileAtomically(file, [&](const TByteSink& write) { WriteDocx(document, file, write); });
   ShowInViewer(file);
+}
+
+std::shared_ptr<TFragment> TDocxFiles::ReadInsertion(const std::string& path, TDocument& into,
+                                                     const TInsertionPlace& place) {
+  const std::string extension = LowerExtension(path);
+  if (extension != ".html" && extension != ".htm")
+    FailRead(path, "only HTML files (.html, .htm) can be inserted");
+  return ReadHtmlFragment(ReadWholeFile(path), into, place);
 }
 
 void RegisterDocxWordApplication() {

@@ -18,8 +18,10 @@
 #include "wordproc/docx/ShapeXml.h"
 #include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/Zip.h"
+#include "wordproc/edit/Hyperlinks.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Notes.h"
+#include "wordproc/model/XmlTags.h"
 
 namespace merivo::wordproc {
 
@@ -202,7 +204,8 @@ void EndTable(TTable& table, const TTableRead& read) {
 
 class TReader {
  public:
-  explicit TReader(const std::string& fileName) : FFileName(fileName) {}
+  TReader(const std::string& fileName, const TLinkTargets& links)
+      : FFileName(fileName), FLinks(links) {}
 
   void ReadBlocks(pugi::xml_node parent, TBlockContainer& container);
   // Reads a table of the body that is read a few of its children at a time: tbl holds the
@@ -284,6 +287,7 @@ class TReader {
   };
 
   const std::string& FFileName;
+  const TLinkTargets& FLinks;
   int FDepth = 0;
   TPendingRun FRun;
   std::vector<TPendingMark> FPendingMarks;
@@ -422,6 +426,11 @@ void TReader::ReadInline(const pugi::xml_node& node, TParagraph& paragraph) {
     AbandonFieldCode(paragraph);
     const bool field = Is(node, "w:fldSimple");
     std::string start = StartTag(node);
+    if (Is(node, "w:hyperlink")) {
+      const auto target = FLinks.find(node.attribute("r:id").value());
+      if (target != FLinks.end())
+        start = WithAttribute(start, kLinkAddress, target->second);
+    }
     std::string end = EndTag(node);
     pugi::xml_node content = node;
     if (Is(node, "w:sdt")) {
@@ -761,14 +770,26 @@ std::string MainPartOf(const TOpcPackage& parts) {
 
 }  // namespace
 
-void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName) {
-  TReader reader(fileName);
+TLinkTargets LinkTargets(const TOpcPackage& parts, const std::string& part) {
+  TLinkTargets links;
+  constexpr std::string_view kHyperlink = "/hyperlink";
+  for (const TRelationship& relationship : parts.Relationships(part)) {
+    if (std::string_view(relationship.Type).ends_with(kHyperlink))
+      links.emplace(relationship.Id, relationship.Target);
+  }
+  return links;
+}
+
+void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName,
+                 const TLinkTargets& links) {
+  TReader reader(fileName, links);
   reader.ReadBlocks(parent, container);
   reader.PlaceLeftoverMarks(container);
 }
 
-void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName) {
-  TReader reader(fileName);
+void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName,
+               const TLinkTargets& links) {
+  TReader reader(fileName, links);
   const TBlock* before = notes.Last();
   reader.AddPendingMark(kEntryStart + StartTag(entry));
   reader.ReadBlocks(entry, notes);
@@ -779,15 +800,17 @@ void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName)
 }
 
 struct TBodyReader::TImpl {
-  TImpl(const std::string& fileName, TStory& main) : Reader(fileName), Main(main) {}
+  TImpl(const std::string& fileName, TStory& main, TLinkTargets links)
+      : Links(std::move(links)), Reader(fileName, Links), Main(main) {}
+  TLinkTargets Links;
   TReader Reader;
   TStory& Main;
   TTable* Table = nullptr;  // the table being read
   TTableRead Read;
 };
 
-TBodyReader::TBodyReader(const std::string& fileName, TStory& main)
-    : FImpl(std::make_unique<TImpl>(fileName, main)) {}
+TBodyReader::TBodyReader(const std::string& fileName, TStory& main, TLinkTargets links)
+    : FImpl(std::make_unique<TImpl>(fileName, main, std::move(links))) {}
 
 TBodyReader::~TBodyReader() = default;
 

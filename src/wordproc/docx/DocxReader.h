@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+
+#include "wordproc/docx/OpcPackage.h"
 
 namespace merivo::wordproc {
 
@@ -19,14 +22,21 @@ void ReadDocx(const std::string& bytes, const std::string& fileName, TDocument& 
 // parts the document only carries along are copied from it when the document is saved.
 void ReadDocxFile(const std::string& path, const std::string& fileName, TDocument& document);
 
+// The targets of a part's hyperlink relationships by their ids: the start of a hyperlink
+// read from the part carries the target it names (see wordproc/edit/Hyperlinks.h).
+using TLinkTargets = std::map<std::string, std::string>;
+TLinkTargets LinkTargets(const TOpcPackage& parts, const std::string& part);
+
 // Reads the blocks of an element (a header, a footer) into a container, with the marks
 // that stand after its last paragraph. What is read leaves the element.
-void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName);
+void ReadContent(pugi::xml_node parent, TBlockContainer& container, const std::string& fileName,
+                 const TLinkTargets& links);
 
 // Reads one entry of a notes part (a w:footnote, w:endnote or w:comment) at the end of a
 // notes story: its blocks, the first paragraph beginning with the entry's start mark (a
 // paragraph is made for it when the entry has none). What is read leaves the element.
-void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName);
+void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName,
+               const TLinkTargets& links);
 
 // Reads the body of a main part into its story a piece at a time, so that a long body is
 // never parsed whole: elements of the body (Blocks), and the children of a table of the
@@ -34,7 +44,7 @@ void ReadEntry(pugi::xml_node entry, TStory& notes, const std::string& fileName)
 // is read leaves the element.
 class TBodyReader {
  public:
-  TBodyReader(const std::string& fileName, TStory& main);
+  TBodyReader(const std::string& fileName, TStory& main, TLinkTargets links);
   ~TBodyReader();
   TBodyReader(const TBodyReader&) = delete;
   TBodyReader& operator=(const TBodyReader&) = delete;

@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "wordproc/docx/AddedParts.h"
 #include "wordproc/docx/BlockMarks.h"
+#include "wordproc/docx/DefinitionsXml.h"
 #include "wordproc/docx/Deflate.h"
 #include "wordproc/docx/Package.h"
 #include "wordproc/docx/PictureXml.h"
@@ -20,6 +22,7 @@
 #include "wordproc/docx/StoryParts.h"
 #include "wordproc/docx/XmlText.h"
 #include "wordproc/docx/Zip.h"
+#include "wordproc/edit/Hyperlinks.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Notes.h"
 
@@ -176,6 +179,9 @@ class TWriter {
   // `open`, and notes what it leaves open; otherwise (its counterpart went with deleted
   // text) writes nothing.
   void Balanced(std::string_view xml, std::vector<std::string>& open);
+  // A hyperlink's start as the file holds it: with the relationship it was read with, or
+  // with one made for the address given to it in this layer.
+  std::string LinkStart(const std::string& xml);
   static void CloseAll(std::string& out, std::vector<std::string>& open);
   // The paragraph's start tag, with its identifiers the first time they are written.
   void ParagraphStart(const TParagraph& paragraph);
@@ -328,8 +334,10 @@ void TWriter::Paragraph(const TParagraph& paragraph) {
         Balanced(item.Xml(), FOpen);
         break;
       case TInlineKind::Mark:
-        if (!StartsWith(item.Xml(), kBlockBefore) && !StartsWith(item.Xml(), kBlockAfter) &&
-            !IsEntryStart(item)) {
+        if (IsLinkStart(item)) {
+          Balanced(LinkStart(item.Xml()), FOpen);
+        } else if (!StartsWith(item.Xml(), kBlockBefore) && !StartsWith(item.Xml(), kBlockAfter) &&
+                   !IsEntryStart(item)) {
           Balanced(item.Xml(), FOpen);
         }
         break;
@@ -420,6 +428,14 @@ void TWriter::Balanced(std::string_view xml, std::vector<std::string>& open) {
   open.resize(open.size() - balance.Closes.size());
   open.insert(open.end(), balance.Opens.begin(), balance.Opens.end());
   FOut += xml;
+}
+
+std::string TWriter::LinkStart(const std::string& xml) {
+  std::string written = WithAttribute(xml, kLinkAddress, "");
+  const std::string address = LinkAddress(xml);
+  if (!address.empty() && FMedia && written.find(" r:id=\"") == std::string::npos)
+    written = WithAttribute(written, "r:id", FMedia->LinkId(FPart, address));
+  return written;
 }
 
 void TWriter::Shape(const TShape& shape) {
@@ -607,9 +623,13 @@ void WriteDocx(const TDocument& document, const std::string& fileName, const TBy
   const TZipEntry main = deflater.Finish(package->MainPart());
 
   std::vector<TZipEntry> changed = ChangedOtherParts(document, package->Parts(), fileName, media);
+  TAddedParts added(document, package->Parts(), package->MainPart(), fileName);
+  added.WriteStories(media, changed);
+  AddDefinitionParts(document, *package, media);
   for (TZipEntry& entry : media.Entries()) {
     changed.push_back(std::move(entry));
   }
+  added.Finish(changed);
   std::vector<const TZipEntry*> entries;
   std::vector<bool> placed(changed.size(), false);
   bool written = false;

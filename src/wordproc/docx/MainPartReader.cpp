@@ -72,11 +72,12 @@ pugi::xml_encoding EncodingOf(const std::string& start) {
 
 class TMainPartReader {
  public:
-  TMainPartReader(const std::string& mainPart, const std::string& fileName, TDocument& document)
+  TMainPartReader(const std::string& mainPart, const std::string& fileName, TDocument& document,
+                  TLinkTargets links)
       : FMainPart(mainPart),
         FFileName(fileName),
         FDocument(document),
-        FBody(fileName, document.Main()),
+        FBody(fileName, document.Main(), std::move(links)),
         FPieces([this](const TBodyPiece& piece) { Read(piece); }) {}
 
   void Add(const char* data, size_t size);
@@ -215,7 +216,7 @@ uint32_t TMainPartReader::FinishWhole(pugi::xml_document& frame) {
 
 uint32_t ReadMainPart(TOpcPackage& parts, const std::string& mainPart, const std::string& fileName,
                       TDocument& document, pugi::xml_document& frame) {
-  TMainPartReader reader(mainPart, fileName, document);
+  TMainPartReader reader(mainPart, fileName, document, LinkTargets(parts, mainPart));
   parts.ReleaseInPieces(mainPart,
                         [&reader](const char* data, size_t size) { reader.Add(data, size); });
   return reader.Finish(frame);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kImageRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr const char* kHyperlinkRelationship =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 constexpr const char* kRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
@@ -232,7 +234,8 @@ TMediaParts::TMediaParts(const TOpcPackage& package, uint32_t drawingIds)
 std::string TMediaParts::PictureRunXml(const TShape& shape, const std::string& part) {
   const TPicture& picture = *shape.Picture();
   const std::string relationshipId =
-      picture.Media ? RelationshipId(part, PartOf(picture.Media)) : std::string();
+      picture.Media ? RelationshipId(part, kImageRelationship, PartOf(picture.Media), false)
+                    : std::string();
   if (shape.AnchorXml().empty())
     return NewInlineXml(picture, relationshipId, ++FDrawingIds);
   return ChangedXml(shape.AnchorXml(), picture, relationshipId);
@@ -258,24 +261,47 @@ const std::string& TMediaParts::PartOf(const std::shared_ptr<const TMedia>& medi
   return FStored.back().Part;
 }
 
-std::string TMediaParts::RelationshipId(const std::string& part, const std::string& mediaPart) {
+void TMediaParts::AddCopiedPart(const std::string& part, const std::string& from) {
+  FCopiedFrom[part] = from;
+  FRelationships[part];
+}
+
+const std::string& TMediaParts::RelationshipSource(const std::string& part) const {
+  const auto copied = FCopiedFrom.find(part);
+  return copied == FCopiedFrom.end() ? part : copied->second;
+}
+
+std::string TMediaParts::LinkId(const std::string& part, const std::string& address) {
+  return RelationshipId(part, kHyperlinkRelationship, address, true);
+}
+
+void TMediaParts::PutPart(const std::string& name, std::string bytes,
+                          const std::string& contentType, const std::string& from,
+                          const std::string& relationshipType) {
+  if (!FPackage.Has(name))
+    RelationshipId(from, relationshipType, name, false);
+  FPut.push_back({name, std::move(bytes), FPackage.Has(name) ? std::string() : contentType});
+}
+
+std::string TMediaParts::RelationshipId(const std::string& part, const std::string& type,
+                                        const std::string& target, bool external) {
   auto& made = FRelationships[part];
-  for (const auto& [id, target] : made) {
-    if (target == mediaPart)
-      return id;
+  for (const TRelationship& relationship : made) {
+    if (relationship.Target == target && relationship.Type == type)
+      return relationship.Id;
   }
   std::set<std::string> taken;
-  for (const TRelationship& relationship : FPackage.Relationships(part))
+  for (const TRelationship& relationship : FPackage.Relationships(RelationshipSource(part)))
     taken.insert(relationship.Id);
-  for (const auto& [madeId, target] : made)
-    taken.insert(madeId);
+  for (const TRelationship& relationship : made)
+    taken.insert(relationship.Id);
   std::string id;
   for (size_t n = made.size() + 1;; ++n) {
     id = "rIdMerivo" + std::to_string(n);
     if (!taken.count(id))
       break;
   }
-  made.emplace_back(id, mediaPart);
+  made.push_back({id, type, target, external});
   return id;
 }
 
@@ -283,29 +309,39 @@ std::vector<TZipEntry> TMediaParts::Entries() const {
   std::vector<TZipEntry> entries;
   for (const TStored& stored : FStored)
     entries.push_back({stored.Part, stored.Media->Bytes});
+  for (const TPut& put : FPut)
+    entries.push_back({put.Name, put.Bytes});
 
   for (const auto& [part, made] : FRelationships) {
     const std::string relsPart = TOpcPackage::RelationshipsPart(part);
+    const std::string readPart = TOpcPackage::RelationshipsPart(RelationshipSource(part));
     pugi::xml_document rels;
-    if (FPackage.Has(relsPart)) {
-      LoadXml(rels, FPackage.Data(relsPart), "the document", relsPart);
+    if (FPackage.Has(readPart)) {
+      LoadXml(rels, FPackage.Data(readPart), "the document", readPart);
+    } else if (made.empty()) {
+      continue;
     } else {
       rels.append_child("Relationships").append_attribute("xmlns") = kRelationshipsNs;
     }
-    for (const auto& [id, mediaPart] : made) {
+    for (const TRelationship& added : made) {
       pugi::xml_node relationship = rels.document_element().append_child("Relationship");
-      relationship.append_attribute("Id") = id.c_str();
-      relationship.append_attribute("Type") = kImageRelationship;
+      relationship.append_attribute("Id") = added.Id.c_str();
+      relationship.append_attribute("Type") = added.Type.c_str();
       const std::string folder = FolderOf(part);
-      const std::string target = mediaPart.compare(0, folder.size(), folder) == 0
-                                     ? mediaPart.substr(folder.size())
-                                     : "/" + mediaPart;
+      const std::string target = added.External ? added.Target
+                                 : added.Target.compare(0, folder.size(), folder) == 0
+                                     ? added.Target.substr(folder.size())
+                                     : "/" + added.Target;
       relationship.append_attribute("Target") = target.c_str();
+      if (added.External)
+        relationship.append_attribute("TargetMode") = "External";
     }
     entries.push_back({relsPart, DocumentXml(rels)});
   }
 
-  if (!FStored.empty()) {
+  const bool newTypes = std::any_of(FPut.begin(), FPut.end(),
+                                    [](const TPut& put) { return !put.ContentType.empty(); });
+  if (!FStored.empty() || newTypes) {
     pugi::xml_document types;
     LoadXml(types, FPackage.Data(TOpcPackage::kContentTypesPart), "the document",
             TOpcPackage::kContentTypesPart);
@@ -320,6 +356,13 @@ std::vector<TZipEntry> TMediaParts::Entries() const {
       pugi::xml_node node = root.prepend_child("Default");
       node.append_attribute("Extension") = extension.c_str();
       node.append_attribute("ContentType") = stored.Media->Info.ContentType();
+    }
+    for (const TPut& put : FPut) {
+      if (put.ContentType.empty())
+        continue;
+      pugi::xml_node node = root.append_child("Override");
+      node.append_attribute("PartName") = ("/" + put.Name).c_str();
+      node.append_attribute("ContentType") = put.ContentType.c_str();
     }
     entries.push_back({TOpcPackage::kContentTypesPart, DocumentXml(types)});
   }

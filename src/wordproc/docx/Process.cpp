@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,14 @@ bool Spawn(const std::vector<std::string>& argv, TChild& child) {
   return true;
 }
 
+// What the program of a guard reads and writes: its standard input (-1: /dev/null), its
+// standard output and its standard error (-1: where the output goes).
+struct TChildFiles {
+  int Input = -1;
+  int Output = -1;
+  int Error = -1;
+};
+
 // In a guard: the process group of the program it runs, once it runs.
 volatile sig_atomic_t gGuardedGroup = 0;
 // How long a guard waits, once told to stop, for its program's processes to be gone.
@@ -121,15 +130,17 @@ void DefaultSignals() {
 // this process ends, however it ends (PR_SET_PDEATHSIG), or when this process asks it with
 // SIGTERM, it kills that group; it ends once every process of the program is gone (or
 // kGuardGraceSeconds after it was asked), with the program's status.
-[[noreturn]] void RunGuard(const char* file, char* const* argv, char* const* envp, int output,
-                           pid_t parent) {
+[[noreturn]] void RunGuard(const char* file, char* const* argv, char* const* envp,
+                           const TChildFiles& files, pid_t parent) {
   setpgid(0, 0);
-  if (output < 3)
-    output = fcntl(output, F_DUPFD, 3);
-  const int input = open("/dev/null", O_RDONLY);
+  // Out of the way of the three it sets.
+  const auto above = [](int fd) { return fd >= 0 && fd < 3 ? fcntl(fd, F_DUPFD, 3) : fd; };
+  const int output = above(files.Output);
+  const int error = files.Error >= 0 ? above(files.Error) : output;
+  const int input = files.Input >= 0 ? above(files.Input) : open("/dev/null", O_RDONLY);
   dup2(input, 0);
   dup2(output, 1);
-  dup2(output, 2);
+  dup2(error, 2);
   // Every other file of this process stays with it: a pipe of another run kept open
   // here would never reach its end.
   if (close_range(3, ~0U, 0) != 0) {
@@ -191,16 +202,14 @@ void DefaultSignals() {
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
-// Starts the program under a guard, tracked so that a signal handler can stop it; the
-// stopping signals are held off until it is tracked.
-bool SpawnGuarded(const std::vector<std::string>& argv, TChild& child,
-                  const std::vector<std::string>& environment) {
+// Starts the program under a guard with the given files, tracked so that a signal handler
+// can stop it; the stopping signals are held off until it is tracked. The guard's id, or
+// -1 when it cannot start.
+pid_t SpawnGuardedWith(const std::vector<std::string>& argv, const TChildFiles& files,
+                       const std::vector<std::string>& environment) {
   const std::string file = ProgramFile(argv[0]);
   if (file.empty())
-    return false;
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0)
-    return false;
+    return -1;
   const std::vector<std::string> variables = EnvironmentWith(environment);
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> env = Pointers(variables);
@@ -213,10 +222,20 @@ bool SpawnGuarded(const std::vector<std::string>& argv, TChild& child,
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0)
-    RunGuard(file.c_str(), args.data(), env.data(), pipeFds[1], parent);
+    RunGuard(file.c_str(), args.data(), env.data(), files, parent);
   if (pid > 0)
     AddChildGroup(pid);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return pid;
+}
+
+// The same with the program's output and error into a pipe, whose read end child gets.
+bool SpawnGuarded(const std::vector<std::string>& argv, TChild& child,
+                  const std::vector<std::string>& environment) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    return false;
+  const pid_t pid = SpawnGuardedWith(argv, {-1, pipeFds[1], -1}, environment);
   close(pipeFds[1]);
   if (pid < 0) {
     close(pipeFds[0]);
@@ -313,6 +332,46 @@ bool LaunchProcess(const std::vector<std::string>& argv, std::string& output) {
   }
   close(child.Output);
   return WaitFor(child.Pid) == 0;
+}
+
+bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
+                  TStartedProcess& process, const TProcessOptions& options) {
+  // The input is a socket, so that a write to a program that is gone fails (send with
+  // MSG_NOSIGNAL) instead of raising SIGPIPE.
+  int input[2];
+  int output[2];
+  if (argv.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+    return false;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return false;
+  }
+  const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const pid_t pid = SpawnGuardedWith(argv, {input[0], output[1], error}, options.Environment);
+  close(input[0]);
+  close(output[1]);
+  if (error >= 0)
+    close(error);
+  if (pid < 0) {
+    close(input[1]);
+    close(output[0]);
+    return false;
+  }
+  process = {pid, input[1], output[0]};
+  return true;
+}
+
+void EndProcess(TStartedProcess& process) {
+  if (process.Pid <= 0)
+    return;
+  // The guard kills the program's group and ends once all of it is gone.
+  kill(process.Pid, SIGTERM);
+  WaitFor(process.Pid);
+  RemoveChildGroup(process.Pid);
+  close(process.Input);
+  close(process.Output);
+  process = {};
 }
 
 }  // namespace merivo::wordproc

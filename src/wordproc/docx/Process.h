@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -31,5 +33,26 @@ bool RunProcess(const std::vector<std::string>& argv, TProcessResult& result,
 // Starts a program that may go on running (a viewer). True when it is still running after
 // a moment or has ended successfully; its output then goes to output.
 bool LaunchProcess(const std::vector<std::string>& argv, std::string& output);
+
+// A program kept running beside this process (a LibreOffice at the ready), spoken to
+// through its standard input and output.
+struct TStartedProcess {
+  pid_t Pid = -1;   // the guard that runs it (see RunProcess)
+  int Input = -1;   // its standard input, a socket: written with send(MSG_NOSIGNAL)
+  int Output = -1;  // read end of its standard output
+};
+
+// Starts a program (looked up on PATH) under a guard as RunProcess does, and returns at
+// once; its standard error goes to errorFile. All it starts is killed when it ends, when
+// EndProcess or StopChildren runs and when this process ends, however it ends: the
+// guard takes the end of the calling thread for that of the process (PR_SET_PDEATHSIG),
+// so it must be started from a thread that lives as long as it should. False when it
+// cannot be started.
+bool StartProcess(const std::vector<std::string>& argv, const std::string& errorFile,
+                  TStartedProcess& process, const TProcessOptions& options = {});
+
+// Kills the program with all it started, waits until all of it is gone and closes its
+// pipes.
+void EndProcess(TStartedProcess& process);
 
 }  // namespace merivo::wordproc

@@ -1,6 +1,7 @@
 #include "wordproc/docx/RunProps.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "wordproc/docx/SafeXml.h"
 
@@ -21,6 +22,56 @@ bool IsOn(const pugi::xml_node& toggle) {
 // Elements that the schema puts before w:b inside w:rPr.
 bool ComesBeforeBold(const pugi::xml_node& node) {
   return std::strcmp(node.name(), "w:rStyle") == 0 || std::strcmp(node.name(), "w:rFonts") == 0;
+}
+
+// The children of w:rPr in the order the schema gives them.
+constexpr const char* kRunPropsOrder[] = {"w:rStyle",
+                                          "w:rFonts",
+                                          "w:b",
+                                          "w:bCs",
+                                          "w:i",
+                                          "w:iCs",
+                                          "w:caps",
+                                          "w:smallCaps",
+                                          "w:strike",
+                                          "w:dstrike",
+                                          "w:outline",
+                                          "w:shadow",
+                                          "w:emboss",
+                                          "w:imprint",
+                                          "w:noProof",
+                                          "w:snapToGrid",
+                                          "w:vanish",
+                                          "w:webHidden",
+                                          "w:color",
+                                          "w:spacing",
+                                          "w:w",
+                                          "w:kern",
+                                          "w:position",
+                                          "w:sz",
+                                          "w:szCs",
+                                          "w:highlight",
+                                          "w:u",
+                                          "w:effect",
+                                          "w:bdr",
+                                          "w:shd",
+                                          "w:fitText",
+                                          "w:vertAlign",
+                                          "w:rtl",
+                                          "w:cs",
+                                          "w:em",
+                                          "w:lang",
+                                          "w:eastAsianLayout",
+                                          "w:specVanish",
+                                          "w:oMath",
+                                          "w:rPrChange"};
+
+size_t RankOf(const char* name) {
+  for (size_t i = 0; i < std::size(kRunPropsOrder); ++i) {
+    if (std::strcmp(kRunPropsOrder[i], name) == 0)
+      return i;
+  }
+  return std::size(kRunPropsOrder);
 }
 
 }  // namespace
@@ -77,31 +128,32 @@ std::string RunPropsWithBold(const std::string& runPropsXml, bool bold) {
   return NodeXml(props);
 }
 
-void AppendEscaped(std::string& out, const std::string& text) {
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&':
-        entity = "&amp;";
+std::string RunPropsWith(const std::string& runPropsXml, const std::vector<std::string>& elements) {
+  if (elements.empty())
+    return runPropsXml;
+  pugi::xml_document doc;
+  const std::string base = runPropsXml.empty() ? "<w:rPr/>" : runPropsXml;
+  doc.load_buffer(base.data(), base.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+  pugi::xml_node props = doc.document_element();
+  for (const std::string& xml : elements) {
+    pugi::xml_document element;
+    element.load_buffer(xml.data(), xml.size());
+    const pugi::xml_node added = element.document_element();
+    props.remove_child(added.name());
+    const size_t rank = RankOf(added.name());
+    pugi::xml_node before;
+    for (pugi::xml_node child : props.children()) {
+      if (child.type() == pugi::node_element && RankOf(child.name()) > rank) {
+        before = child;
         break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = "&quot;";
-        break;
-      default:
-        continue;
+      }
     }
-    out.append(text, start, i - start);
-    out += entity;
-    start = i + 1;
+    if (before)
+      props.insert_copy_before(added, before);
+    else
+      props.append_copy(added);
   }
-  out.append(text, start, std::string::npos);
+  return NodeXml(props);
 }
 
 }  // namespace merivo::wordproc

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 namespace merivo::wordproc {
 
@@ -13,7 +14,8 @@ bool IsBold(const std::string& runPropsXml);
 // already says so. Empty when nothing is left to say.
 std::string RunPropsWithBold(const std::string& runPropsXml, bool bold);
 
-// Text escaped for element content and for attribute values.
-void AppendEscaped(std::string& out, const std::string& text);
+// The w:rPr XML with the given elements (such as "<w:i/>") in place of those of the same
+// names, each where the schema puts it.
+std::string RunPropsWith(const std::string& runPropsXml, const std::vector<std::string>& elements);
 
 }  // namespace merivo::wordproc

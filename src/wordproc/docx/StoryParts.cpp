@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "wordproc/docx/AddedParts.h"
 #include "wordproc/docx/DocxReader.h"
 #include "wordproc/docx/DocxWriter.h"
 #include "wordproc/docx/Namespaces.h"
@@ -65,9 +66,10 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
   }
   TOtherParts& others = document.Others();
   TStory* story = nullptr;
+  const TLinkTargets links = LinkTargets(parts, part);
   if (!type.Entry) {
     story = &others.AddHeaderFooter(type.Kind);
-    ReadContent(root, *story, fileName);
+    ReadContent(root, *story, fileName, links);
     root.append_child(pugi::node_comment).set_value(kContentMarker);
   } else {
     pugi::xml_node marker;
@@ -81,14 +83,14 @@ TStory* ReadStoryPart(const TOpcPackage& parts, const std::string& part, const T
         marker = root.insert_child_before(pugi::node_comment, entry);
         marker.set_value(kContentMarker);
       }
-      ReadEntry(entry, *story, fileName);
+      ReadEntry(entry, *story, fileName, links);
       root.remove_child(entry);
     }
     if (!story) {
       return nullptr;
     }
   }
-  story->SetSource({part, DocumentXml(xml), 0});
+  story->SetSource({part, DocumentXml(xml), 0, ""});
   return story;
 }
 
@@ -125,6 +127,7 @@ void ReadOtherParts(const TOpcPackage& parts, const std::string& mainPart,
     }
   }
   ReadProperties(parts, fileName, document.Others().Properties());
+  ReadPartFacts(parts, mainPart, document);
 }
 
 void NoteStoriesAsRead(TDocument& document) {
@@ -135,23 +138,27 @@ void NoteStoriesAsRead(TDocument& document) {
   }
 }
 
+bool PutStoryContent(std::string& frameXml, const std::string& content) {
+  const std::string marker = std::string("<!--") + kContentMarker + "-->";
+  const size_t at = frameXml.rfind(marker);
+  if (at == std::string::npos)
+    return false;
+  frameXml.replace(at, marker.size(), content);
+  KeepXmlChars(frameXml);
+  return true;
+}
+
 std::vector<TZipEntry> ChangedOtherParts(const TDocument& document, const TOpcPackage& parts,
                                          const std::string& fileName, TMediaParts& media) {
   std::vector<TZipEntry> changed;
-  const std::string marker = std::string("<!--") + kContentMarker + "-->";
   for (const TStory* story : document.Others().Stories()) {
     const TStorySource& source = story->Source();
+    if (source.Part.empty())
+      continue;
     std::string content = StoryXml(document, *story, &media, source.Part);
-    if (source.Part.empty() || Digest(content) == source.Digest) {
-      continue;
-    }
     std::string xml = source.FrameXml;
-    const size_t at = xml.rfind(marker);
-    if (at == std::string::npos) {
+    if (Digest(content) == source.Digest || !PutStoryContent(xml, content))
       continue;
-    }
-    xml.replace(at, marker.size(), content);
-    KeepXmlChars(xml);
     changed.push_back({source.Part, std::move(xml)});
   }
   for (TZipEntry& entry : ChangedPropertyParts(document.Others().Properties(), parts, fileName)) {

@@ -25,6 +25,10 @@ void ReadOtherParts(const TOpcPackage& parts, const std::string& mainPart,
 // whose stories do not change are written back as they were.
 void NoteStoriesAsRead(TDocument& document);
 
+// The XML of a story's part: the XML around the content as read (TStorySource::FrameXml)
+// with the content in its place; false when the frame has no place for it.
+bool PutStoryContent(std::string& frameXml, const std::string& content);
+
 // The parts whose stories or properties have changed since they were read, written anew
 // (the images of their new pictures through media); every other part stays as the
 // package holds it.

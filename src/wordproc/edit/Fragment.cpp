@@ -2,8 +2,10 @@
 #include "wordproc/model/NodeMemory.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "wordproc/edit/TextEdit.h"
+#include "wordproc/model/Shape.h"
 
 namespace merivo::wordproc {
 
@@ -11,22 +13,24 @@ namespace {
 
 // A copy of the paragraph's content between two text offsets; with its mark when
 // withMark. Marks are kept only when the whole paragraph is copied, field and range
-// boundaries only when the copy holds their partner too.
+// boundaries only when the copy holds their partner too. Only the items the offsets touch
+// are looked at, so that copying a little of a long paragraph costs that little.
 TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, size_t to,
                                    bool withMark, const TRemoval& covered) {
-  auto copy = StaticPointerCast<TParagraph>(paragraph.Clone());
   const bool whole = from == 0 && to >= paragraph.TextLength() && withMark;
   const auto source = paragraph.Items();
   if (whole && std::all_of(source.begin(), source.end(),
                            [&](const TInline& item) { return covered.Whole(item); })) {
-    return copy;
+    return StaticPointerCast<TParagraph>(paragraph.Clone());
   }
-  if (!withMark)
-    copy->SetSectionPropsXml({});
+  auto copy = NewNode<TParagraph>();
+  copy->CopyFormatOf(paragraph);
+  if (withMark)
+    copy->SetSectionPropsXml(paragraph.SharedSectionPropsXml());
   std::vector<TInline> items;
-  size_t pos = 0;
-  for (size_t i = 0; i < source.size(); ++i) {
-    const TInline& item = copy->Items()[i];
+  size_t i = paragraph.ItemFrom(from);
+  for (size_t pos = paragraph.ItemStart(i); i < source.size() && pos <= to; ++i) {
+    const TInline& item = source[i];
     const size_t end = pos + ItemLength(item);
     if (item.Kind() == TInlineKind::Text) {
       const size_t a = std::clamp(from, pos, end);
@@ -38,8 +42,11 @@ TNodePtr<TParagraph> ClipParagraph(const TParagraph& paragraph, size_t from, siz
         items.push_back(std::move(piece));
       }
     } else if (item.Kind() == TInlineKind::Character) {
-      if (from <= pos && pos < to && covered.Whole(source[i]))
+      if (from <= pos && pos < to && covered.Whole(item))
         items.push_back(item);
+    } else if (item.Kind() == TInlineKind::Shape) {
+      if (from <= pos && pos <= to)
+        items.emplace_back(item.Shape()->Clone());
     } else if (item.Kind() == TInlineKind::Mark ? whole : from <= pos && pos <= to) {
       items.push_back(item);
     }
@@ -57,12 +64,11 @@ TNodePtr<TTable> ClipTable(const TTable& table, size_t a, size_t b) {
   copy->SetPropsXml(table.SharedPropsXml());
   copy->SetGridTwips(table.GridTwips());
   copy->SetGridWithoutWidths(table.GridWithoutWidths());
-  size_t s = 0;
-  for (const auto& row : table.Rows()) {
-    const size_t e = s + row->Length();
-    if (e > a && s < b)
-      copy->InsertRow(nullptr, row->Clone());
-    s = e;
+  // From the row holding a on, not from the table's first.
+  auto [row, s] = table.RowAt(a);
+  for (; row && s < b; row = row->Next()) {
+    copy->InsertRow(nullptr, row->Clone());
+    s += row->Length();
   }
   return copy;
 }
@@ -92,6 +98,14 @@ void CopyInContainer(const TBlock& first, size_t a, size_t b, const TRemoval& co
 
 bool IsEmptyParagraph(const TParagraph& paragraph) {
   return paragraph.Items().empty();
+}
+
+// Whether a paragraph holds nothing but empty runs: no text, no marks, no objects.
+bool HoldsNothing(const TParagraph& paragraph) {
+  const auto items = paragraph.Items();
+  return paragraph.TextLength() == 0 &&
+         std::all_of(items.begin(), items.end(),
+                     [](const TInline& item) { return item.Kind() == TInlineKind::Text; });
 }
 
 bool ContainsShapes(const TBlock& block) {
@@ -132,9 +146,14 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
     container = container->Parent();
     base = a - PositionWithin(*container, from);
   }
-  const auto& blocks = static_cast<const TBlockContainer&>(*container).Blocks();
-  if (!blocks.empty())
-    CopyInContainer(*blocks.front(), a - base, b - base, TRemoval(from, to), *fragment);
+  // From the block holding the start on, not from the container's first.
+  const TNode* holding = from.Leaf.get();
+  while (holding->Parent() != container)
+    holding = holding->Parent();
+  const auto& block = static_cast<const TBlock&>(*holding);
+  const size_t blockStart = static_cast<const TBlockContainer&>(*container).BlockStart(block);
+  CopyInContainer(block, a - base - blockStart, b - base - blockStart, TRemoval(from, to),
+                  *fragment);
   fragment->WholeStory = container == story && a == 0 && b >= story->Length();
   if (TDocument* document = story->Document()) {
     fragment->Package = document->Package();
@@ -146,7 +165,11 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& fromIn, const TAnchor& to) {
   return fragment;
 }
 
-TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
+namespace {
+
+// PasteFragment and MoveFragment: the fragment's blocks go in as copies, or as they are.
+template <class TFragmentRef>
+TAnchor InsertFragment(const TAnchor& at, TFragmentRef&& fragment) {
   const TAnchor point = InsertionPoint(at);
   TParagraph& head = *point.Paragraph();
   const size_t k = point.Offset;
@@ -155,62 +178,119 @@ TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
   TBlockContainer& container = *head.Container();
   const bool shapes = std::any_of(fragment.Blocks.begin(), fragment.Blocks.end(),
                                   [](const auto& block) { return ContainsShapes(*block); });
+  auto shapesChanged = [&] {
+    if (!shapes)
+      return;
+    if (TStory* story = container.Story()) {
+      if (TDocument* document = story->Document())
+        document->ShapesChanged();
+    }
+  };
+
+  // Text without a mark goes in among the paragraph's items, at a cost in proportion to
+  // what is put in, however long the paragraph.
+  if (fragment.Blocks.size() == 1 && fragment.Blocks.front()->AsParagraph() &&
+      !fragment.EndsWithMark) {
+    TNodePtr<TParagraph> piece;
+    if constexpr (std::is_const_v<std::remove_reference_t<TFragmentRef>>)
+      piece = StaticPointerCast<TParagraph>(fragment.Blocks.front()->Clone());
+    else
+      piece = StaticPointerCast<TParagraph>(std::move(fragment.Blocks.front()));
+    std::vector<TInline> items(piece->Items().begin(), piece->Items().end());
+    const size_t length = piece->TextLength();
+    piece->SetItems({});
+    // After the items of no length that stand at the point, as splitting there leaves them.
+    size_t index = head.ItemFrom(k);
+    const auto headItems = head.Items();
+    if (index < headItems.size() && head.ItemStart(index) < k) {
+      const TInline& item = headItems[index];
+      const size_t cut = ByteOffset(item.Text, k - head.ItemStart(index));
+      TInline left = item;
+      left.Text = item.Text.substr(0, cut);
+      TInline right = item;
+      right.Text = item.Text.substr(cut);
+      head.ReplaceItems(index, index + 1, {std::move(left), std::move(right)});
+      ++index;
+    } else {
+      while (index < head.Items().size() && ItemLength(head.Items()[index]) == 0)
+        ++index;
+    }
+    head.ReplaceItems(index, index, std::move(items));
+    shapesChanged();
+    return TAnchor{head.Shared(), k + length};
+  }
 
   // Pasting a whole story into an empty paragraph at a container's end reproduces the
   // story without an extra empty paragraph after it.
   const bool emptyTarget = IsEmptyParagraph(head);
   TParagraph& tail = SplitParagraph(head, k);
-  for (const auto& block : fragment.Blocks)
-    container.Insert(&tail, block->Clone());
-  const bool inlineOnly = fragment.Blocks.size() == 1 && fragment.Blocks.front()->AsParagraph() &&
-                          !fragment.EndsWithMark;
+  for (auto& block : fragment.Blocks) {
+    if constexpr (std::is_const_v<std::remove_reference_t<TFragmentRef>>)
+      container.Insert(&tail, block->Clone());
+    else
+      container.Insert(&tail, std::move(block));
+  }
   TAnchor end;
-  if (inlineOnly) {
-    TParagraph& pasted = *head.Next()->AsParagraph();
-    const size_t length = pasted.TextLength();
-    head.SetMarkFormat(tail.MarkFormat());
-    std::vector<TInline> items(head.Items().begin(), head.Items().end());
-    items.insert(items.end(), pasted.Items().begin(), pasted.Items().end());
-    pasted.SetItems({});
-    container.Remove(pasted);
-    head.SetItems(std::move(items));
+  TBlock* firstPasted = head.Next();
+  if (TParagraph* paragraph = firstPasted->AsParagraph()) {
+    head.SetPropsXml(paragraph->SharedPropsXml());
     JoinNextParagraph(head);
-    end = TAnchor{head.Shared(), k + length};
+  } else if (k == 0 && IsEmptyParagraph(head)) {
+    container.Remove(head);
+  }
+  TBlock* lastPasted = tail.Prev();
+  TParagraph* last = lastPasted ? lastPasted->AsParagraph() : nullptr;
+  if (!fragment.EndsWithMark && last) {
+    const size_t length = last->TextLength();
+    std::vector<TInline> items(last->Items().begin(), last->Items().end());
+    items.insert(items.end(), tail.Items().begin(), tail.Items().end());
+    last->SetPropsXml(tail.SharedPropsXml());
+    last->SetMarkFormat(tail.MarkFormat());
+    last->SetSectionPropsXml(tail.SharedSectionPropsXml());
+    tail.SetItems({});
+    container.Remove(tail);
+    last->SetItems(std::move(items));
+    end = TAnchor{last->Shared(), length};
+  } else if (fragment.EndsWithMark && last && emptyTarget && !tail.Next()) {
+    container.Remove(tail);
+    end = TAnchor{last->Shared(), last->TextLength()};
   } else {
-    TBlock* firstPasted = head.Next();
-    if (TParagraph* paragraph = firstPasted->AsParagraph()) {
-      head.SetPropsXml(paragraph->SharedPropsXml());
-      JoinNextParagraph(head);
-    } else if (k == 0 && IsEmptyParagraph(head)) {
-      container.Remove(head);
-    }
-    TBlock* lastPasted = tail.Prev();
-    TParagraph* last = lastPasted ? lastPasted->AsParagraph() : nullptr;
-    if (!fragment.EndsWithMark && last) {
-      const size_t length = last->TextLength();
-      std::vector<TInline> items(last->Items().begin(), last->Items().end());
-      items.insert(items.end(), tail.Items().begin(), tail.Items().end());
-      last->SetPropsXml(tail.SharedPropsXml());
-      last->SetMarkFormat(tail.MarkFormat());
-      last->SetSectionPropsXml(tail.SharedSectionPropsXml());
-      tail.SetItems({});
-      container.Remove(tail);
-      last->SetItems(std::move(items));
-      end = TAnchor{last->Shared(), length};
-    } else if (fragment.EndsWithMark && last && emptyTarget && !tail.Next()) {
-      container.Remove(tail);
-      end = TAnchor{last->Shared(), last->TextLength()};
-    } else {
-      end = StartOf(tail);
-    }
+    end = StartOf(tail);
   }
-  if (shapes) {
-    if (TStory* story = container.Story()) {
-      if (TDocument* document = story->Document())
-        document->ShapesChanged();
-    }
-  }
+  shapesChanged();
   return end;
+}
+
+}  // namespace
+
+TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment) {
+  return InsertFragment(at, fragment);
+}
+
+TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment) {
+  return InsertFragment(at, std::move(fragment));
+}
+
+TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment) {
+  TAnchor point = InsertionPoint(at);
+  // Blocks after text start a paragraph of their own, so that the text keeps its
+  // paragraph's formatting instead of taking that of the first block (a list item, a
+  // heading).
+  if (fragment.EndsWithMark && point.Offset > 0)
+    point = StartOf(SplitParagraph(*point.Paragraph(), point.Offset));
+  const TParagraph& target = *point.Paragraph();
+  const bool emptyTarget = HoldsNothing(target) && target.SectionPropsXml().empty();
+  const TAnchor end = PasteFragment(point, fragment);
+  if (!emptyTarget || !fragment.EndsWithMark || fragment.Blocks.empty())
+    return end;
+  // The empty paragraph is left after the blocks; a paragraph before it ends them.
+  TParagraph* left = end.Paragraph();
+  TBlock* before = left ? left->Prev() : nullptr;
+  TParagraph* last = before ? before->AsParagraph() : nullptr;
+  if (end.Offset != 0 || !HoldsNothing(*left) || !left->SectionPropsXml().empty() || !last)
+    return end;
+  left->Container()->Remove(*left);
+  return TAnchor{last->Shared(), last->TextLength()};
 }
 
 }  // namespace merivo::wordproc

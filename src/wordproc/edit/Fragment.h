@@ -35,5 +35,22 @@ std::shared_ptr<TFragment> CopySpan(const TAnchor& from, const TAnchor& to);
 // Inserts copies of a fragment's blocks at an insertion point and returns the position
 // after them.
 TAnchor PasteFragment(const TAnchor& at, const TFragment& fragment);
+// The same with a fragment made for the one paste: its blocks go in as they are.
+TAnchor MoveFragment(const TAnchor& at, TFragment&& fragment);
+
+// Where content read from a file goes in (Selection.InsertFile): the character formatting
+// of the text it replaces, the properties of the paragraph it goes into and the width
+// text can take there, in twips.
+struct TInsertionPlace {
+  TCharFormat RunFormat;
+  TSharedXml ParagraphProps;
+  int64_t WidthTwips = 0;
+};
+
+// Inserts a file's content at an insertion point as PasteFragment does; blocks that end
+// with a paragraph's mark start a paragraph of their own after the text before the point,
+// and take the place of what holds nothing else after it (an empty paragraph, or the
+// paragraph's end). Returns the position after them.
+TAnchor InsertFileFragment(const TAnchor& at, const TFragment& fragment);
 
 }  // namespace merivo::wordproc

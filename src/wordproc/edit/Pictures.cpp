@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <vector>
 
+#include "wordproc/edit/ItemInsert.h"
 #include "wordproc/edit/TableEdit.h"
 #include "wordproc/edit/TextEdit.h"
 #include "wordproc/model/Paragraph.h"
@@ -60,7 +60,7 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   const TAnchor point = InsertionPoint(at);
   TParagraph& paragraph = *point.Paragraph();
 
-  auto shape = std::make_shared<TShape>(std::string(), false);
+  auto shape = MakeCounted<TShape>(std::string(), false);
   shape->SetInline(true);
   TPicture picture;
   // At most as wide as the text there and never beyond the page, aspect kept.
@@ -76,32 +76,7 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   shape->SetPicture(std::move(picture));
 
   // The picture goes in front of the character at the point.
-  std::vector<TInline> items;
-  const TInline item(shape);
-  size_t position = 0;
-  bool placed = false;
-  for (const TInline& each : paragraph.Items()) {
-    const size_t length = ItemLength(each);
-    if (!placed && length > 0 && position + length > point.Offset) {
-      if (each.Kind() == TInlineKind::Text) {
-        const size_t split = ByteOffset(each.Text, point.Offset - position);
-        if (split > 0)
-          items.push_back(TInline{TInlineKind::Text, each.Text.substr(0, split), each.Format});
-        items.push_back(item);
-        items.push_back(TInline{TInlineKind::Text, each.Text.substr(split), each.Format});
-      } else {
-        items.push_back(item);
-        items.push_back(each);
-      }
-      placed = true;
-    } else {
-      items.push_back(each);
-    }
-    position += length;
-  }
-  if (!placed)
-    items.push_back(item);
-  paragraph.SetItems(std::move(items));
+  InsertItem(paragraph, point.Offset, TInline(shape), TItemPlace::BeforeCharacter);
   return *shape;
 }
 

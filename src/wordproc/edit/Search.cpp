@@ -452,6 +452,24 @@ size_t MovedPosition(std::vector<THit>& hits, bool positions, size_t position, s
 
 }  // namespace
 
+TAnchor ReplaceAllBetween(const TAnchor& fromIn, const TAnchor& to, const std::string& text,
+                          const std::string& replacement) {
+  const TAnchor from = Normalized(fromIn);
+  std::vector<THit> hits;
+  for (TAnchor at = from; auto hit = FindForward(at, &to, text);) {
+    at = Normalized(hit->To);
+    hits.push_back(*std::move(hit));
+  }
+  if (hits.empty())
+    return {};
+  // A hit that begins where the span does is replaced with the span's start inside it.
+  const TStory& story = *from.Leaf->Story();
+  const size_t start = AbsolutePosition(from);
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    ReplaceSpan(it->From, it->To, replacement);
+  return AnchorWithin(story, start);
+}
+
 size_t ReplaceAll(TStory& story, const std::string& text, const std::string& replacement,
                   size_t& position) {
   if (text.empty() || text.find('\x07') != std::string::npos)

@@ -33,4 +33,10 @@ std::vector<THit> FindAll(const TStory& story, const std::string& text);
 size_t ReplaceAll(TStory& story, const std::string& text, const std::string& replacement,
                   size_t& position);
 
+// Replaces every occurrence between two anchors of one story, as ReplaceAll does in a
+// whole story, at a cost in proportion to the span. Returns where the span now begins,
+// or no anchor (a null leaf) when nothing was replaced.
+TAnchor ReplaceAllBetween(const TAnchor& from, const TAnchor& to, const std::string& text,
+                          const std::string& replacement);
+
 }  // namespace merivo::wordproc

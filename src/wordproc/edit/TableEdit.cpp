@@ -11,17 +11,6 @@ namespace merivo::wordproc {
 
 namespace {
 
-// Properties of a new table: automatic width, single borders around and between cells.
-constexpr const char* kNewTablePropsXml =
-    R"(<w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>)"
-    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(<w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
-    R"(</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr>)";
-
 bool ContainsShapes(const TBlockContainer& container) {
   for (const auto& block : container.Blocks()) {
     if (const TParagraph* paragraph = block->AsParagraph()) {
@@ -134,6 +123,31 @@ TRow& InsertRowsAbove(TRow& row, size_t count) {
       first = &added;
   }
   return *first;
+}
+
+TRow* RowStartingAt(const TAnchor& at) {
+  const TAnchor point = Normalized(at);
+  if (!point.Leaf || point.Offset != 0)
+    return nullptr;
+  TRow* row = RowOf(*point.Leaf);
+  return row && FirstLeaf(*row) == point.Leaf.get() ? row : nullptr;
+}
+
+size_t InsertRowCopies(TRow& row, const TTable& rows) {
+  TTable& table = *row.Table();
+  size_t length = 0;
+  bool shapes = false;
+  for (const auto& copied : rows.Rows()) {
+    length += copied->Length();
+    for (const auto& cell : copied->Cells())
+      shapes = shapes || ContainsShapes(*cell);
+    table.InsertRow(&row, copied->Clone());
+  }
+  if (shapes) {
+    if (TStory* story = table.Story(); story && story->Document())
+      story->Document()->ShapesChanged();
+  }
+  return length;
 }
 
 TRow& AppendRowCopy(TTable& table) {

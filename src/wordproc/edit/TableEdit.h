@@ -9,6 +9,18 @@
 
 namespace merivo::wordproc {
 
+// Properties of a table made in this layer: automatic width, single borders around and
+// between cells.
+inline constexpr const char* kNewTablePropsXml =
+    R"(<w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>)"
+    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr>)";
+
 // The width text can take at a position, in twips: that of the enclosing cell, of the
 // text box, or of the document's last section.
 int64_t AvailableWidthTwips(const TAnchor& at);
@@ -24,6 +36,11 @@ TTable& AddTable(const TAnchor& at, size_t rows, size_t columns);
 TNodePtr<TRow> EmptyCopyOfRow(const TRow& row);
 // Inserts count empty copies of a row above it; returns the first.
 TRow& InsertRowsAbove(TRow& row, size_t count);
+// The row whose first position a (normalized) anchor stands at, or null.
+TRow* RowStartingAt(const TAnchor& at);
+// Inserts copies of the rows of a table above a row (of another table, or the same) and
+// returns how many characters they hold.
+size_t InsertRowCopies(TRow& row, const TTable& rows);
 // Appends an empty copy of the table's last row.
 TRow& AppendRowCopy(TTable& table);
 // Deletes the rows from first to last (of one table); a table left without rows is

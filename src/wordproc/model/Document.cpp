@@ -102,6 +102,7 @@ const std::vector<TShape*>& TDocument::Shapes() const {
 }
 
 void TDocument::AdoptOthers(const TOtherParts& others) {
+  FShownValid = false;
   FOthers.AttachTo(nullptr);
   FOthers = std::move(*others.Clone());
   FOthers.AttachTo(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "wordproc/model/OtherParts.h"
 #include "wordproc/model/Paragraph.h"
+#include "wordproc/model/Sections.h"
 #include "wordproc/model/Shape.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/Table.h"
@@ -82,6 +84,14 @@ class TDocument {
   mutable std::vector<std::string_view> FSections;
   mutable uint32_t FSectionsVersion = 0;
   mutable bool FSectionsValid = false;
+  // The header and footer story each of those sections shows, by kind and type (header
+  // primary, first page, even pages, then the footers), worked out in one walk when first
+  // asked for after the sections were listed.
+  friend TStory* HeaderFooterOf(const TDocument& document,
+                                const std::vector<std::string_view>& sections, size_t section,
+                                bool footer, THeaderFooterType type);
+  mutable std::vector<std::array<TStory*, 6>> FShown;
+  mutable bool FShownValid = false;
 };
 
 }  // namespace merivo::wordproc

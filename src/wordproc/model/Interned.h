@@ -1,44 +1,42 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "wordproc/model/Counted.h"
+
 namespace merivo::wordproc {
 
 // Values that never change once made, kept as one object for equal ones: each is found by a
-// key it holds (TData::Key()) and counts its references (TData::References, atomic).
+// key it holds (TData::Key()) and counts its shares (TData is a TCounted). Shared by every
+// thread.
 template <class TData>
 class TInternTable {
  public:
-  // The value with the key, with one more reference; make() gives a new one, holding one
-  // reference, when there is none.
+  // The value with the key, with one more share; make() gives a new one when there is none.
   template <class TMake>
-  TData* Intern(std::string_view key, TMake&& make) {
+  const TData* Intern(std::string_view key, TMake&& make) {
     std::lock_guard lock(FMutex);
     const auto found = FValues.find(key);
     if (found != FValues.end()) {
-      TData* existing = found->second;
-      long references = existing->References.load(std::memory_order_relaxed);
-      while (references > 0) {
-        if (existing->References.compare_exchange_weak(references, references + 1,
-                                                       std::memory_order_relaxed))
-          return existing;
-      }
-      // Its last reference has just gone and it is about to be freed: a new one takes its
-      // place.
+      const TData* existing = found->second;
+      if (existing->AddShareIfAlive())
+        return existing;
+      // Its last share has just gone and it is about to be freed: a new one takes its place.
       FValues.erase(found);
     }
-    TData* data = make();
+    const TData* data = make();
+    data->AddShare();
     FValues.emplace(data->Key(), data);
     return data;
   }
 
-  // Frees a value whose last reference has gone: nothing can reach it any more, as Intern
+  // Frees a value whose last share has gone: nothing can reach it any more, as Intern
   // passes it by.
-  void Release(TData* data) noexcept {
+  void Release(const TData* data) noexcept {
+    MERIVO_ASSERT(data->Shares() == 0);
     {
       std::lock_guard lock(FMutex);
       const auto found = FValues.find(data->Key());
@@ -50,7 +48,7 @@ class TInternTable {
 
  private:
   std::mutex FMutex;
-  std::unordered_map<std::string_view, TData*> FValues;
+  std::unordered_map<std::string_view, const TData*> FValues;
 };
 
 // A value that never changes once made, one object for everything that holds an equal one:
@@ -65,39 +63,26 @@ class TShared {
     if (value == TValue())
       return;
     const auto key = KeyOf(value);
-    FData = Table().Intern({key.data(), key.size()}, [&] {
-      return new TData{{1}, std::move(value), key};
-    });
-  }
-  TShared(const TShared& other) : FData(other.FData) {
-    if (FData)
-      FData->References.fetch_add(1, std::memory_order_relaxed);
-  }
-  TShared(TShared&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
-  TShared& operator=(TShared other) noexcept {
-    std::swap(FData, other.FData);
-    return *this;
-  }
-  ~TShared() {
-    if (FData && FData->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      Table().Release(FData);
+    FData = TCountedPtr<const TData>::Adopt(
+        Table().Intern({key.data(), key.size()}, [&] { return new TData(std::move(value), key); }));
   }
 
   const TValue& Get() const { return FData ? FData->Value : Default(); }
 
  private:
   using TKey = decltype(KeyOf(std::declval<const TValue&>()));
-  struct TData {
-    std::atomic<long> References;
+  struct TData : TCounted {
+    TData(TValue value, const TKey& key) : Value(std::move(value)), KeyBytes(key) {}
     TValue Value;
     TKey KeyBytes;
 
     std::string_view Key() const { return {KeyBytes.data(), KeyBytes.size()}; }
+    static void LastShareGone(const TData& data) noexcept { Table().Release(&data); }
   };
   static TInternTable<TData>& Table();
   static const TValue& Default();
 
-  TData* FData = nullptr;
+  TCountedPtr<const TData> FData;
 };
 
 }  // namespace merivo::wordproc

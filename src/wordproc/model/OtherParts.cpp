@@ -36,6 +36,33 @@ TStory* TOtherParts::HeaderFooterById(const std::string& relationshipId) const {
   return it == FById.end() ? nullptr : FHeaderFooters[it->second].get();
 }
 
+std::vector<std::string> TOtherParts::HeaderFooterIds() const {
+  std::vector<std::string> ids;
+  for (const auto& [id, index] : FById)
+    ids.push_back(id);
+  return ids;
+}
+
+std::string TOtherParts::CopyHeaderFooter(const TStory& story) {
+  std::string id;
+  for (size_t n = FById.size() + 1;; ++n) {
+    id = "rIdMerivoHF" + std::to_string(n);
+    if (!FById.contains(id) && !FRelationshipIds.contains(id))
+      break;
+  }
+  TNodePtr<TStory> copy = story.Clone();
+  TStorySource source = story.Source();
+  if (source.CopyOf.empty())
+    source.CopyOf = source.Part;
+  source.Part.clear();
+  source.Digest = 0;
+  copy->SetSource(std::move(source));
+  copy->FDocument = FDocument;
+  FById[id] = FHeaderFooters.size();
+  FHeaderFooters.push_back(std::move(copy));
+  return id;
+}
+
 TStory* TOtherParts::Notes(TStoryKind kind) const {
   return FNotes[NotesIndex(kind)].get();
 }
@@ -62,11 +89,13 @@ std::shared_ptr<TOtherParts> TOtherParts::Clone() const {
   for (const auto& story : FHeaderFooters)
     copy->FHeaderFooters.push_back(story->Clone());
   copy->FById = FById;
+  copy->FRelationshipIds = FRelationshipIds;
   for (size_t i = 0; i < std::size(FNotes); ++i) {
     if (FNotes[i])
       copy->FNotes[i] = FNotes[i]->Clone();
   }
   copy->FProperties = FProperties;
+  copy->FDefinitions = FDefinitions;
   return copy;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "wordproc/model/AddedDefinitions.h"
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Story.h"
 
@@ -12,8 +15,8 @@ namespace merivo::wordproc {
 
 // What a document holds besides its main story: the header and footer stories (one per
 // part, however many sections show it), the stories of the footnotes, endnotes and
-// comments, and the document's properties. A Copy of a whole main story takes a copy
-// of them along, so that they reach the document it is pasted into.
+// comments, the document's properties and the definitions content made here added. A Copy of a
+// whole main story takes a copy of them along, so that they reach the document it is pasted into.
 class TOtherParts {
  public:
   TOtherParts() = default;
@@ -28,6 +31,13 @@ class TOtherParts {
   // one story.
   void NameHeaderFooter(std::string relationshipId, const TStory& story);
   TStory* HeaderFooterById(const std::string& relationshipId) const;
+  // The relationship ids that name header and footer stories.
+  std::vector<std::string> HeaderFooterIds() const;
+  // A copy of a header or footer story, named by a new relationship id, which it returns.
+  std::string CopyHeaderFooter(const TStory& story);
+
+  // The relationship ids of the main part as read, so that new ones differ from them.
+  void SetRelationshipIds(std::set<std::string> ids) { FRelationshipIds = std::move(ids); }
 
   // The footnotes, endnotes or comments story; null when the document has none.
   TStory* Notes(TStoryKind kind) const;
@@ -35,6 +45,10 @@ class TOtherParts {
 
   TDocumentProperties& Properties() { return FProperties; }
   const TDocumentProperties& Properties() const { return FProperties; }
+
+  // The styles and lists that content made in this layer uses.
+  TAddedDefinitions& Definitions() { return FDefinitions; }
+  const TAddedDefinitions& Definitions() const { return FDefinitions; }
 
   // Every story held here: the headers and footers, then the notes stories.
   std::vector<TStory*> Stories() const;
@@ -48,10 +62,12 @@ class TOtherParts {
   static size_t NotesIndex(TStoryKind kind);
 
   TDocument* FDocument = nullptr;
+  std::set<std::string> FRelationshipIds;
   std::vector<TNodePtr<TStory>> FHeaderFooters;
   std::map<std::string, size_t> FById;  // relationship id -> index in FHeaderFooters
   TNodePtr<TStory> FNotes[3];
   TDocumentProperties FProperties;
+  TAddedDefinitions FDefinitions;
 };
 
 }  // namespace merivo::wordproc

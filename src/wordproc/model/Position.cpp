@@ -1,5 +1,6 @@
 #include "wordproc/model/Position.h"
 
+#include "framework/Assert.h"
 #include "wordproc/model/Paragraph.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/Table.h"
@@ -192,6 +193,7 @@ TAnchor Normalized(const TAnchor& anchor) {
 }
 
 size_t PositionWithin(const TNode& ancestor, const TAnchor& anchor) {
+  MERIVO_ASSERT(!anchor.Leaf || anchor.Offset <= anchor.Leaf->Length());
   size_t position = anchor.Offset;
   for (const TNode* node = anchor.Leaf.get(); node && node != &ancestor; node = node->Parent()) {
     position += PrecedingLength(*node);
@@ -200,6 +202,7 @@ size_t PositionWithin(const TNode& ancestor, const TAnchor& anchor) {
 }
 
 size_t AbsolutePosition(const TAnchor& anchor) {
+  MERIVO_ASSERT(!anchor.Leaf || anchor.Offset <= anchor.Leaf->Length());
   size_t position = anchor.Offset;
   for (const TNode* node = anchor.Leaf.get(); node; node = node->Parent()) {
     position += PrecedingLength(*node);
@@ -219,6 +222,13 @@ TAnchor AnchorWithin(const TNode& node, size_t position) {
     current = child;
   }
   return TAnchor{current->Shared(), position};
+}
+
+TBlock* TopLevelBlock(const TNode& leaf) {
+  const TNode* node = &leaf;
+  while (node->Parent() && node->Parent()->Kind() != TNodeKind::Story)
+    node = node->Parent();
+  return static_cast<TBlock*>(const_cast<TNode*>(node));
 }
 
 TCell* CellOf(const TNode& leaf) {

@@ -7,6 +7,7 @@
 
 namespace merivo::wordproc {
 
+class TBlock;
 class TCell;
 class TParagraph;
 class TStory;
@@ -43,6 +44,9 @@ size_t AbsolutePosition(const TAnchor& anchor);
 size_t PositionWithin(const TNode& ancestor, const TAnchor& anchor);
 // The anchor at a position relative to a node's start (clamped to its length).
 TAnchor AnchorWithin(const TNode& node, size_t position);
+
+// The block of the story (a child of the story itself) that holds a leaf.
+TBlock* TopLevelBlock(const TNode& leaf);
 
 // The innermost cell holding a leaf, or null outside tables.
 TCell* CellOf(const TNode& leaf);

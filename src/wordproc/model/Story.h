@@ -16,11 +16,13 @@ class TShape;
 // What the file layer keeps of the part a story was read from, opaque to this layer: the
 // part's name, its XML with a marker where the story's content goes, and a fingerprint
 // of the content as read, so that a part whose story has not changed is written back as
-// it was.
+// it was. A story copied from another (a header given to a section of its own) has no
+// part yet: it names the part it was copied from, whose relationships it uses.
 struct TStorySource {
   std::string Part;
   std::string FrameXml;
   uint64_t Digest = 0;
+  std::string CopyOf;
 };
 
 // What a story is of its document.

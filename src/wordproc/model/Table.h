@@ -126,6 +126,10 @@ class TRow : public TNode {
   TRow* FPrevSibling = nullptr;
 };
 
+// A table's rows and cells are most of a large document: their sizes are kept in view.
+static_assert(sizeof(TCell) == 64);
+static_assert(sizeof(TRow) == 88);
+
 // A table: its properties, its grid and its rows.
 class TTable : public TBlock {
  public:

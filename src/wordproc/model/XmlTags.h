@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace merivo::wordproc {
@@ -19,5 +20,8 @@ std::string_view StartTag(std::string_view xml, std::string_view localName, size
 // are not expanded: the values read here are numbers and identifiers).
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view localName);
 std::optional<int64_t> IntAttribute(std::string_view tag, std::string_view localName);
+
+// Text escaped for element content and for attribute values.
+void AppendEscaped(std::string& out, const std::string& text);
 
 }  // namespace merivo::wordproc

@@ -23,6 +23,7 @@ TEST(ModelTest, NewComponentHasItsDefaults) {
   EXPECT_FALSE(report.SavePrompt());
   EXPECT_TRUE(report.AutoTables());
   EXPECT_TRUE(report.SafePoolValues());
+  EXPECT_EQ(report.Locale(), "");
   EXPECT_TRUE(report.Filename().empty());
   EXPECT_EQ(report.CustTagValues().Count(), 0);
   EXPECT_EQ(report.DataSetList().Count(), 0);
@@ -146,6 +147,7 @@ TEST(ModelTest, EveryPublishedPropertySurvivesAFormFile) {
     report->DataSetList().GetDsItem(1)->Dataset = customers;
     report->SetAutoTables(false);
     report->SetSafePoolValues(false);
+    report->SetLocale("nb-NO");
     WriteComponentFile(fileName, form);
   }
 
@@ -162,6 +164,8 @@ TEST(ModelTest, EveryPublishedPropertySurvivesAFormFile) {
   EXPECT_EQ(report->CustTagValues().Text(), "City=Oslo\nName=Ada Lovelace\n");
   EXPECT_FALSE(report->AutoTables());
   EXPECT_FALSE(report->SafePoolValues());
+  EXPECT_EQ(report->Locale(), "nb-NO");
+  EXPECT_EQ(report->FormatSettings().LongMonthNames[0], "januar");
   ASSERT_EQ(report->DataSetList().Count(), 2);
   EXPECT_EQ(report->DataSetList().GetDsItem(0)->DSName(), "ORDERS");
   EXPECT_EQ(report->DataSetList().GetDsItem(0)->Dataset, form.FindComponent("Orders"));

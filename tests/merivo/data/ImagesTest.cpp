@@ -10,19 +10,21 @@
 #include <vector>
 
 #include "merivo/core/Merivo.h"
+#include "merivo/data/ReportFiles.h"
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/DocxWord.h"
 #include "support/TestImages.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ImagesOfPdf;
 using test::MakeGif;
 using test::MakeJpeg;
 using test::MakePng;
+using test::PartsOf;
+using test::TShownImage;
 using test::WriteBytes;
 
 std::string Hex(const std::string& bytes) {
@@ -33,46 +35,6 @@ std::string Hex(const std::string& bytes) {
     hex += digits[c & 15];
   }
   return hex;
-}
-
-// A picture as pdfimages lists it: its pixels and the resolution it is drawn at.
-struct TShownImage {
-  int Width, Height, PpiX, PpiY;
-  bool operator<(const TShownImage& o) const {
-    return std::tie(Width, Height, PpiX, PpiY) < std::tie(o.Width, o.Height, o.PpiX, o.PpiY);
-  }
-};
-
-std::vector<TShownImage> ImagesOfPdf(const std::string& pdf) {
-  FILE* out = ::popen(("pdfimages -list '" + pdf + "'").c_str(), "r");
-  std::string listing;
-  char buffer[4096];
-  while (size_t got = std::fread(buffer, 1, sizeof buffer, out))
-    listing.append(buffer, got);
-  EXPECT_EQ(::pclose(out), 0) << listing;
-  std::vector<TShownImage> images;
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string page, num, type, color, comp, bpc, enc, interp, object, generation;
-    int width = 0, height = 0, ppiX = 0, ppiY = 0;
-    if (fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >>
-            object >> generation >> ppiX >> ppiY &&
-        type == "image") {
-      images.push_back({width, height, ppiX, ppiY});
-    }
-  }
-  std::sort(images.begin(), images.end());
-  return images;
-}
-
-// The parts of a .docx file by name.
-std::map<std::string, std::string> PartsOf(const std::string& fileName) {
-  std::map<std::string, std::string> parts;
-  for (wordproc::TZipEntry& entry : wordproc::ReadZip(wordproc::ReadWholeFile(fileName), fileName))
-    parts[entry.Name] = std::move(entry.Data);
-  return parts;
 }
 
 // A report of the template with pictures: tags in the header, the body and a table with

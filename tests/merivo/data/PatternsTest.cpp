@@ -159,37 +159,119 @@ TEST_F(PatternsTest, TemplateCellsFormatDatesByDatePatterns) {
             "nut\a01.02.2026\a6 May 26\a46054\a0.3\a\a\r");
 }
 
-// The document's properties take tags with patterns through the same text routine.
-// What the formatters would copy as text is no pattern: a number pattern without a digit
-// placeholder or with a second decimal point in a section, a date pattern with letters
-// that are no specifier.
-TEST(ReadablePatternTest, PatternsAreThoseOfTheirFormatter) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"#,##0.00", true},
-      {"0.00;(0.00);'zero'", true},
-      {"0.0E+00", true},
-      {"'No. '000", true},
-      {"#,##0.00 \"EUR\"", true},
-      {"0%", true},
-      {"dd.mm.yyyy", true},
-      {"d mmmm yyyy hh:nn am/pm", true},
-      {"'week of' d mmm", true},
-      {"h:n:s A/P", true},
-      {"#,##0.0.0", false},
-      {"qq.zz", false},
-      {"abc", false},
-      {"0.00 kg", true},
-      {"dd.qq", false},
-      {"0;0;0;0", false},
-      {"'open", false},
-      {"-", false},
-      {"0.0;0.0.0", false},
-      {"yyyy-mm-dd t", false},
+TEST_F(PatternsTest, ALocaleWritesItsSeparatorsAndNamesInTheDocumentOnly) {
+  FReport.CustTagValues().SetText("Total=-1234567.505\nDay=2026-11-02\nBig=98765432109876\n");
+  Bind("V", "SELECT * FROM V");
+  Bind("ITEMS", "SELECT NAME, PRICE, DAY FROM ITEMS ORDER BY DAY");
+  const TTestDocument document =
+      TTestDocument()
+          .Text(
+              "<#Total:#,##0.00>|<#Big:#,##0>|<#V.R:0.0>|<#V.C:#,##0.00;(#,##0.00)>|"
+              "<#Day:dddd d. mmmm yyyy>|<#V.D:ddd d mmm>|<#LATER.N>\r"
+              "<DataPool><DS:LATER>SELECT COUNT(*) AS N FROM ITEMS WHERE PRICE < "
+              "<#Total:0.00> + <#V.R:0.0> + 20000</DS></DataPool>")
+          .Table({{"<#table:ITEMS>", "", ""}, {"NAME", "PRICE:#,##0.00", "DAY:d mmmm"}});
+  const struct {
+    const char* locale;
+    std::string text;
+    std::string cells;
+  } cases[] = {
+      {"de-DE",
+       "-1.234.567,51|98.765.432.109.876|17433,6|1.234,50|Montag 2. November 2026|So. 1 Nov.|0",
+       "bolt\a1.200,50\a31 Januar\a\anut\a0,25\a1 Februar"},
+      {"fr_FR",
+       "-1\u202F234\u202F567,51|98\u202F765\u202F432\u202F109\u202F876|17433,6|1\u202F234,50|"
+       "lundi 2. novembre 2026|dim. 1 nov.|0",
+       "bolt\a1\u202F200,50\a31 janvier\a\anut\a0,25\a1 février"},
+      {"", "-1,234,567.51|98,765,432,109,876|17433.6|1,234.50|Monday 2. November 2026|Sun 1 Nov|0",
+       "bolt\a1,200.50\a31 January\a\anut\a0.25\a1 February"},
   };
-  for (const auto& [pattern, readable] : cases)
-    EXPECT_EQ(IsReadablePattern(pattern), readable) << pattern;
+  for (const auto& c : cases) {
+    FQueries.clear();
+    FReport.SetLocale(c.locale);
+    Run(document);
+    EXPECT_EQ(Body(), c.text + "\r\r" + c.cells + "\a\a\r") << c.locale;
+    // The pool's queries keep the notation the databases read.
+    EXPECT_EQ(FQueries, (std::vector<std::string>{"SELECT COUNT(*) AS N FROM ITEMS WHERE PRICE < "
+                                                  "-1234567.51 + 17433.6 + 20000"}))
+        << c.locale;
+    EXPECT_TRUE(FReport.Problems().empty()) << c.locale;
+    FReport.Reset();
+  }
 }
 
+TEST_F(PatternsTest, PatternsThatCannotBeOneAreProblemsAndShowTheValue) {
+  FReport.CustTagValues().SetText("Total=1234.5\n");
+  Bind("V", "SELECT * FROM V");
+  Bind("ITEMS", "SELECT NAME, PRICE FROM ITEMS ORDER BY NAME");
+  Run(TTestDocument()
+          .Text("<#Total:#,##0.0.0> <#V.R:#.##0,00> <#V.D:dd 'of mm> <#Total:qq.zz> "
+                "<#V.D:yyyy-mm-ddThh:nn>")
+          .Table({{"<#table:ITEMS>", ""}, {"NAME", "PRICE:0.0.0"}}));
+  EXPECT_EQ(Body(),
+            "1234.5 17433.578 2026-11-01 1234.5 2026-11-01\rbolt\a1200.5\a\anut\a0.25\a\a\r");
+  std::vector<std::string> problems;
+  for (const TWRProblem& problem : FReport.Problems())
+    problems.push_back(problem.Problem + " | " + problem.Text);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "pattern is not valid (two decimal points), value shown as it is | "
+                "<#Total:#,##0.0.0>",
+                "pattern is not valid (no digit placeholder), value shown as it is | "
+                "<#Total:qq.zz>",
+                "pattern is not valid (a thousands separator after the decimal point), value "
+                "shown as it is | <#V.R:#.##0,00>",
+                "pattern is not valid (a quote is not closed), value shown as it is | "
+                "<#V.D:dd 'of mm>",
+                "pattern is not valid (T is not a date or time specifier), value shown as it is | "
+                "<#V.D:yyyy-mm-ddThh:nn>",
+                "pattern is not valid (two decimal points), value shown as it is | PRICE:0.0.0",
+            }));
+}
+
+TEST_F(PatternsTest, AnUnknownLocaleIsRefusedAndTheOneBeforeKept) {
+  FReport.SetLocale("de-DE");
+  EXPECT_THROW(FReport.SetLocale("xx-YY"), Exception);
+  EXPECT_EQ(FReport.Locale(), "de-DE");
+  EXPECT_EQ(FReport.FormatSettings().DecimalSeparator, ",");
+  FReport.SetLocale("");
+  EXPECT_EQ(FReport.FormatSettings().DecimalSeparator, ".");
+}
+
+// A pattern is judged as its formatter reads it: what it would refuse, or show as text in
+// place of the value (a number pattern without a digit placeholder, a date pattern with
+// letters that are no specifier), is a problem naming why.
+TEST(PatternProblemTest, PatternsAreThoseOfTheirFormatter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"#,##0.00", ""},
+      {"0.00;(0.00);'zero'", ""},
+      {"0.0E+00", ""},
+      {"'No. '000", ""},
+      {"#,##0.00 \"EUR\"", ""},
+      {"0%", ""},
+      {"0.00 kg", ""},
+      {"dd.mm.yyyy", ""},
+      {"d mmmm yyyy hh:nn am/pm", ""},
+      {"'week of' d mmm", ""},
+      {"h:n:s A/P", ""},
+      {"#,##0.0.0", "two decimal points"},
+      {"0.0;0.0.0", "two decimal points"},
+      {"#.##0,00", "a thousands separator after the decimal point"},
+      {"0;0;0;0", "more than three sections"},
+      {"'open", "a quote is not closed"},
+      {"qq.zz", "no digit placeholder"},
+      {"abc", "no digit placeholder"},
+      {"-", "no digit placeholder"},
+      {"dd.qq", "q is not a date or time specifier"},
+      {"yyyy-mm-dd t", "t is not a date or time specifier"},
+  };
+  for (const auto& [pattern, fault] : cases) {
+    EXPECT_EQ(PatternProblem(pattern), fault.empty() ? "" : "pattern is not valid (" + fault + ")")
+        << pattern;
+  }
+}
+
+// The document's properties take tags with patterns through the same text routine.
 TEST(FillTagsInTextTest, FillsTheTagsItIsGivenValuesFor) {
   const TTagFill fill = [](const std::string& inner) -> std::optional<std::string> {
     if (inner == "Total:0.00")

@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"body: tag Total pattern #,##0.00 x1",
                   "body: tag CUSTOMER.SINCE pattern dd.mm.yyyy x1", "body: tag image:Logo x1",
                   "body: tag image:PRODUCT.PHOTO x1", "datasets: CUSTOMER PRODUCT"}},
+        TextCase{
+            "links, HTML, Markdown and QR codes are listed with their keywords",
+            "<#link:Url> <#LINK:DOC.SITE> <#html:DOC.DESC> <#md:Notes> <#qr:INV.PAY>",
+            {"body: tag link:Url x1", "body: tag LINK:DOC.SITE x1", "body: tag html:DOC.DESC x1",
+             "body: tag md:Notes x1", "body: tag qr:INV.PAY x1", "datasets: DOC INV"}},
+        TextCase{"patterns that cannot be one are problems",
+                 "<#A:#,##0.0.0> <#B:#.##0,00> <#C:dd 'of mm> <#D:0.00>",
+                 {"body: tag A pattern #,##0.0.0 x1", "body: tag B pattern #.##0,00 x1",
+                  "body: tag C pattern dd 'of mm x1", "body: tag D pattern 0.00 x1",
+                  "body: pattern is not valid (two decimal points): <#A:#,##0.0.0>",
+                  "body: pattern is not valid (a thousands separator after the decimal point): "
+                  "<#B:#.##0,00>",
+                  "body: pattern is not valid (a quote is not closed): <#C:dd 'of mm>"}},
         TextCase{"a prefix without its postfix ends the tags of the story",
                  "<#A> <#B and <#C",
                  {"body: tag A x1", "body: tag prefix without its postfix: <#B and <#C"}},
@@ -145,16 +158,20 @@ TEST_F(InspectionTest, TemplateTablesTakeTheRowBelowTheFirstMarkerOfTheirDataset
                                                          {"<#table:ITEMS>", "", "", ""},
                                                          {"NAME", "PRICE:#,##0.00", "*pcs", ""},
                                                          {"<#table:ITEMS>", "<#table:TAX>", "", ""},
-                                                         {"RATE", "*", "", ""}})
+                                                         {"RATE", "*", "", ""},
+                                                         {"<#table:KEYS>", "", "", ""},
+                                                         {"qr:CODE", "link:URL", "A:0.0.0", "X:#"}})
                                                  .Table({{"<#table:LAST>"}})
                                                  .TextBoxWithTable({{"<#table:BOXED>"}, {"X"}}));
   EXPECT_EQ(Lines(findings), (std::vector<std::string>{
                                  "body: marker ITEMS x1",
                                  "body: table ITEMS [NAME|] [PRICE|#,##0.00] [pcs|*] [|*]",
                                  "body: table TAX [RATE|] [*|] [|*] [|*]",
+                                 "body: table KEYS [qr|CODE] [link|URL] [A|0.0.0] [X|#]",
                                  "body: table LAST",
                                  "text box 1: table BOXED [X|]",
-                                 "datasets: ITEMS TAX LAST BOXED",
+                                 "datasets: ITEMS TAX KEYS LAST BOXED",
+                                 "body: pattern is not valid (two decimal points): A:0.0.0",
                              }));
 }
 

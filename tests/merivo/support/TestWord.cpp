@@ -31,6 +31,11 @@ class TTestWord::TFiles : public wordproc::IDocumentFiles {
   }
   void Print(const wordproc::TDocument& document) override { Next().Print(document); }
   void Show(const wordproc::TDocument& document) override { Next().Show(document); }
+  std::shared_ptr<wordproc::TFragment> ReadInsertion(
+      const std::string& path, wordproc::TDocument& into,
+      const wordproc::TInsertionPlace& place) override {
+    return Next().ReadInsertion(path, into, place);
+  }
 
  private:
   wordproc::IDocumentFiles& Next() const {

@@ -140,7 +140,7 @@ class TFailingMember : public IDispatch {
  public:
   TFailingMember(DispatchPtr target, std::string member)
       : FTarget(std::move(target)), FMember(std::move(member)) {}
-  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) override {
     if (SameText(member.Str(), FMember))
       throw EOleException("Selection." + member.Str() + ": clipboard is locked");
     OleVariant result = FTarget->Invoke(member, kind, args);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +39,16 @@ std::string DocumentXml(const std::string& body);
 
 // The processes whose command line mentions text (LibreOffice names its profile there).
 std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The processes that still mention text once they are going: none is left when no read
+// of ten in a row, 20 ms apart, finds one (a process that is between programs can be
+// missing from one read); otherwise those of the last read, after limit.
+std::vector<std::string> ProcessesLeftMentioning(const std::string& text,
+                                                 std::chrono::milliseconds limit);
+
+// The process ids of the LibreOffice processes (soffice.bin) whose command line mentions
+// text.
+std::vector<pid_t> OfficesMentioning(const std::string& text);
 
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::string& folder);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace merivo {
+
+// The HTML of a CommonMark text, through cmark in its safe form: raw HTML in the text is
+// left out, and so are link and image addresses of the schemes javascript:, vbscript:,
+// file: and data:. Invalid UTF-8 is replaced.
+std::string MarkdownToHtml(const std::string& markdown);
+
+}  // namespace merivo

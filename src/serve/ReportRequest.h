@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/SysUtils.h"
+#include "serve/ServeOptions.h"
+
+namespace merivo::serve {
+
+// A request that cannot be served as it stands (400): its body or its parameters.
+class EBadRequest : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// One report asked for over HTTP.
+struct TReportRequest {
+  std::string TemplateFile;
+  std::optional<std::string> FormFile;  // the report definition beside the template
+  std::string Body;                     // JSON data
+  std::chrono::steady_clock::time_point Deadline;
+};
+
+// A report made: the .docx document, and what its run left or met.
+struct TReport {
+  std::string Document;
+  std::vector<std::string> Unfilled;  // tags left as written
+  std::vector<std::string> Problems;  // as the command's warnings tell them
+};
+
+// Makes the report of a request on the calling thread, in the temporary folder folder:
+// the template with the definition of its form (its queries on the service's database,
+// read-only), the body's top-level values as custom values and as the parameters :NAME
+// of the queries. EBadRequest for a body that is no JSON object of values; Exception for
+// everything else (a form that needs a database the service has not, a query that fails).
+TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
+                   const std::string& folder);
+
+// Registers, for the life of the service, the event handlers by name that report
+// definitions refer to; each serves the report its calling thread makes.
+class TReportHandlers {
+ public:
+  TReportHandlers();
+  ~TReportHandlers();
+  TReportHandlers(const TReportHandlers&) = delete;
+  TReportHandlers& operator=(const TReportHandlers&) = delete;
+};
+
+}  // namespace merivo::serve
