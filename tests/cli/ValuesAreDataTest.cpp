@@ -164,6 +164,38 @@ TEST_F(ValuesAreData, TagsInValuesAreNeitherUnfilledNorBlanked) {
   EXPECT_EQ(run.Err.find("<#B>"), std::string::npos) << run.Err;
 }
 
+// In the document's properties, which the tag step does not meet, a value's tags are
+// neither unfilled nor blanked either.
+TEST_F(ValuesAreData, PropertiesKeepTheTagsOfValues) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  std::ofstream(Template, std::ios::binary) << wordproc::test::MakeDocx(
+      {{"word/document.xml",
+        wordproc::test::DocumentXml("<w:p><w:r><w:t>&lt;#A&gt;</w:t></w:r></w:p>")},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"" + package +
+            "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+            "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" +
+            package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
+       {"docProps/core.xml",
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+        "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>&lt;#A&gt; "
+        "&lt;#X&gt;</dc:title></cp:coreProperties>"}});
+  for (const char* mode : {"keep", "blank"}) {
+    const std::string out = Folder.File(std::string(mode) + ".docx");
+    const TRun run =
+        Merivo({"render", Template, "-o", out, "--set", "A=<#B>", "--unfilled", mode}, Folder);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("merivo: unfilled tag <#X>\n"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("unfilled tag <#B>"), std::string::npos) << run.Err;
+    EXPECT_NE(Parts(ReadFile(out))["docProps/core.xml"].find(
+                  std::string(mode) == "keep" ? "<dc:title>&lt;#B&gt; &lt;#X&gt;</dc:title>"
+                                              : "<dc:title>&lt;#B&gt; </dc:title>"),
+              std::string::npos)
+        << mode;
+  }
+}
+
 TEST_F(ValuesAreData, ABatchKeepsTheNamesOfItsRecordsAsText) {
   SaveTemplate(TTestDocument().Text("Customer: <#C.NAME>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
                Template);
