@@ -90,6 +90,10 @@ TEST_F(ValuesAreData, WhatAValueHoldsIsItsText) {
        TTestDocument().Text("%N1S. <#Item>"),
        {"--set", "Item=%N1+."},
        "1. %N1+.\r"},
+      {"what HTML makes of a value",
+       TTestDocument().Text("<#html:Note>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
+       {"--set", "Note=<p>Eve %IF 0%THEN &lt;#X&gt;</p>"},
+       "Eve %IF 0%THEN <#X>\rLegal notice\rpaid\r"},
       // Nor does a value finish what the template begins before it.
       {"the name in a tag",
        TTestDocument().Text("Customer: <#C.<#F>>, %<#G> x"),

@@ -341,6 +341,10 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   std::string FilledText(const std::string& tag, const std::string& value);
   std::string FilledCell(std::string value);
   std::string FilledProperty(const std::string& value);
+  // Makes the text between two positions of the story at work data, as FilledCell makes a
+  // value (what the word processor made of a value, HTML say); the insertion point is left
+  // at the end.
+  void MakeInertBetween(int64_t start, int64_t end);
   // The marks of the run at work; they mark nothing outside a run.
   const TValueMarks& ValueMarks() const { return FValueMarks; }
   // The tags no step filled, read off every story at the end of the last run (before the

@@ -78,6 +78,26 @@ void TMerivo::NoteValueContexts(const std::string& story, const std::string& tex
   }
 }
 
+void TMerivo::MakeInertBetween(int64_t start, int64_t end) {
+  const OleVariant selection = FWordApp.Get("Selection");
+  // Each active character in turn, searched inside what is left of the span; a search
+  // ignores letter case, so the character found is read to escape it as it is.
+  for (const std::string& active : FValueMarks.ActiveCharacters()) {
+    for (int64_t from = start; from < end;) {
+      SelectSpan(selection, from, end);
+      if (!FindExecute(FWordApp, active, wdFindStop, "", wdReplaceNone))
+        break;
+      const int64_t at = SelectionStart(selection);
+      const std::string escaped = FValueMarks.Inert(selection.Get("Text").AsString());
+      selection.Put("Text", escaped);
+      const int64_t grown = static_cast<int64_t>(Utf8Length(escaped)) - 1;
+      end += grown;
+      from = at + 1 + grown;
+    }
+  }
+  SelectSpan(selection, end, end);
+}
+
 void TMerivo::BeginValueMarks() {
   FValueMarks = TValueMarks();
   FSettled.clear();

@@ -120,6 +120,20 @@ std::string TValueMarks::Started(const std::string& value) {
   return FStartText + Inert(value);
 }
 
+std::vector<std::string> TValueMarks::ActiveCharacters() const {
+  std::vector<std::string> characters;
+  if (!Marking())
+    return characters;
+  characters.push_back(FEscapeText);
+  for (int c = 0; c < 128; ++c) {
+    if (FActiveByte[c])
+      characters.emplace_back(1, static_cast<char>(c));
+  }
+  for (const char32_t c : FWideActiveUpper)
+    characters.push_back(Utf8Char(c));
+  return characters;
+}
+
 bool TValueMarks::HoldsValue(std::string_view marked) const {
   return Marking() && marked.find(FEscapeText) != std::string_view::npos;
 }

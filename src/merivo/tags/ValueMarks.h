@@ -73,6 +73,11 @@ class TValueMarks {
   // The characters of a value between boundaries, as Bounded writes them.
   std::u32string Bounded(std::u32string_view value);
 
+  // The characters that Inert escapes, as UTF-8, ASCII letters in both cases; none when
+  // nothing is marked. The escape character comes first: escaping it before the others
+  // never meets the escape characters that escaping those writes.
+  std::vector<std::string> ActiveCharacters() const;
+
   // The text with every pair put back: what the document shows after the run.
   std::string Plain(const std::string& marked) const;
   // Whether the text holds something of a value (an escape character).
