@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/DocumentFiles.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Verify.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/DocumentFiles.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Verify.h>
 
 namespace merivo::fuzz {
 

@@ -1,14 +1,16 @@
-#include "serve/ReportRequest.h"
+#include <merivo/serve/ReportRequest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Messages.h"
-#include "cli/ReportForm.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
-#include "datasets/Query.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/api/DocumentStats.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportForm.h>
+#include <merivo/api/UnfilledTags.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/datasets/PoolQueryHandler.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::serve {
 
@@ -22,7 +24,7 @@ constexpr int kMaxDepth = 64;
 // What the handlers of the calling thread's report use.
 struct TCurrentReport {
   TPoolQueryHandler* Pool = nullptr;
-  cli::TUnfilledTags* Unfilled = nullptr;
+  TUnfilledTags* Unfilled = nullptr;
 };
 
 TCurrentReport& Current() {
@@ -83,7 +85,7 @@ std::vector<TBodyValue> BodyValues(const std::string& body) {
 // Gives the report thread the handlers of its report for as long as it lives.
 class TCurrentScope {
  public:
-  TCurrentScope(TPoolQueryHandler& pool, cli::TUnfilledTags& unfilled) {
+  TCurrentScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
     Current() = {&pool, &unfilled};
   }
   ~TCurrentScope() { Current() = {}; }
@@ -100,23 +102,23 @@ class TTempScope {
 
 TReportHandlers::TReportHandlers() {
   Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-      cli::kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
+      kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
         (*Current().Pool)(sender, std::move(sql), result);
       });
   Handlers().Register<void(TObject*, std::string&)>(
-      cli::kUnfilledTagHandler,
+      kUnfilledTagHandler,
       [](TObject* sender, std::string& tag) { Current().Unfilled->Handle(sender, tag); });
 }
 
 TReportHandlers::~TReportHandlers() {
-  Handlers().Unregister(cli::kPoolQueryHandler);
-  Handlers().Unregister(cli::kUnfilledTagHandler);
+  Handlers().Unregister(kPoolQueryHandler);
+  Handlers().Unregister(kUnfilledTagHandler);
 }
 
 TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
                    const std::string& folder) {
   const std::vector<TBodyValue> values = BodyValues(request.Body);
-  cli::TRenderOptions render;
+  TRenderOptions render;
   render.TemplateFile = request.TemplateFile;
   render.DatabaseFile = options.DatabaseFile;
   render.ImageDirs = options.ImageDirs;
@@ -135,7 +137,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
     render.Values.push_back(value.Name + "=" + value.Text);
 
   const TTempScope temp(folder);
-  cli::TReportForm form;
+  TReportForm form;
   if (request.FormFile) {
     form.Load(*request.FormFile);
     if (form.Database() && options.DatabaseFile.empty()) {
@@ -146,7 +148,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
   form.Apply(render);
   TMerivo& report = form.Report();
   TPoolQueryHandler pool(nullptr);
-  cli::TUnfilledTags unfilled;
+  TUnfilledTags unfilled;
   const TCurrentScope current(pool, unfilled);
 
   report.PreParse();
@@ -174,7 +176,7 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
   result.Document = wordproc::ReadWholeFile(out);
   result.Unfilled = unfilled.Tags();
   for (const TWRProblem& problem : report.Problems())
-    result.Problems.push_back(cli::ProblemText(problem));
+    result.Problems.push_back(ProblemText(problem));
   report.Reset();
   return result;
 }

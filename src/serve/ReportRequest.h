@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "serve/ServeOptions.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/serve/ServeOptions.h>
 
 namespace merivo::serve {
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <merivo/wordproc/docx/Zip.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/DocxWord.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo {
 namespace {

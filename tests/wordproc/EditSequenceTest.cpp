@@ -2,8 +2,8 @@
 
 #include <random>
 
+#include <merivo/wordproc/model/Verify.h>
 #include "WordTestSupport.h"
-#include "wordproc/model/Verify.h"
 
 namespace merivo::wordproc::testing {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/ItemText.h"
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/ItemText.h>
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc::testing {
 namespace {

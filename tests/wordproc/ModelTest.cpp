@@ -5,10 +5,10 @@
 #include <random>
 #include <thread>
 
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "WordTestSupport.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Verify.h"
 
 namespace merivo::wordproc::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "merivo/blocks/BlockPlan.h"
+#include <merivo/blocks/BlockPlan.h>
 
 #include <algorithm>
 
-#include "merivo/blocks/BlockScan.h"
-#include "merivo/blocks/ConditionExpression.h"
-#include "merivo/core/Problems.h"
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/blocks/ConditionExpression.h>
+#include <merivo/core/Problems.h>
 
 namespace merivo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "merivo/tags/ValueMarks.h"
+#include <merivo/tags/ValueMarks.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "merivo/blocks/BlockScan.h"
+#include <merivo/blocks/BlockScan.h>
 
 namespace merivo {
 

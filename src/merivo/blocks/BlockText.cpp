@@ -1,11 +1,11 @@
-#include "merivo/blocks/BlockText.h"
+#include <merivo/blocks/BlockText.h>
 
 #include <algorithm>
 
-#include "framework/SysUtils.h"
-#include "merivo/blocks/BlockScan.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

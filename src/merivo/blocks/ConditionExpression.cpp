@@ -1,4 +1,4 @@
-#include "merivo/blocks/ConditionExpression.h"
+#include <merivo/blocks/ConditionExpression.h>
 
 #include <charconv>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "merivo/tags/ValueMarks.h"
+#include <merivo/tags/ValueMarks.h>
 
 namespace merivo {
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "framework/SysUtils.h"
-#include "merivo/blocks/BlockPlan.h"
-#include "merivo/blocks/BlockScan.h"
-#include "merivo/blocks/BlockText.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/blocks/BlockPlan.h>
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/blocks/BlockText.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -8,17 +8,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
-#include "framework/FormatSettings.h"
-#include "merivo/core/Export.h"
-#include "merivo/core/Problems.h"
-#include "merivo/core/Stories.h"
-#include "merivo/data/ImageFiles.h"
-#include "merivo/data/PoolEntries.h"
-#include "merivo/host/DB.h"
-#include "merivo/host/OleVariant.h"
-#include "merivo/tags/ValueMarks.h"
+#include <merivo/core/Problems.h>
+#include <merivo/core/Stories.h>
+#include <merivo/data/ImageFiles.h>
+#include <merivo/data/PoolEntries.h>
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/host/DB.h>
+#include <merivo/host/OleVariant.h>
+#include <merivo/tags/ValueMarks.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
-#include "framework/Forms.h"
-#include "merivo/core/CustomValues.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/CustomValues.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Forms.h>
 
 namespace merivo {
 

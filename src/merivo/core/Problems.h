@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
 // A fault of a template or of its data that a report run met: what it is in plain
 // words, the story it stands in ("body", "text box 2", ...; empty when it belongs to no
 // story) and a short quote of the text at fault.
-struct TWRProblem {
+struct MERIVO_EXPORT TWRProblem {
   std::string Problem;
   std::string Story;
   std::string Text;
@@ -48,6 +49,6 @@ constexpr const char* kRepeatMarkersApart =
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
 // as blanks), at most limit characters, "..." where it was cut.
 constexpr size_t kProblemQuoteLimit = 60;
-std::string ProblemQuote(const std::string& text, size_t limit = kProblemQuoteLimit);
+MERIVO_EXPORT std::string ProblemQuote(const std::string& text, size_t limit = kProblemQuoteLimit);
 
 }  // namespace merivo

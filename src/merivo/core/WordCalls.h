@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

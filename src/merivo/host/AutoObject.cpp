@@ -1,4 +1,4 @@
-#include "merivo/host/AutoObject.h"
+#include <merivo/host/AutoObject.h>
 
 namespace merivo {
 

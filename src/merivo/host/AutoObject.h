@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 
 // The arguments of one automation call, read with checks that name the object,
 // the member and the argument at fault.
-class TAutoArgs {
+class MERIVO_EXPORT TAutoArgs {
  public:
   TAutoArgs(const std::string& objectName, const TDispName& member, const TOleArgs& args)
       : FObjectName(objectName), FMember(member), FArgs(args) {}
@@ -48,7 +49,7 @@ class TAutoObject;
 // The members of a class of automation objects, defined once and shared by all its
 // objects (so that creating an object costs no member definitions). Handlers receive
 // the object called.
-class TAutoClass {
+class MERIVO_EXPORT TAutoClass {
  public:
   using TMember = std::function<OleVariant(TAutoObject&, const TAutoArgs&)>;
 
@@ -83,7 +84,7 @@ class TAutoClass {
 // Base of in-process automation objects: members are defined by name with the
 // number of arguments they take. A method and a property get are the same call
 // (automation clients pass both flags); a property put is separate.
-class TAutoObject : public IDispatch {
+class MERIVO_EXPORT TAutoObject : public IDispatch {
  public:
   using TMember = std::function<OleVariant(const TAutoArgs&)>;
 

@@ -1,4 +1,4 @@
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 #include <charconv>
 #include <cmath>

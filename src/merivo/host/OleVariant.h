@@ -10,8 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/host/DispName.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/DispName.h>
 
 namespace merivo {
 
@@ -20,13 +21,13 @@ using DispatchPtr = std::shared_ptr<IDispatch>;
 
 // A failure reported by an automation object: unknown member, wrong arguments,
 // or an error of the server itself. The message names the member.
-class EOleException : public Exception {
+class MERIVO_EXPORT EOleException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A variant that cannot be read as the type asked for.
-class EVariantTypeCastError : public Exception {
+class MERIVO_EXPORT EVariantTypeCastError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -37,7 +38,7 @@ class TOleArgs;
 
 // The value passed to and returned by automation calls: empty, Boolean, integer,
 // double, string, or an automation object (shared ownership).
-class OleVariant {
+class MERIVO_EXPORT OleVariant {
  public:
   enum class TVarType { Empty, Boolean, Integer, Double, String, Dispatch };
 
@@ -84,7 +85,7 @@ class OleVariant {
 // the values of a braced list are made in place (up to 16 without an allocation), so
 // that a call costs no copy of them and a list kept in a variable (`TOleArgs a = {1, 2};`)
 // stays valid.
-class TOleArgs {
+class MERIVO_EXPORT TOleArgs {
  public:
   TOleArgs() noexcept {}
   template <class... TArgs>
@@ -149,7 +150,7 @@ requires(sizeof...(TArgs) > 0 && (std::is_constructible_v<OleVariant, TArgs&&> &
 
 // An automation object: answers members by name (matched without regard to letter
 // case). A property put receives the new value as its last argument.
-class IDispatch {
+class MERIVO_EXPORT IDispatch {
  public:
   virtual ~IDispatch() = default;
   virtual OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) = 0;

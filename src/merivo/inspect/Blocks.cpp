@@ -1,11 +1,11 @@
 #include <map>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/blocks/BlockScan.h"
-#include "merivo/blocks/ConditionExpression.h"
-#include "merivo/inspect/TextFindings.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/blocks/ConditionExpression.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/inspect/TextFindings.h>
+#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 

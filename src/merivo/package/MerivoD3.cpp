@@ -1,9 +1,9 @@
-#include "merivo/package/MerivoD3.h"
+#include <merivo/package/MerivoD3.h>
 
-#include "framework/FormFiles.h"
-#include "merivo/core/Export.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/package/PackageInfo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/package/PackageInfo.h>
 
 namespace merivo {
 

@@ -2,7 +2,7 @@
 // (MERIVO_PACKAGE_NAME), whether it is for design environments only
 // (MERIVO_DESIGN_TIME_ONLY) and the file names of the libraries it requires
 // (MERIVO_REQUIRES: quoted names, each followed by a comma).
-#include "merivo/package/PackageInfo.h"
+#include <merivo/package/PackageInfo.h>
 
 namespace {
 

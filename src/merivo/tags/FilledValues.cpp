@@ -1,13 +1,13 @@
 #include <algorithm>
 
-#include "framework/SysUtils.h"
-#include "merivo/blocks/BlockScan.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/TextProperties.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/tags/TagSpans.h"
-#include "merivo/tags/ValueText.h"
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/core/TextProperties.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tags/TagSpans.h>
+#include <merivo/tags/ValueText.h>
 
 namespace merivo {
 

@@ -1,8 +1,8 @@
-#include "merivo/tags/ValueMarks.h"
+#include <merivo/tags/ValueMarks.h>
 
 #include <algorithm>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,8 +1,8 @@
-#include "framework/Dialogs.h"
-#include "framework/Forms.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

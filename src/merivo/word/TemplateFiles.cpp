@@ -1,16 +1,16 @@
 #include <charconv>
 
-#include "framework/Clipboard.h"
-#include "framework/Forms.h"
-#include "framework/Registry.h"
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/host/ComObj.h"
-#include "merivo/tags/MerivoPerfom.h"
-#include "merivo/word/TemplateFile.h"
-#include "merivo/word/TickCountText.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/Clipboard.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/Registry.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/tags/MerivoPerfom.h>
+#include <merivo/word/TemplateFile.h>
+#include <merivo/word/TickCountText.h>
 
 namespace merivo {
 

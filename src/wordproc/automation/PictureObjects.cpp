@@ -1,4 +1,4 @@
-#include "wordproc/automation/PictureObjects.h"
+#include <merivo/wordproc/automation/PictureObjects.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 #include <cmath>
 #include <functional>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/automation/ParagraphObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Pictures.h"
-#include "wordproc/model/Paragraph.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/automation/ParagraphObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Pictures.h>
+#include <merivo/wordproc/model/Paragraph.h>
 
 namespace merivo::wordproc {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "merivo/host/AutoObject.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 

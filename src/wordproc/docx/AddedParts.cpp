@@ -1,17 +1,17 @@
-#include "wordproc/docx/AddedParts.h"
+#include <merivo/wordproc/docx/AddedParts.h>
 
 #include <map>
 #include <pugixml.hpp>
 #include <set>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/DefinitionsXml.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Sections.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/DefinitionsXml.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Sections.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include "framework/SignalCleanup.h"
-#include "wordproc/docx/FileError.h"
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/wordproc/docx/FileError.h>
 
 namespace merivo::wordproc {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "wordproc/docx/ByteSink.h"
+#include <merivo/wordproc/docx/ByteSink.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Deflate.h"
+#include <merivo/wordproc/docx/Deflate.h>
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "wordproc/docx/FileError.h"
+#include <merivo/wordproc/docx/FileError.h>
 
 namespace merivo::wordproc {
 

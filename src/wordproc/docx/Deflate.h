@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::wordproc {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "framework/Assert.h"
+#include <merivo/framework/Assert.h>
 
 namespace merivo::wordproc {
 

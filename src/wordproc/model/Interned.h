@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "wordproc/model/Counted.h"
+#include <merivo/wordproc/model/Counted.h>
 
 namespace merivo::wordproc {
 

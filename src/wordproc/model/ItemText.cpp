@@ -1,4 +1,4 @@
-#include "wordproc/model/ItemText.h"
+#include <merivo/wordproc/model/ItemText.h>
 
 #include <algorithm>
 #include <new>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Assert.h"
+#include <merivo/framework/Assert.h>
 
 namespace merivo::wordproc {
 

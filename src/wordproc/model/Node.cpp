@@ -1,11 +1,11 @@
-#include "wordproc/model/Node.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <algorithm>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

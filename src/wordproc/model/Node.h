@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/Assert.h"
-#include "wordproc/model/NodePtr.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/NodePtr.h>
 
 namespace merivo::wordproc {
 

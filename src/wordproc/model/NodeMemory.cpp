@@ -1,4 +1,4 @@
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "framework/Assert.h"
+#include <merivo/framework/Assert.h>
 
 // Under the address sanitizer, free blocks are poisoned, so that a node used after it was
 // freed is found, and chunks are shown to the leak checker, so that what nodes point to is

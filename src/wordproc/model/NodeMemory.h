@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "wordproc/model/Node.h"
+#include <merivo/wordproc/model/Node.h>
 
 namespace merivo::wordproc {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wordproc/model/Counted.h"
+#include <merivo/wordproc/model/Counted.h>
 
 namespace merivo::wordproc {
 

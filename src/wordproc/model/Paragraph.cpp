@@ -1,11 +1,11 @@
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

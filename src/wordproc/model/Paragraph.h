@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/Assert.h"
-#include "wordproc/model/Characters.h"
-#include "wordproc/model/Format.h"
-#include "wordproc/model/ItemIndex.h"
-#include "wordproc/model/ItemText.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/ParagraphProps.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/Characters.h>
+#include <merivo/wordproc/model/Format.h>
+#include <merivo/wordproc/model/ItemIndex.h>
+#include <merivo/wordproc/model/ItemText.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/ParagraphProps.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
 

@@ -1,9 +1,9 @@
-#include "wordproc/model/Position.h"
+#include <merivo/wordproc/model/Position.h>
 
-#include "framework/Assert.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

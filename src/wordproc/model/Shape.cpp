@@ -1,9 +1,9 @@
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/Shape.h>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Counted.h"
-#include "wordproc/model/NodePtr.h"
-#include "wordproc/model/Picture.h"
+#include <merivo/wordproc/model/Counted.h>
+#include <merivo/wordproc/model/NodePtr.h>
+#include <merivo/wordproc/model/Picture.h>
 
 namespace merivo::wordproc {
 

@@ -1,6 +1,6 @@
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/SharedXml.h>
 
-#include "wordproc/model/Interned.h"
+#include <merivo/wordproc/model/Interned.h>
 
 namespace merivo::wordproc {
 

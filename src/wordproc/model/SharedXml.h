@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "wordproc/model/Counted.h"
+#include <merivo/wordproc/model/Counted.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Table.h>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

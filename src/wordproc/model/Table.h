@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/CellProps.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/CellProps.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/SharedXml.h>
 
 namespace merivo::wordproc {
 

@@ -1,10 +1,10 @@
-#include "wordproc/model/Verify.h"
+#include <merivo/wordproc/model/Verify.h>
 
 #include <string_view>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Sections.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Sections.h>
 
 namespace merivo::wordproc {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "merivo/host/AutoObject.h"
-#include "merivo/host/ComObj.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/host/ComObj.h>
 
 namespace merivo {
 namespace {

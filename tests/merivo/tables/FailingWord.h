@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo::test {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SysUtils.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/SavedTemplate.h"

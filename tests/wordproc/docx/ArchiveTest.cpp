@@ -8,15 +8,15 @@
 #include <optional>
 #include <thread>
 
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Deflate.h>
+#include <merivo/wordproc/docx/FileFormat.h>
+#include <merivo/wordproc/docx/OpcPackage.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/Warnings.h>
+#include <merivo/wordproc/docx/Zip.h>
 #include "DocxTestSupport.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Deflate.h"
-#include "wordproc/docx/FileFormat.h"
-#include "wordproc/docx/OpcPackage.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/Warnings.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -2,17 +2,17 @@
 
 #include <pugixml.hpp>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/BlockMarks.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/RunProps.h>
+#include <merivo/wordproc/docx/ShapeXml.h>
+#include <merivo/wordproc/docx/XmlText.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "DocxTestSupport.h"
 #include "FolderDocx.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/BlockMarks.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/RunProps.h"
-#include "wordproc/docx/ShapeXml.h"
-#include "wordproc/docx/XmlText.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Verify.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "wordproc/docx/DocxReader.h"
+#include <merivo/wordproc/docx/DocxReader.h>
 
 namespace merivo::wordproc::test {
 

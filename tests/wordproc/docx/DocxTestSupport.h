@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc::test {
 

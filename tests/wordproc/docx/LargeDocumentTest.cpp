@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "DocxTestSupport.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Verify.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -1,9 +1,9 @@
-#include "cli/DocumentStats.h"
+#include <merivo/api/DocumentStats.h>
 
-#include "merivo/core/Stories.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/core/Stories.h>
+#include <merivo/tags/TagSpans.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -37,4 +37,4 @@ void ReadTableStats(const OleVariant& wordDoc, TDocumentStats& stats) {
   }
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // What a document holds, read through the word processor for the summary line.
 struct TDocumentStats {
@@ -19,4 +19,4 @@ TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wo
 // Reads the tables and their rows into stats.
 void ReadTableStats(const OleVariant& wordDoc, TDocumentStats& stats);
 
-}  // namespace merivo::cli
+}  // namespace merivo

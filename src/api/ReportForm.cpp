@@ -1,15 +1,15 @@
-#include "cli/ReportForm.h"
+#include <merivo/api/ReportForm.h>
 
-#include "batch/ReportDatasets.h"
-#include "cli/ValuesFile.h"
-#include "datasets/DataSetClasses.h"
-#include "datasets/PgConnection.h"
-#include "datasets/PgConnectionString.h"
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
-#include "framework/SystemCalls.h"
+#include <merivo/api/ValuesFile.h>
+#include <merivo/batch/ReportDatasets.h>
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/PgConnectionString.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/SystemCalls.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -247,4 +247,4 @@ TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
   return inputs;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

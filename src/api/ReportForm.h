@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
-#include "datasets/Connection.h"
-#include "datasets/JsonDataSet.h"
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/JsonDataSet.h>
+#include <merivo/framework/FormFiles.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The names under which the command's own event handlers are registered, so that
 // report definitions written to form files refer to them.
@@ -75,4 +75,4 @@ class TReportForm {
 // conditions, numbers, tags); EUsageError naming an unknown one.
 TWRSteps ParseSteps(const std::string& list);
 
-}  // namespace merivo::cli
+}  // namespace merivo

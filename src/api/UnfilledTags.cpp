@@ -1,8 +1,9 @@
-#include "cli/UnfilledTags.h"
+#include <merivo/api/UnfilledTags.h>
 
-#include "merivo/core/TextProperties.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/TextProperties.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 void TUnfilledTags::Handle(TObject* sender, std::string& tagValue) {
   const auto* report = dynamic_cast<const TMerivo*>(sender);
@@ -27,4 +28,4 @@ void TUnfilledTags::AfterRun(TMerivo& report, TUnfilled mode) {
   }
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,17 +1,16 @@
-#include "cli/DataFile.h"
+#include <merivo/api/DataFile.h>
 
 #include <new>
 
-#include "cli/StandardStreams.h"
+#include <merivo/api/StandardStreams.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
                                               const TWRMarks& marks) {
   if (options.DataFile.empty())
     return nullptr;
-  const TJsonMarks keys{options.Prefix.value_or(marks.Prefix),
-                        options.Postfix.value_or(marks.Postfix)};
+  const TJsonMarks keys = DataMarks(options, marks);
   if (options.DataFile != kStandardStream) {
     CheckInputFile(options.DataFile, "the data file");
     return TJsonData::ReadFile(options.DataFile, keys);
@@ -25,4 +24,8 @@ std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
   return TJsonData::Read(text, "standard input", keys);
 }
 
-}  // namespace merivo::cli
+TJsonMarks DataMarks(const TRenderOptions& options, const TWRMarks& marks) {
+  return {options.Prefix.value_or(marks.Prefix), options.Postfix.value_or(marks.Postfix)};
+}
+
+}  // namespace merivo
