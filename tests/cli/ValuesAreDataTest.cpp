@@ -76,6 +76,9 @@ struct TDataCase {
 TEST_F(ValuesAreData, WhatAValueHoldsIsItsText) {
   const std::string json = Folder.File("values.json");
   std::ofstream(json) << R"({"Name": "<#Other>", "Other": "x"})";
+  const std::string data = Folder.File("data.json");
+  std::ofstream(data)
+      << R"({"Name": "Eve %IF 0%THEN", "ITEMS": [{"N": "<#Name>"}, {"N": "%ENDIF"}]})";
   const std::vector<TDataCase> cases = {
       {"markers of a block",
        TTestDocument().Text("Customer: <#Name>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
@@ -94,6 +97,19 @@ TEST_F(ValuesAreData, WhatAValueHoldsIsItsText) {
        TTestDocument().Text("<#html:Note>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
        {"--set", "Note=<p>Eve %IF 0%THEN &lt;#X&gt;</p>"},
        "Eve %IF 0%THEN <#X>\rLegal notice\rpaid\r"},
+      {"what a link shows",
+       TTestDocument().Text("<#link:Site>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
+       {"--set", "Site=https://example.com/?q=%IF 0%THEN"},
+       "https://example.com/?q=%IF 0%THEN\rLegal notice\rpaid\r"},
+      {"what Markdown makes of a value",
+       TTestDocument().Text("Note: <#md:Md> end\r%IF 1%THENpaid%ENDIF"),
+       {"--set", "Md=**%IF 0%THEN** <#Name> %N1+."},
+       "Note: %IF 0%THEN <#Name> %N1+. end\rpaid\r"},
+      {"JSON data and the records it repeats",
+       TTestDocument().Text(
+           "<#Name>\r<#each:ITEMS><#ITEMS.N>; <#end:ITEMS>\rLegal notice\r%IF 1%THENpaid%ENDIF"),
+       {"--data", data},
+       "Eve %IF 0%THEN\r<#Name>; %ENDIF; \rLegal notice\rpaid\r"},
       // Nor does a value finish what the template begins before it.
       {"the name in a tag",
        TTestDocument().Text("Customer: <#C.<#F>>, %<#G> x"),
