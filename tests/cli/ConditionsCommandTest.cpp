@@ -245,7 +245,8 @@ TEST(ConditionsCommand, ABlockWithoutItsMarkersIsAProblemAndTakesNoOtherBlocksMa
   }
 }
 
-// Inside repeated content, each copy's blocks are worked out with its own record's values.
+// Inside repeated content, each copy's blocks are worked out with its own record's values,
+// and a repeated row that all goes for a record goes.
 TEST(ConditionsCommand, BlocksWorkPerRecordOfRepeatedContent) {
   TScratchFolder folder;
   const std::string database =
@@ -253,15 +254,21 @@ TEST(ConditionsCommand, BlocksWorkPerRecordOfRepeatedContent) {
                    "CREATE TABLE c (id INTEGER, name TEXT);"
                    "INSERT INTO c VALUES (1, 'Ann'), (2, 'Bob %IF 0%THEN'), (3, 'Cy');");
   const std::string tpl = folder.File("each.docx");
-  SaveTemplate(TTestDocument().Text("List:\r<#each:C>\r%IF <#C.ID> > 1%THEN\rbig <#C.NAME>\r"
-                                    "%ELSE\rsmall <#C.NAME>\r%ENDIF\r<#end:C>\rend"),
+  SaveTemplate(TTestDocument()
+                   .Text("List:\r<#each:C>\r%IF <#C.ID> > 1%THEN\rbig <#C.NAME>\r"
+                         "%ELSE\rsmall <#C.NAME>\r%ENDIF\r<#end:C>\rend")
+                   .Table({{"head", "h"},
+                           {"<#each:C>%IF <#C.ID> > 1%THEN<#C.NAME>", "<#C.ID>%ENDIF<#end:C>"},
+                           {"foot", "f"}}),
                tpl);
   const std::string out = folder.File("out.docx");
   const TRun run = Merivo({"render", tpl, "-o", out, "--db", database, "--dataset",
                            "C=SELECT * FROM c ORDER BY id", "--strict"},
                           folder);
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(Stories(out)[0], "List:\rsmall Ann\rbig Bob %IF 0%THEN\rbig Cy\rend\r");
+  EXPECT_EQ(Stories(out)[0],
+            "List:\rsmall Ann\rbig Bob %IF 0%THEN\rbig Cy\rend\r"
+            "head\ah\a\aBob %IF 0%THEN\a2\a\aCy\a3\a\afoot\af\a\a\r");
 }
 
 }  // namespace
