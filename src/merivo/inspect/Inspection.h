@@ -99,6 +99,6 @@ struct TTemplateFindings {
 // Reads the template with the marks given, through the registered word processor, without
 // changing it: the report's constructs in every story. Raises the opening's failure
 // ("Template NAME not found!", an unreadable file).
-TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& marks);
+MERIVO_EXPORT TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& marks);
 
 }  // namespace merivo
