@@ -42,6 +42,11 @@ MERIVO_EXPORT std::string Utf8Left(const std::string& s, size_t count);
 // or start a line of its own.
 MERIVO_EXPORT std::string OnOneLine(std::string_view text);
 
+// The code points of UTF-8 text, one per character as Utf8Length counts them (a stray
+// byte is its own value), and back.
+MERIVO_EXPORT std::u32string Utf8Chars(const std::string& s);
+MERIVO_EXPORT std::string Utf8Text(std::u32string_view chars);
+
 // Compares without regard to letter case (UpperCase folding).
 MERIVO_EXPORT bool SameText(const std::string& a, const std::string& b);
 

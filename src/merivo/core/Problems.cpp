@@ -5,19 +5,15 @@
 
 namespace merivo {
 
-namespace {
-
-const size_t kQuoteLimit = 60;
-
-}  // namespace
-
-std::string ProblemQuote(const std::string& text) {
+std::string ProblemQuote(const std::string& text, size_t limit) {
   const std::string line = Trim(text);
-  return OnOneLine(Utf8Length(line) <= kQuoteLimit ? line : Utf8Left(line, kQuoteLimit) + "...");
+  return OnOneLine(Utf8Length(line) <= limit ? line : Utf8Left(line, limit) + "...");
 }
 
-void TMerivo::ReportProblem(const std::string& problem, const std::string& text) {
-  AddProblem({problem, FStory ? FStory->Name() : "", ProblemQuote(text)});
+void TMerivo::ReportProblem(const std::string& problem, const std::string& text,
+                            size_t quoteLimit) {
+  AddProblem(
+      {problem, FStory ? FStory->Name() : "", ProblemQuote(FValueMarks.Plain(text), quoteLimit)});
 }
 
 void TMerivo::AddProblem(TWRProblem problem) {
