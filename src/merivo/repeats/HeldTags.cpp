@@ -5,6 +5,7 @@
 // placeholder picture's description or title) is held under a mark no template writes
 // until the dataset step is done, then given back.
 #include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
 #include <merivo/data/PicturePlaceholders.h>
 #include <merivo/framework/SysUtils.h>
 
@@ -58,7 +59,10 @@ void TMerivo::RestoreHeldTags() {
   if (!FHeldTags)
     return;
   const std::string mark = HeldMark(FMarks->Prefix);
-  ReplaceWholeDoc(mark, FMarks->Prefix);
+  // The marks go back as the template's own text, not as a value filled in.
+  ForEachStory([&](const TReportStory&) {
+    FindInScope(mark, wdFindContinue, FMarks->Prefix, wdReplaceAll);
+  });
   WalkEveryStory([&] {
     const OleVariant links = FWordApp.Get("Selection").Get("Range").Get("Hyperlinks");
     const int64_t count = links.Get("Count").AsInteger();
