@@ -42,10 +42,7 @@ class TFormDefinition : public batch::IBatchDefinition {
     }
     FForm.Apply(options, data);
     FForm.SetOnWarning(warn);
-    FPool = TPoolQueryHandler(FForm.Database());
-    FPool.SetEntryNames([this](int index) { return FForm.PoolEntryName(index); });
-    FPool.SetMaxCells(options.PoolMaxCells);
-    FPool.SetMaxBytes(options.PoolMaxBytes);
+    FPool = FForm.PoolHandler(options);
   }
 
   TMerivo& Report() override { return FForm.Report(); }

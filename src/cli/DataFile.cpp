@@ -6,15 +6,26 @@
 
 namespace merivo::cli {
 
+namespace {
+
+TJsonMarks KeyMarks(const TRenderOptions& options, const TWRMarks& marks) {
+  return {options.Prefix.value_or(marks.Prefix), options.Postfix.value_or(marks.Postfix)};
+}
+
+}  // namespace
+
+std::shared_ptr<const TJsonData> ReadData(std::string_view text, const std::string& name,
+                                          const TRenderOptions& options, const TWRMarks& marks) {
+  return TJsonData::Read(text, name, KeyMarks(options, marks));
+}
+
 std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
                                               const TWRMarks& marks) {
   if (options.DataFile.empty())
     return nullptr;
-  const TJsonMarks keys{options.Prefix.value_or(marks.Prefix),
-                        options.Postfix.value_or(marks.Postfix)};
   if (options.DataFile != kStandardStream) {
     CheckInputFile(options.DataFile, "the data file");
-    return TJsonData::ReadFile(options.DataFile, keys);
+    return TJsonData::ReadFile(options.DataFile, KeyMarks(options, marks));
   }
   std::string text;
   try {
@@ -22,7 +33,7 @@ std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options,
   } catch (const std::bad_alloc&) {
     throw Exception("standard input: out of memory while reading it");
   }
-  return TJsonData::Read(text, "standard input", keys);
+  return ReadData(text, "standard input", options, marks);
 }
 
 }  // namespace merivo::cli

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "cli/RenderOptions.h"
 #include "datasets/JsonData.h"
@@ -12,5 +14,9 @@ namespace merivo::cli {
 // options give, or else those of the definition (marks). Null without --data. Exception
 // "FILE: line L, column C: ..." for data that cannot be used.
 std::shared_ptr<const TJsonData> ReadDataFile(const TRenderOptions& options, const TWRMarks& marks);
+// JSON data given as text, which name stands for in messages ("standard input"), its keys
+// fitting the marks as for ReadDataFile. Exception "NAME: line L, column C: ...".
+std::shared_ptr<const TJsonData> ReadData(std::string_view text, const std::string& name,
+                                          const TRenderOptions& options, const TWRMarks& marks);
 
 }  // namespace merivo::cli

@@ -163,10 +163,7 @@ int Render(const TRenderOptions& options, bool toOutput) {
   progress.Start();
   report.PreParse();
   form.OpenDatabase();
-  pool = TPoolQueryHandler(form.Database());
-  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
-  pool.SetMaxCells(options.PoolMaxCells);
-  pool.SetMaxBytes(options.PoolMaxBytes);
+  pool = form.PoolHandler(options);
   std::optional<batch::TReportReading> reading(std::in_place, form.Database());
   form.OpenDatasets();
   // The summary's counts walk the whole document: they are read only when printed, and

@@ -228,6 +228,14 @@ std::string TReportForm::PoolEntryName(int index) const {
                                                 : "#" + std::to_string(index + 1);
 }
 
+TPoolQueryHandler TReportForm::PoolHandler(const TRenderOptions& options) const {
+  TPoolQueryHandler pool(FDatabase);
+  pool.SetEntryNames([this](int index) { return PoolEntryName(index); });
+  pool.SetMaxCells(options.PoolMaxCells);
+  pool.SetMaxBytes(options.PoolMaxBytes);
+  return pool;
+}
+
 void TReportForm::OpenDatabase() {
   if (FDatabase && FDatabase != FJsonTables)
     FDatabase->Open();

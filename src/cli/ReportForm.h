@@ -8,6 +8,7 @@
 #include "cli/RenderOptions.h"
 #include "datasets/Connection.h"
 #include "datasets/JsonDataSet.h"
+#include "datasets/PoolQueryHandler.h"
 #include "framework/FormFiles.h"
 #include "merivo/core/Merivo.h"
 
@@ -54,6 +55,9 @@ class TReportForm {
   void SetOnWarning(const std::function<void(const std::string&)>& warn) const;
   // The name of the n-th entry of the report's pool.
   std::string PoolEntryName(int index) const;
+  // The handler of the data pool's queries: on the definition's database, naming the
+  // entries of the report's pool, within the options' limits. It must not outlive this.
+  TPoolQueryHandler PoolHandler(const TRenderOptions& options) const;
 
  private:
   void FindComponents(const std::string& fileName);

@@ -355,7 +355,8 @@ bool TJsonReader::Value(TFieldValue value, const std::string* jsonText) {
       if (TakeMember(frame, true, field)) {
         const std::string name = Trim(frame.Key);
         FTopValues[UpperCase(name)] = FData.FValues.size();
-        FData.FValues.emplace_back(name, jsonText ? *jsonText : FieldValueText(value));
+        std::string text = jsonText ? *jsonText : FieldValueText(value);
+        FData.FValues.push_back({name, std::move(text), std::move(value)});
       }
       break;
     case TFrameKind::Record:

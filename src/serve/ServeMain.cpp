@@ -18,8 +18,9 @@ const char* const kServeFooter =
     R"(API (JSON errors: {"error": "...", "unfilled": [...], "problems": [...]}):
   POST /v1/render/NAME[?format=docx|pdf|odt][&strict=1]
                           the report of template NAME (sub-folders with "/", ".docx"
-                          optional) for the JSON object of the body: its values are custom
-                          values and the parameters :NAME of the queries of NAME.form
+                          optional) for the JSON data of the body, as --data reads it:
+                          its values are custom values and the parameters :NAME of the
+                          queries of NAME.form, its objects and arrays datasets
   GET  /v1/templates      the template names;  GET /v1/templates/NAME  its inspection
   GET  /healthz           200 while serving;   GET /readyz  200 once LibreOffice answers
   GET  /metrics           Prometheus text
