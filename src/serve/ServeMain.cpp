@@ -3,6 +3,7 @@
 #include "cli/ErrorText.h"
 #include "cli/Messages.h"
 #include "datasets/Connection.h"
+#include "datasets/SQLiteConnection.h"
 #include "framework/FormatSettings.h"
 #include "serve/Serve.h"
 #include "wordproc/docx/Warnings.h"
@@ -122,6 +123,8 @@ void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& query
 }  // namespace merivo::serve
 
 int main(int argc, char** argv) {
+  // Reports on several threads at once do not queue on SQLite's memory count.
+  merivo::StopSQLiteMemoryCount();
   using merivo::cli::EUsageError;
   merivo::wordproc::SetWarningHandler(
       [](const std::string& message) { merivo::cli::PrintMessage("warning: " + message); });
