@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -9,7 +11,9 @@
 namespace merivo::wordproc {
 
 // Values that never change once made, kept as one object for equal ones: each is found by a
-// key it holds (TData::Key()) and counts its references (TData::References, atomic).
+// key it holds (TData::Key()) and counts its references (TData::References, atomic). The
+// values are spread over shards by the hash of their keys, each with a lock of its own, so
+// that documents read and made on many threads at once seldom wait for each other.
 template <class TData>
 class TInternTable {
  public:
@@ -17,9 +21,10 @@ class TInternTable {
   // reference, when there is none.
   template <class TMake>
   TData* Intern(std::string_view key, TMake&& make) {
-    std::lock_guard lock(FMutex);
-    const auto found = FValues.find(key);
-    if (found != FValues.end()) {
+    TShard& shard = ShardOf(key);
+    std::lock_guard lock(shard.Mutex);
+    const auto found = shard.Values.find(key);
+    if (found != shard.Values.end()) {
       TData* existing = found->second;
       long references = existing->References.load(std::memory_order_relaxed);
       while (references > 0) {
@@ -29,10 +34,10 @@ class TInternTable {
       }
       // Its last reference has just gone and it is about to be freed: a new one takes its
       // place.
-      FValues.erase(found);
+      shard.Values.erase(found);
     }
     TData* data = make();
-    FValues.emplace(data->Key(), data);
+    shard.Values.emplace(data->Key(), data);
     return data;
   }
 
@@ -40,17 +45,28 @@ class TInternTable {
   // passes it by.
   void Release(TData* data) noexcept {
     {
-      std::lock_guard lock(FMutex);
-      const auto found = FValues.find(data->Key());
-      if (found != FValues.end() && found->second == data)
-        FValues.erase(found);
+      TShard& shard = ShardOf(data->Key());
+      std::lock_guard lock(shard.Mutex);
+      const auto found = shard.Values.find(data->Key());
+      if (found != shard.Values.end() && found->second == data)
+        shard.Values.erase(found);
     }
     delete data;
   }
 
  private:
-  std::mutex FMutex;
-  std::unordered_map<std::string_view, TData*> FValues;
+  static constexpr size_t kShards = 64;
+  // A cache line of its own for each, so that the locks of different shards do not share.
+  struct alignas(64) TShard {
+    std::mutex Mutex;
+    std::unordered_map<std::string_view, TData*> Values;
+  };
+
+  TShard& ShardOf(std::string_view key) {
+    return FShards[std::hash<std::string_view>{}(key) % kShards];
+  }
+
+  std::array<TShard, kShards> FShards;
 };
 
 // A value that never changes once made, one object for everything that holds an equal one:
