@@ -32,7 +32,8 @@ bench-side: deps
 	bench/sidebyside/run --merivo $(RELEASE_DIR)/src/cli/merivo $(CASES)
 
 # The command, the libraries with their headers, the CMake package, merivo.pc, the
-# component packages and the manual page, under PREFIX (DESTDIR is honoured).
+# component packages, the Python module and the manual page, under PREFIX (DESTDIR is
+# honoured).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

@@ -4,8 +4,8 @@
 // that the XML reader is reached without the checksums of the archive in the way; a
 // comment after its body's start makes it larger than a piece, so that it is read in
 // pieces as a large part is.
+#include <merivo/wordproc/docx/BodyPieces.h>
 #include "FuzzDocx.h"
-#include "wordproc/docx/BodyPieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "datasets/JsonDataSet.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
+#include <merivo/datasets/JsonDataSet.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::shared_ptr<const merivo::TJsonData> json;

@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/Office.h"
-#include "wordproc/docx/Process.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/Office.h>
+#include <merivo/wordproc/docx/Process.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 namespace {

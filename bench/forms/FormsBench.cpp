@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "datasets/DataSetClasses.h"
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
 #include "../support/BenchTemplates.h"
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "merivo/core/Merivo.h"
 
 namespace merivo {
 namespace {

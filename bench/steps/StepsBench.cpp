@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include <merivo/cli/Render.h>
+#include <merivo/core/Merivo.h>
 #include "../support/BenchTemplates.h"
-#include "cli/Render.h"
-#include "merivo/core/Merivo.h"
 
 namespace merivo {
 namespace {
@@ -166,14 +166,14 @@ class TQuietErrors {
 // error: kept as written (range 2 = 0) or blanked by the tag step (1).
 void BM_UnfilledTags(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  cli::TRenderOptions options;
+  TRenderOptions options;
   options.TemplateFile = WriteTemplate(
       Name("tags", state),
       Joined(
           count, [](int i) { return "<#T" + std::to_string(i) + ">."; }, Separator(state)));
   options.OutputFile = Folder().File("tags-report.docx");
   options.Force = true;
-  options.Unfilled = state.range(2) == 0 ? cli::TUnfilled::Keep : cli::TUnfilled::Blank;
+  options.Unfilled = state.range(2) == 0 ? TUnfilled::Keep : TUnfilled::Blank;
   for (auto _ : state) {
     TQuietErrors quiet;
     if (cli::RunRender(options) != 0)

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "merivo/host/ComObj.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::bench {
 

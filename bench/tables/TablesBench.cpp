@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/host/ComObj.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/WordApplication.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/WordApplication.h>
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "datasets/PoolQueryHandler.h"
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/PoolQueryHandler.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 using namespace merivo;
 

@@ -1,15 +1,15 @@
-#include "batch/Batch.h"
+#include <merivo/batch/Batch.h>
 
 #include <filesystem>
 #include <map>
 #include <thread>
 
-#include "batch/OutputPattern.h"
-#include "batch/ReportDatasets.h"
-#include "batch/Worker.h"
-#include "framework/Dialogs.h"
-#include "framework/SignalCleanup.h"
-#include "wordproc/docx/LeftFolders.h"
+#include <merivo/batch/OutputPattern.h>
+#include <merivo/batch/ReportDatasets.h>
+#include <merivo/batch/Worker.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
 
 namespace merivo::batch {
 

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "batch/DrivingRecords.h"
-#include "batch/Manifest.h"
-#include "batch/Shard.h"
-#include "datasets/Connection.h"
-#include "framework/FileIdentity.h"
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/batch/DrivingRecords.h>
+#include <merivo/batch/Manifest.h>
+#include <merivo/batch/Shard.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FileIdentity.h>
+#include <merivo/framework/SysUtils.h>
+
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 
 // A batch that cannot run as given (a wrong pattern, shard or record name).
-class EBatchUsage : public Exception {
+class MERIVO_EXPORT EBatchUsage : public Exception {
  public:
   using Exception::Exception;
 };
@@ -26,7 +29,7 @@ class EBatchUsage : public Exception {
 // One worker's report definition: a component of its own, with the datasets it binds and
 // the connection they and its data pool run on. Made on the worker's thread and used
 // only there.
-class IBatchDefinition {
+class MERIVO_EXPORT IBatchDefinition {
  public:
   virtual ~IBatchDefinition() = default;
   virtual TMerivo& Report() = 0;
@@ -46,7 +49,7 @@ class IBatchDefinition {
 // once on each worker's thread.
 using TDefinitionFactory = std::function<std::unique_ptr<IBatchDefinition>()>;
 
-struct TBatchSettings {
+struct MERIVO_EXPORT TBatchSettings {
   // The driving query: each of its records makes one report, in which it is bound as a
   // dataset of that one record under RecordName.
   std::string RecordName;
@@ -63,7 +66,7 @@ struct TBatchSettings {
 };
 
 // The counts of a run, updated as records finish.
-struct TBatchCounts {
+struct MERIVO_EXPORT TBatchCounts {
   std::atomic<size_t> Total{0};  // records of the shard
   std::atomic<size_t> Made{0};
   std::atomic<size_t> Skipped{0};
@@ -81,7 +84,7 @@ struct TBatchCounts {
 // the database, the definition's files, an image file read so far), is a symbolic link
 // or is no regular file fails, and what stands there stays.
 // PDF and ODT outputs go through one LibreOffice per worker, many documents per start.
-class TBatch {
+class MERIVO_EXPORT TBatch {
  public:
   TBatch(TBatchSettings settings, TDefinitionFactory factory);
 

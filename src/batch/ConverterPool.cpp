@@ -1,11 +1,11 @@
-#include "batch/ConverterPool.h"
+#include <merivo/batch/ConverterPool.h>
 
 #include <filesystem>
 
-#include "batch/OfficeInstance.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/LinkedFiles.h"
-#include "wordproc/docx/Office.h"
+#include <merivo/batch/OfficeInstance.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/LinkedFiles.h>
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::batch {
 

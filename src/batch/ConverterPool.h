@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::batch {
 

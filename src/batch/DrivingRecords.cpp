@@ -1,6 +1,6 @@
-#include "batch/DrivingRecords.h"
+#include <merivo/batch/DrivingRecords.h>
 
-#include "datasets/Query.h"
+#include <merivo/datasets/Query.h>
 
 namespace merivo::batch {
 

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "datasets/Connection.h"
-#include "datasets/MemDataSet.h"
-#include "datasets/Records.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 
 // A field of the driving query as its dataset describes it.
-struct TRecordField {
+struct MERIVO_EXPORT TRecordField {
   std::string Name;
   TFieldType DataType = TFieldType::ftString;
   std::string DisplayLabel;
@@ -20,7 +21,7 @@ struct TRecordField {
 
 // The records of the driving query, each of which makes one report: read once, in the
 // query's order, with the text of each value as a field tag shows it.
-class TDrivingRecords {
+class MERIVO_EXPORT TDrivingRecords {
  public:
   // Runs sql read-only on the connection; Exception "--each NAME: ..." when it fails.
   TDrivingRecords(TCustomConnection& connection, const std::string& name, const std::string& sql);

@@ -1,4 +1,4 @@
-#include "batch/ExistingOutput.h"
+#include <merivo/batch/ExistingOutput.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Zip.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::batch {
 

@@ -1,4 +1,4 @@
-#include "batch/Manifest.h"
+#include <merivo/batch/Manifest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "batch/OutputPattern.h"
+#include <merivo/batch/OutputPattern.h>
 
 namespace merivo::batch {
 

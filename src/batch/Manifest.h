@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "batch/DrivingRecords.h"
-#include "merivo/core/Problems.h"
+#include <merivo/batch/DrivingRecords.h>
+#include <merivo/core/Problems.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo::batch {
 
 enum class TRecordStatus { Made, Skipped, Failed };
 
 // What became of one record.
-struct TRecordResult {
+struct MERIVO_EXPORT TRecordResult {
   size_t Position = 0;  // in the driving query, from 0
   std::string Output;
   TRecordStatus Status = TRecordStatus::Made;
@@ -26,7 +27,7 @@ struct TRecordResult {
 // unfilled tags, the error, and the problems its report met (problem, story, text). Each line goes
 // out in one write, so a run stopped at any moment leaves only whole lines, and a line the disk
 // has no room for is taken back. Any thread may write.
-class TManifest {
+class MERIVO_EXPORT TManifest {
  public:
   // Creates or empties the file, and the folders of its name that do not exist yet;
   // Exception naming it when it cannot be written.

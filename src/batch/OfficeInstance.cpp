@@ -1,4 +1,4 @@
-#include "batch/OfficeInstance.h"
+#include <merivo/batch/OfficeInstance.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "batch/OfficeBridgeScript.h"
-#include "framework/SysUtils.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/batch/OfficeBridgeScript.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::batch {
 

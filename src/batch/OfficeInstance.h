@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "wordproc/docx/Office.h"
-#include "wordproc/docx/Process.h"
+#include <merivo/wordproc/docx/Office.h>
+#include <merivo/wordproc/docx/Process.h>
 
 namespace merivo::batch {
 

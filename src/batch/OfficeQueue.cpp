@@ -1,12 +1,12 @@
-#include "batch/OfficeQueue.h"
+#include <merivo/batch/OfficeQueue.h>
 
 #include <filesystem>
 #include <map>
 
-#include "batch/OutputPattern.h"
-#include "framework/SysUtils.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/LinkedFiles.h"
+#include <merivo/batch/OutputPattern.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/LinkedFiles.h>
 
 namespace merivo::batch {
 

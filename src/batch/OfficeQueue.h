@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/Manifest.h"
-#include "framework/FileIdentity.h"
-#include "wordproc/docx/Office.h"
+#include <merivo/batch/Manifest.h>
+#include <merivo/framework/FileIdentity.h>
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::batch {
 

@@ -1,9 +1,9 @@
-#include "batch/OutputPattern.h"
+#include <merivo/batch/OutputPattern.h>
 
 #include <filesystem>
 
-#include "batch/Batch.h"
-#include "framework/SysUtils.h"
+#include <merivo/batch/Batch.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::batch {
 

@@ -1,11 +1,11 @@
-#include "batch/ReportDatasets.h"
+#include <merivo/batch/ReportDatasets.h>
 
 #include <algorithm>
 #include <new>
 
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
-#include "merivo/core/CustomValues.h"
+#include <merivo/core/CustomValues.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
 
 namespace merivo::batch {
 

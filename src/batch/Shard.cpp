@@ -1,8 +1,8 @@
-#include "batch/Shard.h"
+#include <merivo/batch/Shard.h>
 
 #include <charconv>
 
-#include "batch/Batch.h"
+#include <merivo/batch/Batch.h>
 
 namespace merivo::batch {
 

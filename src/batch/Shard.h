@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo::batch {
 
 // Shard K of N: the records at positions p (from 0, in the driving query's order) with
 // p mod N = K - 1. The N shards together make every record exactly once.
-struct TShard {
+struct MERIVO_EXPORT TShard {
   int K = 1;
   int N = 1;
 
@@ -14,6 +16,6 @@ struct TShard {
 };
 
 // Reads "K/N" with 1 <= K <= N; EBatchUsage naming the text otherwise.
-TShard ParseShard(const std::string& text);
+MERIVO_EXPORT TShard ParseShard(const std::string& text);
 
 }  // namespace merivo::batch

@@ -1,15 +1,15 @@
-#include "batch/Worker.h"
+#include <merivo/batch/Worker.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "batch/ExistingOutput.h"
-#include "batch/OutputPattern.h"
-#include "batch/ReportDatasets.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/batch/ExistingOutput.h>
+#include <merivo/batch/OutputPattern.h>
+#include <merivo/batch/ReportDatasets.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::batch {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "batch/Batch.h"
-#include "batch/DrivingRecords.h"
-#include "batch/OfficeQueue.h"
+#include <merivo/batch/Batch.h>
+#include <merivo/batch/DrivingRecords.h>
+#include <merivo/batch/OfficeQueue.h>
 
 namespace merivo::batch {
 

@@ -1,7 +1,7 @@
-#include "cli/BatchCommand.h"
+#include <merivo/cli/BatchCommand.h>
 
-#include "cli/BatchRun.h"
-#include "cli/UsageLine.h"
+#include <merivo/cli/BatchRun.h>
+#include <merivo/cli/UsageLine.h>
 
 namespace merivo::cli {
 

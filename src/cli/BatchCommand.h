@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "batch/Batch.h"
-#include "cli/Command.h"
-#include "cli/RenderOptions.h"
-#include "cli/ReportArgs.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/api/ReportArgs.h>
+#include <merivo/batch/Batch.h>
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

@@ -1,10 +1,10 @@
-#include "cli/BatchProgress.h"
+#include <merivo/cli/BatchProgress.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "cli/Messages.h"
+#include <merivo/cli/Messages.h>
 
 namespace merivo::cli {
 

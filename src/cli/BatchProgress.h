@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "batch/Batch.h"
+#include <merivo/batch/Batch.h>
 
 namespace merivo::cli {
 

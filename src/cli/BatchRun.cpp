@@ -1,4 +1,4 @@
-#include "cli/BatchRun.h"
+#include <merivo/cli/BatchRun.h>
 
 #include <signal.h>
 
@@ -9,71 +9,52 @@
 #include <optional>
 #include <set>
 
-#include "cli/BatchProgress.h"
-#include "cli/DataFile.h"
-#include "cli/Messages.h"
-#include "cli/OutputFile.h"
-#include "cli/ReportForm.h"
-#include "cli/RunFolder.h"
-#include "cli/StandardStreams.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/api/DataFile.h>
+#include <merivo/api/OutputFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/api/StandardStreams.h>
+#include <merivo/cli/BatchProgress.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/RunFolder.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::cli {
 
 namespace {
 
-// A worker's report definition: the form of the options, with a pool handler and the
-// unfilled tags of its own.
+// A worker's report definition: a run of the options of its own, with its own pool
+// results and unfilled tags; the JSON data of --data is read by the first and shared.
 class TFormDefinition : public batch::IBatchDefinition {
  public:
-  // data: the JSON data of --data, which the first definition reads and tells the warnings
-  // of, and the others share.
   TFormDefinition(const TRenderOptions& options,
                   const std::function<void(const std::string&)>& warn,
                   std::shared_ptr<const TJsonData>& data)
-      : FOptions(options) {
-    if (!options.FormFile.empty())
-      FForm.Load(options.FormFile);
-    if (!data && (data = ReadDataFile(options, FForm.Report().Marks()))) {
+      : FRun(options) {
+    if (!data && (data = ReadDataFile(options, FRun.Report().Marks()))) {
       for (const std::string& warning : data->Warnings())
         warn(warning);
     }
-    FForm.Apply(options, data);
-    FForm.SetOnWarning(warn);
-    FPool = FForm.PoolHandler(options);
+    FRun.Define(data);
+    FRun.Form().SetOnWarning(warn);
   }
 
-  TMerivo& Report() override { return FForm.Report(); }
-  TCustomConnection* Database() override { return FForm.Database(); }
+  TMerivo& Report() override { return FRun.Report(); }
+  TCustomConnection* Database() override { return FRun.Form().Database(); }
   void BeginReport(const batch::TDrivingRecords& records, size_t position) override {
-    FPool.Clear();
-    FUnfilled = TUnfilledTags();
-    Current() = this;
+    FRun.Begin();
     PlaceJsonData(records, position);
   }
-  TInputFiles InputFiles() override { return FForm.InputFiles(FOptions); }
-  std::vector<std::string> UnfilledTags() override {
-    FUnfilled.AfterRun(Report(), FOptions.Unfilled);
-    return FUnfilled.Tags();
-  }
-
-  // The definition whose report the calling thread is making.
-  static TFormDefinition*& Current() {
-    thread_local TFormDefinition* current = nullptr;
-    return current;
-  }
-  TPoolQueryHandler& Pool() { return FPool; }
-  TUnfilledTags& Unfilled() { return FUnfilled; }
+  TInputFiles InputFiles() override { return FRun.InputFiles(); }
+  std::vector<std::string> UnfilledTags() override { return FRun.Unfilled(); }
 
  private:
   // A record the driving query read from the tables of JSON data carries its element's
   // _row: the element's dataset stands at it, its masters at the elements it belongs to,
   // so that its details are the element's own.
   void PlaceJsonData(const batch::TDrivingRecords& records, size_t position) {
-    TJsonDataSets* dataSets = FForm.JsonDataSets();
-    if (!dataSets || !FForm.OnJsonTables())
+    TJsonDataSets* dataSets = FRun.Form().JsonDataSets();
+    if (!dataSets || !FRun.Form().OnJsonTables())
       return;
     const std::vector<batch::TRecordField>& fields = records.Fields();
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -85,30 +66,7 @@ class TFormDefinition : public batch::IBatchDefinition {
     }
   }
 
-  const TRenderOptions& FOptions;
-  TReportForm FForm;
-  TPoolQueryHandler FPool{nullptr};
-  TUnfilledTags FUnfilled;
-};
-
-// Registers the command's event handlers by name for the run (form files name them);
-// each runs the handler of the definition whose report the calling thread makes.
-class TWorkerHandlers {
- public:
-  TWorkerHandlers() {
-    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-        kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
-          TFormDefinition::Current()->Pool()(sender, std::move(sql), result);
-        });
-    Handlers().Register<void(TObject*, std::string&)>(
-        kUnfilledTagHandler, [](TObject* sender, std::string& tag) {
-          TFormDefinition::Current()->Unfilled().Handle(sender, tag);
-        });
-  }
-  ~TWorkerHandlers() {
-    Handlers().Unregister(kPoolQueryHandler);
-    Handlers().Unregister(kUnfilledTagHandler);
-  }
+  TReportRun FRun;
 };
 
 // Runs the batch of options, whose template is a file; stopSignal: the signal that stopped
@@ -123,7 +81,6 @@ int Batch(const TRenderOptions& options, const batch::TBatchSettings& settings, 
   CheckOutputName(settings.OutputPattern);
   batch::TBatch::StopOnSignals();
   wordproc::RegisterDocxWordApplication();
-  const TWorkerHandlers handlers;
   // The databases' warnings, each told once however many workers meet it.
   std::mutex warnedLock;
   std::set<std::string> warned;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/Batch.h"
-#include "cli/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/batch/Batch.h>
 
 namespace merivo::cli {
 

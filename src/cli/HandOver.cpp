@@ -1,10 +1,10 @@
-#include "cli/HandOver.h"
+#include <merivo/cli/HandOver.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "cli/Messages.h"
+#include <merivo/cli/Messages.h>
 
 namespace merivo::cli {
 

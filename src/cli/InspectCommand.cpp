@@ -1,12 +1,12 @@
-#include "cli/InspectCommand.h"
+#include <merivo/cli/InspectCommand.h>
 
 #include <cstdio>
 
-#include "cli/InspectOutput.h"
-#include "cli/RunFolder.h"
-#include "cli/StandardStreams.h"
-#include "framework/SignalCleanup.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/api/StandardStreams.h>
+#include <merivo/cli/InspectOutput.h>
+#include <merivo/cli/RunFolder.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::cli {
 

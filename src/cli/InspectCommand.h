@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/Command.h"
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

@@ -1,10 +1,11 @@
-#include "cli/InspectOutput.h"
+#include <merivo/cli/InspectOutput.h>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Messages.h"
-#include "framework/SysUtils.h"
-#include "merivo/data/PatternTags.h"
+#include <merivo/api/ProblemText.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/inspect/Inspection.h"
+#include <merivo/inspect/Inspection.h>
 
 namespace merivo::cli {
 

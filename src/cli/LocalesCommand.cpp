@@ -1,8 +1,8 @@
-#include "cli/LocalesCommand.h"
+#include <merivo/cli/LocalesCommand.h>
 
 #include <cstdio>
 
-#include "framework/FormatSettings.h"
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo::cli {
 

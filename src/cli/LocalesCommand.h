@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Command.h"
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "merivo/core/Problems.h"
-
 namespace merivo::cli {
 
 // Text of the data or of a template as part of one line on the terminal: line, paragraph,
@@ -18,9 +16,5 @@ std::string OnOneLine(std::string_view text);
 std::string MessageLine(const std::string& message);
 // Writes MessageLine(message) to standard error.
 void PrintMessage(const std::string& message);
-
-// A problem: what it is, the story and the quoted text, as in
-// condition is not a whole number in body: "abc".
-std::string ProblemText(const TWRProblem& problem);
 
 }  // namespace merivo::cli

@@ -1,4 +1,4 @@
-#include "cli/Packages.h"
+#include <merivo/cli/Packages.h>
 
 #include <dlfcn.h>
 
@@ -6,10 +6,10 @@
 #include <exception>
 #include <iostream>
 
-#include "framework/FormFiles.h"
-#include "framework/Resources.h"
-#include "framework/SysUtils.h"
-#include "merivo/package/PackageInfo.h"
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/Resources.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/package/PackageInfo.h>
 
 namespace merivo::cli {
 

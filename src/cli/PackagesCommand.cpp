@@ -1,6 +1,6 @@
-#include "cli/PackagesCommand.h"
+#include <merivo/cli/PackagesCommand.h>
 
-#include "cli/HandOver.h"
+#include <merivo/cli/HandOver.h>
 
 namespace merivo::cli {
 

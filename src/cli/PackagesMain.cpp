@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Packages.h"
+#include <merivo/cli/Packages.h>
 
 // merivo-packages FILE...: the design-time loader behind `merivo packages`.
 int main(int argc, char** argv) {

@@ -1,10 +1,10 @@
-#include "cli/Progress.h"
+#include <merivo/cli/Progress.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "framework/Forms.h"
+#include <merivo/framework/Forms.h>
 
 namespace merivo::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/Render.h"
+#include <merivo/cli/Render.h>
 
 #include <unistd.h>
 
@@ -6,45 +6,32 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "batch/ReportDatasets.h"
-#include "cli/DataFile.h"
-#include "cli/DocumentStats.h"
-#include "cli/Messages.h"
-#include "cli/OutputFile.h"
-#include "cli/Progress.h"
-#include "cli/ReportForm.h"
-#include "cli/RunFolder.h"
-#include "cli/StandardStreams.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
-#include "framework/Dialogs.h"
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
-#include "framework/TerminalDialog.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/api/DataFile.h>
+#include <merivo/api/DocumentStats.h>
+#include <merivo/api/OutputFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/api/StandardStreams.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/Progress.h>
+#include <merivo/cli/RunFolder.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/framework/TerminalDialog.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 namespace merivo::cli {
 
 namespace {
 
-// Registers the command's event handlers for the lifetime of a run.
-class THandlerScope {
- public:
-  THandlerScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
-    Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-        kPoolQueryHandler, [&pool](TObject* sender, std::string sql, TDataSet*& result) {
-          pool(sender, std::move(sql), result);
-        });
-    Handlers().Register<void(TObject*, std::string&)>(
-        kUnfilledTagHandler,
-        [&unfilled](TObject* sender, std::string& tag) { unfilled.Handle(sender, tag); });
-  }
-  ~THandlerScope() {
-    Handlers().Unregister(kPoolQueryHandler);
-    Handlers().Unregister(kUnfilledTagHandler);
-  }
-};
+// Keeps an object until the process ends, never freed, where a leak checker still sees it.
+void LeaveToTheSystem(const void* object) {
+  static auto* const left = new std::vector<const void*>();
+  left->push_back(object);
+}
 
 // Answers the question before an existing output is replaced: yes with --force,
 // otherwise the terminal's answer, where the end of input means no; remembers a
@@ -112,22 +99,17 @@ int Render(const TRenderOptions& options, bool toOutput) {
   const std::string& out = options.OutputFile;
   if (!out.empty())
     CheckOutputName(out);
-  auto ownedForm = std::make_unique<TReportForm>();
-  TReportForm& form = *ownedForm;
-  // Set to the report's connection once the definition is complete.
-  TPoolQueryHandler pool(nullptr);
-  TUnfilledTags unfilled;
-  THandlerScope handlers(pool, unfilled);
-  if (!options.FormFile.empty())
-    form.Load(options.FormFile);
-  TMerivo& report = form.Report();
+  auto ownedRun = std::make_unique<TReportRun>(options);
+  TReportRun& run = *ownedRun;
+  TReportForm& form = run.Form();
+  TMerivo& report = run.Report();
   CheckUsage(options, report);
   const std::shared_ptr<const TJsonData> data = ReadDataFile(options, report.Marks());
   if (data && !options.Quiet) {
     for (const std::string& warning : data->Warnings())
       PrintMessage("warning: " + warning);
   }
-  form.Apply(options, data);
+  run.Define(data);
 
   if (!options.SaveFormFile.empty()) {
     form.Save(options.SaveFormFile);
@@ -136,10 +118,8 @@ int Render(const TRenderOptions& options, bool toOutput) {
     return 0;
   }
 
-  const TInputFiles inputs = form.InputFiles(options);
   if (!out.empty()) {
-    CheckOutputPlace(out);
-    inputs.CheckNotInput(out);
+    run.CheckOutput(out);
     if (FileExists(out) && !options.Force && !isatty(STDIN_FILENO))
       throw Exception(out + " already exists; use --force to replace it");
   }
@@ -161,11 +141,7 @@ int Render(const TRenderOptions& options, bool toOutput) {
     });
   }
   progress.Start();
-  report.PreParse();
-  form.OpenDatabase();
-  pool = form.PoolHandler(options);
-  std::optional<batch::TReportReading> reading(std::in_place, form.Database());
-  form.OpenDatasets();
+  run.Open();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
   auto stats = [&] {
@@ -174,18 +150,18 @@ int Render(const TRenderOptions& options, bool toOutput) {
                : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   };
   const TDocumentStats before = stats();
-  report.xParse();
-  reading.reset();
+  run.Fill();
   const TDocumentStats after = stats();
-  if (options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict)
-    unfilled.AfterRun(report, options.Unfilled);
+  const std::vector<std::string> unfilled =
+      options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict
+          ? run.Unfilled()
+          : std::vector<std::string>();
   if (options.PrintReport)
     report.Print();
   if (options.ShowReport)
     report.ShowWord();
   if (!out.empty()) {
-    report.ImageFilesRead().CheckNotInput(out);
-    report.SaveDoc(out);
+    run.Save(out);
     if (question.Refused())
       throw Exception(out + " already exists and was not replaced");
     if (toOutput)
@@ -194,15 +170,15 @@ int Render(const TRenderOptions& options, bool toOutput) {
   // The process ends with the command, and the system takes back the memory of a large
   // document and of its datasets at once: they are left to it rather than freed node by
   // node and record by record.
-  new OleVariant(report.WordDoc());
+  LeaveToTheSystem(new OleVariant(report.WordDoc()));
   report.Reset();
   progress.Stop();
-  ownedForm.release();
+  LeaveToTheSystem(ownedRun.release());
 
-  const int unfilledCount = static_cast<int>(unfilled.Tags().size());
+  const int unfilledCount = static_cast<int>(unfilled.size());
   const int problemCount = static_cast<int>(report.Problems().size());
   if (!options.Quiet) {
-    for (const std::string& tag : unfilled.Tags())
+    for (const std::string& tag : unfilled)
       PrintMessage("unfilled tag " + tag);
     // Blanked tags are gone from the document without having been filled.
     const int blanked = options.Unfilled == TUnfilled::Blank ? unfilledCount : 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
 namespace merivo::cli {
 

@@ -1,7 +1,7 @@
-#include "cli/RenderCommand.h"
+#include <merivo/cli/RenderCommand.h>
 
-#include "cli/Render.h"
-#include "cli/UsageLine.h"
+#include <merivo/cli/Render.h>
+#include <merivo/cli/UsageLine.h>
 
 namespace merivo::cli {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/Command.h"
-#include "cli/RenderOptions.h"
-#include "cli/ReportArgs.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/api/ReportArgs.h>
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

@@ -1,7 +1,7 @@
-#include "cli/RunFolder.h"
+#include <merivo/cli/RunFolder.h>
 
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/LeftFolders.h"
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
 
 namespace merivo::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wordproc/docx/Office.h"
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::cli {
 

@@ -1,6 +1,6 @@
-#include "cli/ServeCommand.h"
+#include <merivo/cli/ServeCommand.h>
 
-#include "cli/HandOver.h"
+#include <merivo/cli/HandOver.h>
 
 namespace merivo::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Command.h"
+#include <merivo/cli/Command.h>
 
 namespace merivo::cli {
 

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/BatchCommand.h"
-#include "cli/ErrorText.h"
-#include "cli/InspectCommand.h"
-#include "cli/LocalesCommand.h"
-#include "cli/Messages.h"
-#include "cli/PackagesCommand.h"
-#include "cli/RenderCommand.h"
-#include "cli/RenderOptions.h"
-#include "cli/ServeCommand.h"
-#include "datasets/SQLiteConnection.h"
-#include "wordproc/docx/Warnings.h"
+#include <merivo/api/ErrorText.h>
+#include <merivo/api/RenderOptions.h>
+#include <merivo/cli/BatchCommand.h>
+#include <merivo/cli/InspectCommand.h>
+#include <merivo/cli/LocalesCommand.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/cli/PackagesCommand.h>
+#include <merivo/cli/RenderCommand.h>
+#include <merivo/cli/ServeCommand.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/wordproc/docx/Warnings.h>
 
 namespace {
 
-using merivo::cli::EUsageError;
+using merivo::EUsageError;
 using merivo::cli::ICommand;
 
 const char* const kCommands = "Commands";
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       return UsageError(e.what(), std::string(entry.Name) + " ");
     } catch (const std::exception& e) {
       const std::string doing = std::string("running the ") + entry.Name + " command";
-      merivo::cli::PrintMessage(merivo::cli::ErrorText(e, doing));
+      merivo::cli::PrintMessage(merivo::ErrorText(e, doing));
       return 1;
     }
   }

@@ -1,9 +1,9 @@
-#include "datasets/Connection.h"
+#include <merivo/datasets/Connection.h>
 
 #include <vector>
 
-#include "datasets/Query.h"
-#include "framework/TypInfo.h"
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

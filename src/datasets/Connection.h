@@ -4,7 +4,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/Classes.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
@@ -13,7 +14,7 @@ class TCustomQuery;
 // What every kind of database connection offers, so that hosts use SQLite and
 // PostgreSQL alike: opening and closing, read-only use, the database's name for
 // messages and the queries that run on it.
-class TCustomConnection : public TComponent {
+class MERIVO_EXPORT TCustomConnection : public TComponent {
  public:
   explicit TCustomConnection(TComponent* owner) : TComponent(owner) {}
   ~TCustomConnection() override;

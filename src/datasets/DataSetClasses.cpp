@@ -1,11 +1,11 @@
-#include "datasets/DataSetClasses.h"
+#include <merivo/datasets/DataSetClasses.h>
 
-#include "datasets/MemDataSet.h"
-#include "datasets/PgConnection.h"
-#include "datasets/PgQuery.h"
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/PgQuery.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "datasets/FieldDefs.h"
+#include <merivo/datasets/FieldDefs.h>
 
 #include <array>
 #include <utility>
 
-#include "framework/TypInfo.h"
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

@@ -2,18 +2,19 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "merivo/host/DB.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
 // The name of a field type as form files store it ("ftString", "ftInteger", ...).
-std::string FieldTypeName(TFieldType type);
+MERIVO_EXPORT std::string FieldTypeName(TFieldType type);
 // The field type of that name (compared without regard to case); Exception when unknown.
-TFieldType FieldTypeFromName(const std::string& name);
+MERIVO_EXPORT TFieldType FieldTypeFromName(const std::string& name);
 
 // The definition of a field: its name, type, caption and relative width.
-class TFieldDef : public TCollectionItem {
+class MERIVO_EXPORT TFieldDef : public TCollectionItem {
  public:
   explicit TFieldDef(TCollection* collection) : TCollectionItem(collection) {}
   std::string ClassName() const override { return "TFieldDef"; }
@@ -42,7 +43,7 @@ class TFieldDef : public TCollectionItem {
 };
 
 // The field definitions of a dataset, in field order.
-class TFieldDefs : public TCollection {
+class MERIVO_EXPORT TFieldDefs : public TCollection {
  public:
   explicit TFieldDefs(TPersistent* owner);
   std::string ClassName() const override { return "TFieldDefs"; }

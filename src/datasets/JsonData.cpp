@@ -1,11 +1,11 @@
-#include "datasets/JsonData.h"
+#include <merivo/datasets/JsonData.h>
 
 #include <algorithm>
 #include <new>
 
-#include "datasets/JsonReader.h"
-#include "datasets/JsonTables.h"
-#include "framework/SystemCalls.h"
+#include <merivo/datasets/JsonReader.h>
+#include <merivo/datasets/JsonTables.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "datasets/Records.h"
-#include "datasets/SQLiteImage.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Records.h>
+#include <merivo/datasets/SQLiteImage.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
@@ -18,7 +19,7 @@ namespace merivo {
 // give: integers alone an integer field, integers and reals or reals alone a float field,
 // texts a string field, booleans a boolean field; nulls alone, or other mixtures, a
 // string field whose values read as their text.
-struct TJsonField {
+struct MERIVO_EXPORT TJsonField {
   std::string Name;
   TFieldType DataType = TFieldType::ftString;
 };
@@ -29,7 +30,7 @@ struct TJsonField {
 // record holding an object or an array is a detail: its records for each record of its
 // master are those of that record's member. Records are kept in the file's order, a
 // detail's grouped by the records of its master.
-class TJsonNode {
+class MERIVO_EXPORT TJsonNode {
  public:
   static constexpr size_t kNoMaster = static_cast<size_t>(-1);
 
@@ -79,7 +80,7 @@ struct TJsonValue {
 };
 
 // What the keys of JSON data must fit: the marks of the tags that name them.
-struct TJsonMarks {
+struct MERIVO_EXPORT TJsonMarks {
   std::string Prefix = "<#";
   std::string Postfix = ">";
 };
@@ -92,7 +93,7 @@ struct TJsonMarks {
 // holding a full stop, a control character, "=" or a tag mark) is a warning and is left
 // out with its value, as is an array inside an array. Reading keeps the data, not the text: no tree
 // of the whole file is built, and nesting has no depth that a file could exhaust.
-class TJsonData : public std::enable_shared_from_this<TJsonData> {
+class MERIVO_EXPORT TJsonData : public std::enable_shared_from_this<TJsonData> {
  public:
   // Reads the text of JSON data (a byte order mark at its start is skipped); name stands
   // for it in messages (a file name, "standard input", a request). Exception "NAME: line L, column

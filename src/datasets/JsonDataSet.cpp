@@ -1,4 +1,4 @@
-#include "datasets/JsonDataSet.h"
+#include <merivo/datasets/JsonDataSet.h>
 
 #include <algorithm>
 

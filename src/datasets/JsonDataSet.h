@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "datasets/JsonData.h"
-#include "datasets/MasterLink.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/JsonData.h>
+#include <merivo/datasets/MasterLink.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
@@ -14,7 +15,7 @@ namespace merivo {
 // record of its master, another TJsonDataSet of the node's master (see TMasterLink): it
 // holds the elements of that record's member, and none while its master has no current
 // record. Its fields stay the same objects however its master moves.
-class TJsonDataSet : public TDataSet, public IDetailDataSet {
+class MERIVO_EXPORT TJsonDataSet : public TDataSet, public IDetailDataSet {
  public:
   TJsonDataSet(TComponent* owner, std::shared_ptr<const TJsonData> data, size_t node);
   ~TJsonDataSet() override;
@@ -50,7 +51,7 @@ class TJsonDataSet : public TDataSet, public IDetailDataSet {
 
 // The datasets of JSON data, one for each of its nodes, owned by owner: each detail
 // follows its master, and all of them are open.
-class TJsonDataSets {
+class MERIVO_EXPORT TJsonDataSets {
  public:
   TJsonDataSets(std::shared_ptr<const TJsonData> data, TComponent* owner);
 

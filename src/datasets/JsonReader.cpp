@@ -1,10 +1,10 @@
-#include "datasets/JsonReader.h"
+#include <merivo/datasets/JsonReader.h>
 
 #include <algorithm>
 #include <climits>
 #include <iterator>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

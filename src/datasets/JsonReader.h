@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "datasets/JsonData.h"
+#include <merivo/datasets/JsonData.h>
 
 namespace merivo {
 

@@ -1,10 +1,10 @@
-#include "datasets/JsonTables.h"
+#include <merivo/datasets/JsonTables.h>
 
 #include <sqlite3.h>
 
 #include <new>
 
-#include "datasets/SQLiteStatement.h"
+#include <merivo/datasets/SQLiteStatement.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datasets/JsonData.h"
+#include <merivo/datasets/JsonData.h>
 
 struct sqlite3;
 

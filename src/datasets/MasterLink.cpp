@@ -1,4 +1,4 @@
-#include "datasets/MasterLink.h"
+#include <merivo/datasets/MasterLink.h>
 
 namespace merivo {
 

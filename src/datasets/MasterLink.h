@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "merivo/host/DB.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
@@ -11,7 +12,7 @@ namespace merivo {
 // when that record changes; or any other data source whose records depend on a master's
 // record (records of JSON data, say, that are the elements of an array inside the
 // master's current element).
-class IDetailDataSet {
+class MERIVO_EXPORT IDetailDataSet {
  public:
   virtual ~IDetailDataSet() = default;
   // The record of the master may have changed: see TMasterLink.
@@ -32,7 +33,7 @@ class IDetailDataSet {
 // - A master without a current record (closed or empty) gives null for every field.
 // - The master neither owns nor knows its details beyond the link: destroying either
 //   ends the link, and the detail then reads null from it.
-class TMasterLink final : public TDataLink {
+class MERIVO_EXPORT TMasterLink final : public TDataLink {
  public:
   TMasterLink(std::string name, TDataSet* master, IDetailDataSet& detail);
 

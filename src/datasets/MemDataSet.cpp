@@ -1,6 +1,6 @@
-#include "datasets/MemDataSet.h"
+#include <merivo/datasets/MemDataSet.h>
 
-#include "framework/TypInfo.h"
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "datasets/FieldDefs.h"
-#include "datasets/Records.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/FieldDefs.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
 // A dataset whose records live in memory: fields are defined and records appended
 // while it is closed; opening it makes one field per definition.
-class TMemDataSet : public TDataSet {
+class MERIVO_EXPORT TMemDataSet : public TDataSet {
  public:
   explicit TMemDataSet(TComponent* owner);
   ~TMemDataSet() override;

@@ -1,4 +1,4 @@
-#include "datasets/Params.h"
+#include <merivo/datasets/Params.h>
 
 namespace merivo {
 

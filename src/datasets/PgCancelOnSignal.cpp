@@ -1,9 +1,9 @@
-#include "datasets/PgCancelOnSignal.h"
+#include <merivo/datasets/PgCancelOnSignal.h>
 
 #include <atomic>
 
-#include "datasets/PgLibrary.h"
-#include "framework/SignalCleanup.h"
+#include <merivo/datasets/PgLibrary.h>
+#include <merivo/framework/SignalCleanup.h>
 
 namespace merivo {
 

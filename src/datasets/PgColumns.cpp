@@ -1,8 +1,8 @@
-#include "datasets/PgColumns.h"
+#include <merivo/datasets/PgColumns.h>
 
 #include <cmath>
 
-#include "datasets/PgLibrary.h"
+#include <merivo/datasets/PgLibrary.h>
 
 namespace merivo {
 

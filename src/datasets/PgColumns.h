@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/host/DB.h"
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

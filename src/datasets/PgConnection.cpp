@@ -1,12 +1,12 @@
-#include "datasets/PgConnection.h"
+#include <merivo/datasets/PgConnection.h>
 
 #include <algorithm>
 
-#include "datasets/PgConnectionString.h"
-#include "datasets/PgLibrary.h"
-#include "datasets/PgQuery.h"
-#include "datasets/QueryMessages.h"
-#include "framework/TypInfo.h"
+#include <merivo/datasets/PgConnectionString.h>
+#include <merivo/datasets/PgLibrary.h>
+#include <merivo/datasets/PgQuery.h>
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

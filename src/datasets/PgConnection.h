@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "datasets/Connection.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
 
 struct pg_conn;
 struct pg_result;
@@ -11,7 +12,7 @@ struct pg_result;
 namespace merivo {
 
 // A result of libpq's, cleared when it goes.
-struct TPgResultCloser {
+struct MERIVO_EXPORT TPgResultCloser {
   void operator()(pg_result* result) const;
 };
 using TPgResult = std::unique_ptr<pg_result, TPgResultCloser>;
@@ -21,7 +22,7 @@ using TPgResult = std::unique_ptr<pg_result, TPgResultCloser>;
 // is; a password in it is never shown (messages show "***") nor stored in form files
 // (libpq's PGPASSWORD and ~/.pgpass supply it). A read-only connection runs every
 // statement in a read-only transaction.
-class TPgConnection : public TCustomConnection {
+class MERIVO_EXPORT TPgConnection : public TCustomConnection {
  public:
   explicit TPgConnection(TComponent* owner);
   ~TPgConnection() override;

@@ -1,10 +1,10 @@
-#include "datasets/PgConnectionString.h"
+#include <merivo/datasets/PgConnectionString.h>
 
 #include <cctype>
 #include <charconv>
 #include <string_view>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,10 +1,10 @@
-#include "datasets/PgLibrary.h"
+#include <merivo/datasets/PgLibrary.h>
 
 #include <dlfcn.h>
 
 #include <string>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

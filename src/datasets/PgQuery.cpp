@@ -1,4 +1,4 @@
-#include "datasets/PgQuery.h"
+#include <merivo/datasets/PgQuery.h>
 
 #include <poll.h>
 
@@ -6,12 +6,12 @@
 #include <charconv>
 #include <chrono>
 
-#include "datasets/PgCancelOnSignal.h"
-#include "datasets/PgColumns.h"
-#include "datasets/PgLibrary.h"
-#include "datasets/PgRefusedFunctions.h"
-#include "datasets/PgStatementText.h"
-#include "datasets/QueryMessages.h"
+#include <merivo/datasets/PgCancelOnSignal.h>
+#include <merivo/datasets/PgColumns.h>
+#include <merivo/datasets/PgLibrary.h>
+#include <merivo/datasets/PgRefusedFunctions.h>
+#include <merivo/datasets/PgStatementText.h>
+#include <merivo/datasets/QueryMessages.h>
 
 namespace merivo {
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "datasets/PgConnection.h"
-#include "datasets/Query.h"
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
@@ -12,7 +13,7 @@ namespace merivo {
 // are bound as libpq's $1, $2 ..., never pasted into the text. Its rows are fetched one
 // by one, so a result over the cell limit stops on the server too. A read-only query,
 // or one on a read-only connection, runs in a read-only transaction.
-class TPgQuery : public TCustomQuery {
+class MERIVO_EXPORT TPgQuery : public TCustomQuery {
  public:
   explicit TPgQuery(TComponent* owner);
   ~TPgQuery() override;

@@ -1,8 +1,8 @@
-#include "datasets/PgRefusedFunctions.h"
+#include <merivo/datasets/PgRefusedFunctions.h>
 
 #include <string_view>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,11 +1,11 @@
-#include "datasets/PgStatementText.h"
+#include <merivo/datasets/PgStatementText.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
-#include "datasets/StatementNames.h"
-#include "framework/SysUtils.h"
+#include <merivo/datasets/StatementNames.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "datasets/PoolQueryHandler.h"
+#include <merivo/datasets/PoolQueryHandler.h>
 
 #include <new>
 #include <vector>
 
-#include "datasets/Query.h"
+#include <merivo/datasets/Query.h>
 
 namespace merivo {
 

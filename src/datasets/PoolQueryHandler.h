@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
@@ -18,7 +19,7 @@ namespace merivo {
 // live as long as any copy:
 //
 //   report->SetOnNeedSQL(TPoolQueryHandler(database));
-class TPoolQueryHandler {
+class MERIVO_EXPORT TPoolQueryHandler {
  public:
   static constexpr int64_t kDefaultMaxCells = 10'000'000;
   static constexpr int64_t kDefaultMaxBytes = int64_t{256} << 20;

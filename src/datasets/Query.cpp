@@ -1,7 +1,7 @@
-#include "datasets/Query.h"
+#include <merivo/datasets/Query.h>
 
-#include "datasets/QueryMessages.h"
-#include "framework/TypInfo.h"
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

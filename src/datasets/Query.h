@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "datasets/Connection.h"
-#include "datasets/MasterLink.h"
-#include "datasets/Params.h"
-#include "datasets/Records.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/MasterLink.h>
+#include <merivo/datasets/Params.h>
+#include <merivo/datasets/Records.h>
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
+
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
 // A column of a query's result as the database describes it.
-struct TQueryColumn {
+struct MERIVO_EXPORT TQueryColumn {
   std::string Name;
   TFieldType DataType = TFieldType::ftUnknown;
   // The declared size (VARCHAR(30) gives 30); 0 when none, and the field is then as
@@ -26,14 +29,14 @@ struct TQueryColumn {
 
 // The most a query's result may hold: cells (records times fields) and bytes (of text and
 // blobs, and 8 for each cell), each 0 for no limit.
-struct TResultLimits {
+struct MERIVO_EXPORT TResultLimits {
   int64_t MaxCells = 0;
   int64_t MaxBytes = 0;
 };
 
 // The result of running a query: its columns and records, held to its limits as the
 // records arrive.
-class TQueryResult {
+class MERIVO_EXPORT TQueryResult {
  public:
   // overLimit gives the message when the records would pass a limit ("cells", "bytes").
   TQueryResult(TResultLimits limits, std::function<std::string(const std::string& what)> overLimit)
@@ -61,7 +64,7 @@ class TQueryResult {
 // A parameter :MASTER.FIELD that Params gives no value takes the field of the current
 // record of the master of that name (SetMaster): the query is a detail of it and, while
 // open, runs again each time the master's record changes (see TMasterLink).
-class TCustomQuery : public TDataSet, public IDetailDataSet {
+class MERIVO_EXPORT TCustomQuery : public TDataSet, public IDetailDataSet {
  public:
   explicit TCustomQuery(TComponent* owner) : TDataSet(owner) {
     ReceiveNotices<TCustomConnection>();

@@ -1,6 +1,6 @@
-#include "datasets/QueryMessages.h"
+#include <merivo/datasets/QueryMessages.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "datasets/Records.h"
+#include <merivo/datasets/Records.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "merivo/host/DB.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 
@@ -16,7 +17,7 @@ using TRecords = std::vector<TRecord>;
 // Records kept one after the other in one buffer, each value as a type byte and its bytes:
 // a fifth of the memory of a vector of values per record, for results of a million rows
 // that are read but not changed.
-class TPackedRecords {
+class MERIVO_EXPORT TPackedRecords {
  public:
   void Add(std::span<const TFieldValue> record);
   size_t size() const { return FStarts.size(); }
@@ -44,7 +45,7 @@ class TPackedRecords {
 
 // The length in characters of the widest text of the column's values, at least 1, so
 // that a column always has a width to share.
-int WidestValue(const TRecords& records, int column);
-int WidestValue(const TPackedRecords& records, int column);
+MERIVO_EXPORT int WidestValue(const TRecords& records, int column);
+MERIVO_EXPORT int WidestValue(const TPackedRecords& records, int column);
 
 }  // namespace merivo

@@ -1,4 +1,4 @@
-#include "datasets/SQLiteColumns.h"
+#include <merivo/datasets/SQLiteColumns.h>
 
 #include <charconv>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "datasets/Records.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/Records.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

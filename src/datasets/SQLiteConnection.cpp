@@ -1,4 +1,4 @@
-#include "datasets/SQLiteConnection.h"
+#include <merivo/datasets/SQLiteConnection.h>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,10 +8,10 @@
 #include <array>
 #include <filesystem>
 
-#include "datasets/QueryMessages.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/SystemCalls.h"
-#include "framework/TypInfo.h"
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

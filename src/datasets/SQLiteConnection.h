@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "datasets/Connection.h"
-#include "datasets/SQLiteImage.h"
-#include "datasets/SQLiteStatement.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/SQLiteImage.h>
+#include <merivo/datasets/SQLiteStatement.h>
+#include <merivo/framework/Export.h>
+
+#include <merivo/framework/Export.h>
 
 struct sqlite3;
 
@@ -25,7 +28,7 @@ void StopSQLiteMemoryCount();
 // Every connection keeps SQLite's defensive mode on, extension loading, the FTS3
 // tokenizer function and trusted schema off, and refuses the functions that reach
 // memory, files or extensions; a read-only one lets statements only read.
-class TSQLiteConnection : public TCustomConnection {
+class MERIVO_EXPORT TSQLiteConnection : public TCustomConnection {
  public:
   explicit TSQLiteConnection(TComponent* owner);
   ~TSQLiteConnection() override;

@@ -1,8 +1,8 @@
-#include "datasets/SQLiteImage.h"
+#include <merivo/datasets/SQLiteImage.h>
 
 #include <sqlite3.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

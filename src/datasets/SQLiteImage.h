@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 struct sqlite3;
 
 namespace merivo {
@@ -13,7 +15,7 @@ namespace merivo {
 // use, by a maker that fills a new database, and from then on read by any number of
 // connections (TSQLiteConnection::SetImage) on any thread, none of them with a copy of its
 // own and none able to change it.
-class TSQLiteImage {
+class MERIVO_EXPORT TSQLiteImage {
  public:
   // name stands for the database in messages; make fills the new, empty database through
   // a connection of its own that may write, and raises what goes wrong.

@@ -1,10 +1,10 @@
-#include "datasets/SQLiteQuery.h"
+#include <merivo/datasets/SQLiteQuery.h>
 
 #include <sqlite3.h>
 
-#include "datasets/QueryMessages.h"
-#include "datasets/SQLiteColumns.h"
-#include "datasets/SQLiteStatementText.h"
+#include <merivo/datasets/QueryMessages.h>
+#include <merivo/datasets/SQLiteColumns.h>
+#include <merivo/datasets/SQLiteStatementText.h>
 
 namespace merivo {
 

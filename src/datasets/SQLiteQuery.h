@@ -4,15 +4,18 @@
 #include <optional>
 #include <string>
 
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/Export.h>
+
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
 // A query on a SQLite connection. Column types come from the declared types (values
 // decide for columns without one); parameters :NAME are SQLite's own, and those of a
 // master's field, :MASTER.FIELD, are SQLite's in the form it allows.
-class TSQLiteQuery : public TCustomQuery {
+class MERIVO_EXPORT TSQLiteQuery : public TCustomQuery {
  public:
   explicit TSQLiteQuery(TComponent* owner);
   ~TSQLiteQuery() override;

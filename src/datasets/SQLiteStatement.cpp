@@ -1,4 +1,4 @@
-#include "datasets/SQLiteStatement.h"
+#include <merivo/datasets/SQLiteStatement.h>
 
 #include <sqlite3.h>
 

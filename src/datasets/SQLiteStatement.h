@@ -2,7 +2,10 @@
 
 #include <memory>
 
-#include "merivo/host/DB.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/DB.h>
+
+#include <merivo/framework/Export.h>
 
 struct sqlite3_stmt;
 
@@ -10,7 +13,7 @@ namespace merivo {
 
 // A prepared statement of a SQLite database: the first statement of a text.
 // Finalized when destroyed.
-class TSQLiteStatement {
+class MERIVO_EXPORT TSQLiteStatement {
  public:
   TSQLiteStatement(sqlite3_stmt* handle, bool moreStatements);
 

@@ -1,6 +1,6 @@
-#include "datasets/SQLiteStatementText.h"
+#include <merivo/datasets/SQLiteStatementText.h>
 
-#include "datasets/StatementNames.h"
+#include <merivo/datasets/StatementNames.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "framework/Classes.h"
+#include <merivo/framework/Classes.h>
 
 #include <algorithm>
 

@@ -6,14 +6,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 
 class TPropertyList;
 
 // Root of the framework's classes.
-class TObject {
+class MERIVO_EXPORT TObject {
  public:
   virtual ~TObject() = default;
   virtual std::string ClassName() const = 0;
@@ -21,7 +22,7 @@ class TObject {
 
 // An object whose content can be copied from another and whose published
 // properties are stored in form files.
-class TPersistent : public TObject {
+class MERIVO_EXPORT TPersistent : public TObject {
  public:
   // Copies the content of source; Exception "Cannot assign a X to a Y" when neither
   // side knows how.
@@ -39,12 +40,12 @@ class TPersistent : public TObject {
 enum class TOperation { opInsert, opRemove };
 
 // Whether name can be a component name: a letter or "_", then letters, digits and "_".
-bool IsValidIdent(const std::string& name);
+MERIVO_EXPORT bool IsValidIdent(const std::string& name);
 
 // A component: has a name, belongs to an owner that destroys it, and can be told
 // when components that share its owner are inserted or removed. Components with
 // an owner are created with new; the owner deletes them.
-class TComponent : public TPersistent {
+class MERIVO_EXPORT TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
@@ -123,7 +124,7 @@ class TCollection;
 
 // An item of a collection; created into it and owned by it (an item created without a
 // collection stands alone).
-class TCollectionItem : public TPersistent {
+class MERIVO_EXPORT TCollectionItem : public TPersistent {
  public:
   explicit TCollectionItem(TCollection* collection);
   ~TCollectionItem() override;
@@ -151,7 +152,7 @@ class TCollectionItem : public TPersistent {
 };
 
 // An ordered, owning list of items of one class.
-class TCollection : public TPersistent {
+class MERIVO_EXPORT TCollection : public TPersistent {
  public:
   using TItemFactory = std::function<TCollectionItem*(TCollection*)>;
 
@@ -195,7 +196,7 @@ class TCollection : public TPersistent {
 };
 
 // A list of text lines; each line may read name=value.
-class TStrings : public TPersistent {
+class MERIVO_EXPORT TStrings : public TPersistent {
  public:
   virtual int Count() const = 0;
   virtual std::string Get(int index) const = 0;
@@ -227,7 +228,7 @@ class TStrings : public TPersistent {
   void Assign(const TPersistent& source) override;
 };
 
-class TStringList : public TStrings {
+class MERIVO_EXPORT TStringList : public TStrings {
  public:
   std::string ClassName() const override { return "TStringList"; }
   int Count() const override { return static_cast<int>(FItems.size()); }

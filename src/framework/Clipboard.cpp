@@ -1,4 +1,4 @@
-#include "framework/Clipboard.h"
+#include <merivo/framework/Clipboard.h>
 
 #include <chrono>
 

@@ -5,12 +5,14 @@
 #include <mutex>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // A process-local clipboard. It holds plain text and, beside it, at most one
 // object of a named format (a word processor's copied content, for instance).
 // Setting anything replaces everything it held before.
-class TClipboard {
+class MERIVO_EXPORT TClipboard {
  public:
   void Clear();
   std::string AsText() const;
@@ -43,6 +45,6 @@ class TClipboard {
 
 // The clipboard of the calling thread: each thread has its own, so that reports made at
 // once on several threads never paste each other's copies.
-TClipboard& Clipboard();
+MERIVO_EXPORT TClipboard& Clipboard();
 
 }  // namespace merivo

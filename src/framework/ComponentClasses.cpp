@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <list>
 
-#include "framework/FormFiles.h"
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 

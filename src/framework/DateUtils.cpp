@@ -1,10 +1,10 @@
-#include "framework/DateUtils.h"
+#include <merivo/framework/DateUtils.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

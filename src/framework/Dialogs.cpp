@@ -1,11 +1,11 @@
-#include "framework/Dialogs.h"
+#include <merivo/framework/Dialogs.h>
 
 #include <unistd.h>
 
 #include <iostream>
 #include <mutex>
 
-#include "framework/TerminalDialog.h"
+#include <merivo/framework/TerminalDialog.h>
 
 namespace merivo {
 
@@ -29,9 +29,18 @@ TMessageDlgHandler& Handler() {
   return handler;
 }
 
+TMessageDlgHandler& ThreadHandler() {
+  thread_local TMessageDlgHandler handler;
+  return handler;
+}
+
 }  // namespace
 
 TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+  if (ThreadHandler()) {
+    const TMessageDlgHandler handler = ThreadHandler();
+    return handler(message, type, buttons);
+  }
   // A copy, so that a handler may install another one while it runs.
   TMessageDlgHandler handler;
   {
@@ -44,6 +53,10 @@ TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgBut
 void SetMessageDlgHandler(TMessageDlgHandler handler) {
   std::lock_guard<std::mutex> guard(HandlerLock());
   Handler() = std::move(handler);
+}
+
+void SetThreadMessageDlgHandler(TMessageDlgHandler handler) {
+  ThreadHandler() = std::move(handler);
 }
 
 }  // namespace merivo

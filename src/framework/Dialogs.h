@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -38,9 +40,12 @@ using TMessageDlgHandler = std::function<TModalResult(const std::string& message
 // Asks the user through the installed handler. The default handler asks on the terminal
 // when standard input is one (the question goes to standard error, the answer is read
 // from standard input), and otherwise answers mrNone.
-TModalResult MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpContext);
+MERIVO_EXPORT TModalResult MessageDlg(const std::string& message, TMsgDlgType type,
+                                      TMsgDlgButtons buttons, int helpContext);
 // Installs how the host asks; an empty handler restores the default.
-void SetMessageDlgHandler(TMessageDlgHandler handler);
+MERIVO_EXPORT void SetMessageDlgHandler(TMessageDlgHandler handler);
+// Installs how the calling thread asks, ahead of the host's handler, so that one thread
+// can answer for itself while others ask as usual; an empty handler removes it.
+MERIVO_EXPORT void SetThreadMessageDlgHandler(TMessageDlgHandler handler);
 
 }  // namespace merivo

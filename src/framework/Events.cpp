@@ -1,4 +1,4 @@
-#include "framework/Events.h"
+#include <merivo/framework/Events.h>
 
 namespace merivo {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 
@@ -41,7 +42,7 @@ class TEvent<R(A...)> {
 
 // Event handlers that the host registers by name, so that form files can refer to them.
 // Any thread may use it.
-class THandlerRegistry {
+class MERIVO_EXPORT THandlerRegistry {
  public:
   template <class Sig>
   void Register(const std::string& name, std::function<Sig> handler) {
@@ -77,6 +78,6 @@ class THandlerRegistry {
 };
 
 // The handlers of this process.
-THandlerRegistry& Handlers();
+MERIVO_EXPORT THandlerRegistry& Handlers();
 
 }  // namespace merivo

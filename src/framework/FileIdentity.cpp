@@ -1,8 +1,8 @@
-#include "framework/FileIdentity.h"
+#include <merivo/framework/FileIdentity.h>
 
 #include <sys/stat.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

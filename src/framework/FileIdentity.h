@@ -7,25 +7,27 @@
 #include <string>
 #include <vector>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // Which file a name leads to: its device and inode. Two names of one file (a link, a hard
 // link, another spelling of the path) have one identity.
-struct TFileId {
+struct MERIVO_EXPORT TFileId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
   auto operator<=>(const TFileId&) const = default;
 };
 
 // The identity of the file a name leads to, links followed; nullopt when there is none.
-std::optional<TFileId> FileIdOf(const std::string& fileName);
+MERIVO_EXPORT std::optional<TFileId> FileIdOf(const std::string& fileName);
 // The identity of an open file.
-std::optional<TFileId> FileIdOf(int fd);
+MERIVO_EXPORT std::optional<TFileId> FileIdOf(int fd);
 
 // The files a run reads, by identity, each with the words a message names it by ("the
 // template letter.docx"), so that no output of the run replaces one of them. Any thread
 // may add and look up.
-class TInputFiles {
+class MERIVO_EXPORT TInputFiles {
  public:
   TInputFiles() = default;
   TInputFiles(const TInputFiles& other);

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "framework/FormEntries.h"
-#include "framework/FormFiles.h"
-#include "framework/PropertySnapshot.h"
-#include "framework/TypInfo.h"
+#include <merivo/framework/FormEntries.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/PropertySnapshot.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

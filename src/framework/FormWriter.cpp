@@ -7,10 +7,10 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "framework/FormEntries.h"
-#include "framework/FormFiles.h"
-#include "framework/SignalCleanup.h"
-#include "framework/TypInfo.h"
+#include <merivo/framework/FormEntries.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "framework/FormatDateTime.h"
+#include <merivo/framework/FormatDateTime.h>
 
 #include <cctype>
 #include <cstddef>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

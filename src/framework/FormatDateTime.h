@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "framework/DateUtils.h"
-#include "framework/FormatSettings.h"
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo {
 
@@ -21,14 +22,14 @@ namespace merivo {
 //   'x' "x"      literal text; any other character but a letter is copied as it is
 // Specifiers are matched without regard to letter case. A pattern that cannot be one
 // (DatePatternFault) raises Exception naming the pattern and why.
-std::string FormatDateTime(const std::string& format, TDateTime value);
-std::string FormatDateTime(const std::string& format, TDateTime value,
-                           const TFormatSettings& settings);
+MERIVO_EXPORT std::string FormatDateTime(const std::string& format, TDateTime value);
+MERIVO_EXPORT std::string FormatDateTime(const std::string& format, TDateTime value,
+                                         const TFormatSettings& settings);
 
 // What makes a date pattern none, in a few words: an unclosed quote, a letter outside
 // quotes that begins no specifier ("q is not a date or time specifier"), since a word
 // written without quotes would show its d, m or s as a date. Empty for a pattern
 // FormatDateTime takes.
-std::string DatePatternFault(const std::string& format);
+MERIVO_EXPORT std::string DatePatternFault(const std::string& format);
 
 }  // namespace merivo

@@ -1,4 +1,4 @@
-#include "framework/FormatFloat.h"
+#include <merivo/framework/FormatFloat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "framework/FormatSettings.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo {
 
@@ -20,13 +21,14 @@ namespace merivo {
 // first; an empty first section (or pattern) gives the general format of the value.
 // NaN and infinities give "NAN", "INF" and "-INF". A pattern that cannot be one
 // (NumberPatternFault) raises Exception naming the pattern and why.
-std::string FormatFloat(const std::string& format, double value);
-std::string FormatFloat(const std::string& format, double value, const TFormatSettings& settings);
+MERIVO_EXPORT std::string FormatFloat(const std::string& format, double value);
+MERIVO_EXPORT std::string FormatFloat(const std::string& format, double value,
+                                      const TFormatSettings& settings);
 
 // What makes a number pattern none, in a few words ("two decimal points"): an unclosed
 // quote, more than three sections, a second decimal point or a thousands separator after
 // the decimal point in a section (before its exponent), text without a digit placeholder
 // in any section. Empty for a pattern FormatFloat takes.
-std::string NumberPatternFault(const std::string& format);
+MERIVO_EXPORT std::string NumberPatternFault(const std::string& format);
 
 }  // namespace merivo

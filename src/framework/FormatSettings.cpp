@@ -1,4 +1,4 @@
-#include "framework/FormatSettings.h"
+#include <merivo/framework/FormatSettings.h>
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

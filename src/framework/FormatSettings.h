@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // What numbers and dates are written with: the separators, the currency text and the
 // names of the months and days. Patterns always use "." and ","; the output uses these.
 // English by default.
-struct TFormatSettings {
+struct MERIVO_EXPORT TFormatSettings {
   std::string DecimalSeparator = ".";
   std::string ThousandSeparator = ",";
   std::string CurrencyString = "$";
@@ -25,18 +27,18 @@ struct TFormatSettings {
 };
 
 // English notation: "." for decimals, "," between thousands, English names.
-const TFormatSettings& DefaultFormatSettings();
+MERIVO_EXPORT const TFormatSettings& DefaultFormatSettings();
 
 // The settings of a locale named in BCP 47 ("de-DE", "nb-NO") or in the C library's form
 // ("de_DE", "de_DE.UTF-8"), from ICU's locale data: its decimal and grouping separators,
 // its currency symbol, its month and day names as they stand in a date. Exception naming
 // the locale when ICU holds no data of it (IsKnownLocale).
-TFormatSettings LocaleFormatSettings(const std::string& locale);
+MERIVO_EXPORT TFormatSettings LocaleFormatSettings(const std::string& locale);
 
 // Whether ICU holds data of the locale: its name, in either form, is one of KnownLocales.
-bool IsKnownLocale(const std::string& locale);
+MERIVO_EXPORT bool IsKnownLocale(const std::string& locale);
 
 // The locales ICU holds data of, in BCP 47, sorted ("de", "de-AT", "de-DE", ...).
-std::vector<std::string> KnownLocales();
+MERIVO_EXPORT std::vector<std::string> KnownLocales();
 
 }  // namespace merivo

@@ -1,4 +1,4 @@
-#include "framework/Forms.h"
+#include <merivo/framework/Forms.h>
 
 namespace merivo {
 

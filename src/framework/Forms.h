@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // Cursor shapes.
@@ -12,7 +14,7 @@ inline constexpr int crHourGlass = -11;
 inline constexpr int crSQLWait = -17;
 
 // The screen: its cursor shape, which a host can observe. Any thread may set it.
-class TScreen {
+class MERIVO_EXPORT TScreen {
  public:
   int Cursor() const { return FCursor; }
   void SetCursor(int cursor);
@@ -25,6 +27,16 @@ class TScreen {
   std::function<void(int)> FOnCursorChange;
 };
 
-TScreen& Screen();
+MERIVO_EXPORT TScreen& Screen();
+
+// Shows a cursor shape while it lives, and the default shape once it goes, however the work
+// it covers ends.
+class MERIVO_EXPORT TCursorScope {
+ public:
+  explicit TCursorScope(int cursor) { Screen().SetCursor(cursor); }
+  TCursorScope(const TCursorScope&) = delete;
+  TCursorScope& operator=(const TCursorScope&) = delete;
+  ~TCursorScope() { Screen().SetCursor(crDefault); }
+};
 
 }  // namespace merivo

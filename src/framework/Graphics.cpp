@@ -1,4 +1,4 @@
-#include "framework/Graphics.h"
+#include <merivo/framework/Graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 enum class TImageFormat { Png, Jpeg, Gif };
@@ -13,7 +15,7 @@ inline constexpr double kMaxResolution = 10000;
 
 // What the headers of an image file tell: its format, its size in pixels and its
 // resolution.
-struct TImageInfo {
+struct MERIVO_EXPORT TImageInfo {
   TImageFormat Format = TImageFormat::Png;
   int Width = 0;
   int Height = 0;
@@ -32,11 +34,11 @@ struct TImageInfo {
 };
 
 // Whether bytes begin as a PNG, JPEG or GIF file does.
-bool LooksLikeImage(const std::string& bytes);
+MERIVO_EXPORT bool LooksLikeImage(const std::string& bytes);
 
 // Reads the headers of a PNG, JPEG or GIF image held in bytes, through libpng,
 // libjpeg-turbo and giflib; the image data itself is not decoded. Raises Exception naming
 // `name` when the bytes are no such image or their headers are damaged.
-TImageInfo ReadImageInfo(const std::string& bytes, const std::string& name);
+MERIVO_EXPORT TImageInfo ReadImageInfo(const std::string& bytes, const std::string& name);
 
 }  // namespace merivo

@@ -1,4 +1,4 @@
-#include "framework/Html.h"
+#include <merivo/framework/Html.h>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -4,11 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // A node of an HTML fragment as it was read: an element, with its name and its
 // attributes' names in lower case and its children, or a text with its entities decoded.
-struct THtmlNode {
+struct MERIVO_EXPORT THtmlNode {
   bool IsText = false;
   std::string Name;
   std::string Text;
@@ -27,11 +29,11 @@ inline constexpr int kMaxHtmlDepth = 200;
 // result is an element "body" holding the fragment's nodes, inline ones among them as the
 // parser leaves them. Comments and script and style elements are left out. Never raises:
 // any text reads as some fragment.
-THtmlNode ParseHtml(const std::string& html);
+MERIVO_EXPORT THtmlNode ParseHtml(const std::string& html);
 
 // Whether an address may become a link of a report: an http or https address with a
 // host, or a mailto address, without control characters. Anything else (javascript:,
 // file:, data:, a relative path) may not.
-bool IsSafeLinkAddress(const std::string& address);
+MERIVO_EXPORT bool IsSafeLinkAddress(const std::string& address);
 
 }  // namespace merivo

@@ -1,11 +1,11 @@
-#include "framework/Markdown.h"
+#include <merivo/framework/Markdown.h>
 
 #include <cmark.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "framework/PropertySnapshot.h"
+#include <merivo/framework/PropertySnapshot.h>
 
 namespace merivo {
 

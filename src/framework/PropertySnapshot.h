@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/TypInfo.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 
 // The values of an object's published properties (owned objects by content), taken so
 // that they can be put back after a failed change.
-class TPropertySnapshot {
+class MERIVO_EXPORT TPropertySnapshot {
  public:
   explicit TPropertySnapshot(TPersistent& object);
   // Puts the values back into object, which is of the class the snapshot was taken of.

@@ -1,4 +1,4 @@
-#include "framework/QrCode.h"
+#include <merivo/framework/QrCode.h>
 
 #include <png.h>
 #include <qrencode.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "framework/Registry.h"
+#include <merivo/framework/Registry.h>
 
 #include <algorithm>
 #include <mutex>

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 
-class ERegistryException : public Exception {
+class MERIVO_EXPORT ERegistryException : public Exception {
  public:
   using Exception::Exception;
 };
@@ -19,14 +20,14 @@ enum class HKEY : uint32_t { HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MA
 using enum HKEY;
 
 // Orders key and value names without regard to case.
-struct TRegistryNameLess {
+struct MERIVO_EXPORT TRegistryNameLess {
   bool operator()(const std::string& a, const std::string& b) const {
     return UpperCase(a) < UpperCase(b);
   }
 };
 
 // One key of the in-memory hive: string and integer values and subkeys.
-struct TRegistryKey {
+struct MERIVO_EXPORT TRegistryKey {
   std::map<std::string, std::string, TRegistryNameLess> Strings;
   std::map<std::string, int64_t, TRegistryNameLess> Integers;
   std::map<std::string, std::unique_ptr<TRegistryKey>, TRegistryNameLess> SubKeys;
@@ -35,7 +36,7 @@ struct TRegistryKey {
 // Access to the in-memory registry, empty by default. Key paths use "\" between
 // levels; a path starting with "\" is taken from the root, otherwise from the open key.
 // Key and value names are compared without regard to case.
-class TRegistry {
+class MERIVO_EXPORT TRegistry {
  public:
   TRegistry();
   ~TRegistry();
@@ -77,7 +78,7 @@ class TRegistry {
 };
 
 // The root keys of this process's hive (tests fill and clear it).
-TRegistryKey& RegistryRoot(HKEY root);
-void ClearRegistry();
+MERIVO_EXPORT TRegistryKey& RegistryRoot(HKEY root);
+MERIVO_EXPORT void ClearRegistry();
 
 }  // namespace merivo

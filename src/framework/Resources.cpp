@@ -1,11 +1,11 @@
-#include "framework/Resources.h"
+#include <merivo/framework/Resources.h>
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // The bytes of a resource; they belong to the library that registered them and stay
@@ -13,15 +15,15 @@ using TResourceBytes = std::span<const uint8_t>;
 
 // Adds a named resource. Names are compared without regard to letter case; a name
 // registered again (by another library) hides the earlier entry until it is removed.
-void RegisterResource(const std::string& name, TResourceBytes bytes);
+MERIVO_EXPORT void RegisterResource(const std::string& name, TResourceBytes bytes);
 // Removes the entry that registered exactly these bytes under that name.
-void UnregisterResource(const std::string& name, TResourceBytes bytes);
+MERIVO_EXPORT void UnregisterResource(const std::string& name, TResourceBytes bytes);
 // The bytes of the latest entry of that name, or nothing.
-std::optional<TResourceBytes> FindResource(const std::string& name);
+MERIVO_EXPORT std::optional<TResourceBytes> FindResource(const std::string& name);
 
 // A library's resource for as long as the library is loaded: registered when the
 // library is initialised, removed when it is finalised.
-class TResourceRegistration {
+class MERIVO_EXPORT TResourceRegistration {
  public:
   TResourceRegistration(std::string name, TResourceBytes bytes);
   ~TResourceRegistration();
@@ -34,7 +36,7 @@ class TResourceRegistration {
 };
 
 // What the header of a BMP file says about the image.
-struct TBitmapInfo {
+struct MERIVO_EXPORT TBitmapInfo {
   int Width = 0;
   int Height = 0;  // rows, whether stored bottom-up or top-down
   int BitsPerPixel = 0;
@@ -44,6 +46,6 @@ struct TBitmapInfo {
 // Reads the file header and the information header of a BMP file. Exception when
 // the bytes are not a BMP file with a Windows information header, or when its colour
 // table or pixels run past the end.
-TBitmapInfo ReadBitmapInfo(TResourceBytes bytes);
+MERIVO_EXPORT TBitmapInfo ReadBitmapInfo(TResourceBytes bytes);
 
 }  // namespace merivo

@@ -4,37 +4,39 @@
 #include <stdexcept>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // The general exception class: every failure of the system's own carries a message.
-class Exception : public std::runtime_error {
+class MERIVO_EXPORT Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
   std::string Message() const { return what(); }
 };
 
 // Removes leading and trailing characters whose code is 32 or less.
-std::string Trim(const std::string& s);
+MERIVO_EXPORT std::string Trim(const std::string& s);
 
 // Upper case of UTF-8 text: ASCII, Latin-1, Latin Extended, Greek and Cyrillic letters
 // by their simple case mapping; a letter whose mapping would change the byte length
 // stays as it is, so the result always has the byte length of the input.
-std::string UpperCase(const std::string& s);
+MERIVO_EXPORT std::string UpperCase(const std::string& s);
 
 // Lower case with the same rules as UpperCase.
-std::string LowerCase(const std::string& s);
+MERIVO_EXPORT std::string LowerCase(const std::string& s);
 
 // Number of UTF-8 characters in s (a stray byte counts as one character).
-size_t Utf8Length(const std::string& s);
+MERIVO_EXPORT size_t Utf8Length(const std::string& s);
 
 // The UTF-8 form of a code point.
-std::string Utf8Char(char32_t codePoint);
+MERIVO_EXPORT std::string Utf8Char(char32_t codePoint);
 
 // The first count UTF-8 characters of s; never cuts a multi-byte character.
-std::string Utf8Left(const std::string& s, size_t count);
+MERIVO_EXPORT std::string Utf8Left(const std::string& s, size_t count);
 
 // Compares without regard to letter case (UpperCase folding).
-bool SameText(const std::string& a, const std::string& b);
+MERIVO_EXPORT bool SameText(const std::string& a, const std::string& b);
 
 // Reads the whole text as a number (blanks around it and a leading "+" allowed);
 // false when it is not one.

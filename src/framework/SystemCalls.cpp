@@ -1,4 +1,4 @@
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SystemCalls.h>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "framework/TempFiles.h"
+#include <merivo/framework/TempFiles.h>
 
 #include <atomic>
 
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

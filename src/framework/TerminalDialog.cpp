@@ -1,8 +1,8 @@
-#include "framework/TerminalDialog.h"
+#include <merivo/framework/TerminalDialog.h>
 
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "framework/TypInfo.h"
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

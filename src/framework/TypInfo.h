@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
@@ -23,7 +24,7 @@ enum class TPropKind {
 };
 
 // One published property with the accessors of its kind.
-struct TPropInfo {
+struct MERIVO_EXPORT TPropInfo {
   std::string Name;
   TPropKind Kind = TPropKind::String;
   std::function<std::string()> GetString;
@@ -51,7 +52,7 @@ struct TPropInfo {
 };
 
 // The published properties of an object, in declaration order.
-class TPropertyList {
+class MERIVO_EXPORT TPropertyList {
  public:
   void AddString(const std::string& name, std::function<std::string()> get,
                  std::function<void(const std::string&)> set);
@@ -108,6 +109,6 @@ class TPropertyList {
 };
 
 // The published properties of object.
-TPropertyList GetPropList(TPersistent& object);
+MERIVO_EXPORT TPropertyList GetPropList(TPersistent& object);
 
 }  // namespace merivo

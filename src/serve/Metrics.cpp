@@ -1,4 +1,4 @@
-#include "serve/Metrics.h"
+#include <merivo/serve/Metrics.h>
 
 #include <cstdio>
 

@@ -1,40 +1,27 @@
-#include "serve/ReportRequest.h"
+#include <merivo/serve/ReportRequest.h>
 
-#include "batch/ReportDatasets.h"
-#include "cli/DataFile.h"
-#include "cli/Messages.h"
-#include "cli/ReportForm.h"
-#include "cli/UnfilledTags.h"
-#include "datasets/PoolQueryHandler.h"
-#include "datasets/Query.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <algorithm>
+
+#include <merivo/api/DataFile.h>
+#include <merivo/api/ProblemText.h>
+#include <merivo/api/ReportRun.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::serve {
 
 namespace {
 
-// What the handlers of the calling thread's report use.
-struct TCurrentReport {
-  TPoolQueryHandler* Pool = nullptr;
-  cli::TUnfilledTags* Unfilled = nullptr;
-};
-
-TCurrentReport& Current() {
-  thread_local TCurrentReport current;
-  return current;
-}
-
 // The JSON data of the body, read as --data reads a file; null for a body of nothing but
 // white space. EBadRequest "request body: line L, column C: ..." for one that cannot be
 // used.
-std::shared_ptr<const TJsonData> RequestData(const std::string& body,
-                                             const cli::TRenderOptions& options,
+std::shared_ptr<const TJsonData> RequestData(const std::string& body, const TRenderOptions& options,
                                              const TWRMarks& marks) {
   if (Trim(body).empty())
     return nullptr;
   try {
-    return cli::ReadData(body, "request body", options, marks);
+    return TJsonData::Read(body, "request body", DataMarks(options, marks));
   } catch (const Exception& e) {
     throw EBadRequest(e.what());
   }
@@ -53,9 +40,10 @@ void BindRequestValues(TMerivo& report, const TJsonData& data) {
 }
 
 // The options of render that the service's own give a request's report.
-cli::TRenderOptions RenderOptions(const TReportRequest& request, const TServeOptions& options) {
-  cli::TRenderOptions render;
+TRenderOptions RenderOptions(const TReportRequest& request, const TServeOptions& options) {
+  TRenderOptions render;
   render.TemplateFile = request.TemplateFile;
+  render.FormFile = request.FormFile.value_or("");
   render.DatabaseFile = options.DatabaseFile;
   render.ImageDirs = options.ImageDirs;
   render.Locale = options.Locale;
@@ -72,15 +60,6 @@ cli::TRenderOptions RenderOptions(const TReportRequest& request, const TServeOpt
   return render;
 }
 
-// Gives the report thread the handlers of its report for as long as it lives.
-class TCurrentScope {
- public:
-  TCurrentScope(TPoolQueryHandler& pool, cli::TUnfilledTags& unfilled) {
-    Current() = {&pool, &unfilled};
-  }
-  ~TCurrentScope() { Current() = {}; }
-};
-
 // Gives the calling thread the temporary folder of the request for as long as it lives.
 class TTempScope {
  public:
@@ -90,60 +69,31 @@ class TTempScope {
 
 }  // namespace
 
-TReportHandlers::TReportHandlers() {
-  Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-      cli::kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
-        (*Current().Pool)(sender, std::move(sql), result);
-      });
-  Handlers().Register<void(TObject*, std::string&)>(
-      cli::kUnfilledTagHandler,
-      [](TObject* sender, std::string& tag) { Current().Unfilled->Handle(sender, tag); });
-}
-
-TReportHandlers::~TReportHandlers() {
-  Handlers().Unregister(cli::kPoolQueryHandler);
-  Handlers().Unregister(cli::kUnfilledTagHandler);
-}
-
 TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
                    const std::string& folder) {
-  const cli::TRenderOptions render = RenderOptions(request, options);
+  const TRenderOptions render = RenderOptions(request, options);
   const TTempScope temp(folder);
-  cli::TReportForm form;
-  if (request.FormFile) {
-    form.Load(*request.FormFile);
-    if (form.Database() && options.DatabaseFile.empty()) {
-      throw Exception("the report definition " + *request.FormFile +
-                      " needs a database, and the service has none (--db)");
-    }
+  TReportRun run(render);
+  if (run.Form().Database() && options.DatabaseFile.empty()) {
+    throw Exception("the report definition " + render.FormFile +
+                    " needs a database, and the service has none (--db)");
   }
-  TMerivo& report = form.Report();
+  TMerivo& report = run.Report();
   const std::shared_ptr<const TJsonData> data = RequestData(request.Body, render, report.Marks());
-  form.Apply(render, data);
-  TPoolQueryHandler pool(nullptr);
-  cli::TUnfilledTags unfilled;
-  const TCurrentScope current(pool, unfilled);
-
-  report.PreParse();
-  form.OpenDatabase();
+  run.Define(data);
   if (data)
     BindRequestValues(report, *data);
-  pool = form.PoolHandler(render);
-  {
-    const batch::TReportReading reading(form.Database());
-    form.OpenDatasets();
-    report.xParse();
-  }
-  unfilled.AfterRun(report, options.Unfilled);
-  const std::string out = folder + "/report.docx";
-  report.SaveDoc(out);
+  run.Open();
+  run.Fill();
   TReport result;
+  result.Unfilled = run.Unfilled();
+  const std::string out = folder + "/report.docx";
+  run.Save(out);
   result.Document = wordproc::ReadWholeFile(out);
-  result.Unfilled = unfilled.Tags();
   if (data)
     result.Problems = data->Warnings();
   for (const TWRProblem& problem : report.Problems())
-    result.Problems.push_back(cli::ProblemText(problem));
+    result.Problems.push_back(ProblemText(problem));
   report.Reset();
   return result;
 }

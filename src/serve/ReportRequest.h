@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "serve/ServeOptions.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/serve/ServeOptions.h>
 
 namespace merivo::serve {
 
@@ -41,15 +41,5 @@ struct TReport {
 // database the service has not, a query that fails).
 TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
                    const std::string& folder);
-
-// Registers, for the life of the service, the event handlers by name that report
-// definitions refer to; each serves the report its calling thread makes.
-class TReportHandlers {
- public:
-  TReportHandlers();
-  ~TReportHandlers();
-  TReportHandlers(const TReportHandlers&) = delete;
-  TReportHandlers& operator=(const TReportHandlers&) = delete;
-};
 
 }  // namespace merivo::serve

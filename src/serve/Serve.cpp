@@ -1,4 +1,4 @@
-#include "serve/Serve.h"
+#include <merivo/serve/Serve.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,15 +7,15 @@
 #include <cerrno>
 #include <thread>
 
-#include "batch/Worker.h"
-#include "cli/Messages.h"
-#include "framework/Dialogs.h"
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
-#include "serve/Service.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/LeftFolders.h"
-#include "wordproc/docx/Office.h"
+#include <merivo/batch/Worker.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/serve/Service.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::serve {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serve/ServeOptions.h"
+#include <merivo/serve/ServeOptions.h>
 
 namespace merivo::serve {
 

@@ -1,12 +1,12 @@
 #include <CLI/CLI.hpp>
 
-#include "cli/ErrorText.h"
-#include "cli/Messages.h"
-#include "datasets/Connection.h"
-#include "datasets/SQLiteConnection.h"
-#include "framework/FormatSettings.h"
-#include "serve/Serve.h"
-#include "wordproc/docx/Warnings.h"
+#include <merivo/api/ErrorText.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/serve/Serve.h>
+#include <merivo/wordproc/docx/Warnings.h>
 
 // merivo-serve [options]: the HTTP service behind `merivo serve`, a program of its own so
 // that the other commands do not load the HTTP library and what it needs at each start.
@@ -125,7 +125,7 @@ void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& query
 int main(int argc, char** argv) {
   // Reports on several threads at once do not queue on SQLite's memory count.
   merivo::StopSQLiteMemoryCount();
-  using merivo::cli::EUsageError;
+  using merivo::EUsageError;
   merivo::wordproc::SetWarningHandler(
       [](const std::string& message) { merivo::cli::PrintMessage("warning: " + message); });
   CLI::App app{
@@ -156,14 +156,13 @@ int main(int argc, char** argv) {
       return usage("unknown locale \"" + locale + "\" ('merivo locales' lists the known ones)");
     options.Locale = locale;
   }
-  options.Unfilled =
-      unfilled == "blank" ? merivo::cli::TUnfilled::Blank : merivo::cli::TUnfilled::Keep;
+  options.Unfilled = unfilled == "blank" ? merivo::TUnfilled::Blank : merivo::TUnfilled::Keep;
   try {
     return merivo::serve::RunServe(options);
   } catch (const EUsageError& e) {
     return usage(e.what());
   } catch (const std::exception& e) {
-    merivo::cli::PrintMessage(merivo::cli::ErrorText(e, "running the service"));
+    merivo::cli::PrintMessage(merivo::ErrorText(e, "running the service"));
     return 1;
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
 namespace merivo::serve {
 
@@ -27,7 +27,7 @@ struct TServeOptions {
   // What `render` takes that applies to every report of the service.
   std::vector<std::string> ImageDirs;
   std::optional<std::string> Locale;
-  cli::TUnfilled Unfilled = cli::TUnfilled::Keep;
+  TUnfilled Unfilled = TUnfilled::Keep;
   int64_t PoolMaxCells = 10'000'000;
   int64_t PoolMaxBytes = int64_t{256} << 20;
   std::optional<int> QueryTimeLimit;

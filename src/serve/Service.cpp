@@ -1,4 +1,4 @@
-#include "serve/Service.h"
+#include <merivo/serve/Service.h>
 
 #include <httplib.h>
 
@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "batch/Worker.h"
-#include "cli/InspectOutput.h"
-#include "cli/Messages.h"
-#include "cli/ReportForm.h"
-#include "framework/SystemCalls.h"
-#include "merivo/inspect/Inspection.h"
-#include "wordproc/docx/Office.h"
+#include <merivo/api/ReportRun.h>
+#include <merivo/batch/Worker.h>
+#include <merivo/cli/InspectOutput.h>
+#include <merivo/cli/Messages.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/inspect/Inspection.h>
+#include <merivo/wordproc/docx/Office.h>
 
 namespace merivo::serve {
 
@@ -62,8 +62,7 @@ void SplitListen(const std::string& listen, std::string& host, int& port) {
   if (host.empty() || portText.empty() || portText.size() > 5 ||
       portText.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(portText) > 65535) {
-    throw cli::EUsageError("--listen needs HOST:PORT (such as 127.0.0.1:8080), not \"" + listen +
-                           "\"");
+    throw EUsageError("--listen needs HOST:PORT (such as 127.0.0.1:8080), not \"" + listen + "\"");
   }
   port = std::stoi(portText);
 }
@@ -166,8 +165,8 @@ TService::TService(const TServeOptions& options)
   if (!options.TokenFile.empty())
     FToken = ReadToken(options.TokenFile);
   else if (!Loopback(FHost))
-    throw cli::EUsageError("listening on " + options.Listen +
-                           ", which other machines can reach, needs --token-file");
+    throw EUsageError("listening on " + options.Listen +
+                      ", which other machines can reach, needs --token-file");
   if (FOptions.Workers <= 0)
     FOptions.Workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   batch::TConverterSettings office;
@@ -330,10 +329,10 @@ void TService::Inspect(const httplib::Request& request, httplib::Response& respo
     return Fail(response, 404, "no such template");
   try {
     // The marks of the template's report definition, where it has one.
-    cli::TReportForm form;
-    if (const std::optional<std::string> formFile = FTemplates.FormOf(*file))
-      form.Load(*formFile);
-    const TWRMarks& marks = form.Report().Marks();
+    TRenderOptions definition;
+    definition.FormFile = FTemplates.FormOf(*file).value_or("");
+    const TReportRun run(definition);
+    const TWRMarks& marks = run.Report().Marks();
     response.set_content(cli::FindingsJson(InspectTemplate(*file, marks)), "application/json");
   } catch (const std::exception& e) {
     Fail(response, 500, Shown(e.what()));

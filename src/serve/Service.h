@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "batch/ConverterPool.h"
-#include "serve/Metrics.h"
-#include "serve/ReportRequest.h"
-#include "serve/ServeOptions.h"
-#include "serve/TemplateFolder.h"
+#include <merivo/batch/ConverterPool.h>
+#include <merivo/serve/Metrics.h>
+#include <merivo/serve/ReportRequest.h>
+#include <merivo/serve/ServeOptions.h>
+#include <merivo/serve/TemplateFolder.h>
 
 namespace httplib {
 class Server;
@@ -68,7 +68,6 @@ class TService {
   std::unique_ptr<batch::TConverterPool> FOffice;
   std::unique_ptr<httplib::Server> FServer;
   TMetrics FMetrics;
-  TReportHandlers FHandlers;
   std::atomic<bool> FStopping{false};
   bool FStopped = false;
   // The reports being made and the requests waiting for a worker.

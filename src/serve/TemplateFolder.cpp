@@ -1,9 +1,9 @@
-#include "serve/TemplateFolder.h"
+#include <merivo/serve/TemplateFolder.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::serve {
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo::wordproc {
 
 class TDocument;
@@ -12,7 +14,7 @@ struct TInsertionPlace;
 // File access of the word processor: what Documents.Open, Document.SaveAs,
 // Document.PrintOut and Application.Visible := True hand over. Failures are raised as
 // EOleException with a message naming the file and what is wrong.
-class IDocumentFiles {
+class MERIVO_EXPORT IDocumentFiles {
  public:
   virtual ~IDocumentFiles() = default;
 

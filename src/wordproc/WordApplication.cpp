@@ -1,7 +1,7 @@
-#include "wordproc/WordApplication.h"
+#include <merivo/wordproc/WordApplication.h>
 
-#include "merivo/host/ComObj.h"
-#include "wordproc/automation/Objects.h"
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/automation/Objects.h>
 
 namespace merivo::wordproc {
 

@@ -7,11 +7,11 @@
 #include <future>
 #include <thread>
 
+#include <merivo/batch/ConverterPool.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Process.h>
 #include "DocxTestSupport.h"
-#include "batch/ConverterPool.h"
-#include "framework/SysUtils.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Process.h"
 
 namespace merivo::batch {
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 #include "support/PgServer.h"
 

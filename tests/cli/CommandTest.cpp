@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "framework/SystemCalls.h"
 #include "merivo/support/TestWord.h"
 
 namespace merivo {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
-#include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 
 namespace merivo {

@@ -244,10 +244,12 @@ TEST_F(DataCommand, BadDataFailsNamingTheFileAndTheLineAndWritesNothing) {
   // A file larger than the memory the process may have.
   const std::string huge = Folder.File("huge.json");
   std::filesystem::resize_file(Write("huge.json", "{"), 2ull << 30);
+#ifndef __SANITIZE_ADDRESS__  // which reserves more address space than the limit leaves
   run = Merivo({"render", tpl, "-o", Out(), "--data", huge}, Folder, "/dev/null",
                "ulimit -v 400000; ");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "merivo: " + huge + ": out of memory while reading it\n");
+#endif
 
   run = Render(tpl, {"--data", "-", "--values", "-"});
   EXPECT_EQ(run.Status, 2);

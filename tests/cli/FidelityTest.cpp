@@ -7,9 +7,9 @@
 #include <fstream>
 #include <map>
 
+#include <merivo/wordproc/docx/Office.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo {
 namespace {

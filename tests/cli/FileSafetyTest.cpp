@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "framework/SystemCalls.h"
 #include "merivo/support/SavedTemplate.h"
 
 namespace merivo {

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/SystemCalls.h>
 #include "CommandRun.h"
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
 #include "merivo/support/SavedTemplate.h"
 
 namespace merivo::test {

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <merivo/wordproc/docx/Zip.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/DocxWord.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo {
 namespace {
@@ -26,6 +26,7 @@ using wordproc::test::DocumentXml;
 using wordproc::test::Listing;
 using wordproc::test::MakeDocx;
 using wordproc::test::Parts;
+using wordproc::test::ProcessesLeftMentioning;
 using wordproc::test::ProcessesMentioning;
 
 using test::Quote;
@@ -368,6 +369,9 @@ TEST_F(HostileFiles, LibreOfficeFailureNamesTheTemplateWithoutItsNoise) {
 }
 
 TEST_F(HostileFiles, RunningOutOfMemorySaysSo) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
   const std::string database = Folder.File("rows.db");
   ASSERT_EQ(std::system(("sqlite3 " + Quote(database) + " 'CREATE TABLE t(x)'").c_str()), 0);
   const test::TRun run = Merivo(
@@ -413,9 +417,7 @@ TEST_F(HostileFiles, KilledRunTakesLibreOfficeWithItAndTheNextRunItsFolders) {
   waitpid(pid, &status, 0);
   // LibreOffice takes minutes for this template: within seconds it is gone only because
   // it went with the command.
-  for (int i = 0; i < 2000 && !ProcessesMentioning(Tmp()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const std::vector<std::string> left = ProcessesMentioning(Tmp());
+  const std::vector<std::string> left = ProcessesLeftMentioning(Tmp(), std::chrono::seconds(20));
   EXPECT_EQ(left, std::vector<std::string>{});
   for (const std::string& process : left)  // "pid: command line"
     kill(std::stoi(process), SIGKILL);

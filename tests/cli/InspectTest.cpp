@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
 #include "support/TestImages.h"
-#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo {
 namespace {

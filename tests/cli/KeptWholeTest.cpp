@@ -7,9 +7,9 @@
 #include <map>
 #include <pugixml.hpp>
 
+#include <merivo/wordproc/docx/Office.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <merivo/framework/SystemCalls.h>
 #include "PostgresCommand.h"
-#include "framework/SystemCalls.h"
 
 namespace merivo::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 #include "PostgresCommand.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
 
 namespace merivo::test {
 namespace {

@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <merivo/wordproc/docx/Office.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo {
 namespace {

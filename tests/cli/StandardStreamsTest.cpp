@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
-#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo {
 namespace {

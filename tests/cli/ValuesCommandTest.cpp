@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "merivo/support/SavedTemplate.h"
 #include "support/TestImages.h"
-#include "wordproc/docx/AtomicFile.h"
 
 namespace merivo {
 namespace {

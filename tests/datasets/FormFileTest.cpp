@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/datasets/SQLiteQuery.h>
 #include "TestDatabase.h"
-#include "datasets/DataSetClasses.h"
-#include "datasets/MemDataSet.h"
-#include "datasets/SQLiteQuery.h"
 
 namespace merivo {
 namespace {

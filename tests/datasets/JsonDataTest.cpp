@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "datasets/JsonDataSet.h"
-#include "datasets/SQLiteQuery.h"
-#include "framework/FormFiles.h"
+#include <merivo/datasets/JsonDataSet.h>
+#include <merivo/datasets/SQLiteQuery.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 namespace {

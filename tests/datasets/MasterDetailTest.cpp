@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/PgQuery.h>
+#include <merivo/datasets/SQLiteQuery.h>
 #include "TestDatabase.h"
-#include "datasets/PgConnection.h"
-#include "datasets/PgQuery.h"
-#include "datasets/SQLiteQuery.h"
 #include "support/PgServer.h"
 
 namespace merivo {

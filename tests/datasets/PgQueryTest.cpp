@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/PgQuery.h>
+#include <merivo/datasets/PoolQueryHandler.h>
 #include "TestDatabase.h"
-#include "datasets/DataSetClasses.h"
-#include "datasets/PgConnection.h"
-#include "datasets/PgQuery.h"
-#include "datasets/PoolQueryHandler.h"
 #include "support/PgServer.h"
 
 namespace merivo {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "datasets/PgConnectionString.h"
-#include "datasets/PgRefusedFunctions.h"
-#include "datasets/PgStatementText.h"
+#include <merivo/datasets/PgConnectionString.h>
+#include <merivo/datasets/PgRefusedFunctions.h>
+#include <merivo/datasets/PgStatementText.h>
 
 namespace merivo {
 namespace {

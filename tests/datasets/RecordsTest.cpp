@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "datasets/Records.h"
+#include <merivo/datasets/Records.h>
 
 namespace merivo {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <merivo/datasets/SQLiteQuery.h>
 #include "TestDatabase.h"
-#include "datasets/SQLiteQuery.h"
 
 namespace merivo {
 namespace {

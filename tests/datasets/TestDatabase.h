@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "datasets/SQLiteConnection.h"
-#include "framework/FormFiles.h"
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/FormFiles.h>
 
 namespace merivo {
 

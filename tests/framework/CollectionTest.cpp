@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
+#include <merivo/framework/Classes.h>
 
 namespace merivo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "framework/DateUtils.h"
-#include "framework/SysUtils.h"
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "framework/Dialogs.h"
-#include "framework/TerminalDialog.h"
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/TerminalDialog.h>
 
 namespace merivo {
 namespace {

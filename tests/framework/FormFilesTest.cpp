@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "framework/FormFiles.h"
-#include "framework/TypInfo.h"
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 namespace {

@@ -1,8 +1,8 @@
-#include "framework/FormatDateTime.h"
+#include <merivo/framework/FormatDateTime.h>
 
 #include <gtest/gtest.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 namespace {

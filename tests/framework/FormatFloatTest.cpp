@@ -1,4 +1,4 @@
-#include "framework/FormatFloat.h"
+#include <merivo/framework/FormatFloat.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/FormatSettings.h"
+#include <merivo/framework/FormatSettings.h>
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/FormatDateTime.h"
-#include "framework/FormatFloat.h"
-#include "framework/SysUtils.h"
+#include <merivo/framework/FormatDateTime.h>
+#include <merivo/framework/FormatFloat.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 namespace {

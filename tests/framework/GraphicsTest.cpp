@@ -1,8 +1,8 @@
-#include "framework/Graphics.h"
+#include <merivo/framework/Graphics.h>
 
 #include <gtest/gtest.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 #include "support/TestImages.h"
 
 namespace merivo {

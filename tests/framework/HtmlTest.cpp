@@ -1,4 +1,4 @@
-#include "framework/Html.h"
+#include <merivo/framework/Html.h>
 
 #include <gtest/gtest.h>
 

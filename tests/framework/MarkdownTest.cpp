@@ -1,4 +1,4 @@
-#include "framework/Markdown.h"
+#include <merivo/framework/Markdown.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "framework/QrCode.h"
+#include <merivo/framework/QrCode.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "framework/Graphics.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/Graphics.h>
+#include <merivo/framework/SystemCalls.h>
 #include "support/TestImages.h"
 
 namespace merivo {

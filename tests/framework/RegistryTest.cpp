@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/Registry.h"
+#include <merivo/framework/Registry.h>
 
 namespace merivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/Resources.h"
+#include <merivo/framework/Resources.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/Forms.h"
+#include <merivo/framework/Forms.h>
 
 namespace merivo {
 namespace {

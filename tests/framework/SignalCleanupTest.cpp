@@ -1,4 +1,4 @@
-#include "framework/SignalCleanup.h"
+#include <merivo/framework/SignalCleanup.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 #include <gtest/gtest.h>
 

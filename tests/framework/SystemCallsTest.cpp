@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cli/CommandRun.h"
+#include "merivo/support/SavedTemplate.h"
 
 namespace merivo::test {
 
@@ -18,6 +19,12 @@ const std::string kSource = MERIVO_SOURCE_DIR;
 const char* const kExampleItems =
     "SELECT description, qty, price, qty * price AS amount FROM items"
     " WHERE invoice_id = 1001 ORDER BY position";
+
+// The example database in folder, made by the first program run there.
+std::string ShopDatabase(const TScratchFolder& folder) {
+  return std::filesystem::exists(folder.File("shop.db")) ? folder.File("shop.db")
+                                                         : MakeShopDatabase(folder);
+}
 
 }  // namespace
 
@@ -34,20 +41,23 @@ TShellRun Shell(const std::string& commandLine, const std::string& folder) {
 
 std::string CopyHostProject(const std::string& project, const TScratchFolder& folder) {
   const std::string source = folder.File(project);
-  std::filesystem::create_directory(source);
-  std::filesystem::copy_file(kSource + "/tests/install/" + project + "/CMakeLists.txt",
-                             source + "/CMakeLists.txt");
-  std::filesystem::copy_file(kSource + "/examples/library/ReportExample.cpp",
-                             source + "/ReportExample.cpp");
+  std::filesystem::copy(kSource + "/tests/install/" + project, source);
+  for (const char* example : {"FacadeExample.cpp", "ReportExample.cpp"})
+    std::filesystem::copy_file(kSource + "/examples/library/" + example, source + "/" + example);
   return source;
+}
+
+TShellRun ConfigureProject(const std::string& source, const std::string& build,
+                           const std::string& arguments, const TScratchFolder& folder) {
+  return Shell(Quote(MERIVO_CMAKE) + " -G " + Quote(MERIVO_GENERATOR) + " -S " + Quote(source) +
+                   " -B " + Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) +
+                   " -DCMAKE_CXX_FLAGS=" + Quote(MERIVO_HOST_FLAGS) + " " + arguments,
+               folder.Path());
 }
 
 void BuildProject(const std::string& source, const std::string& build, const std::string& arguments,
                   const TScratchFolder& folder) {
-  const TShellRun configure = Shell(
-      Quote(MERIVO_CMAKE) + " -G " + Quote(MERIVO_GENERATOR) + " -S " + Quote(source) + " -B " +
-          Quote(build) + " -DCMAKE_CXX_COMPILER=" + Quote(MERIVO_CXX) + " " + arguments,
-      folder.Path());
+  const TShellRun configure = ConfigureProject(source, build, arguments, folder);
   ASSERT_EQ(configure.Status, 0) << configure.Output;
   const TShellRun make =
       Shell(Quote(MERIVO_CMAKE) + " --build " + Quote(build) + " -j 4", folder.Path());
@@ -55,10 +65,10 @@ void BuildProject(const std::string& source, const std::string& build, const std
 }
 
 void ExpectExampleReport(const std::string& program, const TScratchFolder& folder) {
-  const std::string database = MakeShopDatabase(folder);
+  const std::string database = ShopDatabase(folder);
   const std::string report = folder.File("library.docx");
   const TShellRun run =
-      Shell(Quote(program) + " " + Quote(database) + " " +
+      Shell("env -u LD_LIBRARY_PATH " + Quote(program) + " " + Quote(database) + " " +
                 Quote(kSource + "/examples/invoice/invoice.docx") + " " + Quote(report),
             folder.Path());
   ASSERT_EQ(run.Status, 0) << run.Output;
@@ -68,9 +78,35 @@ void ExpectExampleReport(const std::string& program, const TScratchFolder& folde
       EXPECT_EQ(story.find(leftover), std::string::npos) << leftover << " in\n" << story;
   }
   const std::string byCommand = folder.File("command.docx");
-  const TRun command = Merivo(InvoiceArgs(byCommand, database, kExampleItems), folder);
+  std::vector<std::string> args = InvoiceArgs(byCommand, database, kExampleItems);
+  args.push_back("--force");
+  const TRun command = Merivo(args, folder);
   ASSERT_EQ(command.Status, 0) << command.Err;
   EXPECT_EQ(stories, Stories(byCommand));
+}
+
+void ExpectFacadeHost(const std::string& program, const TScratchFolder& folder) {
+  const std::string database = ShopDatabase(folder);
+  const std::string tpl = folder.File("host.docx");
+  SaveTemplate(TTestDocument().Text("<#Greeting> <#Name> of <#C.NAME>, <#Nobody>."), tpl);
+  const std::string report = folder.File("host-report.docx");
+  const TShellRun run = Shell("env -u LD_LIBRARY_PATH " + Quote(program) + " " + Quote(database) +
+                                  " " + Quote(tpl) + " " + Quote(report),
+                              folder.Path());
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  EXPECT_EQ(run.Output, "unfilled <#Nobody>\nerror Template " + tpl + ".missing not found!\n");
+  EXPECT_EQ(Stories(report)[0], "Dear Ann of Nordlys Bakery AS, <#Nobody>.\r");
+}
+
+void ExpectPythonModule(const std::string& prefix, const TScratchFolder& folder) {
+  const std::string modules = prefix + "/lib/python3/dist-packages";
+  const TShellRun run = Shell(
+      "env -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=" + Quote(modules) +
+          " MERIVO_MODULE_DIR=" + Quote(modules) + " MERIVO_SOURCE_DIR=" + Quote(kSource) + " " +
+          Quote(MERIVO_PYTHON) + " " + Quote(kSource + "/tests/api/python/test_merivo.py"),
+      folder.Path());
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  EXPECT_NE(run.Output.find("\nOK\n"), std::string::npos) << run.Output;
 }
 
 }  // namespace merivo::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "HostProgram.h"
@@ -32,7 +33,27 @@ TEST_F(InstalledTree, HostProgramBuildsWithTheCMakePackage) {
   const std::string build = Folder.File("consumer-build");
   BuildProject(CopyHostProject("consumer", Folder), build, "-DCMAKE_PREFIX_PATH=" + Quote(Prefix),
                Folder);
+  ExpectExampleReport(build + "/facade_example", Folder);
   ExpectExampleReport(build + "/report_example", Folder);
+  ExpectFacadeHost(build + "/facade_host", Folder);
+}
+
+TEST_F(InstalledTree, PythonModuleRunsFromThePrefix) {
+  ExpectPythonModule(Prefix, Folder);
+}
+
+TEST_F(InstalledTree, ComponentsAreTheLibrariesAndAnUnknownOneIsNamed) {
+  const std::string source = CopyHostProject("components", Folder);
+  const std::string prefix = "-DCMAKE_PREFIX_PATH=" + Quote(Prefix);
+  const TShellRun batch =
+      ConfigureProject(source, Folder.File("batch"), prefix + " -DCOMPONENTS=batch", Folder);
+  EXPECT_EQ(batch.Status, 0) << batch.Output;
+  const TShellRun unknown = ConfigureProject(source, Folder.File("unknown"),
+                                             prefix + " '-DCOMPONENTS=batch;reports'", Folder);
+  EXPECT_NE(unknown.Status, 0);
+  EXPECT_NE(unknown.Output.find("Merivo has no component \"reports\" (its components: batch,"),
+            std::string::npos)
+      << unknown.Output;
 }
 
 TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {
@@ -40,14 +61,16 @@ TEST_F(InstalledTree, HostProgramBuildsWithThePkgConfigFlags) {
       "PKG_CONFIG_PATH=" + Quote(LibDir + "/pkgconfig") + " pkg-config --cflags --libs merivo",
       Folder.Path());
   ASSERT_EQ(flags.Status, 0) << flags.Output;
-  const std::string program = Folder.File("report_example");
-  const TShellRun build =
-      Shell(Quote(MERIVO_CXX) + " " + Quote(CopyHostProject("consumer", Folder)) +
-                "/ReportExample.cpp -o " + Quote(program) + " " +
-                flags.Output.substr(0, flags.Output.find('\n')),
-            Folder.Path());
-  ASSERT_EQ(build.Status, 0) << build.Output;
-  ExpectExampleReport(program, Folder);
+  const std::string source = CopyHostProject("consumer", Folder);
+  for (const char* example : {"FacadeExample", "ReportExample"}) {
+    const std::string program = Folder.File(example);
+    const TShellRun build = Shell(Quote(MERIVO_CXX) + " " + MERIVO_HOST_FLAGS + " " +
+                                      Quote(source + "/" + example) + ".cpp -o " + Quote(program) +
+                                      " " + flags.Output.substr(0, flags.Output.find('\n')),
+                                  Folder.Path());
+    ASSERT_EQ(build.Status, 0) << build.Output;
+    ExpectExampleReport(program, Folder);
+  }
 }
 
 TEST_F(InstalledTree, CommandStartsItsLoaderFromThePrefix) {
@@ -63,9 +86,16 @@ TEST_F(InstalledTree, CommandStartsItsLoaderFromThePrefix) {
 }
 
 TEST_F(InstalledTree, HeadersAreTheHostsOnes) {
+  // Everything lies in include/merivo/ and is included as <merivo/...>.
+  std::vector<std::string> top;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Prefix + "/include"))
+    top.push_back(entry.path().filename());
+  EXPECT_EQ(top, std::vector<std::string>{"merivo"});
   const std::string include = Prefix + "/include/merivo";
-  for (const char* internal : {"cli", "wordproc/model", "wordproc/edit", "wordproc/automation"})
+  for (const char* internal :
+       {"cli", "api", "wordproc/model", "wordproc/edit", "wordproc/automation", "merivo"})
     EXPECT_FALSE(fs::exists(include + "/" + internal)) << internal;
+  std::string headers;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(include)) {
     if (entry.is_directory())
       continue;
@@ -74,8 +104,24 @@ TEST_F(InstalledTree, HeadersAreTheHostsOnes) {
     const std::string text = ReadFile(entry.path());
     EXPECT_EQ(text.find("pugixml"), std::string::npos) << entry.path();
     EXPECT_EQ(text.find("zip.h"), std::string::npos) << entry.path();
+    headers += fs::relative(entry.path(), Prefix + "/include").string() + "\n";
   }
-  EXPECT_TRUE(fs::is_regular_file(include + "/merivo/core/Merivo.h"));
+  for (const char* header : {"merivo/merivo.h", "merivo/core/Merivo.h",
+                             "merivo/datasets/SQLiteQuery.h", "merivo/framework/FormFiles.h"})
+    EXPECT_NE(headers.find(std::string(header) + "\n"), std::string::npos) << header;
+
+  // Each header compiles on its own with nothing but the prefix's include folder.
+  const std::string list = Folder.File("headers.txt");
+  std::ofstream(list) << headers;
+  const TShellRun compile =
+      Shell("xargs -P 4 -I HEADER sh -c " +
+                Quote("echo '#include <HEADER>' | " + Quote(MERIVO_CXX) +
+                      " -std=c++20 -fsyntax-only -I " + Quote(Prefix + "/include") +
+                      " -x c++ - || echo 'in HEADER'") +
+                " <" + Quote(list),
+            Folder.Path());
+  EXPECT_EQ(compile.Status, 0);
+  EXPECT_EQ(compile.Output, "");
 }
 
 TEST_F(InstalledTree, ManualPageDescribesEveryCommandAndOption) {

@@ -40,19 +40,23 @@ TEST(Subproject, BuildsOnlyWhatTheHostLinks) {
                    " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
                    " -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
                folder);
-  EXPECT_EQ(
-      BuiltFiles(build),
-      (std::set<std::string>{"libmerivo_component.a", "libmerivo_datasets.a",
-                             "libmerivo_framework.a", "libmerivo_host.a", "libmerivo_wordproc.a",
-                             "libmerivo_wordproc_docx.a", "report_example"}));
+  EXPECT_EQ(BuiltFiles(build),
+            (std::set<std::string>{
+                "libmerivo.a", "libmerivo_batch.a", "libmerivo_component.a", "libmerivo_datasets.a",
+                "libmerivo_framework.a", "libmerivo_host.a", "libmerivo_wordproc.a",
+                "libmerivo_wordproc_docx.a", "facade_example", "report_example"}));
+  ExpectExampleReport(build + "/facade_example", folder);
   ExpectExampleReport(build + "/report_example", folder);
 }
 
-TEST(LibraryExample, ReadmeShowsTheWholeProgram) {
+TEST(LibraryExample, ReadmeShowsTheWholePrograms) {
   const std::string root = MERIVO_SOURCE_DIR;
-  const std::string program = ReadFile(root + "/examples/library/ReportExample.cpp");
-  ASSERT_FALSE(program.empty());
-  EXPECT_NE(ReadFile(root + "/README.md").find("```cpp\n" + program + "```\n"), std::string::npos);
+  const std::string readme = ReadFile(root + "/README.md");
+  for (const char* example : {"FacadeExample.cpp", "ReportExample.cpp"}) {
+    const std::string program = ReadFile(root + "/examples/library/" + example);
+    ASSERT_FALSE(program.empty()) << example;
+    EXPECT_NE(readme.find("```cpp\n" + program + "```\n"), std::string::npos) << example;
+  }
 }
 
 }  // namespace

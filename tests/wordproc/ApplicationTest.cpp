@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include <merivo/host/ComObj.h>
 #include "WordTestSupport.h"
-#include "merivo/host/ComObj.h"
 
 namespace merivo::wordproc::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <merivo/framework/Clipboard.h>
 #include "WordTestSupport.h"
-#include "framework/Clipboard.h"
 
 namespace merivo::wordproc::testing {
 namespace {

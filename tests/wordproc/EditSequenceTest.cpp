@@ -2,86 +2,11 @@
 
 #include <random>
 
+#include <merivo/wordproc/model/Verify.h>
 #include "WordTestSupport.h"
 
 namespace merivo::wordproc::testing {
 namespace {
-
-// Recomputes what the tree caches and checks its shape: lengths from the characters,
-// containers ending with a paragraph, parents pointing up, shapes in their list.
-size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes);
-
-size_t CheckContainer(const TBlockContainer& container, std::vector<const TShape*>& shapes) {
-  size_t length = 0;
-  EXPECT_FALSE(container.Blocks().empty());
-  if (!container.Blocks().empty()) {
-    EXPECT_TRUE(container.Blocks().back()->AsParagraph());
-  }
-  for (const auto& block : container.Blocks()) {
-    EXPECT_EQ(block->Parent(), &container);
-    length += CheckNode(*block, shapes);
-  }
-  return length;
-}
-
-size_t CheckNode(const TNode& node, std::vector<const TShape*>& shapes) {
-  size_t length = 0;
-  if (node.Kind() == TNodeKind::Paragraph) {
-    const auto* paragraph = static_cast<const TParagraph*>(&node);
-    for (const auto& item : paragraph->Items()) {
-      length += CharCount(item.Text);
-      EXPECT_EQ(item.Kind() == TInlineKind::Character,
-                CharCount(item.Text) == 1 && !item.Xml().IsEmpty());
-      EXPECT_TRUE(item.Kind() == TInlineKind::Text || item.Kind() == TInlineKind::Character ||
-                  item.Text.empty());
-      EXPECT_EQ(item.Text, ValidUtf8(std::string(item.Text)));
-      EXPECT_EQ(item.Text.find_first_of("\r\a"), std::string::npos);
-      if (item.Shape()) {
-        EXPECT_EQ(item.Shape()->Paragraph(), paragraph);
-        shapes.push_back(item.Shape().get());
-      }
-    }
-    EXPECT_EQ(CharCount(paragraph->Text()), length);
-    length += 1;
-  } else if (node.Kind() == TNodeKind::Table) {
-    const auto* table = static_cast<const TTable*>(&node);
-    EXPECT_FALSE(table->Rows().empty());
-    for (const auto& row : table->Rows()) {
-      EXPECT_EQ(row->Parent(), table);
-      EXPECT_FALSE(row->Cells().empty());
-      size_t rowLength = 1;
-      for (const auto& cell : row->Cells()) {
-        EXPECT_EQ(cell->Parent(), row.get());
-        const size_t cellLength = CheckContainer(*cell, shapes);
-        EXPECT_EQ(cell->Length(), cellLength);
-        rowLength += cellLength;
-      }
-      EXPECT_EQ(row->Length(), rowLength);
-      length += rowLength;
-    }
-  }
-  EXPECT_EQ(node.Length(), length);
-  return length;
-}
-
-// Positions computed through the indexes agree with counting every leaf from the start.
-void CheckPositions(const TStory& story) {
-  size_t position = 0;
-  for (const TNode* leaf = FirstLeaf(story); leaf; leaf = NextLeaf(*leaf)) {
-    const TAnchor start = StartOf(*leaf);
-    EXPECT_EQ(AbsolutePosition(start), position);
-    EXPECT_EQ(AnchorWithin(story, position), start);
-    if (leaf->Kind() == TNodeKind::RowEnd) {
-      const TRow& row = *static_cast<const TRowEnd&>(*leaf).Row();
-      size_t index = 0;
-      for (const TRow* prev = row.Prev(); prev; prev = prev->Prev())
-        ++index;
-      EXPECT_EQ(row.Table()->LocateRow(row).first, index);
-    }
-    position += leaf->Length();
-  }
-  EXPECT_EQ(position, story.Length());
-}
 
 // Every field that starts ends, after it, in the same story: edits remove a field's two
 // characters together or not at all.
@@ -99,31 +24,15 @@ void CheckFields(const TStory& story) {
   EXPECT_EQ(open, 0);
 }
 
-// What a story counts of its characters agrees with counting them afresh, the text
-// boxes' stories too.
-void CheckCounts(const TDocument& model) {
-  TCharCounts main;
-  main.AddNode(model.Main(), 1);
-  EXPECT_EQ(main, model.Main().Counts());
-  for (const TShape* shape : model.Shapes()) {
-    TCharCounts box;
-    box.AddNode(shape->Story(), 1);
-    EXPECT_EQ(box, shape->Story().Counts());
-  }
-}
-
+// The model's checks, the fields, and the text automation reports of the main story.
 void CheckDocument(const TDocument& model, const TModelWord& word) {
-  CheckPositions(model.Main());
+  for (const std::string& fault : Verify(model))
+    ADD_FAILURE() << fault;
   CheckFields(model.Main());
-  CheckCounts(model);
-  std::vector<const TShape*> shapes;
-  const size_t length = CheckContainer(model.Main(), shapes);
-  EXPECT_EQ(model.Main().Length(), length);
-  const std::vector<TShape*>& listed = model.Shapes();
-  EXPECT_EQ(std::vector<const TShape*>(listed.begin(), listed.end()), shapes);
   const std::string text = word.Text();
-  EXPECT_EQ(CharCount(text), length);
-  EXPECT_EQ(word.Doc.Get("Content").Get("End").AsInteger(), static_cast<int64_t>(length));
+  EXPECT_EQ(CharCount(text), model.Main().Length());
+  EXPECT_EQ(word.Doc.Get("Content").Get("End").AsInteger(),
+            static_cast<int64_t>(model.Main().Length()));
 }
 
 // Text with its control characters as \xNN, for messages.

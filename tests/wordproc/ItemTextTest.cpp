@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/ItemText.h"
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/ItemText.h>
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc::testing {
 namespace {
@@ -135,7 +135,7 @@ TEST(ItemText, ComparesAllItsBytes) {
 // An item holds either its XML or its shape in one place; copies and replacements keep
 // each owned once.
 TEST(ItemSlot, ShapeAndXmlItemsAreCopiedAndReplaced) {
-  auto shape = std::make_shared<TShape>("<w:drawing>box</w:drawing>", false);
+  auto shape = MakeCounted<TShape>("<w:drawing>box</w:drawing>", false);
   const TSharedXml mark("<w:bookmarkStart w:id=\"1\"/>");
   {
     const TInline shapeItem(shape);
@@ -146,11 +146,11 @@ TEST(ItemSlot, ShapeAndXmlItemsAreCopiedAndReplaced) {
     EXPECT_EQ(markItem.Shape(), nullptr);
 
     std::vector<TInline> items = {shapeItem, markItem, shapeItem};
-    EXPECT_EQ(shape.use_count(), 4);
+    EXPECT_EQ(shape->Shares(), 4u);
     items[0] = markItem;
     items[1] = shapeItem;
     items[2] = TInline(TInlineKind::Text, "text");
-    EXPECT_EQ(shape.use_count(), 3);
+    EXPECT_EQ(shape->Shares(), 3u);
     EXPECT_EQ(items[0].Xml(), mark);
     EXPECT_EQ(items[1].Shape(), shape);
     EXPECT_EQ(items[2].Shape(), nullptr);
@@ -161,14 +161,14 @@ TEST(ItemSlot, ShapeAndXmlItemsAreCopiedAndReplaced) {
     items.erase(items.begin());
     EXPECT_EQ(items[0].Shape(), shape);
     EXPECT_EQ(items[1].Text, "text");
-    EXPECT_EQ(shape.use_count(), 3);
+    EXPECT_EQ(shape->Shares(), 3u);
 
-    auto other = std::make_shared<TShape>("<w:drawing>other</w:drawing>", false);
+    auto other = MakeCounted<TShape>("<w:drawing>other</w:drawing>", false);
     items[0].SetShape(other);
     EXPECT_EQ(items[0].Shape(), other);
-    EXPECT_EQ(shape.use_count(), 2);
+    EXPECT_EQ(shape->Shares(), 2u);
   }
-  EXPECT_EQ(shape.use_count(), 1);
+  EXPECT_EQ(shape->Shares(), 1u);
 }
 
 std::vector<std::string> TextsOf(const TParagraph& paragraph) {

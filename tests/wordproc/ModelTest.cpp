@@ -1,18 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <thread>
 
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "WordTestSupport.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/model/NodeMemory.h"
 
 namespace merivo::wordproc::testing {
 namespace {
 
 // Children are linked through each other; freeing a long story or a large table must not
 // recurse once per child.
+// A cache that no longer agrees with the characters is a fault the checker names, with
+// its story; a document built through the model is sound.
+TEST(Model, VerifyNamesWhatNoLongerAgreesWithTheText) {
+  TDocument document;
+  AddParagraph(document.Main(), "one");
+  AddTable(document.Main(), {{"a", "b"}, {"c", "d"}});
+  AddParagraph(AddParagraph(document.Main(), "box: ").AppendShape("<box/>", true).Story(), "in");
+  document.Normalize();
+  EXPECT_EQ(Verify(document), std::vector<std::string>{});
+
+  document.Shapes().front()->Story().Counts().Add("x", 1);
+  EXPECT_EQ(Verify(document),
+            std::vector<std::string>{
+                "a shape's story at 0: the story's counts of its characters differ from its text"});
+}
+
 TEST(Model, LongStoriesAndLargeTablesAreFreedWithoutRecursion) {
   constexpr size_t kCount = 500000;
   auto model = std::make_shared<TDocument>();
@@ -189,6 +207,65 @@ TEST(Model, ChildrenInsertedAndRemovedAnywhereKeepTheirLinksAndPlaces) {
         const TAnchor at = AnchorWithin(row, position);
         return at.Leaf->Kind() == TNodeKind::RowEnd ? nullptr : CellOf(*at.Leaf);
       });
+}
+
+// Documents built on several threads at once, each handed to another thread that reads and
+// frees it, keep their nodes apart: every text is read as it was written.
+TEST(Model, DocumentsBuiltAndFreedOnSeveralThreadsKeepTheirNodesApart) {
+  constexpr int kThreads = 4;
+  std::vector<std::shared_ptr<TDocument>> built(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&built, t] {
+      auto document = std::make_shared<TDocument>();
+      for (int i = 0; i < 2000; ++i)
+        AddParagraph(document->Main(), std::to_string(t) + ":" + std::to_string(i));
+      AddTable(document->Main(), {{std::to_string(t), "cell"}});
+      document->Normalize();
+      built[t] = std::move(document);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  threads.clear();
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([document = std::move(built[(t + 1) % kThreads]), t] {
+      const int builder = (t + 1) % kThreads;
+      int i = 0;
+      for (const auto& block : document->Main().Blocks()) {
+        const TParagraph* paragraph = block->AsParagraph();
+        if (paragraph && i < 2000) {
+          EXPECT_EQ(paragraph->Text(), std::to_string(builder) + ":" + std::to_string(i));
+          ++i;
+        }
+      }
+      EXPECT_EQ(Verify(*document), std::vector<std::string>{});
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+}
+
+// A thread that ends gives the node memory it freed to the threads that follow.
+TEST(Model, NodeMemoryOfAThreadThatEndedIsTakenByTheNext) {
+  constexpr size_t kSize = sizeof(TParagraph);
+  std::vector<void*> freed;
+  std::thread([&freed] {
+    for (int i = 0; i < 100; ++i)
+      freed.push_back(AllocateNodeMemory(kSize));
+    for (void* block : freed)
+      FreeNodeMemory(block, kSize);
+  }).join();
+  std::vector<void*> taken;
+  std::thread([&taken] {
+    for (int i = 0; i < 100; ++i)
+      taken.push_back(AllocateNodeMemory(kSize));
+    for (void* block : taken)
+      FreeNodeMemory(block, kSize);
+  }).join();
+  std::sort(freed.begin(), freed.end());
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, freed);
 }
 
 // Reports filled from one template on several threads take and give up shares of the

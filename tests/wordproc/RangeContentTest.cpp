@@ -2,8 +2,8 @@
 // selection, give sections their own headers and start lists anew.
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/model/Sections.h>
 #include "WordTestSupport.h"
-#include "wordproc/model/Sections.h"
 
 namespace merivo::wordproc::testing {
 namespace {

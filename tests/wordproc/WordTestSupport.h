@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/DocumentFiles.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Document.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/DocumentFiles.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc::testing {
 

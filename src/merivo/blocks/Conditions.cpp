@@ -1,11 +1,11 @@
-#include "merivo/blocks/Conditions.h"
+#include <merivo/blocks/Conditions.h>
 
 #include <charconv>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

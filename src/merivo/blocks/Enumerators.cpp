@@ -1,8 +1,8 @@
 #include <string>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
-#include "merivo/core/CustomValues.h"
+#include <merivo/core/CustomValues.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

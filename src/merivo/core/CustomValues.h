@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework/Classes.h"
+#include <merivo/framework/Classes.h>
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 
-#include "framework/TypInfo.h"
+#include <merivo/framework/TypInfo.h>
 
 namespace merivo {
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
-#include "framework/FormatSettings.h"
-#include "merivo/core/Problems.h"
-#include "merivo/core/Stories.h"
-#include "merivo/data/ImageFiles.h"
-#include "merivo/data/PoolEntries.h"
-#include "merivo/host/DB.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/core/Problems.h>
+#include <merivo/core/Stories.h>
+#include <merivo/data/ImageFiles.h>
+#include <merivo/data/PoolEntries.h>
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/host/DB.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 
@@ -24,7 +25,7 @@ class TMerivo;
 struct TRepeat;
 
 // The tag delimiters.
-class TWRMarks : public TPersistent {
+class MERIVO_EXPORT TWRMarks : public TPersistent {
  public:
   std::string ClassName() const override { return "TWRMarks"; }
   void Assign(const TPersistent& source) override;
@@ -35,7 +36,7 @@ class TWRMarks : public TPersistent {
 };
 
 // Binds a name to a dataset of the host.
-class TWRDSItem : public TCollectionItem {
+class MERIVO_EXPORT TWRDSItem : public TCollectionItem {
  public:
   explicit TWRDSItem(TCollection* collection);
   std::string ClassName() const override { return "TWRDSItem"; }
@@ -55,7 +56,7 @@ class TWRDSItem : public TCollectionItem {
 };
 
 // The named datasets of a report.
-class TWRDatasets : public TCollection {
+class MERIVO_EXPORT TWRDatasets : public TCollection {
  public:
   explicit TWRDatasets(TPersistent* owner);
   std::string ClassName() const override { return "TWRDatasets"; }
@@ -80,7 +81,7 @@ enum TWRStepItem : uint8_t {
 };
 
 // A set of steps: bit n stands for step n.
-class TWRSteps {
+class MERIVO_EXPORT TWRSteps {
  public:
   constexpr TWRSteps() = default;
   constexpr TWRSteps(std::initializer_list<TWRStepItem> items) {
@@ -112,7 +113,7 @@ using TWROnNeedSLQEvent =
 // The report component: fills a Word template with custom values, dataset fields,
 // tables, pool queries, conditional blocks and running numbers, through a word
 // processor reached by automation.
-class TMerivo : public TComponent {
+class MERIVO_EXPORT TMerivo : public TComponent {
  public:
   explicit TMerivo(TComponent* owner);
   ~TMerivo() override;

@@ -1,6 +1,6 @@
-#include "framework/Forms.h"
-#include "merivo/core/CustomValues.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/CustomValues.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Forms.h>
 
 namespace merivo {
 
@@ -13,26 +13,14 @@ const char* const kReplaceQuotes = "AutoFormatAsYouTypeReplaceQuotes";
 }  // namespace
 
 void TMerivo::Parse() {
-  Screen().SetCursor(crSQLWait);
-  try {
-    OpenTemplate();
-    xParse();
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crSQLWait);
+  OpenTemplate();
+  xParse();
 }
 
 void TMerivo::PreParse() {
-  Screen().SetCursor(crHourGlass);
-  try {
-    OpenTemplate();
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crHourGlass);
+  OpenTemplate();
 }
 
 void TMerivo::xParse() {

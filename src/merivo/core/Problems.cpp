@@ -1,7 +1,7 @@
-#include "merivo/core/Problems.h"
+#include <merivo/core/Problems.h>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

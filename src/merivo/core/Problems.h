@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/Events.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/Events.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
 // A fault of a template or of its data that a report run met: what it is in plain
 // words, the story it stands in ("body", "text box 2", ...; empty when it belongs to no
 // story) and a short quote of the text at fault.
-struct TWRProblem {
+struct MERIVO_EXPORT TWRProblem {
   std::string Problem;
   std::string Story;
   std::string Text;
@@ -46,6 +47,6 @@ constexpr const char* kRepeatMarkersApart =
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
 // as blanks), at most 60 characters, "..." where it was cut.
-std::string ProblemQuote(const std::string& text);
+MERIVO_EXPORT std::string ProblemQuote(const std::string& text);
 
 }  // namespace merivo

@@ -1,4 +1,4 @@
-#include "merivo/core/Stories.h"
+#include <merivo/core/Stories.h>
 
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 
@@ -17,7 +18,7 @@ enum class TStoryScope { BodyAndTextBoxes, All };
 // tables, and its name for messages ("body", "text box 2", "text box 2.1" for the
 // first text box of the group or text box 2, "header 1 (primary)", "footer 2 (first
 // page)", "text box 1 of header 1 (primary)", "footnotes", "endnotes", "comments").
-class TReportStory {
+class MERIVO_EXPORT TReportStory {
  public:
   // How the story is reached: the document (its body), a shape, or a whole-story range;
   // or a span of a story (see Span).
@@ -79,7 +80,7 @@ class TReportStory {
 // even pages) and the footers in the same order, each followed by its own text boxes,
 // leaving out one that the section before shows as well; then the footnotes, the endnotes
 // and the comments, each with its text boxes.
-bool ForEachStory(const OleVariant& wordDoc, TStoryScope scope, bool bodyFirst,
-                  const std::function<bool(const TReportStory&)>& visit);
+MERIVO_EXPORT bool ForEachStory(const OleVariant& wordDoc, TStoryScope scope, bool bodyFirst,
+                                const std::function<bool(const TReportStory&)>& visit);
 
 }  // namespace merivo

@@ -1,5 +1,5 @@
-#include "merivo/core/Merivo.h"
-#include "merivo/core/TextProperties.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/TextProperties.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "merivo/core/TextProperties.h"
+#include <merivo/core/TextProperties.h>
 
 namespace merivo {
 

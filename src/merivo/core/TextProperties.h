@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "merivo/core/WordCalls.h"
+#include <merivo/core/WordCalls.h>
 
 namespace merivo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

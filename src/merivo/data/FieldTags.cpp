@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/Graphics.h"
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/data/PatternTags.h"
-#include "merivo/tags/MerivoPerfom.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/framework/Graphics.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tags/MerivoPerfom.h>
 
 namespace merivo {
 

@@ -1,12 +1,12 @@
-#include "merivo/data/ImageFiles.h"
+#include <merivo/data/ImageFiles.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/FileIdentity.h"
-#include "framework/Graphics.h"
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FileIdentity.h>
+#include <merivo/framework/Graphics.h>
 
 namespace merivo {
 
 // What names the image of a picture: a path given as text, or the bytes of a BLOB field.
-struct TImageValue {
+struct MERIVO_EXPORT TImageValue {
   // How the image is named in messages: "value Logo", "field PRODUCTS.PHOTO".
   std::string Source;
   // The path, or the BLOB's bytes.
@@ -23,7 +24,7 @@ struct TImageValue {
 using TImageResolver = std::function<std::optional<TImageValue>(const std::string& name)>;
 
 // A placeholder picture's tag: its keyword ("image:", "qr:") and the name after it.
-struct TPlaceholder {
+struct MERIVO_EXPORT TPlaceholder {
   std::string Keyword;
   std::string Name;
 };
@@ -40,7 +41,7 @@ inline constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
 // (InlineShapes.AddPictureBytes, Fill.UserPictureBytes), never a path to read again, so
 // that what was checked is what goes into the report. Images made in memory come this way
 // too.
-struct TPictureImage {
+struct MERIVO_EXPORT TPictureImage {
   std::string Bytes;
   TImageInfo Info;
 
@@ -51,7 +52,7 @@ struct TPictureImage {
 
 // The folders that image files may be read from, so that a value or a pool query cannot
 // pull any file of the machine into a report.
-class TImageFolders {
+class MERIVO_EXPORT TImageFolders {
  public:
   // Folders that do not exist are left out.
   explicit TImageFolders(const std::vector<std::string>& folders);

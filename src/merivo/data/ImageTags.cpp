@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "framework/QrCode.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/data/PicturePlaceholders.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/PicturePlaceholders.h>
+#include <merivo/framework/QrCode.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 
 namespace merivo {
 

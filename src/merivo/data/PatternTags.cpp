@@ -1,13 +1,12 @@
-#include "merivo/data/PatternTags.h"
+#include <merivo/data/PatternTags.h>
 
+#include <merivo/core/CustomValues.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/data/ValuePatterns.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tags/MerivoPerfom.h>
 #include <algorithm>
 #include <initializer_list>
-
-#include "framework/SysUtils.h"
-#include "merivo/core/CustomValues.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/data/ValuePatterns.h"
-#include "merivo/tags/MerivoPerfom.h"
 
 namespace merivo {
 

@@ -1,6 +1,6 @@
-#include "merivo/data/PicturePlaceholders.h"
+#include <merivo/data/PicturePlaceholders.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

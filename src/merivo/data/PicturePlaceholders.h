@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/data/ImageFiles.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/ImageFiles.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

@@ -1,10 +1,10 @@
-#include "merivo/data/PoolEntries.h"
+#include <merivo/data/PoolEntries.h>
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "framework/SysUtils.h"
-#include "merivo/data/SqlText.h"
+#include <merivo/data/SqlText.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

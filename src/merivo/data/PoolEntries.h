@@ -8,11 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // Where the parts of an entry "<DS:" name ">" query "</DS>" of a pool text lie; a
 // position is std::string::npos when that part is missing.
-struct TEntrySpan {
+struct MERIVO_EXPORT TEntrySpan {
   size_t Start = std::string::npos;    // of "<DS:"
   size_t NameEnd = std::string::npos;  // of the ">" after the name
   size_t End = std::string::npos;      // of "</DS>"
@@ -24,16 +26,16 @@ struct TEntrySpan {
 
 // The first entry, complete or not, at or after from; the markers are matched
 // without regard to letter case.
-TEntrySpan FindEntry(const std::string& text, size_t from);
+MERIVO_EXPORT TEntrySpan FindEntry(const std::string& text, size_t from);
 
 // A query as it is handed out: without surrounding blanks and control characters,
 // each paragraph end a space, so that a query written over paragraphs is one line.
-std::string OneLineQuery(const std::string& query);
+MERIVO_EXPORT std::string OneLineQuery(const std::string& query);
 
 // The query of a pool entry: the template's text with the values put in for its tags.
 // A value stays text of its own: tags are never looked for in it, so it can neither
 // make a tag nor end an entry.
-class TPoolQuery {
+class MERIVO_EXPORT TPoolQuery {
  public:
   explicit TPoolQuery(std::string text = std::string());
 
@@ -77,7 +79,7 @@ class TPoolQuery {
 };
 
 // The entries of a data pool, split from its text once, before any value goes in.
-class TPoolEntries {
+class MERIVO_EXPORT TPoolEntries {
  public:
   struct TEntry {
     // Upper case, as the entry's tags name it.
@@ -111,7 +113,7 @@ class TPoolEntries {
 
 // Which entries' queries name which entries' tag starts (prefix + entry name + "."),
 // found once, so that an entry's result is put only into the queries that use it.
-class TPoolMentions {
+class MERIVO_EXPORT TPoolMentions {
  public:
   TPoolMentions(const TPoolEntries& pool, const std::string& prefix);
   // The entries after entry whose queries name the tag start of name.

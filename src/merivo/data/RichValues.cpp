@@ -2,12 +2,12 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "framework/Html.h"
-#include "framework/Markdown.h"
-#include "framework/SysUtils.h"
-#include "framework/TempFiles.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/data/LinkAddress.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/LinkAddress.h>
+#include <merivo/framework/Html.h>
+#include <merivo/framework/Markdown.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/TempFiles.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "merivo/data/SqlText.h"
+#include <merivo/data/SqlText.h>
 
 namespace merivo {
 

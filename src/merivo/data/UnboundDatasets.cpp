@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/data/PatternTags.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 

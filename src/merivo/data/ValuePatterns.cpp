@@ -1,13 +1,13 @@
-#include "merivo/data/ValuePatterns.h"
+#include <merivo/data/ValuePatterns.h>
 
 #include <cctype>
 #include <cmath>
 #include <variant>
 
-#include "framework/FormatDateTime.h"
-#include "framework/FormatFloat.h"
-#include "framework/SysUtils.h"
-#include "merivo/host/DB.h"
+#include <merivo/framework/FormatDateTime.h>
+#include <merivo/framework/FormatFloat.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

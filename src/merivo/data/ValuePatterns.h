@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/FormatSettings.h"
+#include <merivo/framework/FormatSettings.h>
 
 namespace merivo {
 

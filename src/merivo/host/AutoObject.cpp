@@ -1,4 +1,4 @@
-#include "merivo/host/AutoObject.h"
+#include <merivo/host/AutoObject.h>
 
 namespace merivo {
 
@@ -57,14 +57,22 @@ void TAutoArgs::Unsupported(size_t index) const {
        " is not supported");
 }
 
+TAutoClass& TAutoObject::OwnClass() {
+  if (!FOwnClass) {
+    FOwnClass = std::make_unique<TAutoClass>(*FClass);
+    FClass = FOwnClass.get();
+  }
+  return *FOwnClass;
+}
+
 void TAutoObject::DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn) {
-  FOwnClass->DefineGet(
+  OwnClass().DefineGet(
       name, minArgs, maxArgs,
       [fn = std::move(fn)](TAutoObject&, const TAutoArgs& args) { return fn(args); });
 }
 
 void TAutoObject::DefinePut(const std::string& name, size_t indexArgs, TMember fn) {
-  FOwnClass->DefinePut(name, indexArgs, [fn = std::move(fn)](TAutoObject&, const TAutoArgs& args) {
+  OwnClass().DefinePut(name, indexArgs, [fn = std::move(fn)](TAutoObject&, const TAutoArgs& args) {
     return fn(args);
   });
 }
@@ -98,7 +106,7 @@ const TAutoClass::TEntry* TAutoClass::Find(const TDispName& member) const {
   return id < FIndex.size() && FIndex[id] >= 0 ? &FEntries[FIndex[id]] : nullptr;
 }
 
-OleVariant TAutoObject::Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) {
+OleVariant TAutoObject::Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) {
   const bool put = kind == TInvokeKind::PropertyPut;
   const TAutoClass::TEntry* entry = FClass->Find(member);
   const TAutoClass::THandler* handler = nullptr;

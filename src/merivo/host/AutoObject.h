@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/Export.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 
 // The arguments of one automation call, read with checks that name the object,
 // the member and the argument at fault.
-class TAutoArgs {
+class MERIVO_EXPORT TAutoArgs {
  public:
-  TAutoArgs(const std::string& objectName, const TDispName& member, TOleArgs args)
+  TAutoArgs(const std::string& objectName, const TDispName& member, const TOleArgs& args)
       : FObjectName(objectName), FMember(member), FArgs(args) {}
 
   size_t Count() const { return FArgs.size(); }
@@ -40,7 +41,7 @@ class TAutoArgs {
  private:
   const std::string& FObjectName;
   const TDispName& FMember;
-  TOleArgs FArgs;
+  const TOleArgs& FArgs;
 };
 
 class TAutoObject;
@@ -48,7 +49,7 @@ class TAutoObject;
 // The members of a class of automation objects, defined once and shared by all its
 // objects (so that creating an object costs no member definitions). Handlers receive
 // the object called.
-class TAutoClass {
+class MERIVO_EXPORT TAutoClass {
  public:
   using TMember = std::function<OleVariant(TAutoObject&, const TAutoArgs&)>;
 
@@ -83,11 +84,11 @@ class TAutoClass {
 // Base of in-process automation objects: members are defined by name with the
 // number of arguments they take. A method and a property get are the same call
 // (automation clients pass both flags); a property put is separate.
-class TAutoObject : public IDispatch {
+class MERIVO_EXPORT TAutoObject : public IDispatch {
  public:
   using TMember = std::function<OleVariant(const TAutoArgs&)>;
 
-  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) final;
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) final;
   const std::string& ObjectName() const { return FClass->FObjectName; }
 
  protected:
@@ -97,7 +98,8 @@ class TAutoObject : public IDispatch {
   // An object whose members are those of a shared class table (which must outlive it).
   explicit TAutoObject(const TAutoClass& memberClass) : FClass(&memberClass) {}
 
-  // A method or readable property taking between minArgs and maxArgs arguments.
+  // A method or readable property taking between minArgs and maxArgs arguments. An object
+  // on a shared class takes a copy of the class's members first, to add to.
   void DefineGet(const std::string& name, size_t minArgs, size_t maxArgs, TMember fn);
   // A writable property; the handler receives the value as the last argument.
   void DefinePut(const std::string& name, size_t indexArgs, TMember fn);
@@ -107,6 +109,9 @@ class TAutoObject : public IDispatch {
   virtual void CheckUsable(const TDispName& member) const;
 
  private:
+  // The class of this object alone, made from the shared one when there is one.
+  TAutoClass& OwnClass();
+
   std::unique_ptr<TAutoClass> FOwnClass;
   const TAutoClass* FClass;
 };

@@ -1,4 +1,4 @@
-#include "merivo/host/ComObj.h"
+#include <merivo/host/ComObj.h>
 
 #include <map>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "merivo/host/DB.h"
+#include <merivo/host/DB.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "framework/FormatFloat.h"
+#include <merivo/framework/FormatFloat.h>
 
 namespace merivo {
 

@@ -7,8 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/DateUtils.h"
+#include <merivo/framework/Classes.h>
+#include <merivo/framework/DateUtils.h>
+#include <merivo/framework/Export.h>
 
 namespace merivo {
 
@@ -29,18 +30,18 @@ enum class TFieldType {
 using TFieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, TDateTime>;
 
 // The value as text, as TField::AsString gives it.
-std::string FieldValueText(const TFieldValue& value);
+MERIVO_EXPORT std::string FieldValueText(const TFieldValue& value);
 // Whether the value is an integer or a real.
-bool IsNumberValue(const TFieldValue& value);
+MERIVO_EXPORT bool IsNumberValue(const TFieldValue& value);
 
 // A value that cannot be read as the type asked for.
-class EConvertError : public Exception {
+class MERIVO_EXPORT EConvertError : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A field of a dataset; its value is that of the dataset's current record.
-class TField : public TObject {
+class MERIVO_EXPORT TField : public TObject {
  public:
   TField(TDataSet& dataSet, int index, std::string fieldName, TFieldType dataType);
   std::string ClassName() const override { return "TField"; }
@@ -84,7 +85,7 @@ class TField : public TObject {
 // another record, the dataset has been opened or closed, or its controls have been
 // enabled again after a walk (while they are disabled, moves are not told). A link leaves
 // its dataset when either goes.
-class TDataLink {
+class MERIVO_EXPORT TDataLink {
  public:
   TDataLink() = default;
   TDataLink(const TDataLink&) = delete;
@@ -104,7 +105,7 @@ class TDataLink {
 };
 
 // The position of a record, taken before a walk and gone back to after it.
-struct TBookmarkData {
+struct MERIVO_EXPORT TBookmarkData {
   int RecordIndex;
 };
 using TBookmark = std::shared_ptr<TBookmarkData>;
@@ -113,7 +114,7 @@ using TBookmark = std::shared_ptr<TBookmarkData>;
 // flags: Eof is true once Next has moved past the last record, Bof once Prior has
 // moved before the first; both are true for an open dataset without records.
 // Open, First and Last clear them otherwise.
-class TDataSet : public TComponent {
+class MERIVO_EXPORT TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* owner);
   ~TDataSet() override;

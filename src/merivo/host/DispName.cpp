@@ -1,10 +1,10 @@
-#include "merivo/host/DispName.h"
+#include <merivo/host/DispName.h>
 
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

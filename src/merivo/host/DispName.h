@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include <merivo/framework/Export.h>
+
 namespace merivo {
 
 // The member name of an automation call: the name as the caller wrote it, and the number
@@ -14,7 +16,7 @@ namespace merivo {
 // once per process (safe from any thread); the name a call site writes is resolved once
 // per thread and then recognised by its address and bytes. A view: it lives no longer
 // than the text it was made from, as for a call's argument.
-class TDispName {
+class MERIVO_EXPORT TDispName {
  public:
   // A name written at the call site (or any array holding one).
   template <size_t N>

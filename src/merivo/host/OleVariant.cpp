@@ -1,4 +1,4 @@
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 #include <charconv>
 #include <cmath>
@@ -160,15 +160,32 @@ IDispatch& OleVariant::Target(const TDispName& member) const {
   return *std::get<DispatchPtr>(FValue);
 }
 
-OleVariant OleVariant::Get(const TDispName& member, TOleArgs args) const {
+namespace {
+
+const TOleArgs& NoArgs() {
+  static const TOleArgs none;
+  return none;
+}
+
+}  // namespace
+
+OleVariant OleVariant::Get(const TDispName& member) const {
+  return Target(member).Invoke(member, TInvokeKind::PropertyGet, NoArgs());
+}
+
+OleVariant OleVariant::Get(const TDispName& member, const TOleArgs& args) const {
   return Target(member).Invoke(member, TInvokeKind::PropertyGet, args);
 }
 
 void OleVariant::Put(const TDispName& member, const OleVariant& value) const {
-  Target(member).Invoke(member, TInvokeKind::PropertyPut, TOleArgs(&value, 1));
+  Target(member).Invoke(member, TInvokeKind::PropertyPut, TOleArgs(TOleArgs::TBorrowed(), value));
 }
 
-OleVariant OleVariant::Call(const TDispName& member, TOleArgs args) const {
+OleVariant OleVariant::Call(const TDispName& member) const {
+  return Target(member).Invoke(member, TInvokeKind::Method, NoArgs());
+}
+
+OleVariant OleVariant::Call(const TDispName& member, const TOleArgs& args) const {
   return Target(member).Invoke(member, TInvokeKind::Method, args);
 }
 

@@ -2,8 +2,8 @@
 #include <map>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/inspect/TextFindings.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/inspect/TextFindings.h>
 
 namespace merivo {
 

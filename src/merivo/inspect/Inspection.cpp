@@ -1,19 +1,19 @@
-#include "merivo/inspect/Inspection.h"
+#include <merivo/inspect/Inspection.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/TextProperties.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/data/PatternTags.h"
-#include "merivo/data/PicturePlaceholders.h"
-#include "merivo/data/ValuePatterns.h"
-#include "merivo/host/ComObj.h"
-#include "merivo/inspect/TextFindings.h"
-#include "merivo/tags/TagSpans.h"
-#include "merivo/word/TemplateFile.h"
+#include <merivo/core/TextProperties.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/data/PicturePlaceholders.h>
+#include <merivo/data/ValuePatterns.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/inspect/TextFindings.h>
+#include <merivo/tags/TagSpans.h>
+#include <merivo/word/TemplateFile.h>
 
 namespace merivo {
 

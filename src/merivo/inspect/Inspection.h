@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/repeats/RepeatMarkers.h"
-#include "merivo/tables/TemplateTable.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/repeats/RepeatMarkers.h>
+#include <merivo/tables/TemplateTable.h>
 
 namespace merivo {
 

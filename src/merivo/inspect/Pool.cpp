@@ -1,6 +1,6 @@
-#include "framework/SysUtils.h"
-#include "merivo/data/PoolEntries.h"
-#include "merivo/inspect/TextFindings.h"
+#include <merivo/data/PoolEntries.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/inspect/TextFindings.h>
 
 namespace merivo {
 

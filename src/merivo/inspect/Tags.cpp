@@ -1,9 +1,9 @@
-#include "framework/SysUtils.h"
-#include "merivo/data/LinkAddress.h"
-#include "merivo/data/PatternTags.h"
-#include "merivo/data/ValuePatterns.h"
-#include "merivo/inspect/TextFindings.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/data/LinkAddress.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/data/ValuePatterns.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/inspect/TextFindings.h>
+#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "merivo/inspect/Inspection.h"
+#include <merivo/inspect/Inspection.h>
 
 namespace merivo {
 

@@ -1,8 +1,9 @@
-#include "merivo/package/MerivoD3.h"
+#include <merivo/package/MerivoD3.h>
 
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/package/PackageInfo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Export.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/package/PackageInfo.h>
 
 namespace merivo {
 
@@ -13,6 +14,6 @@ void Register() {
 
 }  // namespace merivo
 
-extern "C" void MerivoPackageRegister() {
+extern "C" MERIVO_EXPORT void MerivoPackageRegister() {
   merivo::Register();
 }

@@ -3,6 +3,7 @@
 // What a package library exports, found by name once the library is loaded: every
 // package its record, a design-time package also the entry point that registers its
 // components.
+
 namespace merivo {
 
 extern "C" {

@@ -1,10 +1,10 @@
-#include "merivo/repeats/RepeatMarkers.h"
+#include <merivo/repeats/RepeatMarkers.h>
 
 #include <algorithm>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo {
 

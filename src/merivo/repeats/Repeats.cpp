@@ -7,13 +7,13 @@
 // paragraphs or rows). Places are known by their distance from the story's end: an edit
 // in front of a place leaves that distance as it is, so a span knows where it ends however
 // much what is put into it grows, and no place is ever found by walking the story.
-#include "merivo/repeats/RepeatMarkers.h"
+#include <merivo/repeats/RepeatMarkers.h>
 
 #include <array>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "merivo/tables/ColumnWidths.h"
+#include <merivo/tables/ColumnWidths.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

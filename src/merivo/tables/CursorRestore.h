@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merivo/host/DB.h"
+#include <merivo/host/DB.h>
 
 namespace merivo {
 

@@ -1,5 +1,6 @@
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
 
 namespace merivo {
 

@@ -1,11 +1,11 @@
 #include <cmath>
 
-#include "framework/FormatFloat.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/tables/ColumnWidths.h"
-#include "merivo/tables/CursorRestore.h"
-#include "merivo/tags/ValueText.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/FormatFloat.h>
+#include <merivo/tables/ColumnWidths.h>
+#include <merivo/tables/CursorRestore.h>
+#include <merivo/tags/ValueText.h>
 
 namespace merivo {
 

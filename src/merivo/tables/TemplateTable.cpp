@@ -1,13 +1,13 @@
-#include "merivo/tables/TemplateTable.h"
+#include <merivo/tables/TemplateTable.h>
 
-#include "framework/FormatFloat.h"
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/data/PatternTags.h"
-#include "merivo/data/ValuePatterns.h"
-#include "merivo/tables/CursorRestore.h"
-#include "merivo/tags/ValueText.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/data/ValuePatterns.h>
+#include <merivo/framework/FormatFloat.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tables/CursorRestore.h>
+#include <merivo/tags/ValueText.h>
 
 namespace merivo {
 

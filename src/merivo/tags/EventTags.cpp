@@ -1,6 +1,6 @@
 #include <string>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 
 namespace merivo {
 

@@ -1,9 +1,9 @@
-#include "merivo/tags/MerivoPerfom.h"
+#include <merivo/tags/MerivoPerfom.h>
 
 #include <initializer_list>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordCalls.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/tags/MerivoPerfom.h"
-#include "merivo/tags/ValueText.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/tags/MerivoPerfom.h>
+#include <merivo/tags/ValueText.h>
 
 namespace merivo {
 

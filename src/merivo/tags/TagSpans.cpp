@@ -1,6 +1,6 @@
-#include "merivo/tags/TagSpans.h"
+#include <merivo/tags/TagSpans.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo {
 

@@ -1,4 +1,4 @@
-#include "merivo/tags/ValueText.h"
+#include <merivo/tags/ValueText.h>
 
 namespace merivo {
 

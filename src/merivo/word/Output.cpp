@@ -1,8 +1,8 @@
-#include "framework/Dialogs.h"
-#include "framework/Forms.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 
@@ -46,20 +46,13 @@ void TMerivo::SaveDoc(const std::string& fileName) {
                                          TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrNo) {
     return;
   }
-  Screen().SetCursor(crHourGlass);
-  try {
-    // The word processor receives the bare name and writes into its file-open folder.
-    const size_t cut = fileName.find_last_of(PathDelim);
-    const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
-    FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
-    FWordDoc.Call("SaveAs",
-                  {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
-  }
-  Screen().SetCursor(crDefault);
+  const TCursorScope cursor(crHourGlass);
+  // The word processor receives the bare name and writes into its file-open folder.
+  const size_t cut = fileName.find_last_of(PathDelim);
+  const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+  FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
+  FWordDoc.Call("SaveAs", {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
 }
 
 }  // namespace merivo

@@ -1,16 +1,16 @@
 #include <charconv>
 
-#include "framework/Clipboard.h"
-#include "framework/Forms.h"
-#include "framework/Registry.h"
-#include "framework/SignalCleanup.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/core/WordConst.h"
-#include "merivo/host/ComObj.h"
-#include "merivo/tags/MerivoPerfom.h"
-#include "merivo/word/TemplateFile.h"
-#include "merivo/word/TickCountText.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/core/WordConst.h>
+#include <merivo/framework/Clipboard.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/Registry.h>
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/tags/MerivoPerfom.h>
+#include <merivo/word/TemplateFile.h>
+#include <merivo/word/TickCountText.h>
 
 namespace merivo {
 
@@ -71,25 +71,19 @@ void TMerivo::OpenTemplate() {
   Reset();
   CheckTemplateFile(FFilename);
 
-  Screen().SetCursor(crHourGlass);
+  const TCursorScope cursor(crHourGlass);
+  FTmpFileName = CopyToTmpFile(*this);
+  FWordApp = CreateOleObject("Word.Application");
   try {
-    FTmpFileName = CopyToTmpFile(*this);
-    FWordApp = CreateOleObject("Word.Application");
-    try {
-      FWordDoc = FWordApp.Get("Documents")
-                     .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
-    } catch (const EOleException& e) {
-      // The word processor knows only the copy; the user knows the template.
-      throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
-    }
-    MakeAsNewDoc();
-    FWordApp.Put("Visible", false);
-    FWordStarted = true;
-  } catch (...) {
-    Screen().SetCursor(crDefault);
-    throw;
+    FWordDoc = FWordApp.Get("Documents")
+                   .Call("Open", {OleVariant::ByRef(FTmpFileName), false, true, false});
+  } catch (const EOleException& e) {
+    // The word processor knows only the copy; the user knows the template.
+    throw EOleException(ReplaceUpStr(e.what(), FTmpFileName, FFilename));
   }
-  Screen().SetCursor(crDefault);
+  MakeAsNewDoc();
+  FWordApp.Put("Visible", false);
+  FWordStarted = true;
 }
 
 std::string TMerivo::GetTmpFileName() {

@@ -1,4 +1,4 @@
-#include "merivo/word/TickCountText.h"
+#include <merivo/word/TickCountText.h>
 
 namespace merivo {
 

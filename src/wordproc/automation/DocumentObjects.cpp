@@ -1,8 +1,8 @@
-#include "wordproc/automation/HyperlinkObjects.h"
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/PictureObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/HyperlinkObjects.h>
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/PictureObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Search.h"
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Search.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

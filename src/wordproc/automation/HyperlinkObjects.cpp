@@ -1,9 +1,9 @@
-#include "wordproc/automation/HyperlinkObjects.h"
+#include <merivo/wordproc/automation/HyperlinkObjects.h>
 
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Hyperlinks.h"
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Hyperlinks.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "merivo/host/AutoObject.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/automation/Instance.h"
+#include <merivo/wordproc/automation/Instance.h>
 
 #include <algorithm>
 #include <filesystem>

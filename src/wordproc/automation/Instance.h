@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/DocumentFiles.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Position.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/DocumentFiles.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Position.h>
 
 namespace merivo::wordproc {
 

@@ -1,11 +1,11 @@
-#include "wordproc/automation/ListObjects.h"
+#include <merivo/wordproc/automation/ListObjects.h>
 
 #include <optional>
 
-#include "wordproc/automation/ParagraphObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/automation/ParagraphObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/automation/ParagraphObjects.h"
+#include <merivo/wordproc/automation/ParagraphObjects.h>
 
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 

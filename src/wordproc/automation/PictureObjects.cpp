@@ -1,4 +1,4 @@
-#include "wordproc/automation/PictureObjects.h"
+#include <merivo/wordproc/automation/PictureObjects.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 #include <cmath>
 #include <functional>
 
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
-#include "wordproc/automation/ParagraphObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Pictures.h"
-#include "wordproc/model/Paragraph.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/automation/ParagraphObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Pictures.h>
+#include <merivo/wordproc/model/Paragraph.h>
 
 namespace merivo::wordproc {
 
@@ -210,7 +210,7 @@ class TFillObject : public TWordObject {
 class TInlineShapeObject : public TWordObject {
  public:
   TInlineShapeObject(std::shared_ptr<TWordInstance> instance,
-                     std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape)
+                     std::shared_ptr<TOpenDocument> document, TCountedPtr<TShape> shape)
       : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
@@ -232,7 +232,7 @@ class TInlineShapeObject : public TWordObject {
     return wdInlineShapePicture;
   }
 
-  std::shared_ptr<TShape> FShape;
+  TCountedPtr<TShape> FShape;
 };
 
 // Where a zero-length item stands in its story.
@@ -291,7 +291,7 @@ class TInlineShapesObject : public TStorySpanObject {
     if (index < 1 || index > static_cast<int64_t>(shapes.size()))
       args.Fail("the collection has no item " + std::to_string(index));
     return DispatchPtr(std::make_shared<TInlineShapeObject>(
-        FInstance, FDocument, shapes[static_cast<size_t>(index - 1)]->shared_from_this()));
+        FInstance, FDocument, TCountedPtr<TShape>(shapes[static_cast<size_t>(index - 1)])));
   }
 
   // AddPicture(FileName, LinkToFile, SaveWithDocument, Range): the picture is embedded
@@ -336,7 +336,7 @@ class TInlineShapesObject : public TStorySpanObject {
                         AnchorWithin(*place.Story, PositionOf(shape)));
     }
     return DispatchPtr(
-        std::make_shared<TInlineShapeObject>(FInstance, FDocument, shape.shared_from_this()));
+        std::make_shared<TInlineShapeObject>(FInstance, FDocument, TCountedPtr<TShape>(&shape)));
   }
 };
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "merivo/host/AutoObject.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 
@@ -27,7 +27,7 @@ std::vector<TShape*> ShapesBetween(const TStory& story, const TAnchor& start, co
 struct TPictureTarget {
   std::shared_ptr<TWordInstance> Instance;
   std::shared_ptr<TOpenDocument> Document;
-  std::shared_ptr<TShape> Shape;
+  TCountedPtr<TShape> Shape;
 };
 
 // Defines the members that a Shape and an InlineShape share for pictures: Width and

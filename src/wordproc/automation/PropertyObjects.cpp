@@ -1,5 +1,5 @@
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 

@@ -1,17 +1,16 @@
-#include "wordproc/automation/RangeObject.h"
+#include <merivo/wordproc/automation/RangeObject.h>
 
+#include <merivo/framework/Clipboard.h>
+#include <merivo/wordproc/automation/HyperlinkObjects.h>
+#include <merivo/wordproc/automation/ListObjects.h>
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/ParagraphObjects.h>
+#include <merivo/wordproc/automation/PictureObjects.h>
+#include <merivo/wordproc/edit/SectionCopies.h>
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 #include <algorithm>
 #include <type_traits>
-
-#include "framework/Clipboard.h"
-#include "wordproc/automation/HyperlinkObjects.h"
-#include "wordproc/automation/ListObjects.h"
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/ParagraphObjects.h"
-#include "wordproc/automation/PictureObjects.h"
-#include "wordproc/edit/SectionCopies.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/edit/TextEdit.h"
 
 namespace merivo::wordproc {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "wordproc/automation/StoryTypes.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Fragment.h"
+#include <merivo/wordproc/automation/StoryTypes.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Fragment.h>
 
 namespace merivo::wordproc {
 

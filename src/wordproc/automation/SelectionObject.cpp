@@ -1,14 +1,14 @@
 #include <algorithm>
 
-#include "framework/Clipboard.h"
-#include "wordproc/automation/HyperlinkObjects.h"
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/PictureObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/Fragment.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/framework/Clipboard.h>
+#include <merivo/wordproc/automation/HyperlinkObjects.h>
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/PictureObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/Fragment.h>
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/PictureObjects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/PictureObjects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 
@@ -14,7 +14,7 @@ constexpr int64_t msoPicture = 13;
 constexpr int64_t msoTextBox = 17;
 
 DispatchPtr NewShapeObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape);
+                           std::shared_ptr<TOpenDocument> document, TCountedPtr<TShape> shape);
 
 void CheckShape(const TAutoArgs& args, const TShape& shape, const TOpenDocument& document) {
   if (!shape.IsAttached() || shape.Story().Document() != &document.Model()) {
@@ -26,7 +26,7 @@ void CheckShape(const TAutoArgs& args, const TShape& shape, const TOpenDocument&
 class TTextFrameObject : public TWordObject {
  public:
   TTextFrameObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                   std::shared_ptr<TShape> shape)
+                   TCountedPtr<TShape> shape)
       : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
@@ -53,7 +53,7 @@ class TTextFrameObject : public TWordObject {
         FInstance, FDocument, TStoryRef{FShape->StoryPtr(), wdTextFrameStory, 0}));
   }
 
-  std::shared_ptr<TShape> FShape;
+  TCountedPtr<TShape> FShape;
 };
 
 // The shapes of the main story (Document.Shapes, read when called) or a list of shapes
@@ -63,7 +63,7 @@ class TShapesObject : public TWordObject {
   TShapesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document)
       : TWordObject(Class(), std::move(instance), std::move(document)) {}
   TShapesObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-                std::vector<std::shared_ptr<TShape>> shapes)
+                std::vector<TCountedPtr<TShape>> shapes)
       : TWordObject(Class(), std::move(instance), std::move(document)),
         FFixed(true),
         FShapes(std::move(shapes)) {}
@@ -91,17 +91,17 @@ class TShapesObject : public TWordObject {
     const size_t at = static_cast<size_t>(index - 1);
     return NewShapeObject(
         FInstance, FDocument,
-        FFixed ? FShapes[at] : FDocument->Model().Shapes()[at]->shared_from_this());
+        FFixed ? FShapes[at] : TCountedPtr<TShape>(FDocument->Model().Shapes()[at]));
   }
 
   bool FFixed = false;
-  std::vector<std::shared_ptr<TShape>> FShapes;
+  std::vector<TCountedPtr<TShape>> FShapes;
 };
 
 class TShapeObject : public TWordObject {
  public:
   TShapeObject(std::shared_ptr<TWordInstance> instance, std::shared_ptr<TOpenDocument> document,
-               std::shared_ptr<TShape> shape)
+               TCountedPtr<TShape> shape)
       : TWordObject(Class(), std::move(instance), std::move(document)), FShape(std::move(shape)) {}
 
  private:
@@ -153,11 +153,11 @@ class TShapeObject : public TWordObject {
     return DispatchPtr(std::make_shared<TTextFrameObject>(FInstance, FDocument, FShape));
   }
 
-  std::shared_ptr<TShape> FShape;
+  TCountedPtr<TShape> FShape;
 };
 
 DispatchPtr NewShapeObject(std::shared_ptr<TWordInstance> instance,
-                           std::shared_ptr<TOpenDocument> document, std::shared_ptr<TShape> shape) {
+                           std::shared_ptr<TOpenDocument> document, TCountedPtr<TShape> shape) {
   return std::make_shared<TShapeObject>(std::move(instance), std::move(document), std::move(shape));
 }
 
@@ -170,9 +170,9 @@ DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
 
 DispatchPtr NewShapesObject(std::shared_ptr<TWordInstance> instance,
                             std::shared_ptr<TOpenDocument> document, std::vector<TShape*> shapes) {
-  std::vector<std::shared_ptr<TShape>> owned;
+  std::vector<TCountedPtr<TShape>> owned;
   for (TShape* shape : shapes)
-    owned.push_back(shape->shared_from_this());
+    owned.emplace_back(shape);
   return std::make_shared<TShapesObject>(std::move(instance), std::move(document),
                                          std::move(owned));
 }

@@ -1,8 +1,8 @@
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/SectionCopies.h"
-#include "wordproc/model/Notes.h"
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/SectionCopies.h>
+#include <merivo/wordproc/model/Notes.h>
 
 namespace merivo::wordproc {
 

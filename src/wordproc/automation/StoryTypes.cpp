@@ -1,8 +1,8 @@
-#include "wordproc/automation/StoryTypes.h"
+#include <merivo/wordproc/automation/StoryTypes.h>
 
 #include <algorithm>
 
-#include "wordproc/model/Notes.h"
+#include <merivo/wordproc/model/Notes.h>
 
 namespace merivo::wordproc {
 

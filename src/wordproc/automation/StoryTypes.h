@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Sections.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Sections.h>
 
 namespace merivo::wordproc {
 

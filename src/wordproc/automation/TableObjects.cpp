@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "wordproc/automation/Objects.h"
-#include "wordproc/automation/RangeObject.h"
-#include "wordproc/automation/WordObject.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/edit/TextEdit.h"
+#include <merivo/wordproc/automation/Objects.h>
+#include <merivo/wordproc/automation/RangeObject.h>
+#include <merivo/wordproc/automation/WordObject.h>
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/edit/TextEdit.h>
 
 namespace merivo::wordproc {
 

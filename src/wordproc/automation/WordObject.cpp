@@ -1,4 +1,4 @@
-#include "wordproc/automation/WordObject.h"
+#include <merivo/wordproc/automation/WordObject.h>
 
 namespace merivo::wordproc {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "merivo/host/AutoObject.h"
-#include "wordproc/automation/Instance.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/wordproc/automation/Instance.h>
 
 namespace merivo::wordproc {
 

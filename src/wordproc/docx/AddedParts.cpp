@@ -1,17 +1,17 @@
-#include "wordproc/docx/AddedParts.h"
+#include <merivo/wordproc/docx/AddedParts.h>
 
 #include <map>
 #include <pugixml.hpp>
 #include <set>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/DefinitionsXml.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Sections.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/DefinitionsXml.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Sections.h>
 
 namespace merivo::wordproc {
 
@@ -97,13 +97,13 @@ void TAddedParts::WriteStories(TMediaParts& media, std::vector<TZipEntry>& chang
 void TAddedParts::Finish(std::vector<TZipEntry>& changed) const {
   if (FNew.empty())
     return;
+  // Each entry is looked up again where it is used: adding one may move the others.
   pugi::xml_document types;
-  std::string& typesData = EntryData(changed, FParts, TOpcPackage::kContentTypesPart);
-  LoadXml(types, typesData, FFileName, TOpcPackage::kContentTypesPart);
+  LoadXml(types, EntryData(changed, FParts, TOpcPackage::kContentTypesPart), FFileName,
+          TOpcPackage::kContentTypesPart);
   const std::string relsPart = TOpcPackage::RelationshipsPart(FMainPart);
   pugi::xml_document rels;
-  std::string& relsData = EntryData(changed, FParts, relsPart);
-  LoadXml(rels, relsData, FFileName, relsPart);
+  LoadXml(rels, EntryData(changed, FParts, relsPart), FFileName, relsPart);
   // The content types and relationship types of the parts copied, by lower-case name.
   std::map<std::string, std::string> contentTypes;
   for (pugi::xml_node node : types.document_element().children("Override")) {
@@ -131,8 +131,8 @@ void TAddedParts::Finish(std::vector<TZipEntry>& changed) const {
       relationship.append_attribute("Target") = target.c_str();
     }
   }
-  typesData = DocumentXml(types);
-  relsData = DocumentXml(rels);
+  EntryData(changed, FParts, TOpcPackage::kContentTypesPart) = DocumentXml(types);
+  EntryData(changed, FParts, relsPart) = DocumentXml(rels);
 }
 
 }  // namespace merivo::wordproc

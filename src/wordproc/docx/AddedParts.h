@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/OpcPackage.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <random>
 #include <sstream>
 
-#include "framework/SignalCleanup.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/LeftFolders.h"
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/docx/BodyPieces.h"
+#include <merivo/wordproc/docx/BodyPieces.h>
 
+#include <merivo/wordproc/docx/Namespaces.h>
 #include <cstring>
-#include "wordproc/docx/Namespaces.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

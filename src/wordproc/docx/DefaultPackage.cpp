@@ -1,4 +1,4 @@
-#include "wordproc/docx/DefaultPackage.h"
+#include <merivo/wordproc/docx/DefaultPackage.h>
 
 namespace merivo::wordproc {
 

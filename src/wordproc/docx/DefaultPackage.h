@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wordproc/docx/OpcPackage.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
 
 namespace merivo::wordproc {
 

@@ -1,17 +1,17 @@
-#include "wordproc/docx/DefinitionsXml.h"
+#include <merivo/wordproc/docx/DefinitionsXml.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/OpcPackage.h"
-#include "wordproc/docx/Package.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/model/Document.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/OpcPackage.h>
+#include <merivo/wordproc/docx/Package.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wordproc/model/AddedDefinitions.h"
+#include <merivo/wordproc/model/AddedDefinitions.h>
 
 namespace merivo::wordproc {
 

@@ -1,15 +1,16 @@
-#include "wordproc/docx/Deflate.h"
+#include <merivo/wordproc/docx/Deflate.h>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "wordproc/docx/FileError.h"
+#include <merivo/wordproc/docx/FileError.h>
 
 namespace merivo::wordproc {
 
@@ -118,69 +119,112 @@ struct TDeflater::TPiece {
   }
 };
 
-// Threads compressing the pieces in the order they come; the caller waits while twice
-// as many pieces as there are threads are still to be compressed, so that the text held
-// stays bounded however long the part is.
-class TDeflater::TWorkers {
+// The deflate threads of the process, as many as the processors less one (at most
+// kMaxWorkers), started by the first part that needs them and shared by every part being
+// compressed: documents saved on several threads at once (a batch's workers) share them
+// rather than each starting threads of its own. Never destroyed: its threads wait for work
+// until the process ends.
+class TDeflater::TPool {
  public:
-  explicit TWorkers(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      FThreads.emplace_back([this] { Run(); });
-    }
-  }
-  TWorkers(const TWorkers&) = delete;
-  TWorkers& operator=(const TWorkers&) = delete;
-  ~TWorkers() {
-    {
-      std::lock_guard<std::mutex> lock(FMutex);
-      FStopping = true;
-    }
-    FWake.notify_all();
-    for (std::thread& thread : FThreads) {
-      thread.join();
-    }
+  // The pool, or null on a machine of one processor.
+  static TPool* Get() {
+    static TPool* const pool = [] {
+      const size_t cores = std::thread::hardware_concurrency();
+      return cores < 2 ? nullptr : new TPool(std::min(cores - 1, kMaxWorkers));
+    }();
+    return pool;
   }
 
-  void Queue(std::unique_ptr<TPiece> piece) {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FProgress.wait(lock, [this] { return FPieces.size() - FDone < 2 * FThreads.size(); });
-    FPieces.push_back(std::move(piece));
+  size_t Threads() const { return FThreads; }
+
+  // What one deflater has handed to the pool.
+  struct TJobs {
+    size_t Queued = 0;
+    size_t Done = 0;
+    std::condition_variable Progress;  // a piece of these jobs is compressed
+  };
+
+  // Queues a piece; waits first while the deflater has twice as many pieces waiting as
+  // there are threads, so that the text held stays bounded however long the part is.
+  void Queue(TJobs& jobs, TPiece& piece) {
+    std::unique_lock lock(FMutex);
+    jobs.Progress.wait(lock, [&] { return jobs.Queued - jobs.Done < 2 * Threads(); });
+    FQueue.push_back({&jobs, &piece});
+    ++jobs.Queued;
     lock.unlock();
     FWake.notify_one();
   }
 
-  // Every piece queued, compressed, in order.
-  std::vector<std::unique_ptr<TPiece>> Wait() {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FProgress.wait(lock, [this] { return FDone == FPieces.size(); });
-    return std::move(FPieces);
+  // Waits until every piece queued is compressed.
+  void Wait(TJobs& jobs) {
+    std::unique_lock lock(FMutex);
+    jobs.Progress.wait(lock, [&] { return jobs.Done == jobs.Queued; });
+  }
+
+  // Takes the pieces not started yet off the queue and waits for those being compressed.
+  void Cancel(TJobs& jobs) {
+    std::unique_lock lock(FMutex);
+    jobs.Queued -= std::erase_if(FQueue, [&](const TJob& job) { return job.Jobs == &jobs; });
+    jobs.Progress.wait(lock, [&] { return jobs.Done == jobs.Queued; });
   }
 
  private:
+  struct TJob {
+    TJobs* Jobs;
+    TPiece* Piece;
+  };
+
+  explicit TPool(size_t count) : FThreads(count) {
+    for (size_t i = 0; i < count; ++i)
+      std::thread([this] { Run(); }).detach();
+  }
+
   void Run() {
-    std::unique_lock<std::mutex> lock(FMutex);
+    std::unique_lock lock(FMutex);
     for (;;) {
-      FWake.wait(lock, [this] { return FStopping || FNext < FPieces.size(); });
-      if (FStopping) {
-        return;
-      }
-      TPiece& piece = *FPieces[FNext++];
+      FWake.wait(lock, [this] { return !FQueue.empty(); });
+      const TJob job = FQueue.front();
+      FQueue.pop_front();
       lock.unlock();
-      piece.Compress();
+      job.Piece->Compress();
       lock.lock();
-      ++FDone;
-      FProgress.notify_all();
+      ++job.Jobs->Done;
+      job.Jobs->Progress.notify_all();
     }
   }
 
   std::mutex FMutex;
-  std::condition_variable FWake;      // a piece is queued, or the threads are to stop
-  std::condition_variable FProgress;  // a piece is compressed
+  std::condition_variable FWake;  // a piece is queued
+  std::deque<TJob> FQueue;
+  const size_t FThreads;
+};
+
+// The pieces a deflater has handed to the pool, in order.
+class TDeflater::TWorkers {
+ public:
+  explicit TWorkers(TPool& pool) : FPool(pool) {}
+  TWorkers(const TWorkers&) = delete;
+  TWorkers& operator=(const TWorkers&) = delete;
+  ~TWorkers() {
+    if (FJobs.Queued != FJobs.Done)
+      FPool.Cancel(FJobs);
+  }
+
+  void Queue(std::unique_ptr<TPiece> piece) {
+    FPieces.push_back(std::move(piece));
+    FPool.Queue(FJobs, *FPieces.back());
+  }
+
+  // Every piece queued, compressed, in order.
+  std::vector<std::unique_ptr<TPiece>> Wait() {
+    FPool.Wait(FJobs);
+    return std::move(FPieces);
+  }
+
+ private:
+  TPool& FPool;
+  TPool::TJobs FJobs;
   std::vector<std::unique_ptr<TPiece>> FPieces;
-  size_t FNext = 0;  // the first piece no thread has taken
-  size_t FDone = 0;
-  bool FStopping = false;
-  std::vector<std::thread> FThreads;
 };
 
 TDeflater::TDeflater(const std::string& fileName) : FFileName(fileName) {}
@@ -207,14 +251,14 @@ void TDeflater::Submit(bool last) {
   const std::string& input = piece->Input;
   FWindow.assign(input, input.size() - std::min(input.size(), kWindowSize), std::string::npos);
   FSize += input.size();
-  const size_t cores = std::thread::hardware_concurrency();
-  if (!FWorkers && (last || cores < 2)) {
+  TPool* pool = FWorkers ? nullptr : TPool::Get();
+  if (!FWorkers && (last || !pool)) {
     piece->Compress();
     FDone.push_back(std::move(piece));
     return;
   }
   if (!FWorkers) {
-    FWorkers = std::make_unique<TWorkers>(std::min(cores - 1, kMaxWorkers));
+    FWorkers = std::make_unique<TWorkers>(*pool);
   }
   FWorkers->Queue(std::move(piece));
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::wordproc {
 
@@ -14,8 +14,9 @@ namespace merivo::wordproc {
 // held uncompressed as a whole. A part of more than one piece (a megabyte) is compressed
 // piece by piece on worker threads while the caller goes on adding: each piece is primed
 // with the 32 KB before it and ends on a byte boundary, so that the pieces joined are one
-// stream, and the same input always gives the same bytes. fileName names the document in
-// error messages.
+// stream, and the same input always gives the same bytes. The worker threads are the
+// process's, shared by every part being compressed. fileName names the document in error
+// messages.
 class TDeflater {
  public:
   explicit TDeflater(const std::string& fileName);
@@ -29,6 +30,7 @@ class TDeflater {
 
  private:
   struct TPiece;
+  class TPool;
   class TWorkers;
   // Hands the text gathered so far on as a piece; the last one ends the stream.
   void Submit(bool last);
@@ -36,7 +38,7 @@ class TDeflater {
   std::string FFileName;
   std::string FPending;  // text not yet handed on
   std::string FWindow;   // the last 32 KB handed on, which the next piece is primed with
-  std::unique_ptr<TWorkers> FWorkers;          // started by the first piece that is not the last
+  std::unique_ptr<TWorkers> FWorkers;          // made by the first piece that is not the last
   std::vector<std::unique_ptr<TPiece>> FDone;  // pieces compressed on the caller's thread
   uint64_t FSize = 0;
 };

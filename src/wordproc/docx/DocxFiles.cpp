@@ -1,19 +1,19 @@
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/wordproc/docx/DocxFiles.h>
 
 #include <filesystem>
 
-#include "framework/SysUtils.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/FileFormat.h"
-#include "wordproc/docx/HtmlReader.h"
-#include "wordproc/docx/LinkedFiles.h"
-#include "wordproc/docx/Office.h"
-#include "wordproc/model/Document.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/FileFormat.h>
+#include <merivo/wordproc/docx/HtmlReader.h>
+#include <merivo/wordproc/docx/LinkedFiles.h>
+#include <merivo/wordproc/docx/Office.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

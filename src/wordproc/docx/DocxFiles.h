@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "wordproc/DocumentFiles.h"
+#include <merivo/framework/Export.h>
+#include <merivo/wordproc/DocumentFiles.h>
 
 namespace merivo::wordproc {
 
 // The word processor's files: .docx read and written here; .doc, .rtf and .odt read and
 // .pdf and .odt written through LibreOffice; HTML files read for insertion; printing and
 // showing through the programs of OfficeSettings.
-class TDocxFiles : public IDocumentFiles {
+class MERIVO_EXPORT TDocxFiles : public IDocumentFiles {
  public:
   std::shared_ptr<TDocument> Open(const std::string& path) override;
   void Save(const TDocument& document, const std::string& path, int fileFormat) override;
@@ -21,6 +22,6 @@ class TDocxFiles : public IDocumentFiles {
 };
 
 // Registers "Word.Application" with these files.
-void RegisterDocxWordApplication();
+MERIVO_EXPORT void RegisterDocxWordApplication();
 
 }  // namespace merivo::wordproc

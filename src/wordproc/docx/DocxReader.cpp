@@ -1,4 +1,4 @@
-#include "wordproc/docx/DocxReader.h"
+#include <merivo/wordproc/docx/DocxReader.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,22 +6,22 @@
 #include <utility>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/BlockMarks.h"
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/MainPartReader.h"
-#include "wordproc/docx/Package.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/RunProps.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/ShapeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/edit/Hyperlinks.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Notes.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/BlockMarks.h>
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/MainPartReader.h>
+#include <merivo/wordproc/docx/Package.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/RunProps.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/ShapeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/edit/Hyperlinks.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Notes.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

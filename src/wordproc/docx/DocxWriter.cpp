@@ -1,4 +1,4 @@
-#include "wordproc/docx/DocxWriter.h"
+#include <merivo/wordproc/docx/DocxWriter.h>
 
 #include <algorithm>
 #include <array>
@@ -10,21 +10,21 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "wordproc/docx/AddedParts.h"
-#include "wordproc/docx/BlockMarks.h"
-#include "wordproc/docx/DefinitionsXml.h"
-#include "wordproc/docx/Deflate.h"
-#include "wordproc/docx/Package.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/RunProps.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/ShapeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/docx/XmlText.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/edit/Hyperlinks.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Notes.h"
+#include <merivo/wordproc/docx/AddedParts.h>
+#include <merivo/wordproc/docx/BlockMarks.h>
+#include <merivo/wordproc/docx/DefinitionsXml.h>
+#include <merivo/wordproc/docx/Deflate.h>
+#include <merivo/wordproc/docx/Package.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/RunProps.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/ShapeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/docx/XmlText.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/edit/Hyperlinks.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Notes.h>
 
 namespace merivo::wordproc {
 

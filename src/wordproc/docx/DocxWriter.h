@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wordproc/docx/ByteSink.h"
+#include <merivo/wordproc/docx/ByteSink.h>
 
 namespace merivo::wordproc {
 

@@ -1,6 +1,6 @@
-#include "wordproc/docx/FileError.h"
+#include <merivo/wordproc/docx/FileError.h>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/FileFormat.h"
+#include <merivo/wordproc/docx/FileFormat.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/HtmlReader.h"
+#include <merivo/wordproc/docx/HtmlReader.h>
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 #include <map>
 #include <optional>
 
-#include "framework/Html.h"
-#include "wordproc/docx/DefinitionsXml.h"
-#include "wordproc/docx/RunProps.h"
-#include "wordproc/edit/Fragment.h"
-#include "wordproc/edit/Hyperlinks.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/framework/Html.h>
+#include <merivo/wordproc/docx/DefinitionsXml.h>
+#include <merivo/wordproc/docx/RunProps.h>
+#include <merivo/wordproc/edit/Fragment.h>
+#include <merivo/wordproc/edit/Hyperlinks.h>
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/LeftFolders.h"
+#include <merivo/wordproc/docx/LeftFolders.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "wordproc/docx/LinkedFiles.h"
+#include <merivo/wordproc/docx/LinkedFiles.h>
 
 #include <cstring>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/Office.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/Zip.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/Office.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::wordproc {
 

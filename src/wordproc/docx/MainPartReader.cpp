@@ -1,16 +1,16 @@
-#include "wordproc/docx/MainPartReader.h"
+#include <merivo/wordproc/docx/MainPartReader.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "wordproc/docx/BodyPieces.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/Namespaces.h"
-#include "wordproc/docx/PictureXml.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/docx/BodyPieces.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/Namespaces.h>
+#include <merivo/wordproc/docx/PictureXml.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Namespaces.h"
+#include <merivo/wordproc/docx/Namespaces.h>
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Office.h"
+#include <merivo/wordproc/docx/Office.h>
 
 #include <stdlib.h>
 
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/SystemCalls.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/LeftFolders.h"
-#include "wordproc/docx/Process.h"
-#include "wordproc/docx/RunningChildren.h"
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
+#include <merivo/wordproc/docx/Process.h>
+#include <merivo/wordproc/docx/RunningChildren.h>
 
 namespace merivo::wordproc {
 

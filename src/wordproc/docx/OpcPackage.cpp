@@ -1,12 +1,12 @@
-#include "wordproc/docx/OpcPackage.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
 
 #include <cstring>
 #include <utility>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/SafeXml.h>
 
 namespace merivo::wordproc {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::wordproc {
 

@@ -1,7 +1,7 @@
-#include "wordproc/docx/Package.h"
+#include <merivo/wordproc/docx/Package.h>
 
-#include "wordproc/docx/DefaultPackage.h"
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/wordproc/docx/DefaultPackage.h>
+#include <merivo/wordproc/docx/SafeXml.h>
 
 namespace merivo::wordproc {
 

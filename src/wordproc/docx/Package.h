@@ -5,7 +5,7 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "wordproc/docx/OpcPackage.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
 
 namespace merivo::wordproc {
 

@@ -1,13 +1,13 @@
-#include "wordproc/docx/PictureXml.h"
+#include <merivo/wordproc/docx/PictureXml.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/OpcPackage.h"
-#include "wordproc/model/Picture.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
+#include <merivo/wordproc/model/Picture.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Process.h"
+#include <merivo/wordproc/docx/Process.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-#include "wordproc/docx/RunningChildren.h"
+#include <merivo/wordproc/docx/RunningChildren.h>
 
 extern char** environ;
 

@@ -1,11 +1,11 @@
-#include "wordproc/docx/PropertiesXml.h"
+#include <merivo/wordproc/docx/PropertiesXml.h>
 
 #include <cstring>
 
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/StoryParts.h"
-#include "wordproc/docx/XmlText.h"
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/StoryParts.h>
+#include <merivo/wordproc/docx/XmlText.h>
 
 namespace merivo::wordproc {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/OpcPackage.h"
-#include "wordproc/model/Properties.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
+#include <merivo/wordproc/model/Properties.h>
 
 namespace merivo::wordproc {
 

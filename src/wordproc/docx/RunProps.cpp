@@ -1,9 +1,9 @@
-#include "wordproc/docx/RunProps.h"
+#include <merivo/wordproc/docx/RunProps.h>
 
 #include <cstring>
 #include <iterator>
 
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/wordproc/docx/SafeXml.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/RunningChildren.h"
+#include <merivo/wordproc/docx/RunningChildren.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/SignalCleanup.h"
+#include <merivo/framework/SignalCleanup.h>
 
 namespace merivo::wordproc {
 

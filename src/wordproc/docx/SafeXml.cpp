@@ -1,11 +1,11 @@
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/wordproc/docx/SafeXml.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/FileError.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/FileError.h>
 
 namespace merivo::wordproc {
 

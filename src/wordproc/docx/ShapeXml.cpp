@@ -1,9 +1,9 @@
-#include "wordproc/docx/ShapeXml.h"
+#include <merivo/wordproc/docx/ShapeXml.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/wordproc/docx/SafeXml.h>
 
 namespace merivo::wordproc {
 

@@ -1,16 +1,16 @@
-#include "wordproc/docx/StoryParts.h"
+#include <merivo/wordproc/docx/StoryParts.h>
 
 #include <cstring>
 #include <functional>
 
-#include "wordproc/docx/AddedParts.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/Namespaces.h"
-#include "wordproc/docx/PropertiesXml.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/XmlText.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/docx/AddedParts.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/Namespaces.h>
+#include <merivo/wordproc/docx/PropertiesXml.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/XmlText.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

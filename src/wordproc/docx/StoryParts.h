@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wordproc/docx/OpcPackage.h"
+#include <merivo/wordproc/docx/OpcPackage.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Warnings.h"
+#include <merivo/wordproc/docx/Warnings.h>
 
 #include <cstdio>
 #include <mutex>
@@ -17,9 +17,19 @@ std::function<void(const std::string&)>& Handler() {
   return handler;
 }
 
+std::function<void(const std::string&)>& ThreadHandler() {
+  thread_local std::function<void(const std::string&)> handler;
+  return handler;
+}
+
 }  // namespace
 
 void Warn(const std::string& message) {
+  if (ThreadHandler()) {
+    const std::function<void(const std::string&)> handler = ThreadHandler();
+    handler(message);
+    return;
+  }
   std::function<void(const std::string&)> handler;
   {
     std::lock_guard<std::mutex> lock(HandlerLock());
@@ -35,6 +45,10 @@ void Warn(const std::string& message) {
 void SetWarningHandler(std::function<void(const std::string& message)> handler) {
   std::lock_guard<std::mutex> lock(HandlerLock());
   Handler() = std::move(handler);
+}
+
+void SetThreadWarningHandler(std::function<void(const std::string& message)> handler) {
+  ThreadHandler() = std::move(handler);
 }
 
 }  // namespace merivo::wordproc

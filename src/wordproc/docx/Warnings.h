@@ -12,5 +12,8 @@ void Warn(const std::string& message);
 
 // Installs how warnings reach the user; an empty handler restores the default.
 void SetWarningHandler(std::function<void(const std::string& message)> handler);
+// Installs where the warnings of the calling thread go, ahead of the handler above, so
+// that each of several reports made at once keeps its own; an empty handler removes it.
+void SetThreadWarningHandler(std::function<void(const std::string& message)> handler);
 
 }  // namespace merivo::wordproc

@@ -1,4 +1,4 @@
-#include "wordproc/docx/XmlText.h"
+#include <merivo/wordproc/docx/XmlText.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/Zip.h>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -11,11 +11,11 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/SysUtils.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/Warnings.h"
-#include "wordproc/docx/ZipArchive.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/Warnings.h>
+#include <merivo/wordproc/docx/ZipArchive.h>
 
 namespace merivo::wordproc {
 

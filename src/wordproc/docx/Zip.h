@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/ByteSink.h"
+#include <merivo/wordproc/docx/ByteSink.h>
 
 namespace merivo::wordproc {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/Zip.h>
 
 // The records of the zip format (PKWARE's APPNOTE) that .docx files use, and the archive
 // being read, shared by the reader and the writer of zip archives.

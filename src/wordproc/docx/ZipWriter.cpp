@@ -5,10 +5,10 @@
 #include <tuple>
 #include <utility>
 
-#include "wordproc/docx/Deflate.h"
-#include "wordproc/docx/FileError.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/docx/ZipArchive.h"
+#include <merivo/wordproc/docx/Deflate.h>
+#include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/docx/ZipArchive.h>
 
 namespace merivo::wordproc {
 

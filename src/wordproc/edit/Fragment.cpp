@@ -1,11 +1,11 @@
-#include "wordproc/edit/Fragment.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/edit/Fragment.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <algorithm>
 #include <type_traits>
 
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
 

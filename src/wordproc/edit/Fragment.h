@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Position.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Position.h>
 
 namespace merivo::wordproc {
 

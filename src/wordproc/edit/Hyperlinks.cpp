@@ -1,12 +1,12 @@
-#include "wordproc/edit/Hyperlinks.h"
+#include <merivo/wordproc/edit/Hyperlinks.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "framework/SysUtils.h"
-#include "wordproc/edit/ItemInsert.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/edit/ItemInsert.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Position.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Position.h>
 
 namespace merivo::wordproc {
 

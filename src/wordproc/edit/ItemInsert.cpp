@@ -1,4 +1,4 @@
-#include "wordproc/edit/ItemInsert.h"
+#include <merivo/wordproc/edit/ItemInsert.h>
 
 #include <vector>
 

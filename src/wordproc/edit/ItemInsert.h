@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "wordproc/model/Paragraph.h"
+#include <merivo/wordproc/model/Paragraph.h>
 
 namespace merivo::wordproc {
 

@@ -1,15 +1,15 @@
-#include "wordproc/edit/Pictures.h"
+#include <merivo/wordproc/edit/Pictures.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "wordproc/edit/ItemInsert.h"
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Table.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/edit/ItemInsert.h>
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Table.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 
@@ -60,7 +60,7 @@ TShape& AddInlinePicture(const TAnchor& from, const TAnchor& to,
   const TAnchor point = InsertionPoint(at);
   TParagraph& paragraph = *point.Paragraph();
 
-  auto shape = std::make_shared<TShape>(std::string(), false);
+  auto shape = MakeCounted<TShape>(std::string(), false);
   shape->SetInline(true);
   TPicture picture;
   // At most as wide as the text there and never beyond the page, aspect kept.

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
 

@@ -1,10 +1,10 @@
-#include "wordproc/edit/Removal.h"
+#include <merivo/wordproc/edit/Removal.h>
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

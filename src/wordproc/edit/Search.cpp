@@ -1,12 +1,12 @@
-#include "wordproc/edit/Search.h"
+#include <merivo/wordproc/edit/Search.h>
 
 #include <algorithm>
 #include <string_view>
 
-#include "framework/SysUtils.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/TextIndex.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/TextIndex.h>
 
 namespace merivo::wordproc {
 

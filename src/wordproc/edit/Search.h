@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

@@ -1,6 +1,6 @@
-#include "wordproc/edit/SectionCopies.h"
+#include <merivo/wordproc/edit/SectionCopies.h>
 
-#include "wordproc/model/Paragraph.h"
+#include <merivo/wordproc/model/Paragraph.h>
 
 namespace merivo::wordproc {
 

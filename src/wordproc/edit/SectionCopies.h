@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Sections.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Sections.h>
 
 namespace merivo::wordproc {
 

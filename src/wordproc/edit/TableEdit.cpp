@@ -1,11 +1,11 @@
-#include "wordproc/edit/TableEdit.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/edit/TableEdit.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <numeric>
 
-#include "wordproc/edit/Removal.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/edit/Removal.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

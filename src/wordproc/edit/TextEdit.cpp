@@ -1,10 +1,10 @@
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/edit/Removal.h"
-#include "wordproc/model/Format.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Position.h"
+#include <merivo/wordproc/edit/Removal.h>
+#include <merivo/wordproc/model/Format.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Position.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/model/CellProps.h"
+#include <merivo/wordproc/model/CellProps.h>
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "wordproc/model/Interned.h"
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/Interned.h>
+#include <merivo/wordproc/model/SharedXml.h>
 
 namespace merivo::wordproc {
 

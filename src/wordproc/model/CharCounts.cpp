@@ -1,8 +1,8 @@
-#include "wordproc/model/CharCounts.h"
+#include <merivo/wordproc/model/CharCounts.h>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

@@ -1,4 +1,4 @@
-#include "wordproc/model/Characters.h"
+#include <merivo/wordproc/model/Characters.h>
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/model/Document.h>
 
 #include <string_view>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Notes.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Notes.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

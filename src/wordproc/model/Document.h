@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "wordproc/model/OtherParts.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Sections.h"
-#include "wordproc/model/Shape.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/OtherParts.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Sections.h>
+#include <merivo/wordproc/model/Shape.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 

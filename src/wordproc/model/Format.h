@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/SharedXml.h>
 
 namespace merivo::wordproc {
 

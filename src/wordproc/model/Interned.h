@@ -1,49 +1,46 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include <merivo/wordproc/model/Counted.h>
+
 namespace merivo::wordproc {
 
 // Values that never change once made, kept as one object for equal ones: each is found by a
-// key it holds (TData::Key()) and counts its references (TData::References, atomic). The
-// values are spread over shards by the hash of their keys, each with a lock of its own, so
-// that documents read and made on many threads at once seldom wait for each other.
+// key it holds (TData::Key()) and counts its shares (TData is a TCounted). Shared by every
+// thread: the values are spread over shards by the hash of their keys, each with a lock of
+// its own, so that documents read and made on many threads at once seldom wait for each other.
 template <class TData>
 class TInternTable {
  public:
-  // The value with the key, with one more reference; make() gives a new one, holding one
-  // reference, when there is none.
+  // The value with the key, with one more share; make() gives a new one when there is none.
   template <class TMake>
-  TData* Intern(std::string_view key, TMake&& make) {
+  const TData* Intern(std::string_view key, TMake&& make) {
     TShard& shard = ShardOf(key);
     std::lock_guard lock(shard.Mutex);
     const auto found = shard.Values.find(key);
     if (found != shard.Values.end()) {
-      TData* existing = found->second;
-      long references = existing->References.load(std::memory_order_relaxed);
-      while (references > 0) {
-        if (existing->References.compare_exchange_weak(references, references + 1,
-                                                       std::memory_order_relaxed))
-          return existing;
-      }
-      // Its last reference has just gone and it is about to be freed: a new one takes its
-      // place.
+      const TData* existing = found->second;
+      if (existing->AddShareIfAlive())
+        return existing;
+      // Its last share has just gone and it is about to be freed: a new one takes its place.
       shard.Values.erase(found);
     }
-    TData* data = make();
+    const TData* data = make();
+    data->AddShare();
     shard.Values.emplace(data->Key(), data);
     return data;
   }
 
-  // Frees a value whose last reference has gone: nothing can reach it any more, as Intern
+  // Frees a value whose last share has gone: nothing can reach it any more, as Intern
   // passes it by.
-  void Release(TData* data) noexcept {
+  void Release(const TData* data) noexcept {
+    MERIVO_ASSERT(data->Shares() == 0);
     {
       TShard& shard = ShardOf(data->Key());
       std::lock_guard lock(shard.Mutex);
@@ -59,7 +56,7 @@ class TInternTable {
   // A cache line of its own for each, so that the locks of different shards do not share.
   struct alignas(64) TShard {
     std::mutex Mutex;
-    std::unordered_map<std::string_view, TData*> Values;
+    std::unordered_map<std::string_view, const TData*> Values;
   };
 
   TShard& ShardOf(std::string_view key) {
@@ -81,39 +78,26 @@ class TShared {
     if (value == TValue())
       return;
     const auto key = KeyOf(value);
-    FData = Table().Intern({key.data(), key.size()}, [&] {
-      return new TData{{1}, std::move(value), key};
-    });
-  }
-  TShared(const TShared& other) : FData(other.FData) {
-    if (FData)
-      FData->References.fetch_add(1, std::memory_order_relaxed);
-  }
-  TShared(TShared&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
-  TShared& operator=(TShared other) noexcept {
-    std::swap(FData, other.FData);
-    return *this;
-  }
-  ~TShared() {
-    if (FData && FData->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      Table().Release(FData);
+    FData = TCountedPtr<const TData>::Adopt(
+        Table().Intern({key.data(), key.size()}, [&] { return new TData(std::move(value), key); }));
   }
 
   const TValue& Get() const { return FData ? FData->Value : Default(); }
 
  private:
   using TKey = decltype(KeyOf(std::declval<const TValue&>()));
-  struct TData {
-    std::atomic<long> References;
+  struct TData : TCounted {
+    TData(TValue value, const TKey& key) : Value(std::move(value)), KeyBytes(key) {}
     TValue Value;
     TKey KeyBytes;
 
     std::string_view Key() const { return {KeyBytes.data(), KeyBytes.size()}; }
+    static void LastShareGone(const TData& data) noexcept { Table().Release(&data); }
   };
   static TInternTable<TData>& Table();
   static const TValue& Default();
 
-  TData* FData = nullptr;
+  TCountedPtr<const TData> FData;
 };
 
 }  // namespace merivo::wordproc

@@ -1,10 +1,10 @@
-#include "wordproc/model/ItemIndex.h"
+#include <merivo/wordproc/model/ItemIndex.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/SysUtils.h"
-#include "wordproc/model/Paragraph.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/model/Paragraph.h>
 
 namespace merivo::wordproc {
 

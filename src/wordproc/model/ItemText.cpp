@@ -1,4 +1,4 @@
-#include "wordproc/model/ItemText.h"
+#include <merivo/wordproc/model/ItemText.h>
 
 #include <algorithm>
 #include <new>
@@ -63,6 +63,7 @@ TItemText& TItemText::operator+=(std::string_view text) {
 
 void TItemText::Replace(size_t from, size_t to, std::string_view text) {
   const std::string_view old = View();
+  MERIVO_ASSERT(from <= to && to <= old.size());
   const size_t size = old.size() - (to - from) + text.size();
   const bool inPlace = !OnHeap() && size <= kInPlace;
   if (inPlace || (OnHeap() && Capacity(HeapData()) >= size)) {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+
+#include <merivo/framework/Assert.h>
 
 namespace merivo::wordproc {
 
@@ -17,9 +18,6 @@ class TItemText {
  public:
   // The most bytes held in place.
   static constexpr size_t kInPlace = 15;
-  // A value the last of a text's 16 bytes never has: an object that starts with a text
-  // may share its room with something else that sets that byte to it.
-  static constexpr unsigned char kNoText = 0xFF;
 
   TItemText() noexcept { SetInPlaceSize(0); }
   TItemText(std::string_view text) : TItemText() { Assign(text); }
@@ -53,7 +51,10 @@ class TItemText {
   const char* data() const { return OnHeap() ? HeapData() : FBytes; }
   size_t size() const { return OnHeap() ? HeapSize() : kInPlace - Tag(); }
   bool empty() const { return size() == 0; }
-  char operator[](size_t i) const { return data()[i]; }
+  char operator[](size_t i) const {
+    MERIVO_ASSERT(i < size());
+    return data()[i];
+  }
   const char* begin() const { return data(); }
   const char* end() const { return data() + size(); }
 
@@ -85,14 +86,10 @@ class TItemText {
   friend bool operator==(const TItemText& a, const char* b) { return a.View() == b; }
 
  private:
-  static_assert(std::endian::native == std::endian::little,
-                "the tag byte is the top byte of the size of a text on the heap");
-  static_assert(sizeof(char*) == 8);
-
   // The last byte: kInPlace less the size for a text in place, kOnHeap for one on the
-  // heap. A text on the heap has its pointer in the
-  // first 8 bytes and its size in the 7 after them; its capacity is stored in front of
-  // its bytes.
+  // heap. A text on the heap has its pointer in the first 8 bytes and its size in the 7
+  // after them (the platform is 64-bit little-endian, as the build requires, so the last
+  // byte is the size's top byte); its capacity is stored in front of its bytes.
   static constexpr unsigned char kOnHeap = 0x80;
 
   unsigned char Tag() const { return static_cast<unsigned char>(FBytes[kInPlace]); }
@@ -110,9 +107,11 @@ class TItemText {
   static size_t& Capacity(char* data) { return reinterpret_cast<size_t*>(data)[-1]; }
 
   void SetInPlaceSize(size_t size) noexcept {
+    MERIVO_ASSERT(size <= kInPlace);
     FBytes[kInPlace] = static_cast<char>(kInPlace - size);
   }
   void SetHeap(char* data, size_t size) noexcept {
+    MERIVO_ASSERT(size < (uint64_t{1} << 56));
     const uint64_t word = static_cast<uint64_t>(size) | uint64_t{kOnHeap} << 56;
     std::memcpy(FBytes, &data, sizeof data);
     std::memcpy(FBytes + 8, &word, sizeof word);
@@ -129,6 +128,8 @@ class TItemText {
 
   alignas(8) char FBytes[16];
 };
+
+static_assert(sizeof(TItemText) == 16);
 
 std::ostream& operator<<(std::ostream& out, const TItemText& text);
 

@@ -1,11 +1,11 @@
-#include "wordproc/model/Node.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 #include <algorithm>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 
@@ -34,7 +34,7 @@ void Destroy(const TNode& node) {
 
 }  // namespace
 
-void DestroyNode(const TNode& node) noexcept {
+void TNode::LastShareGone(const TNode& node) noexcept {
   switch (node.Kind()) {
     case TNodeKind::Story:
       Destroy<TStory>(node);
@@ -80,6 +80,7 @@ void TNode::ChildLengthChanged(const TNode& child) {
 
 void TNode::ChangeLength(std::ptrdiff_t delta) {
   for (TNode* node = this; node; node = node->FParent) {
+    MERIVO_ASSERT(delta >= 0 || static_cast<size_t>(-delta) <= node->FLength);
     node->FLength = static_cast<size_t>(static_cast<std::ptrdiff_t>(node->FLength) + delta);
     if (node->FParent)
       node->FParent->ChildLengthChanged(*node);
@@ -128,6 +129,7 @@ std::pair<size_t, size_t> TChildIndex::Locate(const TNode& child, const TNode* f
     return {0, 0};
   if (!Known(child))
     ExtendOrder(&child, first, next);
+  MERIVO_ASSERT(Known(child));
   ExtendStarts(child.FIndex);
   return {child.FIndex, FData->Starts[child.FIndex]};
 }
@@ -230,6 +232,7 @@ const TNode* NextBlock(const TNode& node) {
 }  // namespace
 
 size_t TBlockContainer::BlockStart(const TBlock& block) const {
+  MERIVO_ASSERT(block.Parent() == this);
   return FIndex.Locate(block, First(), &NextBlock).second;
 }
 
@@ -239,6 +242,8 @@ std::pair<const TBlock*, size_t> TBlockContainer::BlockAt(size_t position) const
 }
 
 TBlock& TBlockContainer::Insert(TBlock* before, TNodePtr<TBlock> block) {
+  MERIVO_ASSERT(block && !block->Parent());
+  MERIVO_ASSERT(!before || before->Parent() == this);
   FIndex.OrderChanged(before);
   BlocksChanged();
   TBlock& added = FBlocks.Insert(before, std::move(block));
@@ -249,6 +254,7 @@ TBlock& TBlockContainer::Insert(TBlock* before, TNodePtr<TBlock> block) {
 }
 
 TNodePtr<TBlock> TBlockContainer::Remove(TBlock& block) {
+  MERIVO_ASSERT(block.Parent() == this);
   FIndex.OrderChanged(&block);
   BlocksChanged();
   ChangeLength(-static_cast<std::ptrdiff_t>(block.Length()));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -8,7 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "wordproc/model/NodePtr.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/NodePtr.h>
 
 namespace merivo::wordproc {
 
@@ -137,6 +137,8 @@ class TChildList {
 
   // Links a detached child in front of `before` (at the end when null).
   T& Insert(T* before, TNodePtr<T> child) {
+    MERIVO_ASSERT(child && !child->FNextSibling && !child->FPrevSibling);
+    MERIVO_ASSERT(!before || Linked(*before));
     T& added = *child;
     T* last = Last();
     T* prev = before ? PrevOf(*before) : last;
@@ -156,6 +158,7 @@ class TChildList {
 
   // Unlinks a child of this list and returns it detached.
   TNodePtr<T> Remove(T& child) {
+    MERIVO_ASSERT(Linked(child));
     T* prev = PrevOf(child);
     T* next = child.FNextSibling.get();
     TNodePtr<T>& slot = prev ? prev->FNextSibling : FFirst;
@@ -170,6 +173,10 @@ class TChildList {
       --FCount;
     return removed;
   }
+
+  // Whether a node is linked in: it is this list's first, or the node before it points
+  // to it (whose list it is, its parent tells).
+  bool Linked(const T& child) const { return PrevOf(child) || FFirst.get() == &child; }
 
  private:
   struct TNoCount {};
@@ -186,12 +193,12 @@ class TChildList {
 //   paragraph: its text and one mark ("\r", or "\x07" for the last paragraph of a cell);
 //   cell: its blocks; row: its cells and the row-end mark "\x07"; table: its rows;
 //   story: its blocks.
-// Nodes are held by TNodePtr, which counts in the node, so that positions and automation
-// objects can keep one alive; a node removed from its story is detached (IsAttached is
-// false). A node has no virtual functions, and so no pointer to a table of them: what
-// depends on its class goes by its kind, and each is made and destroyed as its own class
-// (NewNode, DestroyNode).
-class TNode {
+// Nodes are held by TNodePtr, which counts in the node (TCounted), so that positions and
+// automation objects can keep one alive; a node removed from its story is detached
+// (IsAttached is false). A node has no virtual functions, and so no pointer to a table of
+// them: what depends on its class goes by its kind, and each is made and destroyed as its
+// own class (NewNode, LastShareGone).
+class TNode : public TCounted {
  public:
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
@@ -227,37 +234,26 @@ class TNode {
   friend class TTable;
   friend class TRow;
   friend class TChildIndex;
-  friend void RetainNode(const TNode& node) noexcept;
-  friend void ReleaseNode(const TNode& node) noexcept;
+  template <class>
+  friend class TCountedPtr;
 
   // The node whose count a pointer to this one takes: the row of a row-end mark, which is
   // part of its row.
-  const TNode& Owner() const {
-    return static_cast<TNodeKind>(FKind) == TNodeKind::RowEnd ? *FParent : *this;
+  static const TNode& ShareOwner(const TNode& node) noexcept {
+    return static_cast<TNodeKind>(node.FKind) == TNodeKind::RowEnd ? *node.FParent : node;
   }
+  // Destroys a node as its own class and returns its memory (NodeMemory).
+  static void LastShareGone(const TNode& node) noexcept;
 
+  mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
   TNode* FParent = nullptr;
   // The length shares a word with the kind: no story comes near 2^56 characters.
   uint64_t FLength : 56;
   uint64_t FKind : 8;
-  mutable uint32_t FIndex = 0;  // the node's place in its parent's TChildIndex, when known
-  mutable std::atomic<uint32_t> FShares{0};
 };
 
-// Destroys a node as its own class and returns its memory (NodeMemory).
-void DestroyNode(const TNode& node) noexcept;
-
-// Pointers to nodes are shared across threads (reports filled from one template at once),
-// so the count is atomic, as std::shared_ptr's is.
-inline void RetainNode(const TNode& node) noexcept {
-  node.Owner().FShares.fetch_add(1, std::memory_order_relaxed);
-}
-
-inline void ReleaseNode(const TNode& node) noexcept {
-  const TNode& owner = node.Owner();
-  if (owner.FShares.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    DestroyNode(owner);
-}
+// Every node starts with these 24 bytes: count, index, parent, length and kind.
+static_assert(sizeof(TNode) == 24);
 
 // A block of a story or of a cell: a paragraph or a table.
 class TBlock : public TNode {

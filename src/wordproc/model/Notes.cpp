@@ -1,10 +1,10 @@
-#include "wordproc/model/Notes.h"
+#include <merivo/wordproc/model/Notes.h>
 
 #include <cstring>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Table.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Table.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

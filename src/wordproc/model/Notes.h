@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

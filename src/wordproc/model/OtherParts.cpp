@@ -1,7 +1,7 @@
-#include "wordproc/model/OtherParts.h"
+#include <merivo/wordproc/model/OtherParts.h>
 
-#include "framework/SysUtils.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/model/NodeMemory.h>
 
 namespace merivo::wordproc {
 

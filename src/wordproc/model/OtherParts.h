@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/AddedDefinitions.h"
-#include "wordproc/model/Properties.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/AddedDefinitions.h>
+#include <merivo/wordproc/model/Properties.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

@@ -1,35 +1,21 @@
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/NodeMemory.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
-
-TInline::TInline(std::shared_ptr<TShape> shape)
-    : FKind(TInlineKind::Shape), FShape(BoxShape(std::move(shape))) {}
-
-void TInline::SetShape(std::shared_ptr<TShape> shape) {
-  if (FShape)
-    *FShape = std::move(shape);
-  else
-    FShape = BoxShape(std::move(shape));
-}
-
-std::shared_ptr<TShape>* TInline::BoxShape(std::shared_ptr<TShape> shape) {
-  return new std::shared_ptr<TShape>(std::move(shape));
-}
 
 const TSharedXml& TInline::NoXml() {
   static const TSharedXml none;
   return none;
 }
 
-const std::shared_ptr<TShape>& TInline::NoShape() {
-  static const std::shared_ptr<TShape> none;
+const TCountedPtr<TShape>& TInline::NoShape() {
+  static const TCountedPtr<TShape> none;
   return none;
 }
 
@@ -181,8 +167,8 @@ TParagraph::TItems& TParagraph::TItems::operator=(const TItems& other) {
 
 void TParagraph::TItems::SetList(std::vector<TInline> items) {
   auto* list = new TItemList{std::move(items), nullptr};
-  Clear();
-  SetListPointer(list);
+  delete FHolder.List();
+  FHolder = TInline(list);
 }
 
 std::span<TInline> TParagraph::MutableItems() {
@@ -214,6 +200,7 @@ void TParagraph::ItemsReplaced(size_t first, size_t last, size_t count) {
 }
 
 size_t TParagraph::ItemStart(size_t index) const {
+  MERIVO_ASSERT(index <= Items().size());
   if (const TItemIndex* longIndex = LongIndex())
     return longIndex->Start(index);
   const std::span<const TInline> items = Items();
@@ -293,7 +280,7 @@ void TParagraph::AppendObject(TSharedXml xml) {
 }
 
 TShape& TParagraph::AppendShape(std::string anchorXml, bool hasText) {
-  auto shape = std::make_shared<TShape>(std::move(anchorXml), hasText);
+  auto shape = MakeCounted<TShape>(std::move(anchorXml), hasText);
   shape->FParagraph = this;
   Append(TInline(shape));
   if (TStory* story = Story()) {
@@ -308,6 +295,7 @@ void TParagraph::SetItems(std::vector<TInline> items) {
 }
 
 void TParagraph::ReplaceItems(size_t firstIn, size_t lastIn, std::vector<TInline> itemsIn) {
+  MERIVO_ASSERT(firstIn <= lastIn && lastIn <= Items().size());
   std::vector<TInline> items = InPieces(std::move(itemsIn));
   // Items that stay as they were at either end are left in place.
   size_t first = firstIn;
@@ -381,6 +369,7 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
     ReplaceItems(index, index + 1, {TInline{TInlineKind::Text, text, std::move(format)}});
     return;
   }
+  MERIVO_ASSERT(index < Items().size() && Items()[index].Kind() == TInlineKind::Text);
   TInline& item = MutableItems()[index];
   TStory* story = Story();
   const std::ptrdiff_t delta = CountReplacement(story, item.Text, text);
@@ -393,7 +382,11 @@ void TParagraph::SetRun(size_t index, std::string text, TCharFormat format) {
 }
 
 void TParagraph::ReplaceInRun(size_t index, size_t from, size_t to, std::string_view text) {
+  MERIVO_ASSERT(index < Items().size() && Items()[index].Kind() == TInlineKind::Text);
   const TInline& run = Items()[index];
+  MERIVO_ASSERT(from <= to && to <= run.Text.size());
+  MERIVO_ASSERT(from == run.Text.size() || Utf8SequenceLength(run.Text, from) != 0);
+  MERIVO_ASSERT(to == run.Text.size() || Utf8SequenceLength(run.Text, to) != 0);
   if (run.Text.size() - (to - from) + text.size() > kLongRun) {
     std::string changed(run.Text.substr(0, from));
     changed.append(text).append(run.Text.substr(to));

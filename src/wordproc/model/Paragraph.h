@@ -1,23 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "wordproc/model/Characters.h"
-#include "wordproc/model/Format.h"
-#include "wordproc/model/ItemIndex.h"
-#include "wordproc/model/ItemText.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/ParagraphProps.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/Characters.h>
+#include <merivo/wordproc/model/Format.h>
+#include <merivo/wordproc/model/ItemIndex.h>
+#include <merivo/wordproc/model/ItemText.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/ParagraphProps.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
-
-class TShape;
 
 // What a paragraph is made of, in file order. Text runs occupy their characters and
 // character items one each; the other items have zero length and stay where they are
@@ -55,17 +54,23 @@ inline constexpr const char* kFieldEnd = "\x15";
 inline constexpr const char* kNoBreakHyphen = "\u2011";
 inline constexpr const char* kSoftHyphen = "\u00AD";
 
+class TItemList;
+
 class TInline {
  public:
   TInline() : FXml() {}
   // An item of any kind but Shape.
   TInline(TInlineKind kind, TItemText text, TCharFormat format = {}, TSharedXml xml = {})
-      : Text(std::move(text)), Format(std::move(format)), FKind(kind), FXml(std::move(xml)) {}
+      : Text(std::move(text)), Format(std::move(format)), FKind(kind), FXml(std::move(xml)) {
+    MERIVO_ASSERT(kind != TInlineKind::Shape);
+  }
   // A Shape item, owning the shape.
-  explicit TInline(std::shared_ptr<TShape> shape);
+  explicit TInline(TCountedPtr<TShape> shape)
+      : FKind(TInlineKind::Shape), FShape(std::move(shape)) {}
   TInline(const TInline& other) : Text(other.Text), Format(other.Format), FKind(other.FKind) {
+    MERIVO_ASSERT(other.FKind != kList);
     if (FKind == TInlineKind::Shape)
-      FShape = other.FShape ? BoxShape(*other.FShape) : nullptr;
+      new (&FShape) TCountedPtr<TShape>(other.FShape);
     else
       new (&FXml) TSharedXml(other.FXml);
   }
@@ -97,41 +102,69 @@ class TInline {
   // Text: their formatting. The kind that follows takes the bytes the format leaves.
   [[no_unique_address]] TCharFormat Format;
 
-  TInlineKind Kind() const { return FKind; }
+  TInlineKind Kind() const {
+    MERIVO_ASSERT(FKind != kList);
+    return FKind;
+  }
   // Character, Mark, Object: the item's XML as the file had it; empty for the others.
   const TSharedXml& Xml() const { return FKind == TInlineKind::Shape ? NoXml() : FXml; }
   // Shape: the shape, owned by this item; null for the others.
-  const std::shared_ptr<TShape>& Shape() const {
-    return FKind == TInlineKind::Shape && FShape ? *FShape : NoShape();
+  const TCountedPtr<TShape>& Shape() const {
+    return FKind == TInlineKind::Shape ? FShape : NoShape();
   }
   // Shape: puts another shape in the item's place.
-  void SetShape(std::shared_ptr<TShape> shape);
+  void SetShape(TCountedPtr<TShape> shape) {
+    MERIVO_ASSERT(FKind == TInlineKind::Shape);
+    FShape = std::move(shape);
+  }
 
  private:
-  static std::shared_ptr<TShape>* BoxShape(std::shared_ptr<TShape> shape);
+  friend class TParagraph;
+  // Not an item but where a paragraph of none or several items keeps them (TParagraph's
+  // items take the room of one): a kind no item has, and the list in the slot.
+  static constexpr TInlineKind kList = static_cast<TInlineKind>(0xFF);
+  explicit TInline(TItemList* list) : FKind(kList), FList(list) {}
+  TItemList* List() const { return FKind == kList ? FList : nullptr; }
+
   static const TSharedXml& NoXml();
-  static const std::shared_ptr<TShape>& NoShape();
+  static const TCountedPtr<TShape>& NoShape();
   // Moves the other's XML or shape here, of the kind this item has taken from it.
   void TakeSlot(TInline& other) noexcept {
     if (FKind == TInlineKind::Shape)
-      FShape = std::exchange(other.FShape, nullptr);
+      new (&FShape) TCountedPtr<TShape>(std::move(other.FShape));
+    else if (FKind == kList)
+      FList = std::exchange(other.FList, nullptr);
     else
       new (&FXml) TSharedXml(std::move(other.FXml));
   }
+  // A list is its paragraph's to free.
   void DestroySlot() noexcept {
     if (FKind == TInlineKind::Shape)
-      delete FShape;
-    else
+      FShape.~TCountedPtr<TShape>();
+    else if (FKind != kList)
       FXml.~TSharedXml();
   }
 
   TInlineKind FKind = TInlineKind::Text;
-  // The kind tells which: a Shape item holds its shape, on the heap as shapes are few, the
-  // others their XML.
+  // The kind tells which: a Shape item holds its shape, the others their XML; a
+  // paragraph's holder of several items, their list.
   union {
     TSharedXml FXml;
-    std::shared_ptr<TShape>* FShape;
+    TCountedPtr<TShape> FShape;
+    TItemList* FList;
   };
+};
+
+// An item takes 40 bytes: its text, its format with its kind in the format's last bytes,
+// and its XML or shape.
+static_assert(sizeof(TInline) == 40);
+
+// Several items of a paragraph, with the index of them once asked, which a copy does
+// without.
+class TItemList {
+ public:
+  std::vector<TInline> Items;
+  mutable std::unique_ptr<TItemIndex> Index;
 };
 
 // The number of positions an item occupies in the story.
@@ -248,56 +281,31 @@ class TParagraph : public TBlock {
 
  private:
   TShared<TParagraphProps> FProps;
-  // Several items, with the index of them once asked, which a copy does without.
-  struct TItemList {
-    std::vector<TInline> Items;
-    mutable std::unique_ptr<TItemIndex> Index;
-  };
   // The items in the room of one: one item in place (most paragraphs are one run), or
-  // none or several in a list on the heap. A list leaves TItemText::kNoText where an
-  // item's text has its last byte (an item starts with its text), its pointer (null for
-  // none) in the first bytes.
+  // none or several in a list on the heap, held by an item of the kind kList.
   class TItems {
    public:
-    TItems() noexcept { SetListPointer(nullptr); }
+    TItems() noexcept : FHolder(static_cast<TItemList*>(nullptr)) {}
     TItems(const TItems& other) : TItems() { *this = other; }
     TItems& operator=(const TItems& other);
-    ~TItems() { Clear(); }
+    ~TItems() { delete FHolder.List(); }
 
-    const TInline* One() const {
-      return HoldsOne() ? std::launder(reinterpret_cast<const TInline*>(FBytes)) : nullptr;
-    }
-    TInline* One() {
-      return HoldsOne() ? std::launder(reinterpret_cast<TInline*>(FBytes)) : nullptr;
-    }
-    TItemList* List() const { return HoldsOne() ? nullptr : ListPointer(); }
+    const TInline* One() const { return FHolder.FKind == TInline::kList ? nullptr : &FHolder; }
+    TInline* One() { return FHolder.FKind == TInline::kList ? nullptr : &FHolder; }
+    TItemList* List() const { return FHolder.List(); }
 
     void SetOne(TInline item) {
-      Clear();
-      new (FBytes) TInline(std::move(item));
+      delete FHolder.List();
+      FHolder = std::move(item);
     }
     void SetList(std::vector<TInline> items);
     void Clear() noexcept {
-      if (TInline* one = One())
-        one->~TInline();
-      else
-        delete ListPointer();
-      SetListPointer(nullptr);
+      delete FHolder.List();
+      FHolder = TInline(static_cast<TItemList*>(nullptr));
     }
 
    private:
-    bool HoldsOne() const { return FBytes[TItemText::kInPlace] != TItemText::kNoText; }
-    TItemList* ListPointer() const {
-      TItemList* list;
-      std::memcpy(&list, FBytes, sizeof list);
-      return list;
-    }
-    void SetListPointer(TItemList* list) noexcept {
-      std::memcpy(FBytes, &list, sizeof list);
-      FBytes[TItemText::kInPlace] = TItemText::kNoText;
-    }
-
-    alignas(TInline) unsigned char FBytes[sizeof(TInline)];
+    TInline FHolder;
   };
   TItems FItems;
   uint32_t FParaId = 0;
@@ -310,5 +318,8 @@ class TParagraph : public TBlock {
   // Tells the story of a change of the text.
   void TextChanged();
 };
+
+// A paragraph of one run costs its node, one item (TItems) and its two identifiers.
+static_assert(sizeof(TParagraph) == 96);
 
 }  // namespace merivo::wordproc

@@ -1,4 +1,4 @@
-#include "wordproc/model/ParagraphProps.h"
+#include <merivo/wordproc/model/ParagraphProps.h>
 
 #include <cstring>
 

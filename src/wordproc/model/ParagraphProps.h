@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "wordproc/model/Format.h"
-#include "wordproc/model/Interned.h"
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/Format.h>
+#include <merivo/wordproc/model/Interned.h>
+#include <merivo/wordproc/model/SharedXml.h>
 
 namespace merivo::wordproc {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Graphics.h"
+#include <merivo/framework/Graphics.h>
 
 namespace merivo::wordproc {
 

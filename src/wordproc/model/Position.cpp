@@ -1,8 +1,9 @@
-#include "wordproc/model/Position.h"
+#include <merivo/wordproc/model/Position.h>
 
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/framework/Assert.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 
@@ -192,6 +193,7 @@ TAnchor Normalized(const TAnchor& anchor) {
 }
 
 size_t PositionWithin(const TNode& ancestor, const TAnchor& anchor) {
+  MERIVO_ASSERT(!anchor.Leaf || anchor.Offset <= anchor.Leaf->Length());
   size_t position = anchor.Offset;
   for (const TNode* node = anchor.Leaf.get(); node && node != &ancestor; node = node->Parent()) {
     position += PrecedingLength(*node);
@@ -200,6 +202,7 @@ size_t PositionWithin(const TNode& ancestor, const TAnchor& anchor) {
 }
 
 size_t AbsolutePosition(const TAnchor& anchor) {
+  MERIVO_ASSERT(!anchor.Leaf || anchor.Offset <= anchor.Leaf->Length());
   size_t position = anchor.Offset;
   for (const TNode* node = anchor.Leaf.get(); node; node = node->Parent()) {
     position += PrecedingLength(*node);

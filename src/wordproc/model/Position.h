@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "wordproc/model/Node.h"
+#include <merivo/wordproc/model/Node.h>
 
 namespace merivo::wordproc {
 

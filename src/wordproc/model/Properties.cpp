@@ -1,8 +1,8 @@
-#include "wordproc/model/Properties.h"
+#include <merivo/wordproc/model/Properties.h>
 
 #include <algorithm>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
 namespace merivo::wordproc {
 

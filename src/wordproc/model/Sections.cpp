@@ -1,8 +1,8 @@
-#include "wordproc/model/Sections.h"
+#include <merivo/wordproc/model/Sections.h>
 
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/XmlTags.h>
 
 namespace merivo::wordproc {
 

@@ -1,9 +1,9 @@
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/Shape.h>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Story.h"
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Story.h>
+#include <merivo/wordproc/model/Table.h>
 
 namespace merivo::wordproc {
 
@@ -37,7 +37,7 @@ TShape::~TShape() {
 }
 
 TShape& TShape::AddItem() {
-  auto item = std::make_shared<TShape>(std::string(), true);
+  auto item = MakeCounted<TShape>(std::string(), true);
   item->FOwner = this;
   FItems.push_back(item);
   return *item;
@@ -52,8 +52,8 @@ bool TShape::IsAttached() const {
   return paragraph && paragraph->IsAttached();
 }
 
-std::shared_ptr<TShape> TShape::Clone() const {
-  auto copy = std::make_shared<TShape>(FAnchorXml, FHasText);
+TCountedPtr<TShape> TShape::Clone() const {
+  auto copy = MakeCounted<TShape>(FAnchorXml, FHasText);
   copy->FGroup = FGroup;
   copy->FInline = FInline;
   copy->FTextWidthTwips = FTextWidthTwips;
@@ -62,7 +62,7 @@ std::shared_ptr<TShape> TShape::Clone() const {
   for (const auto& block : FStory->Blocks())
     copy->FStory->Insert(nullptr, block->Clone());
   for (const auto& item : FItems) {
-    std::shared_ptr<TShape> itemCopy = item->Clone();
+    TCountedPtr<TShape> itemCopy = item->Clone();
     itemCopy->FOwner = copy.get();
     copy->FItems.push_back(std::move(itemCopy));
   }

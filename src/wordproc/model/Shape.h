@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/NodePtr.h"
-#include "wordproc/model/Picture.h"
+#include <merivo/wordproc/model/Counted.h>
+#include <merivo/wordproc/model/NodePtr.h>
+#include <merivo/wordproc/model/Picture.h>
 
 namespace merivo::wordproc {
 
@@ -15,10 +16,10 @@ class TStory;
 
 // A shape of the document: a text box, a group of shapes whose text boxes are its items,
 // or another drawing (a picture) whose story stays empty. It is owned by its
-// TInlineKind::Shape item in a paragraph of a story, or by the group it is an item of. A
-// picture that stands in the line of text is an inline shape: it is not one of the
-// document's Shapes.
-class TShape : public std::enable_shared_from_this<TShape> {
+// TInlineKind::Shape item in a paragraph of a story, or by the group it is an item of, and
+// counted (TCounted) so that automation objects can keep one alive. A picture that stands
+// in the line of text is an inline shape: it is not one of the document's Shapes.
+class TShape : public TCounted {
  public:
   TShape(std::string anchorXml, bool hasText);
   TShape(const TShape&) = delete;
@@ -45,7 +46,7 @@ class TShape : public std::enable_shared_from_this<TShape> {
 
   // A group's text boxes in file order (empty for any other shape); each is a shape of
   // its own with a story, written into the group's XML.
-  const std::vector<std::shared_ptr<TShape>>& Items() const { return FItems; }
+  const std::vector<TCountedPtr<TShape>>& Items() const { return FItems; }
   bool IsGroup() const { return FGroup; }
   void MakeGroup() { FGroup = true; }
   // Construction: appends a text box item to a group and returns it.
@@ -66,7 +67,7 @@ class TShape : public std::enable_shared_from_this<TShape> {
   void SetInline(bool value) { FInline = value; }
 
   // A deep copy (story and items included), in no paragraph.
-  std::shared_ptr<TShape> Clone() const;
+  TCountedPtr<TShape> Clone() const;
 
  private:
   friend class TParagraph;
@@ -77,7 +78,7 @@ class TShape : public std::enable_shared_from_this<TShape> {
   int64_t FTextWidthTwips = 0;
   std::unique_ptr<TPicture> FPicture;
   TNodePtr<TStory> FStory;
-  std::vector<std::shared_ptr<TShape>> FItems;
+  std::vector<TCountedPtr<TShape>> FItems;
   TParagraph* FParagraph = nullptr;
   TShape* FOwner = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/SharedXml.h>
 
-#include "wordproc/model/Interned.h"
+#include <merivo/wordproc/model/Interned.h>
 
 namespace merivo::wordproc {
 
@@ -16,13 +16,13 @@ TInternTable<TData>& Fragments() {
 
 }  // namespace
 
-TSharedXml::TData* TSharedXml::Intern(std::string xml) {
+const TSharedXml::TData* TSharedXml::Intern(std::string xml) {
   const std::string_view key = xml;
-  return Fragments<TData>().Intern(key, [&] { return new TData{{1}, std::move(xml)}; });
+  return Fragments<TData>().Intern(key, [&] { return new TData(std::move(xml)); });
 }
 
-void TSharedXml::ReleaseLast(TData* data) noexcept {
-  Fragments<TData>().Release(data);
+void TSharedXml::TData::LastShareGone(const TData& data) noexcept {
+  Fragments<TData>().Release(&data);
 }
 
 }  // namespace merivo::wordproc

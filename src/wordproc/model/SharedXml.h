@@ -1,9 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <merivo/wordproc/model/Counted.h>
 
 namespace merivo::wordproc {
 
@@ -15,21 +16,11 @@ namespace merivo::wordproc {
 class TSharedXml {
  public:
   TSharedXml() = default;
-  TSharedXml(std::string xml) : FData(xml.empty() ? nullptr : Intern(std::move(xml))) {}
+  TSharedXml(std::string xml) {
+    if (!xml.empty())
+      FData = TCountedPtr<const TData>::Adopt(Intern(std::move(xml)));
+  }
   TSharedXml(const char* xml) : TSharedXml(std::string(xml)) {}
-  TSharedXml(const TSharedXml& other) : FData(other.FData) {
-    if (FData)
-      FData->References.fetch_add(1, std::memory_order_relaxed);
-  }
-  TSharedXml(TSharedXml&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
-  TSharedXml& operator=(TSharedXml other) noexcept {
-    std::swap(FData, other.FData);
-    return *this;
-  }
-  ~TSharedXml() {
-    if (FData && FData->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      ReleaseLast(FData);
-  }
 
   const std::string& Str() const { return FData ? FData->Xml : NoXml(); }
   operator const std::string&() const { return Str(); }
@@ -40,22 +31,24 @@ class TSharedXml {
   bool operator==(const TSharedXml& other) const { return FData == other.FData; }
 
  private:
-  struct TData {
-    std::atomic<long> References;
+  struct TData : TCounted {
+    explicit TData(std::string xml) : Xml(std::move(xml)) {}
     std::string Xml;
 
     std::string_view Key() const { return Xml; }
+    // Frees a string no longer referenced.
+    static void LastShareGone(const TData& data) noexcept;
   };
-  // The shared string equal to xml, with one more reference.
-  static TData* Intern(std::string xml);
-  // Frees a string no longer referenced.
-  static void ReleaseLast(TData* data) noexcept;
+  // The shared string equal to xml, with one more share.
+  static const TData* Intern(std::string xml);
   static const std::string& NoXml() {
     static const std::string none;
     return none;
   }
 
-  TData* FData = nullptr;
+  TCountedPtr<const TData> FData;
 };
+
+static_assert(sizeof(TSharedXml) == sizeof(void*));
 
 }  // namespace merivo::wordproc

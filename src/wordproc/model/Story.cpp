@@ -1,8 +1,8 @@
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/Story.h>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Shape.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Shape.h>
 
 namespace merivo::wordproc {
 

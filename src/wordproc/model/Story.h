@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "wordproc/model/CharCounts.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/TextIndex.h"
+#include <merivo/wordproc/model/CharCounts.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/TextIndex.h>
 
 namespace merivo::wordproc {
 

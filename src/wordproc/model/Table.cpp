@@ -1,7 +1,7 @@
-#include "wordproc/model/Table.h"
+#include <merivo/wordproc/model/Table.h>
 
-#include "wordproc/model/NodeMemory.h"
-#include "wordproc/model/Story.h"
+#include <merivo/wordproc/model/NodeMemory.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 
@@ -35,6 +35,8 @@ TCell& TRow::AppendCell() {
 }
 
 TCell& TRow::InsertCell(TCell* before, TNodePtr<TCell> cell) {
+  MERIVO_ASSERT(cell && !cell->Parent());
+  MERIVO_ASSERT(!before || before->Parent() == this);
   TCell& added = FCells.Insert(before, std::move(cell));
   added.SetParent(this);
   ChangeLength(static_cast<std::ptrdiff_t>(added.Length()));
@@ -82,6 +84,7 @@ const TNode* NextRow(const TNode& node) {
 }  // namespace
 
 std::pair<size_t, size_t> TTable::LocateRow(const TRow& row) const {
+  MERIVO_ASSERT(row.Parent() == this);
   return FIndex.Locate(row, FirstRow(), &NextRow);
 }
 
@@ -91,6 +94,8 @@ std::pair<const TRow*, size_t> TTable::RowAt(size_t position) const {
 }
 
 TRow& TTable::InsertRow(TRow* before, TNodePtr<TRow> row) {
+  MERIVO_ASSERT(row && !row->Parent());
+  MERIVO_ASSERT(!before || before->Parent() == this);
   FIndex.OrderChanged(before);
   TRow& added = FRows.Insert(before, std::move(row));
   added.SetParent(this);
@@ -100,6 +105,7 @@ TRow& TTable::InsertRow(TRow* before, TNodePtr<TRow> row) {
 }
 
 TNodePtr<TRow> TTable::RemoveRow(TRow& row) {
+  MERIVO_ASSERT(row.Parent() == this);
   FIndex.OrderChanged(&row);
   ChangeLength(-static_cast<std::ptrdiff_t>(row.Length()));
   CountText(row, -1);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/model/CellProps.h"
-#include "wordproc/model/Node.h"
-#include "wordproc/model/SharedXml.h"
+#include <merivo/wordproc/model/CellProps.h>
+#include <merivo/wordproc/model/Node.h>
+#include <merivo/wordproc/model/SharedXml.h>
 
 namespace merivo::wordproc {
 
@@ -125,6 +125,10 @@ class TRow : public TNode {
   TNodePtr<TRow> FNextSibling;
   TRow* FPrevSibling = nullptr;
 };
+
+// A table's rows and cells are most of a large document: their sizes are kept in view.
+static_assert(sizeof(TCell) == 64);
+static_assert(sizeof(TRow) == 88);
 
 // A table: its properties, its grid and its rows.
 class TTable : public TBlock {

@@ -1,13 +1,13 @@
-#include "wordproc/model/TextIndex.h"
+#include <merivo/wordproc/model/TextIndex.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "framework/SysUtils.h"
-#include "wordproc/model/Paragraph.h"
-#include "wordproc/model/Position.h"
-#include "wordproc/model/Story.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/model/Paragraph.h>
+#include <merivo/wordproc/model/Position.h>
+#include <merivo/wordproc/model/Story.h>
 
 namespace merivo::wordproc {
 

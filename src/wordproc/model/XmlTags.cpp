@@ -1,4 +1,4 @@
-#include "wordproc/model/XmlTags.h"
+#include <merivo/wordproc/model/XmlTags.h>
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "merivo/blocks/Conditions.h"
+#include <merivo/blocks/Conditions.h>
 
 namespace merivo {
 namespace {

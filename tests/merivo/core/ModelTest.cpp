@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "datasets/DataSetClasses.h"
-#include "datasets/MemDataSet.h"
-#include "framework/FormFiles.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/SystemCalls.h>
 #include "merivo/support/DocxWord.h"
 
 namespace merivo {

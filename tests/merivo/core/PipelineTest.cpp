@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "framework/Clipboard.h"
-#include "framework/Forms.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Clipboard.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "datasets/MemDataSet.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/MemDataSet.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "datasets/MemDataSet.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/host/ComObj.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Office.h>
+#include <merivo/wordproc/docx/Zip.h>
 #include "merivo/support/CallRecorder.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Office.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/ComponentFixture.h"
 #include "merivo/support/MerivoTestAccess.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/data/ReportFiles.h"
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/DocxWord.h"

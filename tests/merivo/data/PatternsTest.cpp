@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
-#include "merivo/data/PatternTags.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/data/PatternTags.h>
+#include <merivo/data/ValuePatterns.h>
 #include "merivo/data/SQLiteDatabase.h"
-#include "merivo/data/ValuePatterns.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/data/PoolEntries.h"
+#include <merivo/data/PoolEntries.h>
 
 namespace merivo {
 namespace {

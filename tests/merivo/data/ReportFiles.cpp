@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::test {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/inspect/Inspection.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Zip.h>
 #include "merivo/data/ReportFiles.h"
 #include "merivo/data/SQLiteDatabase.h"
-#include "merivo/host/ComObj.h"
-#include "merivo/inspect/Inspection.h"
 #include "merivo/support/DocxWord.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo {
 namespace {

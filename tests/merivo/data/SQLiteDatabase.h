@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "datasets/SQLiteConnection.h"
-#include "datasets/SQLiteQuery.h"
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/datasets/SQLiteQuery.h>
 
 namespace merivo {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "merivo/host/AutoObject.h"
-#include "merivo/host/ComObj.h"
+#include <merivo/host/AutoObject.h>
+#include <merivo/host/ComObj.h>
 
 namespace merivo {
 namespace {
@@ -63,6 +63,55 @@ TEST_F(Automation, ANameHeldInAReusedBufferIsWhatItHoldsNow) {
   const char* pointer = text.c_str();
   text.assign("Value");
   EXPECT_EQ(counter.Get(pointer).AsInteger(), 7);
+}
+
+// Arguments held in a variable, in place and beyond, stay what they were given.
+TEST_F(Automation, ArgumentsKeptInAVariableStayValid) {
+  const std::string longText(1000, 'y');
+  const TOleArgs args = {2, std::string(100, 'x'), OleVariant::ByRef(2.5), "four", longText, 6};
+  ASSERT_EQ(args.size(), 6u);
+  EXPECT_EQ(args[0].AsInteger(), 2);
+  EXPECT_EQ(args[1].AsString(), std::string(100, 'x'));
+  EXPECT_TRUE(args[2].IsByRef());
+  EXPECT_EQ(args[3].AsString(), "four");
+  EXPECT_EQ(args[4].AsString(), longText);
+  EXPECT_EQ(args.back().AsInteger(), 6);
+  const TOleArgs many = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, longText};
+  ASSERT_EQ(many.size(), 18u);
+  EXPECT_EQ(many[16].AsInteger(), 16);
+  EXPECT_EQ(many.back().AsString(), longText);
+  const TOleArgs two = {3, std::string("4")};
+  OleVariant counter = CreateOleObject("Merivo.TestCounter");
+  EXPECT_EQ(two[1].AsString(), "4");
+  EXPECT_EQ(counter.Call("Add", two).AsInteger(), 12);
+  EXPECT_EQ(counter.Call("Add", std::vector<OleVariant>{1, 2}).AsInteger(), 14);
+}
+
+// Objects on one shared class of members; one that defines a member of its own answers
+// it, the others do not.
+class TSharedCounter : public TAutoObject {
+ public:
+  static const TAutoClass& Class() {
+    static const TAutoClass members = [] {
+      TAutoClass c("SharedCounter");
+      c.DefineGet("One", 0, 0, [](TAutoObject&, const TAutoArgs&) { return OleVariant(1); });
+      return c;
+    }();
+    return members;
+  }
+  explicit TSharedCounter(bool ownMember) : TAutoObject(Class()) {
+    if (ownMember)
+      DefineGet("Two", 0, 0, [](const TAutoArgs&) { return OleVariant(2); });
+  }
+};
+
+TEST(AutoObject, AnObjectOnASharedClassDefinesMembersOfItsOwn) {
+  OleVariant own(std::make_shared<TSharedCounter>(true));
+  OleVariant plain(std::make_shared<TSharedCounter>(false));
+  EXPECT_EQ(own.Get("One").AsInteger(), 1);
+  EXPECT_EQ(own.Get("Two").AsInteger(), 2);
+  EXPECT_EQ(plain.Get("One").AsInteger(), 1);
+  EXPECT_THROW(plain.Get("Two"), EOleException);
 }
 
 TEST_F(Automation, EachCreationIsANewInstance) {

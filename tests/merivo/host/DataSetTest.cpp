@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "datasets/MemDataSet.h"
-#include "framework/FormFiles.h"
-#include "merivo/host/DB.h"
+#include <merivo/datasets/MemDataSet.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/host/DB.h>
 
 namespace merivo {
 namespace {

@@ -1,11 +1,11 @@
-#include "merivo/inspect/Inspection.h"
+#include <merivo/inspect/Inspection.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "datasets/MemDataSet.h"
+#include <merivo/datasets/MemDataSet.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/SavedTemplate.h"
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/Packages.h"
-#include "framework/FormFiles.h"
-#include "framework/Resources.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/cli/Packages.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/FormFiles.h>
+#include <merivo/framework/Resources.h>
 
 namespace merivo {
 namespace {

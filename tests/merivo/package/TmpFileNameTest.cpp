@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SystemCalls.h>
 
 namespace merivo {
 namespace {

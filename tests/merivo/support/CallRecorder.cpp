@@ -41,7 +41,7 @@ class TRecordingDispatch : public IDispatch {
   const DispatchPtr& Target() const { return FTarget; }
   const std::string& Path() const { return FPath; }
 
-  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) override {
     std::vector<OleVariant> passed;
     passed.reserve(args.size());
     for (const OleVariant& arg : args)
@@ -86,7 +86,7 @@ class TRecordingDispatch : public IDispatch {
     return value.IsByRef() ? OleVariant::ByRef(inner) : inner;
   }
 
-  static std::string FormatArgs(TOleArgs args, size_t count, bool always = false) {
+  static std::string FormatArgs(const TOleArgs& args, size_t count, bool always = false) {
     if (count == 0 && !always)
       return "";
     std::string result = "(";

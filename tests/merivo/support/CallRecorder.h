@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
 namespace merivo::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/support/CallRecorder.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"

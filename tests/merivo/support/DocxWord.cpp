@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/SystemCalls.h"
-#include "merivo/host/ComObj.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/DocxFiles.h"
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "wordproc/docx/FolderDocx.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::test {
 

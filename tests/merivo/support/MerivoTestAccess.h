@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 
 namespace merivo {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "wordproc/docx/ShapeXml.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/docx/ShapeXml.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::test {
 

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "wordproc/DocumentFiles.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/model/Document.h"
+#include <merivo/wordproc/DocumentFiles.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::test {
 

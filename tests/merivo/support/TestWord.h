@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 #include "merivo/support/TestDocument.h"
 
 namespace merivo::test {

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "merivo/tables/ColumnWidths.h"
+#include <merivo/tables/ColumnWidths.h>
 
 namespace merivo {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "merivo/host/OleVariant.h"
+#include <merivo/framework/SysUtils.h>
+#include <merivo/host/OleVariant.h>
 
 namespace merivo::test {
 
@@ -35,7 +35,7 @@ class TFailingWord {
     TFailingDispatch(DispatchPtr target, std::shared_ptr<TState> state)
         : FTarget(std::move(target)), FState(std::move(state)) {}
 
-    OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+    OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) override {
       if (SameText(member.Str(), FState->Member) && ++FState->Calls == FState->FailingCall)
         throw EOleException(member.Str() + ": the word processor stopped answering");
       std::vector<OleVariant> passed;

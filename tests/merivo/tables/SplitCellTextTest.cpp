@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "merivo/tables/TemplateTable.h"
+#include <merivo/tables/TemplateTable.h>
 
 namespace merivo {
 namespace {

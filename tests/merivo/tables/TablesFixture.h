@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "datasets/MemDataSet.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/MemDataSet.h>
 #include "merivo/support/ComponentFixture.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"

@@ -4,12 +4,12 @@
 #include <sstream>
 #include <string>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "merivo/data/SQLiteDatabase.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/TestWord.h"
 #include "merivo/tables/TablesFixture.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "merivo/tags/MerivoPerfom.h"
+#include <merivo/tags/MerivoPerfom.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/TestWord.h"

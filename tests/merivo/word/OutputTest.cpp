@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/Dialogs.h"
-#include "framework/Forms.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Dialogs.h>
+#include <merivo/framework/Forms.h>
+#include <merivo/framework/SystemCalls.h>
 #include "merivo/support/CallRecorder.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"

@@ -6,17 +6,17 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Clipboard.h"
-#include "framework/Registry.h"
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
-#include "merivo/host/AutoObject.h"
-#include "merivo/host/ComObj.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Clipboard.h>
+#include <merivo/framework/Registry.h>
+#include <merivo/framework/SystemCalls.h>
+#include <merivo/host/AutoObject.h>
+#include <merivo/host/ComObj.h>
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
 #include "merivo/support/CallRecorder.h"
 #include "merivo/support/DocxWord.h"
 #include "merivo/support/MerivoTestAccess.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/DocxFiles.h"
 
 namespace merivo {
 namespace {
@@ -140,7 +140,7 @@ class TFailingMember : public IDispatch {
  public:
   TFailingMember(DispatchPtr target, std::string member)
       : FTarget(std::move(target)), FMember(std::move(member)) {}
-  OleVariant Invoke(const TDispName& member, TInvokeKind kind, TOleArgs args) override {
+  OleVariant Invoke(const TDispName& member, TInvokeKind kind, const TOleArgs& args) override {
     if (SameText(member.Str(), FMember))
       throw EOleException("Selection." + member.Str() + ": clipboard is locked");
     OleVariant result = FTarget->Invoke(member, kind, args);

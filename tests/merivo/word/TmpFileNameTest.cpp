@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "framework/SystemCalls.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/SystemCalls.h>
 
 // Built twice: against the MerivoD4 form of the component (unsigned tick count) and
 // against the MerivoD3 form (signed 32-bit tick count, MERIVO_D3 defined).

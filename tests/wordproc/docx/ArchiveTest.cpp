@@ -5,16 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Deflate.h>
+#include <merivo/wordproc/docx/FileFormat.h>
+#include <merivo/wordproc/docx/OpcPackage.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/docx/Warnings.h>
+#include <merivo/wordproc/docx/Zip.h>
 #include "DocxTestSupport.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Deflate.h"
-#include "wordproc/docx/FileFormat.h"
-#include "wordproc/docx/OpcPackage.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/docx/Warnings.h"
-#include "wordproc/docx/Zip.h"
 
 namespace merivo::wordproc {
 namespace {
@@ -73,6 +75,50 @@ TEST(Zip, APartOfManyPiecesInflatesToItsText) {
   const std::vector<TZipEntry> back = ReadZip(Zip({whole}), "x.docx");
   ASSERT_EQ(back.size(), 1u);
   EXPECT_TRUE(back[0].Data == text);
+}
+
+// Parts compressed on several threads at once (a batch saving its reports) share the
+// process's deflate threads: each comes out as it does alone. A part given up half-way
+// leaves its pieces to no one.
+TEST(Zip, PartsCompressedOnSeveralThreadsAtOnceComeOutAsAlone) {
+  auto textOf = [](int seed) {
+    std::string text;
+    for (int i = 0; text.size() < (size_t(5) << 19); ++i)
+      text += "<w:p><w:r><w:t>" + std::to_string(seed) + "/" + std::to_string(i * 7919 % 100003) +
+              "</w:t></w:r></w:p>";
+    return text;
+  };
+  auto deflated = [](const std::string& text) {
+    TDeflater deflater("test.zip");
+    deflater.Add(text);
+    return deflater.Finish("word/document.xml");
+  };
+  constexpr int kParts = 6;
+  std::vector<std::string> texts;
+  std::vector<TZipEntry> alone;
+  for (int part = 0; part < kParts; ++part) {
+    texts.push_back(textOf(part));
+    alone.push_back(deflated(texts.back()));
+  }
+  std::vector<std::optional<TZipEntry>> together(kParts);
+  std::vector<std::thread> threads;
+  for (int part = 0; part < kParts; ++part) {
+    threads.emplace_back([&, part] {
+      {
+        TDeflater abandoned("test.zip");
+        abandoned.Add(texts[part]);
+      }
+      together[part] = deflated(texts[part]);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int part = 0; part < kParts; ++part) {
+    EXPECT_EQ(together[part]->Deflated->Pieces, alone[part].Deflated->Pieces);
+    EXPECT_EQ(together[part]->Deflated->Crc, alone[part].Deflated->Crc);
+    const std::vector<TZipEntry> back = ReadZip(Zip({*together[part]}), "x.docx");
+    EXPECT_TRUE(back.at(0).Data == texts[part]);
+  }
 }
 
 TEST(Zip, BadArchivesAreRefusedNamingFileAndFault) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/SignalCleanup.h"
-#include "wordproc/docx/AtomicFile.h"
+#include <merivo/framework/SignalCleanup.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
 
 namespace merivo::wordproc {
 namespace {

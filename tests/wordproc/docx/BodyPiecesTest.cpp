@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "wordproc/docx/BodyPieces.h"
-#include "wordproc/docx/Namespaces.h"
+#include <merivo/wordproc/docx/BodyPieces.h>
+#include <merivo/wordproc/docx/Namespaces.h>
 
 namespace merivo::wordproc {
 namespace {

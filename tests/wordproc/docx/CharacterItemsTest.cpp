@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
 #include "../WordTestSupport.h"
 #include "DocxTestSupport.h"
 #include "FolderDocx.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/FileFormat.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "DocxTestSupport.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/FileFormat.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::wordproc {
 namespace {

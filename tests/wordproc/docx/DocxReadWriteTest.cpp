@@ -2,15 +2,17 @@
 
 #include <pugixml.hpp>
 
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/BlockMarks.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/RunProps.h>
+#include <merivo/wordproc/docx/ShapeXml.h>
+#include <merivo/wordproc/docx/XmlText.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "DocxTestSupport.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/BlockMarks.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/RunProps.h"
-#include "wordproc/docx/ShapeXml.h"
-#include "wordproc/docx/XmlText.h"
-#include "wordproc/model/Document.h"
+#include "FolderDocx.h"
 
 namespace merivo::wordproc {
 namespace {
@@ -55,6 +57,20 @@ const TTable& FirstTable(const TDocument& document) {
     }
   }
   throw std::runtime_error("no table");
+}
+
+// The fixtures hold every kind of story, tables in tables, shapes in groups and character
+// items: read, and read again once written, each is a sound document of the same text.
+TEST(DocxRead, EveryFixtureReadsAndWritesBackSound) {
+  for (const std::string& docx :
+       {ReadWholeFile(Fixture("Template.docx")), ReadWholeFile(Fixture("Shapes.docx")),
+        DocxOfFolder(StoriesFolder())}) {
+    const auto document = Read(docx);
+    EXPECT_EQ(Verify(*document), std::vector<std::string>{});
+    const auto again = Read(WriteDocx(*document, "out.docx"));
+    EXPECT_EQ(Verify(*again), std::vector<std::string>{});
+    EXPECT_EQ(StoryTexts(*again), StoryTexts(*document));
+  }
 }
 
 TEST(DocxRead, TemplateOfLibreOffice) {

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "wordproc/docx/DocxReader.h"
+#include <merivo/wordproc/docx/DocxReader.h>
 
 namespace merivo::wordproc::test {
 
@@ -128,6 +129,20 @@ std::vector<std::string> ProcessesMentioning(const std::string& text) {
     if (line.find(text) != std::string::npos) {
       found.push_back(name + ": " + line);
     }
+  }
+  return found;
+}
+
+std::vector<std::string> ProcessesLeftMentioning(const std::string& text,
+                                                 std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::vector<std::string> found;
+  for (int emptyReads = 0; emptyReads < 10;) {
+    found = ProcessesMentioning(text);
+    emptyReads = found.empty() ? emptyReads + 1 : 0;
+    if (!found.empty() && std::chrono::steady_clock::now() > end)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return found;
 }

@@ -2,14 +2,15 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/Zip.h"
-#include "wordproc/model/Document.h"
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/Zip.h>
+#include <merivo/wordproc/model/Document.h>
 
 namespace merivo::wordproc::test {
 
@@ -38,6 +39,12 @@ std::string DocumentXml(const std::string& body);
 
 // The processes whose command line mentions text (LibreOffice names its profile there).
 std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+// The processes that still mention text once they are going: none is left when no read
+// of ten in a row, 20 ms apart, finds one (a process that is between programs can be
+// missing from one read); otherwise those of the last read, after limit.
+std::vector<std::string> ProcessesLeftMentioning(const std::string& text,
+                                                 std::chrono::milliseconds limit);
 
 // The process ids of the LibreOffice processes (soffice.bin) whose command line mentions
 // text.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/Zip.h"
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/Zip.h>
 
 namespace merivo::wordproc::test {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/WordApplication.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/DocxFiles.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "DocxTestSupport.h"
 #include "support/TestImages.h"
-#include "wordproc/WordApplication.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/DocxFiles.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::wordproc {
 namespace {

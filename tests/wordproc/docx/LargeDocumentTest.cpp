@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Verify.h>
 #include "DocxTestSupport.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 namespace {
@@ -11,7 +12,8 @@ namespace {
 using namespace test;
 
 // The main part of a large document is compressed in pieces while it is written; the
-// pieces must make up the whole part, byte for byte, in the archive.
+// pieces must make up the whole part, byte for byte, in the archive, and the part read in
+// pieces is a sound document.
 TEST(DocxLarge, MainPartWrittenInPiecesReadsBackWhole) {
   constexpr size_t kRows = 30000;
   TDocument document;
@@ -35,6 +37,8 @@ TEST(DocxLarge, MainPartWrittenInPiecesReadsBackWhole) {
   ASSERT_EQ(read.Rows().size(), kRows);
   EXPECT_EQ(StoryText(*read.LastRow()->LastCell()), "r29999c2\x07");
   EXPECT_EQ(StoryText(back.Main()), StoryText(document.Main()));
+  // Read in pieces, the table is one sound table.
+  EXPECT_EQ(Verify(back), std::vector<std::string>{});
 }
 
 // A long paragraph is held in pieces, cut between characters; written, each run is one

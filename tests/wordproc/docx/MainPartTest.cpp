@@ -2,14 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <merivo/framework/SysUtils.h>
+#include <merivo/wordproc/docx/BodyPieces.h>
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/docx/SafeXml.h>
+#include <merivo/wordproc/model/Document.h>
 #include "DocxTestSupport.h"
 #include "FolderDocx.h"
-#include "framework/SysUtils.h"
-#include "wordproc/docx/BodyPieces.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/docx/SafeXml.h"
-#include "wordproc/model/Document.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "wordproc/docx/Namespaces.h"
-#include "wordproc/docx/SafeXml.h"
+#include <merivo/wordproc/docx/Namespaces.h>
+#include <merivo/wordproc/docx/SafeXml.h>
 
 namespace merivo::wordproc {
 namespace {

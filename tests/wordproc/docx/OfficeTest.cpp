@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <merivo/host/OleVariant.h>
+#include <merivo/wordproc/docx/AtomicFile.h>
+#include <merivo/wordproc/docx/FileFormat.h>
+#include <merivo/wordproc/docx/Office.h>
 #include "DocxTestSupport.h"
-#include "merivo/host/OleVariant.h"
-#include "wordproc/docx/AtomicFile.h"
-#include "wordproc/docx/FileFormat.h"
-#include "wordproc/docx/Office.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <merivo/wordproc/docx/DocxReader.h>
+#include <merivo/wordproc/docx/DocxWriter.h>
+#include <merivo/wordproc/edit/TextEdit.h>
+#include <merivo/wordproc/model/Document.h>
+#include <merivo/wordproc/model/Notes.h>
+#include <merivo/wordproc/model/Sections.h>
 #include "DocxTestSupport.h"
 #include "FolderDocx.h"
-#include "wordproc/docx/DocxReader.h"
-#include "wordproc/docx/DocxWriter.h"
-#include "wordproc/edit/TextEdit.h"
-#include "wordproc/model/Document.h"
-#include "wordproc/model/Notes.h"
-#include "wordproc/model/Sections.h"
 
 namespace merivo::wordproc {
 namespace {

@@ -1,14 +1,14 @@
-#include "cli/ValuesFile.h"
+#include <merivo/api/ValuesFile.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/StandardStreams.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/api/StandardStreams.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::vector<std::string> ReadValuesFile(const std::string& fileName) {
   return IsJson(fileName, text) ? ParseJson(shownName, text) : ParseLines(shownName, text);
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "merivo/host/OleVariant.h"
+#include <merivo/host/OleVariant.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // What a document holds, read through the word processor for the summary line.
 struct TDocumentStats {
@@ -21,4 +21,4 @@ std::vector<std::string> StoryTexts(const OleVariant& wordApp, const OleVariant&
 TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
                                  const std::string& tagPrefix);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,13 +1,13 @@
-#include "cli/OutputFile.h"
+#include <merivo/api/OutputFile.h>
 
 #include <filesystem>
 #include <iterator>
 
-#include "cli/RenderOptions.h"
-#include "framework/SysUtils.h"
-#include "framework/SystemCalls.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/framework/SysUtils.h>
+#include <merivo/framework/SystemCalls.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -50,4 +50,4 @@ void CheckOutputPlace(const std::string& fileName) {
     throw Exception("cannot write " + fileName + ": " + folder + " is not a folder");
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

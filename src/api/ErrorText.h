@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-namespace merivo::cli {
+namespace merivo {
 
 // What went wrong, for a message: running out of memory says so and what was being done
 // (doing: "reading its rows"), anything else gives its own message.
@@ -14,4 +14,4 @@ inline std::string ErrorText(const std::exception& e, const std::string& doing) 
   return e.what();
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace merivo::cli {
+namespace merivo {
 
 // What becomes of tags that no step filled.
 enum class TUnfilled { Keep, Blank };
@@ -58,4 +58,4 @@ class EUsageError : public std::runtime_error {
 std::pair<std::string, std::string> SplitAssignment(const std::string& option,
                                                     const std::string& text);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // Takes a number above 0 (of jobs, cells, bytes), and says so of any other.
 extern const CLI::Validator kAboveZero;
@@ -35,4 +35,4 @@ class TReportArgs {
   int FQueryTimeLimit = 0;
 };
 
-}  // namespace merivo::cli
+}  // namespace merivo

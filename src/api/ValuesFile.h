@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The custom values of a values file as NAME=VALUE lines, names trimmed, in the file's
 // order. The file holds NAME=VALUE lines (blank lines and lines starting with "#" are
@@ -13,4 +13,4 @@ namespace merivo::cli {
 // the file (and the line) at fault.
 std::vector<std::string> ReadValuesFile(const std::string& fileName);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,4 +1,4 @@
-#include "cli/StandardStreams.h"
+#include <merivo/api/StandardStreams.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/SystemCalls.h"
+#include <merivo/framework/SystemCalls.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -147,4 +147,4 @@ void WriteToOutput(const std::string& fileName) {
                     std::string(std::strerror(error)));
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,9 +1,9 @@
-#include "cli/DocumentStats.h"
+#include <merivo/api/DocumentStats.h>
 
-#include "framework/SysUtils.h"
-#include "merivo/core/Stories.h"
+#include <merivo/core/Stories.h>
+#include <merivo/framework/SysUtils.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -44,4 +44,4 @@ TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wo
   return stats;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,15 +1,15 @@
-#include "cli/ReportForm.h"
+#include <merivo/api/ReportForm.h>
 
-#include "batch/ReportDatasets.h"
-#include "cli/ValuesFile.h"
-#include "datasets/DataSetClasses.h"
-#include "datasets/PgConnection.h"
-#include "datasets/PgConnectionString.h"
-#include "datasets/Query.h"
-#include "datasets/SQLiteConnection.h"
-#include "framework/SystemCalls.h"
+#include <merivo/api/ValuesFile.h>
+#include <merivo/batch/ReportDatasets.h>
+#include <merivo/datasets/DataSetClasses.h>
+#include <merivo/datasets/PgConnection.h>
+#include <merivo/datasets/PgConnectionString.h>
+#include <merivo/datasets/Query.h>
+#include <merivo/datasets/SQLiteConnection.h>
+#include <merivo/framework/SystemCalls.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 namespace {
 
@@ -228,14 +228,6 @@ std::string TReportForm::PoolEntryName(int index) const {
                                                 : "#" + std::to_string(index + 1);
 }
 
-TPoolQueryHandler TReportForm::PoolHandler(const TRenderOptions& options) const {
-  TPoolQueryHandler pool(FDatabase);
-  pool.SetEntryNames([this](int index) { return PoolEntryName(index); });
-  pool.SetMaxCells(options.PoolMaxCells);
-  pool.SetMaxBytes(options.PoolMaxBytes);
-  return pool;
-}
-
 void TReportForm::OpenDatabase() {
   if (FDatabase && FDatabase != FJsonTables)
     FDatabase->Open();
@@ -255,4 +247,4 @@ TInputFiles TReportForm::InputFiles(const TRenderOptions& options) const {
   return inputs;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
-#include "datasets/Connection.h"
-#include "datasets/JsonDataSet.h"
-#include "datasets/PoolQueryHandler.h"
-#include "framework/FormFiles.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/datasets/Connection.h>
+#include <merivo/datasets/JsonDataSet.h>
+#include <merivo/framework/FormFiles.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The names under which the command's own event handlers are registered, so that
 // report definitions written to form files refer to them.
@@ -55,9 +54,6 @@ class TReportForm {
   void SetOnWarning(const std::function<void(const std::string&)>& warn) const;
   // The name of the n-th entry of the report's pool.
   std::string PoolEntryName(int index) const;
-  // The handler of the data pool's queries: on the definition's database, naming the
-  // entries of the report's pool, within the options' limits. It must not outlive this.
-  TPoolQueryHandler PoolHandler(const TRenderOptions& options) const;
 
  private:
   void FindComponents(const std::string& fileName);
@@ -79,4 +75,4 @@ class TReportForm {
 // conditions, numbers, tags); EUsageError naming an unknown one.
 TWRSteps ParseSteps(const std::string& list);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,10 +1,10 @@
-#include "cli/ReportArgs.h"
+#include <merivo/api/ReportArgs.h>
 
-#include "datasets/Connection.h"
-#include "framework/FormatSettings.h"
-#include "framework/SysUtils.h"
+#include <merivo/datasets/Connection.h>
+#include <merivo/framework/FormatSettings.h>
+#include <merivo/framework/SysUtils.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 const CLI::Validator kAboveZero(
     [](const std::string& value) -> std::string {
@@ -125,4 +125,4 @@ void TReportArgs::Finish(const CLI::App& command, TRenderOptions& o) const {
   o.Unfilled = FUnfilled == "blank" ? TUnfilled::Blank : TUnfilled::Keep;
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The extension of a report's name in lower case, with its dot: what decides its format.
 std::string OutputExtension(const std::string& fileName);
@@ -14,4 +14,4 @@ void CheckOutputName(const std::string& fileName);
 // stands under the name, or its folder does not exist.
 void CheckOutputPlace(const std::string& fileName);
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -3,10 +3,10 @@
 #include <new>
 #include <string>
 
-#include "cli/RenderOptions.h"
-#include "framework/SysUtils.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/framework/SysUtils.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The name that stands for standard input as the template and standard output as the
 // report.
@@ -55,4 +55,4 @@ auto NamingInput(const std::string& copy, const std::string& name, F work) {
   }
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
-#include "framework/Classes.h"
-#include "merivo/core/Merivo.h"
+#include <merivo/api/RenderOptions.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/framework/Classes.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 // The tags that no step filled, in the order they were met, as written in the template.
 // With --unfilled blank the OnTag handler meets them and blanks them; with --unfilled
@@ -32,4 +32,4 @@ class TUnfilledTags {
   std::vector<std::string> FTags;
 };
 
-}  // namespace merivo::cli
+}  // namespace merivo

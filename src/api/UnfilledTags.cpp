@@ -1,10 +1,11 @@
-#include "cli/UnfilledTags.h"
+#include <merivo/api/UnfilledTags.h>
 
-#include "cli/DocumentStats.h"
-#include "merivo/core/TextProperties.h"
-#include "merivo/tags/TagSpans.h"
+#include <merivo/api/DocumentStats.h>
+#include <merivo/core/Merivo.h>
+#include <merivo/core/TextProperties.h>
+#include <merivo/tags/TagSpans.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 void TUnfilledTags::Handle(TObject* sender, std::string& tagValue) {
   const auto* report = dynamic_cast<const TMerivo*>(sender);
@@ -40,4 +41,4 @@ std::string TUnfilledTags::Collect(const std::string& text, const TWRMarks& mark
   return rest + text.substr(done);
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo

@@ -1,8 +1,8 @@
-#include "cli/RenderOptions.h"
+#include <merivo/api/RenderOptions.h>
 
-#include "framework/SysUtils.h"
+#include <merivo/framework/SysUtils.h>
 
-namespace merivo::cli {
+namespace merivo {
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& option,
                                                     const std::string& text) {
@@ -13,4 +13,4 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& option,
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-}  // namespace merivo::cli
+}  // namespace merivo
