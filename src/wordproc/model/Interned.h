@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -13,27 +11,25 @@ namespace merivo::wordproc {
 
 // Values that never change once made, kept as one object for equal ones: each is found by a
 // key it holds (TData::Key()) and counts its shares (TData is a TCounted). Shared by every
-// thread: the values are spread over shards by the hash of their keys, each with a lock of
-// its own, so that documents read and made on many threads at once seldom wait for each other.
+// thread.
 template <class TData>
 class TInternTable {
  public:
   // The value with the key, with one more share; make() gives a new one when there is none.
   template <class TMake>
   const TData* Intern(std::string_view key, TMake&& make) {
-    TShard& shard = ShardOf(key);
-    std::lock_guard lock(shard.Mutex);
-    const auto found = shard.Values.find(key);
-    if (found != shard.Values.end()) {
+    std::lock_guard lock(FMutex);
+    const auto found = FValues.find(key);
+    if (found != FValues.end()) {
       const TData* existing = found->second;
       if (existing->AddShareIfAlive())
         return existing;
       // Its last share has just gone and it is about to be freed: a new one takes its place.
-      shard.Values.erase(found);
+      FValues.erase(found);
     }
     const TData* data = make();
     data->AddShare();
-    shard.Values.emplace(data->Key(), data);
+    FValues.emplace(data->Key(), data);
     return data;
   }
 
@@ -42,28 +38,17 @@ class TInternTable {
   void Release(const TData* data) noexcept {
     MERIVO_ASSERT(data->Shares() == 0);
     {
-      TShard& shard = ShardOf(data->Key());
-      std::lock_guard lock(shard.Mutex);
-      const auto found = shard.Values.find(data->Key());
-      if (found != shard.Values.end() && found->second == data)
-        shard.Values.erase(found);
+      std::lock_guard lock(FMutex);
+      const auto found = FValues.find(data->Key());
+      if (found != FValues.end() && found->second == data)
+        FValues.erase(found);
     }
     delete data;
   }
 
  private:
-  static constexpr size_t kShards = 64;
-  // A cache line of its own for each, so that the locks of different shards do not share.
-  struct alignas(64) TShard {
-    std::mutex Mutex;
-    std::unordered_map<std::string_view, const TData*> Values;
-  };
-
-  TShard& ShardOf(std::string_view key) {
-    return FShards[std::hash<std::string_view>{}(key) % kShards];
-  }
-
-  std::array<TShard, kShards> FShards;
+  std::mutex FMutex;
+  std::unordered_map<std::string_view, const TData*> FValues;
 };
 
 // A value that never changes once made, one object for everything that holds an equal one:
