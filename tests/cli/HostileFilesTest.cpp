@@ -120,10 +120,13 @@ class HostileFiles : public ::testing::Test {
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
       return -1;
-    for (int i = 0;
-         i < 3000 && ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty(); ++i)
+    // Seen once is enough: a LibreOffice between its programs can be missing from a read.
+    for (int i = 0; i < 3000; ++i) {
+      if (!ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty())
+        return pid;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ProcessesMentioning("-env:UserInstallation=file://" + Tmp()).empty() ? -1 : pid;
+    }
+    return -1;
   }
 
   // Runs a template that must be refused: exit 1, the message names the template and
