@@ -78,7 +78,8 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   const int row = static_cast<int>(
       FWordApp.Get("Selection").Call("Information", {wdStartOfRangeRowNumber}).AsInteger());
 
-  auto templateRow = [&] { return table.Get("Rows").Call("Item", {row}); };
+  const OleVariant rows = table.Get("Rows");
+  auto templateRow = [&] { return rows.Call("Item", {row}); };
 
   const bool active = DataSet != nullptr && DataSet->Active();
   const bool hasRecords = active && DataSet->RecordCount() != 0;
@@ -116,27 +117,29 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   // template's cell; they are filled once every row stands.
   std::vector<TKeywordCell> keywordCells;
   int records = 0;
+  // The selection stays the document's one object, whatever it selects.
+  const OleVariant selection = FWordApp.Get("Selection");
   TBookmark bookmark = DataSet->GetBookmark();
   DataSet->DisableControls();
   try {
     DataSet->Last();
     while (!DataSet->Bof()) {
+      const OleVariant rowCells = templateRow().Get("Cells");
       for (int j = 1; j <= cellCount; ++j) {
         const TCellSpec& cell = cells[j - 1];
-        templateRow().Get("Cells").Call("Item", {j}).Call("Select");
+        rowCells.Call("Item", {j}).Call("Select");
         if (const TField* field = IsKeywordCell(cell) ? DataSet->FindField(cell.Format) : nullptr) {
           keywordCells.push_back(
               {records, j, TImageValue{"field " + field->FieldName(), field->AsString(), false}});
-          FWordApp.Get("Selection").Put("Text", "");
+          selection.Put("Text", "");
           continue;
         }
-        FWordApp.Get("Selection")
-            .Put("Text", InOneParagraph(CellValue(*DataSet, cell, FFormatSettings)));
+        selection.Put("Text", InOneParagraph(CellValue(*DataSet, cell, FFormatSettings)));
       }
       ++records;
       DataSet->Prior();
       if (!DataSet->Bof())
-        FWordApp.Get("Selection").Call("InsertRows", {1});
+        selection.Call("InsertRows", {1});
     }
   } catch (...) {
     // The walk's own failure is the one the caller learns of; the cursor is put back.
