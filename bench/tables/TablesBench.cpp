@@ -1,5 +1,6 @@
 // Whole report runs through Parse and SaveDoc over 100,000 SQLite rows of 5 columns: a
-// template table filled row by row, and a free-standing marker turned into a new table.
+// template table filled row by row, the same with conditional blocks before it, and a
+// free-standing marker turned into a new table.
 // Besides the time, each run reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRows = 100000;
 const char* const kFields[] = {"ID", "NAME", "CITY", "AMOUNT:#,##0.00", "NOTE"};
+// Conditional blocks before the template table: a line of its own that goes, and a block
+// in running text.
+const char* const kBlocks =
+    "%IF 0%THEN\rDraft\r%ENDIF\rStatement %IF 1%THENof account%ELSEdue%ENDIF";
 
 // The peak resident memory of the process so far, in megabytes.
 double PeakMegabytes() {
@@ -52,6 +57,7 @@ class TBenchData {
     FQuery.Open();
 
     WriteTemplateTable(TemplateTablePath());
+    WriteTemplateTable(BlocksPath(), kBlocks);
     WriteMarker(MarkerPath());
   }
   ~TBenchData() {
@@ -63,6 +69,7 @@ class TBenchData {
   TDataSet* Rows() { return &FQuery; }
   std::string TemplateTablePath() const { return FFolder + "/template-table.docx"; }
   std::string MarkerPath() const { return FFolder + "/marker.docx"; }
+  std::string BlocksPath() const { return FFolder + "/blocks.docx"; }
   std::string OutputPath() const { return FFolder + "/report.docx"; }
 
  private:
@@ -70,10 +77,13 @@ class TBenchData {
     doc.Call("SaveAs", {OleVariant::ByRef(fileName), 0, 0, "", 1, "", 0, 0, 0, 0, 0});
   }
 
-  // A heading row, the marker row, the template row of the five fields and a totals row.
-  static void WriteTemplateTable(const std::string& fileName) {
+  // A heading row, the marker row, the template row of the five fields and a totals row,
+  // after the paragraphs of lead when there is one.
+  static void WriteTemplateTable(const std::string& fileName, const std::string& lead = "") {
     OleVariant app = CreateOleObject(wordproc::kWordProgId);
     OleVariant doc = app.Get("Documents").Call("Add");
+    if (!lead.empty())
+      app.Get("Selection").Call("TypeText", {lead + "\r"});
     OleVariant table = doc.Get("Tables").Call("Add", {app.Get("Selection").Get("Range"), 4, 5});
     auto put = [&](int row, int column, const std::string& text) {
       table.Get("Rows").Call("Item", {row}).Get("Cells").Call("Item", {column}).Call("Select");
@@ -115,7 +125,9 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 // Each iteration: Parse and SaveDoc of a new component; ending the run and freeing the
 // document are left out of the time. The counters split the time between the two calls.
-void RunReport(benchmark::State& state, const std::string& templatePath) {
+// The report's body must hold shown and not gone.
+void RunReport(benchmark::State& state, const std::string& templatePath,
+               const std::string& shown = "", const std::string& gone = "") {
   TBenchData& data = Data();
   double parseMs = 0;
   double saveMs = 0;
@@ -132,6 +144,14 @@ void RunReport(benchmark::State& state, const std::string& templatePath) {
     const auto start = std::chrono::steady_clock::now();
     report->Parse();
     parseMs += MillisecondsSince(start);
+    state.PauseTiming();
+    const std::string text = report->WordDoc().Get("Content").Get("Text").AsString();
+    if (text.find(shown) == std::string::npos ||
+        (!gone.empty() && text.find(gone) != std::string::npos)) {
+      state.SkipWithError("the report does not hold what it should");
+      break;
+    }
+    state.ResumeTiming();
     const auto saved = std::chrono::steady_clock::now();
     report->SaveDoc(data.OutputPath());
     saveMs += MillisecondsSince(saved);
@@ -156,6 +176,13 @@ void BM_MarkerTableReport(benchmark::State& state) {
   RunReport(state, Data().MarkerPath());
 }
 BENCHMARK(BM_MarkerTableReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The template table with a few conditional blocks before it: the conditions step reads
+// the blocks' lines, not the table, so this should cost what the template table alone does.
+void BM_TemplateTableWithBlocksReport(benchmark::State& state) {
+  RunReport(state, Data().BlocksPath(), "Statement of account\r", "Draft");
+}
+BENCHMARK(BM_TemplateTableWithBlocksReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace merivo

@@ -14,11 +14,9 @@ struct TDocumentStats {
   int Rows = 0;    // rows of those tables
 };
 
-// The text of each story the tag steps search, in their order: the text boxes, the body,
-// the headers and footers, the notes and the comments.
-std::vector<std::string> StoryTexts(const OleVariant& wordApp, const OleVariant& wordDoc);
-
 TDocumentStats ReadDocumentStats(const OleVariant& wordApp, const OleVariant& wordDoc,
                                  const std::string& tagPrefix);
+// Reads the tables and their rows into stats.
+void ReadTableStats(const OleVariant& wordDoc, TDocumentStats& stats);
 
 }  // namespace merivo

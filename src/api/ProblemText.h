@@ -7,7 +7,7 @@
 namespace merivo {
 
 // A problem: what it is, the story and the quoted text, as in
-// condition is not a whole number in body: "abc".
+// condition does not parse in body: "a >> 3".
 std::string ProblemText(const TWRProblem& problem);
 
 }  // namespace merivo

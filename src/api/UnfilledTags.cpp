@@ -1,9 +1,7 @@
 #include <merivo/api/UnfilledTags.h>
 
-#include <merivo/api/DocumentStats.h>
 #include <merivo/core/Merivo.h>
 #include <merivo/core/TextProperties.h>
-#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 
@@ -16,29 +14,18 @@ void TUnfilledTags::Handle(TObject* sender, std::string& tagValue) {
 void TUnfilledTags::AfterRun(TMerivo& report, TUnfilled mode) {
   if (!report.Steps().Contains(rs70_OnTag))
     return;
-  if (mode == TUnfilled::Keep) {
-    for (const std::string& story : StoryTexts(report.WordApp(), report.WordDoc()))
-      Collect(story, report.Marks());
+  // The run tells what it left: the text of values is never among it.
+  if (mode == TUnfilled::Keep)
+    FTags.insert(FTags.end(), report.LeftTags().begin(), report.LeftTags().end());
+  FTags.insert(FTags.end(), report.LeftPropertyTags().begin(), report.LeftPropertyTags().end());
+  if (mode != TUnfilled::Blank)
+    return;
+  const std::vector<std::string>& blanked = report.PropertiesWithoutLeftTags();
+  const std::vector<OleVariant> properties = TextProperties(report.WordDoc());
+  for (size_t i = 0; i < properties.size() && i < blanked.size(); ++i) {
+    if (properties[i].Get("Value").AsString() != blanked[i])
+      properties[i].Put("Value", blanked[i]);
   }
-  for (const OleVariant& property : TextProperties(report.WordDoc())) {
-    const std::string value = property.Get("Value").AsString();
-    const std::string rest = Collect(value, report.Marks());
-    if (mode == TUnfilled::Blank && rest != value)
-      property.Put("Value", rest);
-  }
-}
-
-std::string TUnfilledTags::Collect(const std::string& text, const TWRMarks& marks) {
-  std::string rest;
-  size_t done = 0;
-  for (const TTagSpan& span : TagSpans(text, marks.Prefix, marks.Postfix)) {
-    if (!span.Closed())
-      continue;
-    FTags.push_back(text.substr(span.Start, span.End - span.Start));
-    rest += text.substr(done, span.Start - done);
-    done = span.End;
-  }
-  return rest + text.substr(done);
 }
 
 }  // namespace merivo

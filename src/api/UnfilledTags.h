@@ -12,8 +12,9 @@ namespace merivo {
 // The tags that no step filled, in the order they were met, as written in the template.
 // With --unfilled blank the OnTag handler meets them and blanks them; with --unfilled
 // keep no handler touches the document, so what no step filled stays exactly as written
-// (a prefix without its postfix too), and the tags are read off the finished stories.
-// The document's properties, which the handler does not meet, are read after the run.
+// (a prefix without its postfix too), and the tags are those the run tells it left (never
+// the text of a value). The document's properties, which the handler does not meet, are
+// the run's to tell too, and blanked from what it tells.
 class TUnfilledTags {
  public:
   // The OnTag handler: remembers the tag and blanks it.
@@ -24,11 +25,6 @@ class TUnfilledTags {
   const std::vector<std::string>& Tags() const { return FTags; }
 
  private:
-  // Remembers the tags of a text, paired as the tag step pairs them: from each prefix to
-  // the next postfix, case ignored; a prefix without a postfix ends the text. Returns the
-  // text without them.
-  std::string Collect(const std::string& text, const TWRMarks& marks);
-
   std::vector<std::string> FTags;
 };
 

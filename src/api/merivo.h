@@ -35,8 +35,8 @@ class MERIVO_EXPORT Error : public std::runtime_error {
 struct Result {
   // The tags that no step filled, as written in the template, in the order met.
   std::vector<std::string> Unfilled;
-  // The warnings the command would print: the problems the run met ("condition is not
-  // a whole number in body: \"abc\""), the databases' warnings and the word
+  // The warnings the command would print: the problems the run met ("condition does
+  // not parse in body: \"a >> 3\""), the databases' warnings and the word
   // processor's.
   std::vector<std::string> Problems;
 };

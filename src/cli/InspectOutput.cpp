@@ -81,8 +81,10 @@ void StoryText(const TStoryFindings& story, std::string& out) {
   for (const TMarkerFinding& marker : story.Markers) {
     out += "  table marker " + Counted(marker.Dataset, marker.Count) + "\n";
   }
+  // A block inside another stands indented below it.
   for (const TConditionFinding& condition : story.Conditions) {
-    out += "  condition " + OnOneLine(condition.Condition) +
+    out += std::string(2 + 2 * static_cast<size_t>(condition.Depth), ' ') + "condition " +
+           OnOneLine(condition.Condition) +
            (condition.Else ? ", with an else-part" : ", without an else-part") + "\n";
   }
   for (const TEnumeratorFinding& group : story.Enumerators) {
@@ -128,7 +130,8 @@ json StoryJson(const TStoryFindings& story) {
   }
   json conditions = json::array();
   for (const TConditionFinding& condition : story.Conditions)
-    conditions.push_back({{"condition", condition.Condition}, {"else", condition.Else}});
+    conditions.push_back(
+        {{"condition", condition.Condition}, {"else", condition.Else}, {"depth", condition.Depth}});
   json enumerators = json::array();
   for (const TEnumeratorFinding& group : story.Enumerators)
     enumerators.push_back({{"group", group.Group}, {"count", group.Count}});

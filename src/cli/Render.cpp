@@ -144,14 +144,16 @@ int Render(const TRenderOptions& options, bool toOutput) {
   run.Open();
   // The summary's counts walk the whole document: they are read only when printed, and
   // the unfilled tags only when printed or counted for --strict.
-  auto stats = [&] {
-    return options.Quiet
-               ? TDocumentStats{}
-               : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
-  };
-  const TDocumentStats before = stats();
+  const TDocumentStats before =
+      options.Quiet ? TDocumentStats{}
+                    : ReadDocumentStats(report.WordApp(), report.WordDoc(), report.Marks().Prefix);
   run.Fill();
-  const TDocumentStats after = stats();
+  // The tags left are the run's to tell: the text of values holds none.
+  TDocumentStats after;
+  if (!options.Quiet) {
+    after.Tags = report.LeftPrefixes();
+    ReadTableStats(report.WordDoc(), after);
+  }
   const std::vector<std::string> unfilled =
       options.Unfilled == TUnfilled::Blank || !options.Quiet || options.Strict
           ? run.Unfilled()

@@ -43,7 +43,7 @@ Example:
     --dataset "CUSTOMER=SELECT * FROM customers WHERE id = 1"
   merivo render - -o - --format pdf --set InvoiceNo=1001 < invoice.docx > invoice.pdf
 
-Problems the run meets (a condition that is no whole number, a dataset that is not
+Problems the run meets (a condition that does not parse, a dataset that is not
 bound, ...) are warnings on standard error; 'merivo inspect' shows what a template needs.
 
 Exit status: 0 done; 1 failure (OUT not created or changed); 2 wrong usage;

@@ -87,17 +87,30 @@ char32_t MapCase(char32_t cp, bool upper) {
   return EncodedLength(mapped) == EncodedLength(cp) ? mapped : cp;
 }
 
+// The mapping keeps every character's length, so the text is copied and only the letters
+// that change are written over; ASCII letters without decoding.
 std::string MapString(const std::string& s, bool upper) {
-  std::string out;
-  out.reserve(s.size());
+  std::string out = s;
+  const char from = upper ? 'a' : 'A';
+  const char to = upper ? 'z' : 'Z';
   size_t i = 0;
   while (i < s.size()) {
+    const char c = s[i];
+    if ((static_cast<unsigned char>(c) & 0x80) == 0) {
+      if (c >= from && c <= to)
+        out[i] = static_cast<char>(c ^ 0x20);
+      ++i;
+      continue;
+    }
     size_t len = 1;
     const char32_t cp = DecodeAt(s, i, len);
-    if (len == 1) {
-      out += cp < 0x80 ? static_cast<char>(MapCase(cp, upper)) : s[i];
-    } else {
-      Encode(MapCase(cp, upper), out);
+    if (len > 1) {
+      const char32_t mapped = MapCase(cp, upper);
+      if (mapped != cp) {
+        std::string encoded;
+        Encode(mapped, encoded);
+        out.replace(i, len, encoded);
+      }
     }
     i += len;
   }
@@ -148,6 +161,25 @@ std::string Utf8Left(const std::string& s, size_t count) {
   for (size_t n = 0; n < count && i < s.size(); ++n)
     i += CharLengthAt(s, i);
   return s.substr(0, i);
+}
+
+std::u32string Utf8Chars(const std::string& s) {
+  std::u32string chars;
+  chars.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = 1;
+    chars += DecodeAt(s, i, len);
+    i += len;
+  }
+  return chars;
+}
+
+std::string Utf8Text(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (const char32_t c : chars)
+    Encode(c, out);
+  return out;
 }
 
 // ASCII letters are compared folded as they go; the general folding, which keeps every

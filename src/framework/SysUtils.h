@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <merivo/framework/Export.h>
 
@@ -34,6 +35,11 @@ MERIVO_EXPORT std::string Utf8Char(char32_t codePoint);
 
 // The first count UTF-8 characters of s; never cuts a multi-byte character.
 MERIVO_EXPORT std::string Utf8Left(const std::string& s, size_t count);
+
+// The code points of UTF-8 text, one per character as Utf8Length counts them (a stray
+// byte is its own value), and back.
+MERIVO_EXPORT std::u32string Utf8Chars(const std::string& s);
+MERIVO_EXPORT std::string Utf8Text(std::u32string_view chars);
 
 // Compares without regard to letter case (UpperCase folding).
 MERIVO_EXPORT bool SameText(const std::string& a, const std::string& b);

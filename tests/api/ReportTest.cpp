@@ -77,7 +77,8 @@ TEST_F(Facade, TellsUnfilledTagsAndProblems) {
   Result result = report.Save(out);
   EXPECT_EQ(result.Unfilled, (std::vector<std::string>{"<#Nobody>", "<#Nobody>"}));
   EXPECT_EQ(result.Problems,
-            (std::vector<std::string>{"condition is not a whole number in body: \"x\""}));
+            (std::vector<std::string>{
+                "condition is not a comparison, a number, True or False in body: \"x\""}));
   EXPECT_EQ(test::Stories(out)[0].substr(0, 31), "Dear Ann, <#Nobody> and <#Nobod");
 
   report.Option("unfilled", "blank");
@@ -227,17 +228,24 @@ TEST_F(Facade, ReportsOfSeveralThreadsAtOnceKeepTheirOwnValuesAndTags) {
   // A pool query and blanked tags go through the handlers that answer for the thread's
   // own report.
   const std::string database = test::MakeShopDatabase(Folder);
-  const std::string tpl = Template(test::TTestDocument().Text(
-      "<DataPool><DS:C>SELECT name FROM customers WHERE id = 1</DS></DataPool>"
-      "<#C.NAME>: <#N> <#Gone<#N>>"));
   constexpr int kThreads = 4;
+  std::vector<std::string> templates;
+  for (int i = 0; i < kThreads; ++i) {
+    const std::string n = std::to_string(i);
+    templates.push_back(
+        Template(test::TTestDocument().Text(
+                     "<DataPool><DS:C>SELECT name FROM customers WHERE id = 1</DS></DataPool>"
+                     "<#C.NAME>: <#N> <#Gone" +
+                     n + ">"),
+                 "template" + n + ".docx"));
+  }
   std::vector<Result> results(kThreads);
   std::vector<std::string> errors(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       errors[i] = ErrorOf([&] {
-        Report report(tpl);
+        Report report(templates[i]);
         report.Database(database);
         report.Set("N", std::to_string(i));
         report.Option("unfilled", "blank");

@@ -309,12 +309,16 @@ TEST_F(Batch, UnfilledTagsAndProblemsCountForStrict) {
     EXPECT_NE(run.Err.find("3 made, 0 skipped, 0 failed, 3 unfilled, 3 problems"),
               std::string::npos)
         << run.Err;
-    EXPECT_EQ(CountOf(run.Err, "warning: condition is not a whole number"), 1u) << run.Err;
+    EXPECT_EQ(CountOf(run.Err, "warning: condition is not a comparison, a number, True or False"),
+              1u)
+        << run.Err;
   }
   for (const nlohmann::json& line : ManifestLines(manifest)) {
     EXPECT_EQ(line["unfilled"], nlohmann::json::array({"<#NOPE>"})) << line;
     ASSERT_EQ(line["problems"].size(), 1u) << line;
-    EXPECT_EQ(line["problems"][0]["problem"], "condition is not a whole number") << line;
+    EXPECT_EQ(line["problems"][0]["problem"],
+              "condition is not a comparison, a number, True or False")
+        << line;
   }
 }
 

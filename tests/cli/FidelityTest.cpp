@@ -238,6 +238,25 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       {"B keep me", "C z end"},
                       {}},
+        // Lines and table rows that held nothing but a block's markers, or all of what went,
+        // go with it; the numbered items of a line that stays keep their numbers.
+        TFidelityCase{
+            "lines and rows of their own",
+            Paragraph(Text("before")) + Paragraph(Text("%IF &lt;#X&gt;%THEN")) +
+                Paragraph(Text("Item shown"), kNumbered) + Paragraph(Text("%ELSE")) +
+                Paragraph(Text("Item hidden"), kNumbered) + Paragraph(Text("%ENDIF")) +
+                Table("<w:tr>" + Cell(Paragraph(Text("%IF &lt;#X&gt;%THEN"))) +
+                      Cell(Paragraph("")) + "</w:tr><w:tr>" + Cell(Paragraph(Text("row"))) +
+                      Cell(Paragraph(Text("kept"))) + "</w:tr><w:tr>" +
+                      Cell(Paragraph(Text("%ENDIF"))) + Cell(Paragraph("")) + "</w:tr>") +
+                Paragraph(Text("after")),
+            {"--set", "X=1"},
+            "before\rItem shown\rrow\akept\a\aafter\r",
+            {"<w:numId w:val=\"1\"/>"},
+            {"%IF", "%ELSE", "%ENDIF", "hidden"},
+            1,
+            {"before", "Item shown", "row", "kept", "after"},
+            {"hidden", "%"}},
         // A number at a paragraph's end keeps the paragraph end.
         TFidelityCase{"number at a paragraph end",
                       Paragraph(Text("Item %N1")) + Paragraph(Text("Next")),

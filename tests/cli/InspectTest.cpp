@@ -111,7 +111,8 @@ TEST_F(Inspect, TheExampleInvoice) {
   EXPECT_EQ(body["tables"], json::parse(R"([{"dataset": "ITEMS", "cells": [
       {"field": "DESCRIPTION"}, {"field": "QTY"}, {"field": "PRICE", "format": "#,##0.00"},
       {"field": "AMOUNT", "format": "#,##0.00"}]}])"));
-  EXPECT_EQ(body["conditions"], json::parse(R"([{"condition": "<#OPEN.N>", "else": true}])"));
+  EXPECT_EQ(body["conditions"],
+            json::parse(R"([{"condition": "<#OPEN.N>", "else": true, "depth": 0}])"));
   EXPECT_EQ(body["enumerators"], json::parse(R"([{"group": 1, "count": 3}])"));
   EXPECT_EQ(result["stories"][1]["story"], "text box 1");
   EXPECT_EQ(result["stories"][1]["tags"][3], json({{"name", "customer.country"}, {"count", 1}}));
@@ -150,6 +151,24 @@ TEST_F(Inspect, ATemplateWithEveryProblem) {
             std::string::npos)
       << text.Out;
   EXPECT_EQ(text.Err, "");
+}
+
+TEST_F(Inspect, BlocksStandUnderTheBlocksTheyAreIn) {
+  const std::string tpl = Folder.File("blocks.docx");
+  test::SaveTemplate(
+      test::TTestDocument().Text("%IF <#A> > 1%THEN%IF <#B> = 'x%THENb%ELSEc%ENDIF%ENDIF"), tpl);
+  const TRun run = Merivo({"inspect", tpl}, Folder);
+  EXPECT_EQ(run.Status, 3) << run.Err;
+  EXPECT_NE(run.Out.find("  condition <#A> > 1, without an else-part\n"
+                         "    condition <#B> = 'x, with an else-part\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("problems:\n  condition does not parse in body: \"<#B> = 'x\"\n"),
+            std::string::npos)
+      << run.Out;
+  const json conditions = json::parse(Merivo({"inspect", tpl, "--json"}, Folder).Out);
+  EXPECT_EQ(conditions["stories"][0]["conditions"][1],
+            json({{"condition", "<#B> = 'x"}, {"else", true}, {"depth", 1}}));
 }
 
 // Inspect reads tags, patterns, placeholders, properties and template tables as a run

@@ -34,7 +34,7 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
   } cases[] = {
       {test::TTestDocument().Text("%IF x%THENyes%ELSEno%ENDIF"),
        {},
-       "condition is not a whole number in body: \"x\"",
+       "condition is not a comparison, a number, True or False in body: \"x\"",
        "CONDITION ERROR-x..yes%ELSEno%ENDIF"},
       {test::TTestDocument().Text("%IF 1 and"),
        {},
@@ -42,7 +42,7 @@ TEST_F(RunProblems, AreWarningsThatCountForStrict) {
        "1 and"},
       {test::TTestDocument().Text("%IF 1%THENyes%ELSEno"),
        {},
-       "condition without %ENDIF in body: \"%IF 1%THEN\"",
+       "condition without %ENDIF in body: \"%IF 1%THENyes%ELSEno\"",
        "yesno"},
       {test::TTestDocument().Table({{"<#table:ITEMS>", ""}, {"DESCRIPTION", "COLOUR"}}),
        {"--db", database, "--dataset",

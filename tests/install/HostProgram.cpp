@@ -101,9 +101,10 @@ void ExpectFacadeHost(const std::string& program, const TScratchFolder& folder) 
 void ExpectPythonModule(const std::string& prefix, const TScratchFolder& folder) {
   const std::string modules = prefix + "/lib/python3/dist-packages";
   const TShellRun run = Shell(
-      "env -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=" + Quote(modules) +
-          " MERIVO_MODULE_DIR=" + Quote(modules) + " MERIVO_SOURCE_DIR=" + Quote(kSource) + " " +
-          Quote(MERIVO_PYTHON) + " " + Quote(kSource + "/tests/api/python/test_merivo.py"),
+      "env -u LD_LIBRARY_PATH " MERIVO_PYTHON_ENVIRONMENT " PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=" +
+          Quote(modules) + " MERIVO_MODULE_DIR=" + Quote(modules) +
+          " MERIVO_SOURCE_DIR=" + Quote(kSource) + " " + Quote(MERIVO_PYTHON) + " " +
+          Quote(kSource + "/tests/api/python/test_merivo.py"),
       folder.Path());
   EXPECT_EQ(run.Status, 0) << run.Output;
   EXPECT_NE(run.Output.find("\nOK\n"), std::string::npos) << run.Output;

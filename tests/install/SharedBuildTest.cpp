@@ -40,8 +40,9 @@ TEST(SharedBuild, HostsLinkOneLibraryThatShowsOnlyItsInterface) {
   // The interface of the public headers, and nothing of what lies behind them.
   const std::string exported =
       Output("nm -DC --defined-only " + Quote(libDir + "/libmerivo.so") + " 2>&1");
-  for (const char* name : {"merivo::Report::Save(", "merivo::TMerivo::Parse()",
-                           "merivo::TSQLiteQuery::TSQLiteQuery(", "merivo::FormatFloat("})
+  for (const char* name :
+       {"merivo::Report::Save(", "merivo::TMerivo::Parse()", "merivo::TSQLiteQuery::TSQLiteQuery(",
+        "merivo::FormatFloat(", "merivo::InspectTemplate(", "merivo::wordproc::SetWarningHandler("})
     EXPECT_NE(exported.find(name), std::string::npos) << name;
   for (const char* name : {"merivo::TReportRun::", "merivo::wordproc::TDocument::", "pugi::"})
     EXPECT_EQ(exported.find(name), std::string::npos) << name;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <merivo/core/Problems.h>
@@ -17,12 +18,16 @@
 #include <merivo/framework/FormatSettings.h>
 #include <merivo/host/DB.h>
 #include <merivo/host/OleVariant.h>
+#include <merivo/tags/ValueMarks.h>
 
 namespace merivo {
 
+class TBlockText;
 class TCustomValues;
 class TMerivo;
 struct TRepeat;
+struct TTagSpan;
+struct TTextEdges;
 
 // The tag delimiters.
 class MERIVO_EXPORT TWRMarks : public TPersistent {
@@ -218,9 +223,9 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   void ReplaceCurSelection(const std::string& findText, const std::string& replacement);
   void ReplaceWholeDoc(const std::string& findText, const std::string& replacement);
   // In a story selected as a whole: each tag that begins with opening and ends at the next
-  // postfix on the same line is selected in turn, and visit receives the text between
-  // them; it returns whether it has put something in the tag's place, leaving an
-  // insertion point after it. The story is selected again at the end.
+  // postfix on the same line, and holds no value text, is selected in turn, and visit
+  // receives the text between them; it returns whether it has put something in the tag's
+  // place, leaving an insertion point after it. The story is selected again at the end.
   void ForEachTagIn(const TReportStory& story, const std::string& opening,
                     const std::function<bool(const std::string& inner)>& visit);
 
@@ -286,7 +291,7 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
   void GetFieldsList(TDataSet* dataSet, TStrings& list);
   // Reports each field tag and table marker left in the document whose dataset is neither
-  // bound (with a dataset) nor an entry of the pool.
+  // bound (with a dataset) nor an entry of the pool; notes the tags left (LeftTags).
   void ReportUnboundDatasets();
 
   // Data pool.
@@ -304,21 +309,55 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   void xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void ParseSelectedTable(int TableIndex, TDataSet* DataSet);
 
-  // Conditional blocks and enumerators.
+  // Conditional blocks and enumerators. ParseSelectionConditions works out every block
+  // from the current selection's start to the end of its story. ParseConditionsIn works
+  // out the blocks whose "%IF " stands in [start, end) of the current selection's story
+  // (a part of it that repeated content makes per record, say), pairing markers only
+  // inside it, and returns where the span ends after the changes; the selection is left
+  // as an insertion point there. Both remove the paragraphs and table rows that held
+  // nothing but what went.
   void ParseConditions();
   void ParseSelectionConditions();
-  void ParseCurConditionInSelection();
+  int64_t ParseConditionsIn(int64_t start, int64_t end);
   void ParseEnumerators();
   void ParseSelectionEnumerators();
 
   // Problems of a run: faults of the template or of its data that leave text as written
-  // or mark it as wrong. ReportProblem records one in the story at work and calls
-  // OnProblem; the list is cleared when a run starts.
-  void ReportProblem(const std::string& problem, const std::string& text);
+  // or mark it as wrong. ReportProblem records one in the story at work, quoting the text
+  // as the document shows it, and calls OnProblem; the list is cleared when a run starts.
+  void ReportProblem(const std::string& problem, const std::string& text,
+                     size_t quoteLimit = kProblemQuoteLimit);
   const std::vector<TWRProblem>& Problems() const { return FProblems; }
   // The image files the run read, so that a host never saves a report over one of them;
   // cleared when a run starts.
   const TInputFiles& ImageFilesRead() const { return FImageFilesRead; }
+
+  // Values as data. While a run fills values in, each stands in the document marked, so
+  // that no later step reads a marker or a tag in it (TValueMarks); these give the text
+  // a value of the run is written as: in place of a tag in the running text of the story
+  // at work (trimmed, its line ends as line breaks; between boundaries where the tag
+  // stands in a condition, after a start mark where a construct could begin just before
+  // it), as the whole content of a table cell, and in a document property.
+  std::string FilledText(const std::string& tag, const std::string& value);
+  std::string FilledCell(std::string value);
+  std::string FilledProperty(const std::string& value);
+  // Makes the text between two positions of the story at work data, as FilledCell makes a
+  // value (what the word processor made of a value, HTML say); the insertion point is left
+  // at the end.
+  void MakeInertBetween(int64_t start, int64_t end);
+  // The marks of the run at work; they mark nothing outside a run.
+  const TValueMarks& ValueMarks() const { return FValueMarks; }
+  // The tags no step filled, read off every story at the end of the last run (before the
+  // values' text was put back, so value text is never among them), paired as the tag step
+  // pairs them, as written; and the number of tag prefixes left.
+  const std::vector<std::string>& LeftTags() const { return FLeftTags; }
+  int LeftPrefixes() const { return FLeftPrefixes; }
+  // The same of the document's text properties (TextProperties), and each property as it
+  // reads without those tags.
+  const std::vector<std::string>& LeftPropertyTags() const { return FLeftPropertyTags; }
+  const std::vector<std::string>& PropertiesWithoutLeftTags() const {
+    return FPropertiesWithoutLeftTags;
+  }
 
   // Run state, readable by hosts and tests.
   bool WordStarted() const { return FWordStarted; }
@@ -382,10 +421,56 @@ class MERIVO_EXPORT TMerivo : public TComponent {
 
   // Whether a story holds the tag prefix or "%"; the story is selected before and after.
   bool StoryHoldsMarks(const TReportStory& story);
+  // Starts marking values: the escape character is the first candidate that occurs in no
+  // story and no property of the document; the template's text tells which tags stand in
+  // conditions and which stories have a tag or "%" just before a tag.
+  void BeginValueMarks();
+  void NoteValueContexts(const std::string& story, const std::string& text);
+  // Reads the tags left in every story into LeftTags; NoteTagsLeftIn adds those of a
+  // story's text.
+  void NoteLeftTags();
+  void NoteTagsLeftIn(const std::string& text, const std::vector<TTagSpan>& spans);
+  void NoteLeftPropertyTags();
+  // Puts back the text of every value marked so far, in every story and in the document's
+  // properties. With remember, what was put back is noted so that MarkValuesAgain can
+  // write it as it was (around an output that a host asks for while a run is at work);
+  // otherwise marking ends.
+  void SettleValues(bool remember);
+  void MarkValuesAgain();
+  // Runs an output (saving, printing) with the values put back for its time, so that a
+  // host that asks for one while a run is at work gets the document as it shows.
+  void WithValuesPutBack(const std::function<void()>& output);
   // Records a problem and calls OnProblem.
   void AddProblem(TWRProblem problem);
+  // Works out the blocks of a text read of the story at work.
+  void WorkOut(TBlockText& text, TTextEdges edges);
 
   const TReportStory* FStory = nullptr;
+  TValueMarks FValueMarks;
+  // The tags that stand in a condition, in upper case; the stories whose values get a
+  // start mark; whether every value goes between boundaries (with an empty mark, where
+  // tags cannot be told apart).
+  std::unordered_set<std::string> FConditionTags;
+  std::set<std::string> FStartedStories;
+  bool FBoundAll = false;
+  // What SettleValues put back, to be marked again: the pairs of each story (by its place
+  // in the walk of every story), each at its place in the text put back, which it covers
+  // Length characters of; the properties as they were.
+  struct TSettledPair {
+    int64_t Position = 0;
+    int64_t Length = 0;
+    std::string Pair;
+  };
+  struct TSettledStory {
+    size_t Story = 0;
+    std::vector<TSettledPair> Pairs;
+  };
+  std::vector<TSettledStory> FSettled;
+  std::vector<std::string> FSettledProperties;
+  std::vector<std::string> FLeftTags;
+  int FLeftPrefixes = 0;
+  std::vector<std::string> FLeftPropertyTags;
+  std::vector<std::string> FPropertiesWithoutLeftTags;
   // The story or span the passes are kept to (InScope); null outside, and whether the last
   // search in a span found its text.
   const TReportStory* FScope = nullptr;

@@ -29,6 +29,10 @@ void TMerivo::xParse() {
   // step's own failure.
   bool replaceQuotes = false;
   FProblems.clear();
+  FLeftTags.clear();
+  FLeftPrefixes = 0;
+  FLeftPropertyTags.clear();
+  FPropertiesWithoutLeftTags.clear();
   FImageFilesRead.Clear();
   try {
     replaceQuotes = FWordApp.Get("Options").Get(kReplaceQuotes).AsBoolean();
@@ -39,6 +43,12 @@ void TMerivo::xParse() {
     FPool = TPoolEntries(FPoolText);
     NoteImages();
     NoteRichValues();
+    // Values are filled by the steps up to the pool's; the tag step is the last.
+    if (FSteps.Contains(rs10_CustTagValues) || FSteps.Contains(rs20_DatasetList) ||
+        FSteps.Contains(rs30_FillTables) || FSteps.Contains(rs40_DataPool))
+      BeginValueMarks();
+    else
+      FValueMarks = TValueMarks();
 
     if (FSteps.Contains(rs10_CustTagValues)) {
       const TCustomValues values(*FCustTagValues);
@@ -84,15 +94,29 @@ void TMerivo::xParse() {
     if (FSteps.Contains(rs60_Numerators))
       ParseEnumerators();
 
+    // The tags left are read with the datasets that are not bound, and again when the
+    // tag step has been at work.
     ReportUnboundDatasets();
     if (FSteps.Contains(rs70_OnTag)) {
       ReportUnfilledPlaceholders();
       ReportUnfilledLinkAddresses();
-      ParseFoundTags();
+      if (FOnTag) {
+        ParseFoundTags();
+        NoteLeftTags();
+      }
     }
 
+    NoteLeftPropertyTags();
+    SettleValues(false);
     FWordDoc.Put("Saved", !FSavePrompt);
   } catch (...) {
+    // A failed run leaves the document as far as it got, its values as they are. A
+    // failure while putting things back must not hide the step's own failure.
+    try {
+      SettleValues(false);
+    } catch (const std::exception&) {
+      FValueMarks = TValueMarks();
+    }
     try {
       FWordApp.Get("Options").Put(kReplaceQuotes, replaceQuotes);
     } catch (const std::exception&) {

@@ -5,25 +5,21 @@
 
 namespace merivo {
 
-namespace {
-
-const size_t kQuoteLimit = 60;
-
-}  // namespace
-
-std::string ProblemQuote(const std::string& text) {
+std::string ProblemQuote(const std::string& text, size_t limit) {
   std::string line = Trim(text);
   for (char& c : line) {
     if (static_cast<unsigned char>(c) < ' ')
       c = ' ';
   }
-  if (Utf8Length(line) <= kQuoteLimit)
+  if (Utf8Length(line) <= limit)
     return line;
-  return Utf8Left(line, kQuoteLimit) + "...";
+  return Utf8Left(line, limit) + "...";
 }
 
-void TMerivo::ReportProblem(const std::string& problem, const std::string& text) {
-  AddProblem({problem, FStory ? FStory->Name() : "", ProblemQuote(text)});
+void TMerivo::ReportProblem(const std::string& problem, const std::string& text,
+                            size_t quoteLimit) {
+  AddProblem(
+      {problem, FStory ? FStory->Name() : "", ProblemQuote(FValueMarks.Plain(text), quoteLimit)});
 }
 
 void TMerivo::AddProblem(TWRProblem problem) {

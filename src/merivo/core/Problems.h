@@ -23,7 +23,8 @@ using TWROnProblemEvent = TEvent<void(TObject* Sender, const TWRProblem& Problem
 
 // The kinds of problems, in the words they are reported with: by a run, and by the
 // inspection of a template, which finds those that show without data.
-constexpr const char* kConditionNotNumber = "condition is not a whole number";
+constexpr const char* kConditionNoTruth = "condition is not a comparison, a number, True or False";
+constexpr const char* kConditionDoesNotParse = "condition does not parse";
 constexpr const char* kConditionWithoutThen = "condition without %THEN";
 constexpr const char* kConditionWithoutEndIf = "condition without %ENDIF";
 constexpr const char* kPrefixWithoutPostfix = "tag prefix without its postfix";
@@ -46,7 +47,8 @@ constexpr const char* kRepeatMarkersApart =
     "repeat markers share no paragraph, cell or table, nor stand alone in paragraphs";
 
 // The text at fault as a problem quotes it: on one line (line, cell and paragraph ends
-// as blanks), at most 60 characters, "..." where it was cut.
-MERIVO_EXPORT std::string ProblemQuote(const std::string& text);
+// as blanks), at most limit characters, "..." where it was cut.
+constexpr size_t kProblemQuoteLimit = 60;
+MERIVO_EXPORT std::string ProblemQuote(const std::string& text, size_t limit = kProblemQuoteLimit);
 
 }  // namespace merivo

@@ -1,5 +1,7 @@
 #include <merivo/core/WordCalls.h>
 
+#include <merivo/core/WordConst.h>
+
 namespace merivo {
 
 bool FindExecute(const OleVariant& wordApp, const std::string& findText, int wrap,
@@ -13,6 +15,26 @@ bool FindExecute(const OleVariant& wordApp, const std::string& findText, int wra
 
 bool FindFound(const OleVariant& wordApp) {
   return wordApp.Get("Selection").Get("Find").Get("Found").AsBoolean();
+}
+
+bool FindBefore(const OleVariant& wordApp, const std::string& text, int64_t from, int64_t end) {
+  const OleVariant selection = wordApp.Get("Selection");
+  SelectSpan(selection, from, from);
+  return FindExecute(wordApp, text, wdFindStop, "", wdReplaceNone) &&
+         SelectionEnd(selection) <= end;
+}
+
+void SelectSpan(const OleVariant& selection, int64_t start, int64_t end) {
+  selection.Put("Start", start);
+  selection.Put("End", end);
+}
+
+int64_t SelectionStart(const OleVariant& selection) {
+  return selection.Get("Start").AsInteger();
+}
+
+int64_t SelectionEnd(const OleVariant& selection) {
+  return selection.Get("End").AsInteger();
 }
 
 }  // namespace merivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <merivo/host/OleVariant.h>
@@ -15,5 +16,16 @@ bool FindExecute(const OleVariant& wordApp, const std::string& findText, int wra
 
 // Selection.Find.Found: whether the last Execute found its text.
 bool FindFound(const OleVariant& wordApp);
+
+// Searches text forward from an insertion point at from, as far as the story goes (a
+// search that its story's index can speed up, unlike one inside a selection); whether
+// it was found before end. The hit is then the selection.
+bool FindBefore(const OleVariant& wordApp, const std::string& text, int64_t from, int64_t end);
+
+// Puts the selection's Start, then its End: the span from start to end is selected.
+void SelectSpan(const OleVariant& selection, int64_t start, int64_t end);
+// The selection's Start and End.
+int64_t SelectionStart(const OleVariant& selection);
+int64_t SelectionEnd(const OleVariant& selection);
 
 }  // namespace merivo

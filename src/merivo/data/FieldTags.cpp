@@ -42,6 +42,12 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
   const TTagFill patterned = [&](const std::string& inner) {
     return FieldPatternValue(*dataSet, tagStart, inner, FFormatSettings);
   };
+  const TTagFill patternedProperty = [&](const std::string& inner) {
+    std::optional<std::string> value = patterned(inner);
+    if (value)
+      *value = FilledProperty(*value);
+    return value;
+  };
   FillProperties([&](const std::string& text) {
     if (UpperCase(text).find(upperStart) == std::string::npos)
       return text;
@@ -49,9 +55,9 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
     for (int i = 0; i < fields.Count(); ++i) {
       const std::string name = fields.Get(i);
       filled = ReplaceUpStr(filled, tagStart + name + postfix,
-                            Trim(dataSet->FieldByName(name)->AsString()));
+                            FilledProperty(dataSet->FieldByName(name)->AsString()));
     }
-    return FillTagsInText(filled, tagStart, postfix, patterned);
+    return FillTagsInText(filled, tagStart, postfix, patternedProperty);
   });
 
   if (inStories) {
@@ -66,7 +72,7 @@ void TMerivo::ParseDataset(TDataSet* dataSet, const std::string& tagStart,
         ForEachTagIn(story, tagStart, [&](const std::string& inner) {
           const std::optional<std::string> value = patterned(inner);
           if (value)
-            FWordApp.Get("Selection").Put("Text", Trim(*value));
+            FWordApp.Get("Selection").Put("Text", FilledText(tagStart + inner + postfix, *value));
           return value.has_value();
         });
       }

@@ -82,10 +82,11 @@ void TMerivo::ForEachTagIn(const TReportStory& story, const std::string& opening
         text.size() >= opening.size() + postfix.size()
             ? text.substr(opening.size(), text.size() - opening.size() - postfix.size())
             : std::string();
-    // A tag stands on one line: what runs on over a paragraph, cell or line end is none.
-    // Whatever is not this visit's goes on after the opening, where another tag may begin.
+    // A tag stands on one line: what runs on over a paragraph, cell or line end is none,
+    // and so is what holds the text of a value. Whatever is not this visit's goes on after
+    // the opening, where another tag may begin.
     const bool oneLine = inner.find_first_of("\r\n\a\v") == std::string::npos;
-    if (!oneLine || !visit(inner)) {
+    if (!oneLine || FValueMarks.HoldsValue(inner) || !visit(inner)) {
       selection.Put("Start", afterOpening);
       selection.Put("End", afterOpening);
     }
@@ -146,12 +147,19 @@ void TMerivo::ParseCustomPatterns(const TCustomValues& values) {
     ForEachTagIn(story, prefix, [&](const std::string& inner) {
       const std::optional<std::string> value = fill(inner);
       if (value)
-        FWordApp.Get("Selection").Put("Text", Trim(*value));
+        FWordApp.Get("Selection").Put("Text", FilledText(prefix + inner + FMarks->Postfix, *value));
       return value.has_value();
     });
   });
-  FillProperties(
-      [&](const std::string& text) { return FillTagsInText(text, prefix, FMarks->Postfix, fill); });
+  const TTagFill fillProperty = [&](const std::string& inner) {
+    std::optional<std::string> value = fill(inner);
+    if (value)
+      *value = FilledProperty(*value);
+    return value;
+  };
+  FillProperties([&](const std::string& text) {
+    return FillTagsInText(text, prefix, FMarks->Postfix, fillProperty);
+  });
   for (TPoolQuery* query : FPool.Queries())
     query->ReplaceTags(prefix, FMarks->Postfix, poolFill, FSafePoolValues);
 }

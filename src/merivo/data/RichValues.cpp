@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
 #include <merivo/data/LinkAddress.h>
 #include <merivo/framework/Html.h>
 #include <merivo/framework/Markdown.h>
@@ -120,8 +121,10 @@ bool TMerivo::PutLink(const std::string& tag, const TImageValue& value) {
     return false;
   }
   const OleVariant selection = FWordApp.Get("Selection");
+  // The address is its text too, which stays data.
   const OleVariant link =
-      FWordDoc.Get("Hyperlinks").Call("Add", {selection.Get("Range"), address, "", "", address});
+      FWordDoc.Get("Hyperlinks")
+          .Call("Add", {selection.Get("Range"), address, "", "", FValueMarks.Inert(address)});
   const int64_t end = link.Get("Range").Get("End").AsInteger();
   selection.Put("Start", end);
   selection.Put("End", end);
@@ -136,7 +139,10 @@ bool TMerivo::PutHtml(const std::string& tag, const TImageValue& value, bool mar
   for (const std::string& address : refused)
     ReportProblem(RefusedLink(address, value.Source) + ", its text is shown without it", tag);
   const TTemporaryFile file("merivo_html_", ".html", html);
-  FWordApp.Get("Selection").Call("InsertFile", {file.Path(), "", false, false, false});
+  const OleVariant selection = FWordApp.Get("Selection");
+  const int64_t start = SelectionStart(selection);
+  selection.Call("InsertFile", {file.Path(), "", false, false, false});
+  MakeInertBetween(start, SelectionStart(selection));
   return true;
 }
 

@@ -30,14 +30,21 @@ void TMerivo::ReportUnboundDatasets() {
     });
   };
 
+  FLeftTags.clear();
+  FLeftPrefixes = 0;
   ForEachStory([&](const TReportStory& story) {
     // A story is read only when it still holds a tag.
     if (FMarks->Prefix.empty() || !FindCurSelection(FMarks->Prefix))
       return;
     story.Select();
     const std::string text = FWordApp.Get("Selection").Get("Text").AsString();
-    for (const TTagSpan& span : TagSpans(text, FMarks->Prefix, FMarks->Postfix)) {
+    const std::vector<TTagSpan> spans = TagSpans(text, FMarks->Prefix, FMarks->Postfix);
+    NoteTagsLeftIn(text, spans);
+    for (const TTagSpan& span : spans) {
       if (!span.Closed())
+        continue;
+      // What holds a value's text is no tag.
+      if (FValueMarks.HoldsValue(std::string_view(text).substr(span.Start, span.End - span.Start)))
         continue;
       std::string name = UpperCase(text.substr(span.NameStart, span.NameEnd - span.NameStart));
       const bool marker = name.rfind(kTableKeyword, 0) == 0;

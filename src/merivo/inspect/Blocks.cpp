@@ -1,83 +1,65 @@
-#include <algorithm>
 #include <map>
 #include <vector>
 
+#include <merivo/blocks/BlockScan.h>
+#include <merivo/blocks/ConditionExpression.h>
 #include <merivo/framework/SysUtils.h>
 #include <merivo/inspect/TextFindings.h>
+#include <merivo/tags/TagSpans.h>
 
 namespace merivo {
 
 namespace {
 
-const std::string kIf = "%IF ";
-const std::string kThen = "%THEN";
-const std::string kElse = "%ELSE";
-const std::string kEndIf = "%ENDIF";
 const std::string kEnumerator = "%N";
 
-// The places of one marker in a text, each taken at most once, as the conditions step
-// pairs each marker with the next one of its kind that is still there.
-class TMarkers {
- public:
-  TMarkers(const std::string& upper, const std::string& marker) : FLength(marker.size()) {
-    for (size_t at = upper.find(marker); at != std::string::npos;
-         at = upper.find(marker, at + marker.size())) {
-      FPlaces.push_back(at);
-    }
-    FTaken.assign(FPlaces.size(), false);
+// Whether a condition can come to a truth value for some values: its tags stand for
+// values, whatever they hold.
+bool CanHold(const std::string& condition, const TWRMarks& marks) {
+  std::vector<TValueMarks::TPiece> pieces;
+  size_t from = 0;
+  auto text = [&](size_t to) {
+    if (to > from)
+      pieces.push_back({Utf8Chars(condition.substr(from, to - from)), false, 0, 0});
+  };
+  for (const TTagSpan& span : TagSpans(condition, marks.Prefix, marks.Postfix)) {
+    if (!span.Closed())
+      break;
+    text(span.Start);
+    pieces.push_back({Utf8Chars(condition.substr(span.Start, span.End - span.Start)), true, 0, 0});
+    from = span.End;
   }
+  const bool tags = from > 0;
+  text(condition.size());
+  const TConditionOutcome outcome = EvaluateCondition(pieces);
+  return outcome != TConditionOutcome::DoesNotParse &&
+         (tags || outcome != TConditionOutcome::NoTruth);
+}
 
-  // The first place at or after from not taken yet; npos when there is none.
-  size_t Next(size_t from) const {
-    for (size_t i = 0; i < FPlaces.size(); ++i) {
-      if (!FTaken[i] && FPlaces[i] >= from)
-        return FPlaces[i];
-    }
-    return std::string::npos;
-  }
-  // Takes the place found by Next and returns where the marker ends.
-  size_t Take(size_t place) {
-    const auto it = std::find(FPlaces.begin(), FPlaces.end(), place);
-    FTaken[static_cast<size_t>(it - FPlaces.begin())] = true;
-    return place + FLength;
-  }
-  const std::vector<size_t>& Places() const { return FPlaces; }
-
- private:
-  size_t FLength;
-  std::vector<size_t> FPlaces;
-  std::vector<bool> FTaken;
-};
-
-void ReadConditions(const std::string& text, const std::string& upper, TStoryFindings& story,
+// The blocks as the conditions step pairs them, each listed at its depth.
+void ReadConditions(const std::string& text, const TWRMarks& marks, TStoryFindings& story,
                     const TProblemSink& problem) {
-  const TMarkers ifs(upper, kIf);
-  TMarkers thens(upper, kThen);
-  TMarkers elses(upper, kElse);
-  TMarkers endIfs(upper, kEndIf);
-  for (const size_t start : ifs.Places()) {
-    const size_t conditionStart = start + kIf.size();
-    const size_t then = thens.Next(conditionStart);
-    if (then == std::string::npos) {
-      problem(kConditionWithoutThen, text.substr(start));
+  const std::u32string chars = Utf8Chars(text);
+  const std::vector<TBlockSpan> blocks = ScanBlocks(chars);
+  std::vector<int> depths(blocks.size(), 0);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const TBlockSpan& block = blocks[i];
+    if (block.Parent != TBlockSpan::npos)
+      depths[i] = depths[block.Parent] + 1;
+    const std::string rest = Utf8Text(std::u32string_view(chars).substr(block.If));
+    if (block.Then == TBlockSpan::npos) {
+      problem(kConditionWithoutThen, rest);
       continue;
     }
-    const size_t thenEnd = thens.Take(then);
     TConditionFinding& condition = story.Conditions.emplace_back();
-    condition.Condition = Trim(text.substr(conditionStart, then - conditionStart));
-    // Without an %ELSE before the %ENDIF the else-part is empty.
-    size_t partEnd = thenEnd;
-    const size_t otherwise = elses.Next(thenEnd);
-    const size_t endIf = endIfs.Next(thenEnd);
-    if (otherwise != std::string::npos && otherwise < endIf) {
-      partEnd = elses.Take(otherwise);
-      condition.Else = true;
-    }
-    const size_t end = endIfs.Next(partEnd);
-    if (end == std::string::npos)
-      problem(kConditionWithoutEndIf, text.substr(start));
-    else
-      endIfs.Take(end);
+    condition.Condition = Trim(Utf8Text(std::u32string_view(chars).substr(
+        block.ConditionStart(), block.Then - block.ConditionStart())));
+    condition.Else = block.Else != TBlockSpan::npos;
+    condition.Depth = depths[i];
+    if (block.EndIf == TBlockSpan::npos)
+      problem(kConditionWithoutEndIf, rest);
+    if (!CanHold(condition.Condition, marks))
+      problem(kConditionDoesNotParse, condition.Condition);
   }
 }
 
@@ -97,10 +79,10 @@ void ReadEnumerators(const std::string& upper, TStoryFindings& story) {
 
 }  // namespace
 
-void ReadBlocks(const std::string& text, TStoryFindings& story, const TProblemSink& problem) {
-  const std::string upper = UpperCase(text);
-  ReadConditions(text, upper, story, problem);
-  ReadEnumerators(upper, story);
+void ReadBlocks(const std::string& text, const TWRMarks& marks, TStoryFindings& story,
+                const TProblemSink& problem) {
+  ReadConditions(text, marks, story, problem);
+  ReadEnumerators(UpperCase(text), story);
 }
 
 }  // namespace merivo

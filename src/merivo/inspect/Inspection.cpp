@@ -245,7 +245,7 @@ TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& m
                                                                      wdReplaceNone);
                                                 }})
                                        .Repeats);
-    ReadBlocks(withoutPool, story, problem);
+    ReadBlocks(withoutPool, marks, story, problem);
     return true;
   });
   ReadProperties(wordDoc, marks, findings);

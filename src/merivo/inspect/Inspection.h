@@ -38,10 +38,12 @@ struct TTableFinding {
   std::vector<TCellSpec> Cells;
 };
 
-// A conditional block: its condition as written, and whether it has an else-part.
+// A conditional block: its condition as written, whether it has an else-part, and how
+// many blocks it stands in.
 struct TConditionFinding {
   std::string Condition;
   bool Else = false;
+  int Depth = 0;
 };
 
 // An enumerator group and the number of its markers.
@@ -89,14 +91,14 @@ struct TTemplateFindings {
   std::string PoolStory;
   std::vector<TPoolFinding> Pool;
   // A prefix that opens no tag on its line, a pattern that is none, a condition without
-  // %THEN or %ENDIF, a data pool or pool entry without its end, a pool entry that uses a
-  // later entry.
+  // %THEN or %ENDIF, a condition that does not parse whatever the values, a data pool or
+  // pool entry without its end, a pool entry that uses a later entry.
   std::vector<TWRProblem> Problems;
 };
 
 // Reads the template with the marks given, through the registered word processor, without
 // changing it: the report's constructs in every story. Raises the opening's failure
 // ("Template NAME not found!", an unreadable file).
-TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& marks);
+MERIVO_EXPORT TTemplateFindings InspectTemplate(const std::string& fileName, const TWRMarks& marks);
 
 }  // namespace merivo

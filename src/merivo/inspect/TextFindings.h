@@ -19,8 +19,10 @@ void ReadTags(const std::string& text, const TWRMarks& marks, TStoryFindings& st
 void ReadLinkAddresses(const OleVariant& wordApp, const TWRMarks& marks, TStoryFindings& story);
 
 // The conditional blocks and enumerator groups of a story's text, paired and counted as
-// the steps that work them out do.
-void ReadBlocks(const std::string& text, TStoryFindings& story, const TProblemSink& problem);
+// the steps that work them out do; a condition that cannot come to a truth value whatever
+// its tags' values is a problem.
+void ReadBlocks(const std::string& text, const TWRMarks& marks, TStoryFindings& story,
+                const TProblemSink& problem);
 
 // Takes the data pool block out of the text as a run does and reads its entries; false
 // when the text holds no block.

@@ -65,7 +65,8 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
       for (int i = 0; i < fieldCount; ++i) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 1);
-        FWordApp.Get("Selection").Call("TypeText", {DataSet->Fields(i)->DisplayLabel()});
+        FWordApp.Get("Selection")
+            .Call("TypeText", {FilledCell(DataSet->Fields(i)->DisplayLabel())});
         FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }
     }
@@ -76,7 +77,7 @@ void TMerivo::PasteSingleTable(TDataSet* DataSet, bool WithCaptions) {
         if (FTableCaptionsBold)
           FWordApp.Get("Selection").Get("Font").Put("Bold", 0);
         FWordApp.Get("Selection")
-            .Call("TypeText", {InOneParagraph(DataCellText(*DataSet->Fields(i), FFormatSettings))});
+            .Call("TypeText", {FilledCell(DataCellText(*DataSet->Fields(i), FFormatSettings))});
         if (i < fieldCount - 1)
           FWordApp.Get("Selection").Call("MoveRight", {wdCell, 1, wdMove});
       }

@@ -30,11 +30,12 @@ struct TKeywordCell {
   TImageValue Value;
 };
 
-// The text a cell shows for the current record. A field that cannot be found or read,
-// or a pattern that cannot be applied, shows the name as written.
-std::string CellValue(TDataSet& dataSet, const TCellSpec& cell, const TFormatSettings& settings) {
+// The value a cell shows for the current record; none where the cell shows its name as
+// written: a literal, a field that cannot be found or read, a pattern that cannot be applied.
+std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell,
+                                      const TFormatSettings& settings) {
   if (cell.Format == kLiteral)
-    return cell.Name;
+    return std::nullopt;
   try {
     TField* field = dataSet.FieldByName(cell.Name);
     if (cell.Format.empty())
@@ -43,10 +44,10 @@ std::string CellValue(TDataSet& dataSet, const TCellSpec& cell, const TFormatSet
       return "";
     // A date pattern formats dates, and text in ISO 8601.
     if (IsDatePattern(cell.Format))
-      return FormatFieldValue(*field, cell.Format, settings).value_or(cell.Name);
+      return FormatFieldValue(*field, cell.Format, settings);
     return FormatFloat(cell.Format, field->AsFloat(), settings);
   } catch (const std::exception&) {
-    return cell.Name;
+    return std::nullopt;
   }
 }
 
@@ -134,7 +135,9 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
           selection.Put("Text", "");
           continue;
         }
-        selection.Put("Text", InOneParagraph(CellValue(*DataSet, cell, FFormatSettings)));
+        // The name is the template's text; what comes from the record is data.
+        std::optional<std::string> value = FieldValue(*DataSet, cell, FFormatSettings);
+        selection.Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cell.Name));
       }
       ++records;
       DataSet->Prior();

@@ -81,12 +81,12 @@ bool TMerivo::GetSelectedText(std::string& text, const std::string& openingMark,
 }
 
 void TMerivo::ReplaceCurSelection(const std::string& findText, const std::string& replacement) {
-  FindInScope(findText, wdFindContinue, InOneParagraph(Trim(replacement)), wdReplaceAll);
+  FindInScope(findText, wdFindContinue, FilledText(findText, replacement), wdReplaceAll);
 }
 
 void TMerivo::ReplaceWholeDoc(const std::string& findText, const std::string& replacement) {
   ForEachStory([&](const TReportStory&) { ReplaceCurSelection(findText, replacement); });
-  const std::string value = Trim(replacement);
+  const std::string value = FilledProperty(replacement);
   FillProperties([&](const std::string& text) { return ReplaceUpStr(text, findText, value); });
 }
 

@@ -19,6 +19,9 @@ std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefi
   const std::string upper = UpperCase(text);
   const std::string upperPrefix = UpperCase(prefix);
   const std::string upperPostfix = UpperCase(postfix);
+  // The first line end at or after where the search is, looked for again only once the
+  // search has passed it, so that many tags on one line cost one pass over it.
+  size_t lineEnd = 0;
   for (size_t start = upper.find(upperPrefix); start != std::string::npos;) {
     TTagSpan& span = spans.emplace_back();
     span.Start = start;
@@ -26,7 +29,9 @@ std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefi
     const size_t postfixAt = upper.find(upperPostfix, span.NameStart);
     if (postfixAt == std::string::npos)
       break;
-    if (upper.find_first_of(kLineEnds, span.NameStart) < postfixAt) {
+    if (lineEnd != std::string::npos && lineEnd < span.NameStart)
+      lineEnd = upper.find_first_of(kLineEnds, span.NameStart);
+    if (lineEnd < postfixAt) {
       start = upper.find(upperPrefix, span.NameStart);
       continue;
     }
@@ -35,6 +40,19 @@ std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefi
     start = upper.find(upperPrefix, span.End);
   }
   return spans;
+}
+
+int PrefixCount(const std::string& text, const std::string& prefix) {
+  if (prefix.empty())
+    return 0;
+  const std::string upperText = UpperCase(text);
+  const std::string upperPrefix = UpperCase(prefix);
+  int count = 0;
+  for (size_t at = upperText.find(upperPrefix); at != std::string::npos;
+       at = upperText.find(upperPrefix, at + upperPrefix.size())) {
+    ++count;
+  }
+  return count;
 }
 
 std::string LineFrom(const std::string& text, const TTagSpan& span) {

@@ -26,6 +26,10 @@ struct TTagSpan {
 std::vector<TTagSpan> TagSpans(const std::string& text, const std::string& prefix,
                                const std::string& postfix);
 
+// The number of times the prefix occurs in the text, letter case ignored, not overlapping;
+// 0 for an empty prefix.
+int PrefixCount(const std::string& text, const std::string& prefix);
+
 // The text from a span's prefix to the end of its line: what a problem quotes of a prefix
 // that opens no tag.
 std::string LineFrom(const std::string& text, const TTagSpan& span);

@@ -7,6 +7,9 @@
 namespace merivo {
 
 void TMerivo::ShowWord() {
+  // The user gets the document as it is: values shown while a run is at work are no
+  // longer marked, and those filled after are written as they are.
+  SettleValues(false);
   FWordApp.Get("Selection").Call("HomeKey", {wdStory});
   FWordApp.Put("Visible", true);
   FWordApp.Call("Activate");
@@ -21,7 +24,7 @@ void TMerivo::Print() {
   const bool printBackground = FWordApp.Get("Options").Get("PrintBackground").AsBoolean();
   FWordApp.Get("Options").Put("PrintBackground", false);
   try {
-    FWordDoc.Call("PrintOut");
+    WithValuesPutBack([&] { FWordDoc.Call("PrintOut"); });
   } catch (...) {
     try {
       FWordApp.Get("Options").Put("PrintBackground", printBackground);
@@ -52,7 +55,10 @@ void TMerivo::SaveDoc(const std::string& fileName) {
   const std::string folder = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
   const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
   FWordApp.Call("ChangeFileOpenDirectory", {OleVariant::ByRef(folder)});
-  FWordDoc.Call("SaveAs", {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
+  WithValuesPutBack([&] {
+    FWordDoc.Call("SaveAs",
+                  {OleVariant::ByRef(name), wdFormatDocument, 0, "", 1, "", 0, 0, 0, 0, 0});
+  });
 }
 
 }  // namespace merivo

@@ -4,6 +4,7 @@
 
 #include <merivo/core/Merivo.h>
 #include "merivo/support/DocxWord.h"
+#include "merivo/support/MerivoTestAccess.h"
 #include "merivo/support/SavedTemplate.h"
 #include "merivo/support/TestWord.h"
 
@@ -65,29 +66,26 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"empty", "%IF %THENyes%ELSEno%ENDIF", "CONDITION ERROR-..yes%ELSEno%ENDIF"},
         BlockCase{"long", "%IF " + kHundred + "%THENyes%ELSEno%ENDIF",
                   "CONDITION ERROR-" + kHundred.substr(0, 80) + "..yes%ELSEno%ENDIF"},
-        BlockCase{"too big", "%IF 2147483648%THENyes%ELSEno%ENDIF",
-                  "CONDITION ERROR-2147483648..yes%ELSEno%ENDIF"},
+        BlockCase{"any number", "%IF 2147483648%THENyes%ELSEno%ENDIF", "yes"},
         BlockCase{"empty else kept", "%IF 1%THENpaid%ELSE%ENDIF.", "paid."},
         BlockCase{"empty else dropped", "%IF 0%THENpaid%ELSE%ENDIF.", "."},
         BlockCase{"lower case", "%if 1%then yes%else no%endif", " yes"},
         BlockCase{"without THEN", "%IF 1 yes%ELSEno%ENDIF", "1 yes%ELSEno%ENDIF"},
         BlockCase{"without ELSE", "%IF 1%THENyes%ENDIF", "yes"},
         BlockCase{"without ELSE, zero", "%IF 0%THENyes%ENDIF.", "."},
-        // A block whose ENDIF comes before the next ELSE has an empty else-part; without
-        // an ENDIF of its own, a block takes the next ELSE and ENDIF.
+        // A block whose ENDIF comes before the next ELSE has an empty else-part; a block
+        // without an ENDIF of its own keeps its then-part and never takes the markers of
+        // a later one.
         BlockCase{"ELSE of a later block", "%IF 0%THENa%ENDIF b %IF 1%THENc%ELSEd%ENDIF e",
                   " b c e"},
-        BlockCase{"no ENDIF before the next ELSE", "%IF 0%THENa b %IF 1%THENc%ELSEd%ENDIF e",
-                  "d e"},
+        BlockCase{"without ENDIF", "%IF 0%THENa b %IF 1%THENc%ELSEd%ENDIF e", "a b c e"},
         BlockCase{"three paragraphs",
                   "A %IF 0%THENx%ENDIF end\rB keep me\rC %IF 0%THENy%ELSEz%ENDIF end",
                   "A  end\rB keep me\rC z end"},
         BlockCase{"three paragraphs, shown",
                   "A %IF 1%THENx%ENDIF end\rB keep me\rC %IF 0%THENy%ELSEz%ENDIF end",
                   "A x end\rB keep me\rC z end"},
-        // Blocks do not nest: the outer block takes the inner block's ELSE and ENDIF.
-        BlockCase{"no nesting", "%IF 1%THENa%IF 0%THENb%ELSEc%ENDIFd%ELSEe%ENDIF",
-                  "a%IF 0%THENbd%ELSEe%ENDIF"},
+        BlockCase{"nested", "%IF 1%THENa%IF 0%THENb%ELSEc%ENDIFd%ELSEe%ENDIF", "acd"},
         BlockCase{"over paragraphs", "%IF 0%THENone\rtwo%ELSEthree\rfour%ENDIF end",
                   "three\rfour end"},
         BlockCase{"two blocks", "%IF 0%THENa%ELSEb%ENDIF-%IF 5%THENc%ELSEd%ENDIF", "b-c"},
@@ -138,6 +136,22 @@ TEST(BlocksReportTest, WithoutTheirStepsBlocksAndNumbersStay) {
   report.Report.SetSteps(steps);
   EXPECT_EQ(report.Render(TTestDocument().Text("%IF 1%THENa%ELSEb%ENDIF %N1+")),
             "%IF 1%THENa%ELSEb%ENDIF %N1+\r");
+}
+
+// A part of a story, as repeated content works out one record's copy: only the blocks
+// whose markers stand in it, paragraphs that held nothing but what went going too.
+TEST(BlocksReportTest, ConditionsWorkOnAPartOfAStory) {
+  TTestWord word;
+  const OleVariant doc = word.Open(TTestDocument().Text(
+      "A %IF 1%THENx%ENDIF\rB %IF 0%THENy%ENDIF z\r%IF 0%THEN\rgone\r%ENDIF\rC %IF 1%THENw%ENDIF"));
+  TMerivo report(nullptr);
+  TMerivoTestAccess::Attach(report, word.App(), doc);
+  doc.Get("Content").Call("Select");
+  const int64_t start = 20;                  // "B ..."
+  const int64_t end = 20 + 22 + 11 + 5 + 7;  // up to "C ..."
+  EXPECT_EQ(report.ParseConditionsIn(start, end), start + 5);
+  EXPECT_EQ(BodyText(doc), "A %IF 1%THENx%ENDIF\rB  z\rC %IF 1%THENw%ENDIF\r");
+  EXPECT_EQ(SelectionState(word.App()).Start, start + 5);
 }
 
 }  // namespace

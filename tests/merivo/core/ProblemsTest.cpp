@@ -61,13 +61,15 @@ class ProblemsTest : public ::testing::Test {
 
 TEST_F(ProblemsTest, ConditionsThatCannotBeWorkedOut) {
   Render(test::TTestDocument().Text("%IF x%THENyes%ELSEno%ENDIF %IF \r 2 %THENtwo%ELSE%ENDIF"));
-  EXPECT_EQ(Report.Problems(), (std::vector<TWRProblem>{{kConditionNotNumber, "body", "x"}}));
+  EXPECT_EQ(Report.Problems(), (std::vector<TWRProblem>{{kConditionNoTruth, "body", "x"}}));
 
   Render(test::TTestDocument().Text("%IF 1%THENa%ELSEb, %IF 0%THENc and %IF 2 then").Text("more"));
-  EXPECT_EQ(Report.Problems(),
-            (std::vector<TWRProblem>{{kConditionWithoutEndIf, "body", "%IF 1%THEN"},
-                                     {kConditionWithoutEndIf, "body", "%IF 0%THEN"},
-                                     {kConditionWithoutThen, "body", "%IF 2 then more"}}));
+  EXPECT_EQ(
+      Report.Problems(),
+      (std::vector<TWRProblem>{
+          {kConditionWithoutEndIf, "body", "%IF 1%THENa%ELSEb, %IF 0%THENc and %IF 2 then more"},
+          {kConditionWithoutEndIf, "body", "%IF 0%THENc and %IF 2 then more"},
+          {kConditionWithoutThen, "body", "%IF 2 then more"}}));
   // The quote takes nothing away: the text stays as a run leaves it.
   EXPECT_EQ(test::BodyText(Report.WordDoc()), "ab, c and 2 then\rmore\r");
 
@@ -130,7 +132,7 @@ TEST_F(ProblemsTest, AProblemNamesTheStoryItStandsIn) {
   Report.SetFilename(test::WriteStoriesTemplate(Folder));
   Report.Parse();
   EXPECT_THAT(Report.Problems(),
-              Contains(TWRProblem{kConditionNotNumber, "footer 1 (primary)", "<#Paid>"}));
+              Contains(TWRProblem{kConditionDoesNotParse, "footer 1 (primary)", "<#Paid>"}));
 }
 
 TEST(ProblemQuoteTest, OneLineOfAtMostSixtyCharacters) {

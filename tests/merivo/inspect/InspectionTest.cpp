@@ -31,7 +31,8 @@ std::vector<std::string> Lines(const TTemplateFindings& findings) {
       lines.push_back(in + "table " + table.Dataset + cells);
     }
     for (const TConditionFinding& condition : story.Conditions)
-      lines.push_back(in + "condition " + condition.Condition + (condition.Else ? " else" : ""));
+      lines.push_back(in + "condition " + condition.Condition + (condition.Else ? " else" : "") +
+                      (condition.Depth ? " in " + std::to_string(condition.Depth) : ""));
     for (const TEnumeratorFinding& group : story.Enumerators)
       lines.push_back(in + "numbers " + std::to_string(group.Group) + " x" +
                       std::to_string(group.Count));
@@ -120,9 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
             "%IF 1%THENa%ELSEb %IF x",
             {"body: condition 1 else", "body: condition without %ENDIF: %IF 1%THENa%ELSEb %IF x",
              "body: condition without %THEN: %IF x"}},
-        TextCase{"a block inside another's then-part takes what is left after it",
-                 "%IF 1%THEN%IF 0%THENa%ELSEb%ENDIF%ELSEc%ENDIF",
-                 {"body: condition 1 else", "body: condition 0 else"}},
+        TextCase{"blocks nest: an inner block closes before its outer one",
+                 "%IF 1%THEN%IF 0%THENa%ELSE%IF 2%THENb%ENDIF%ENDIF%ELSEc%ENDIF %IF 3%THEN%ENDIF",
+                 {"body: condition 1 else", "body: condition 0 else in 1", "body: condition 2 in 2",
+                  "body: condition 3"}},
+        TextCase{
+            "conditions that cannot come to a truth value whatever the values",
+            "%IF <#A> >> 3%THEN%ENDIF %IF <#B> = 'x%THEN%ENDIF %IF word%THEN%ENDIF "
+            "%IF <#C>%THEN%ENDIF %IF (<#D> = ')' AND NOT <#E>)%THEN%ENDIF",
+            {"body: tag A x1", "body: tag B x1", "body: tag C x1", "body: tag D x1",
+             "body: tag E x1", "body: condition <#A> >> 3", "body: condition <#B> = 'x",
+             "body: condition word", "body: condition <#C>",
+             "body: condition (<#D> = ')' AND NOT <#E>)",
+             "body: condition does not parse: <#A> >> 3",
+             "body: condition does not parse: <#B> = 'x", "body: condition does not parse: word"}},
         TextCase{"enumerator groups by their first digit, %N0 is none",
                  "%N1S a %n1+ b %N2 c %N12 d %N0 e",
                  {"body: numbers 1 x3", "body: numbers 2 x1"}},
