@@ -13,6 +13,7 @@
 #include <merivo/cli/PackagesCommand.h>
 #include <merivo/cli/RenderCommand.h>
 #include <merivo/cli/ServeCommand.h>
+#include <merivo/datasets/SQLiteConnection.h>
 #include <merivo/wordproc/docx/Warnings.h>
 
 namespace {
@@ -51,6 +52,8 @@ int UsageError(const std::string& message, const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Reports on several threads at once do not queue on SQLite's memory count.
+  merivo::StopSQLiteMemoryCount();
   // What the word processor warns of goes out as the command's own messages do.
   merivo::wordproc::SetWarningHandler(
       [](const std::string& message) { merivo::cli::PrintMessage("warning: " + message); });

@@ -91,8 +91,8 @@ std::shared_ptr<TSQLiteImage> TJsonData::Tables() const {
 
 std::vector<std::string> TJsonData::ValueLines() const {
   std::vector<std::string> lines;
-  for (const auto& [name, value] : FValues)
-    lines.push_back(name + "=" + value);
+  for (const TJsonValue& value : FValues)
+    lines.push_back(value.Name + "=" + value.Text);
   return lines;
 }
 

@@ -70,6 +70,15 @@ class MERIVO_EXPORT TJsonNode {
   std::vector<uint32_t> FMasterRecords;
 };
 
+// A custom value of JSON data: its name as written, its text (a number's as written,
+// booleans "True" and "False", null empty) and its value as JSON types it, for the
+// parameters of queries (null none).
+struct TJsonValue {
+  std::string Name;
+  std::string Text;
+  TFieldValue Value;
+};
+
 // What the keys of JSON data must fit: the marks of the tags that name them.
 struct MERIVO_EXPORT TJsonMarks {
   std::string Prefix = "<#";
@@ -100,6 +109,8 @@ class MERIVO_EXPORT TJsonData : public std::enable_shared_from_this<TJsonData> {
   const std::string& Name() const { return FName; }
   // What reading met and left out, one message each, naming the data and the line.
   const std::vector<std::string>& Warnings() const { return FWarnings; }
+  // The custom values, in the file's order.
+  const std::vector<TJsonValue>& Values() const { return FValues; }
   // The custom values as NAME=VALUE lines, in the file's order.
   std::vector<std::string> ValueLines() const;
   // The datasets, each master before its details.
@@ -113,7 +124,7 @@ class MERIVO_EXPORT TJsonData : public std::enable_shared_from_this<TJsonData> {
  private:
   friend class TJsonReader;
   std::string FName;
-  std::vector<std::pair<std::string, std::string>> FValues;
+  std::vector<TJsonValue> FValues;
   std::vector<TJsonNode> FNodes;
   std::vector<std::string> FWarnings;
   mutable std::mutex FTablesLock;

@@ -98,10 +98,7 @@ std::string TTextPlaces::Line(size_t offset) {
 }
 
 TJsonReader::TJsonReader(std::string_view text, const TJsonMarks& marks, TJsonData& data)
-    : FText(text), FMarks(marks), FData(data), FPlaces(text), FReached(text.data()) {
-  // One frame for each level a file may reach: frames are never moved while referred to.
-  FFrames.resize(kMaxDepth + 1);
-}
+    : FText(text), FMarks(marks), FData(data), FPlaces(text), FReached(text.data()) {}
 
 void TJsonReader::Run() {
   const char* begin = FText.data();
@@ -128,6 +125,10 @@ bool TJsonReader::Enter() {
 }
 
 TJsonReader::TFrame& TJsonReader::Push(TFrameKind kind, size_t node, size_t record) {
+  // A frame for each level the text reaches, made when first reached: a deque never moves
+  // the frames referred to.
+  if (FOpen == FFrames.size())
+    FFrames.emplace_back();
   TFrame& frame = FFrames[FOpen++];
   frame.Kind = kind;
   frame.Node = node;
@@ -355,7 +356,8 @@ bool TJsonReader::Value(TFieldValue value, const std::string* jsonText) {
       if (TakeMember(frame, true, field)) {
         const std::string name = Trim(frame.Key);
         FTopValues[UpperCase(name)] = FData.FValues.size();
-        FData.FValues.emplace_back(name, jsonText ? *jsonText : FieldValueText(value));
+        std::string text = jsonText ? *jsonText : FieldValueText(value);
+        FData.FValues.push_back({name, std::move(text), std::move(value)});
       }
       break;
     case TFrameKind::Record:

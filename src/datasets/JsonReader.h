@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <string_view>
@@ -127,7 +128,7 @@ class TJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   TTextPlaces FPlaces;
   // How far the parser has read: set by its cursor.
   const char* FReached;
-  std::vector<TFrame> FFrames;
+  std::deque<TFrame> FFrames;
   size_t FOpen = 0;
   size_t FDepth = 0;
   // Containers open inside one that is left out.

@@ -99,6 +99,11 @@ bool StatementFollows(sqlite3* db, const char* text) {
 
 }  // namespace
 
+void StopSQLiteMemoryCount() {
+  // SQLite refuses it once it is in use: the count stays then.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TCustomConnection(owner) {}
 
 TSQLiteConnection::~TSQLiteConnection() {

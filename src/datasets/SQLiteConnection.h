@@ -16,6 +16,12 @@ struct sqlite3;
 
 namespace merivo {
 
+// Turns off SQLite's count of the memory it uses, for the whole process: the count takes
+// one lock of the process at every allocation of every connection, on which reports made
+// on many threads at once (a batch's workers, a service's requests) queue. Has effect only
+// before the process first uses SQLite; the count then reads 0.
+void StopSQLiteMemoryCount();
+
 // A connection to a SQLite database file. Opened read-only, the file must exist and
 // nothing can be written to it; opened read-write, a missing file is created. A connection
 // given an image (SetImage) reads that database in memory instead, read-only.

@@ -1,13 +1,10 @@
 #include <merivo/serve/ReportRequest.h>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
-#include <merivo/api/DocumentStats.h>
+#include <merivo/api/DataFile.h>
 #include <merivo/api/ProblemText.h>
-#include <merivo/api/ReportForm.h>
-#include <merivo/api/UnfilledTags.h>
-#include <merivo/cli/Messages.h>
-#include <merivo/datasets/PoolQueryHandler.h>
+#include <merivo/api/ReportRun.h>
 #include <merivo/datasets/Query.h>
 #include <merivo/framework/SystemCalls.h>
 #include <merivo/wordproc/docx/AtomicFile.h>
@@ -16,110 +13,37 @@ namespace merivo::serve {
 
 namespace {
 
-using nlohmann::json;
-
-// Nesting deeper than this is refused before it is built.
-constexpr int kMaxDepth = 64;
-
-// What the handlers of the calling thread's report use.
-struct TCurrentReport {
-  TPoolQueryHandler* Pool = nullptr;
-  TUnfilledTags* Unfilled = nullptr;
-};
-
-TCurrentReport& Current() {
-  thread_local TCurrentReport current;
-  return current;
-}
-
-// The body's top-level members that are values: texts as they are, numbers in their
-// JSON text, booleans "True" and "False", null empty; each with its typed value for the
-// parameters of queries.
-struct TBodyValue {
-  std::string Name;
-  std::string Text;
-  TFieldValue Value;
-};
-
-std::vector<TBodyValue> BodyValues(const std::string& body) {
+// The JSON data of the body, read as --data reads a file; null for a body of nothing but
+// white space. EBadRequest "request body: line L, column C: ..." for one that cannot be
+// used.
+std::shared_ptr<const TJsonData> RequestData(const std::string& body, const TRenderOptions& options,
+                                             const TWRMarks& marks) {
   if (Trim(body).empty())
-    return {};
-  json data;
+    return nullptr;
   try {
-    data = json::parse(body, [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxDepth)
-        throw EBadRequest("the body nests deeper than " + std::to_string(kMaxDepth) + " levels");
-      return true;
-    });
-  } catch (const json::exception& e) {
-    throw EBadRequest(std::string("the body is not JSON: ") + e.what());
+    return TJsonData::Read(body, "request body", DataMarks(options, marks));
+  } catch (const Exception& e) {
+    throw EBadRequest(e.what());
   }
-  if (!data.is_object())
-    throw EBadRequest("the body is not a JSON object");
-  std::vector<TBodyValue> values;
-  for (const auto& [name, value] : data.items()) {
-    if (name.empty() || name.find('=') != std::string::npos)
-      throw EBadRequest("the key \"" + cli::OnOneLine(name) + "\" cannot name a value");
-    TBodyValue item{name, "", std::monostate{}};
-    if (value.is_string()) {
-      item.Text = value.get<std::string>();
-      item.Value = item.Text;
-    } else if (value.is_boolean()) {
-      item.Text = value.get<bool>() ? "True" : "False";
-      item.Value = value.get<bool>();
-    } else if (value.is_number_integer()) {
-      item.Text = value.dump();
-      item.Value = value.get<int64_t>();
-    } else if (value.is_number()) {
-      item.Text = value.dump();
-      item.Value = value.get<double>();
-    } else if (!value.is_null()) {
-      throw EBadRequest("the value of \"" + cli::OnOneLine(name) +
-                        "\" is no text, number, boolean or null");
+}
+
+// The data's top-level values, as JSON types them, are the parameters :NAME of every query
+// of the definition (a custom value would give their text).
+void BindRequestValues(TMerivo& report, const TJsonData& data) {
+  TWRDatasets& datasets = report.DataSetList();
+  for (int i = 0; i < datasets.Count(); ++i) {
+    if (auto* query = dynamic_cast<TCustomQuery*>(datasets.GetDsItem(i)->Dataset)) {
+      for (const TJsonValue& value : data.Values())
+        query->Params().SetValue(value.Name, value.Value);
     }
-    values.push_back(std::move(item));
   }
-  return values;
 }
 
-// Gives the report thread the handlers of its report for as long as it lives.
-class TCurrentScope {
- public:
-  TCurrentScope(TPoolQueryHandler& pool, TUnfilledTags& unfilled) {
-    Current() = {&pool, &unfilled};
-  }
-  ~TCurrentScope() { Current() = {}; }
-};
-
-// Gives the calling thread the temporary folder of the request for as long as it lives.
-class TTempScope {
- public:
-  explicit TTempScope(const std::string& folder) { SetThreadTempPath(folder); }
-  ~TTempScope() { SetThreadTempPath(""); }
-};
-
-}  // namespace
-
-TReportHandlers::TReportHandlers() {
-  Handlers().Register<void(TObject*, std::string, TDataSet*&)>(
-      kPoolQueryHandler, [](TObject* sender, std::string sql, TDataSet*& result) {
-        (*Current().Pool)(sender, std::move(sql), result);
-      });
-  Handlers().Register<void(TObject*, std::string&)>(
-      kUnfilledTagHandler,
-      [](TObject* sender, std::string& tag) { Current().Unfilled->Handle(sender, tag); });
-}
-
-TReportHandlers::~TReportHandlers() {
-  Handlers().Unregister(kPoolQueryHandler);
-  Handlers().Unregister(kUnfilledTagHandler);
-}
-
-TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
-                   const std::string& folder) {
-  const std::vector<TBodyValue> values = BodyValues(request.Body);
+// The options of render that the service's own give a request's report.
+TRenderOptions RenderOptions(const TReportRequest& request, const TServeOptions& options) {
   TRenderOptions render;
   render.TemplateFile = request.TemplateFile;
+  render.FormFile = request.FormFile.value_or("");
   render.DatabaseFile = options.DatabaseFile;
   render.ImageDirs = options.ImageDirs;
   render.Locale = options.Locale;
@@ -133,48 +57,41 @@ TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
                     1;
   render.QueryTimeLimit = std::max<int>(
       1, static_cast<int>(std::min<long long>(left, options.QueryTimeLimit.value_or(left))));
-  for (const TBodyValue& value : values)
-    render.Values.push_back(value.Name + "=" + value.Text);
+  return render;
+}
 
+// Gives the calling thread the temporary folder of the request for as long as it lives.
+class TTempScope {
+ public:
+  explicit TTempScope(const std::string& folder) { SetThreadTempPath(folder); }
+  ~TTempScope() { SetThreadTempPath(""); }
+};
+
+}  // namespace
+
+TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
+                   const std::string& folder) {
+  const TRenderOptions render = RenderOptions(request, options);
   const TTempScope temp(folder);
-  TReportForm form;
-  if (request.FormFile) {
-    form.Load(*request.FormFile);
-    if (form.Database() && options.DatabaseFile.empty()) {
-      throw Exception("the report definition " + *request.FormFile +
-                      " needs a database, and the service has none (--db)");
-    }
+  TReportRun run(render);
+  if (run.Form().Database() && options.DatabaseFile.empty()) {
+    throw Exception("the report definition " + render.FormFile +
+                    " needs a database, and the service has none (--db)");
   }
-  form.Apply(render);
-  TMerivo& report = form.Report();
-  TPoolQueryHandler pool(nullptr);
-  TUnfilledTags unfilled;
-  const TCurrentScope current(pool, unfilled);
-
-  report.PreParse();
-  if (TCustomConnection* database = form.Database()) {
-    database->Open();
-    // The request's values are the parameters :NAME of every query of the definition.
-    TWRDatasets& datasets = report.DataSetList();
-    for (int i = 0; i < datasets.Count(); ++i) {
-      if (auto* query = dynamic_cast<TCustomQuery*>(datasets.GetDsItem(i)->Dataset)) {
-        for (const TBodyValue& value : values)
-          query->Params().SetValue(value.Name, value.Value);
-      }
-    }
-  }
-  pool = TPoolQueryHandler(form.Database());
-  pool.SetEntryNames([&form](int index) { return form.PoolEntryName(index); });
-  pool.SetMaxCells(options.PoolMaxCells);
-  pool.SetMaxBytes(options.PoolMaxBytes);
-  form.OpenDatasets();
-  report.xParse();
-  unfilled.AfterRun(report, options.Unfilled);
-  const std::string out = folder + "/report.docx";
-  report.SaveDoc(out);
+  TMerivo& report = run.Report();
+  const std::shared_ptr<const TJsonData> data = RequestData(request.Body, render, report.Marks());
+  run.Define(data);
+  if (data)
+    BindRequestValues(report, *data);
+  run.Open();
+  run.Fill();
   TReport result;
+  result.Unfilled = run.Unfilled();
+  const std::string out = folder + "/report.docx";
+  run.Save(out);
   result.Document = wordproc::ReadWholeFile(out);
-  result.Unfilled = unfilled.Tags();
+  if (data)
+    result.Problems = data->Warnings();
   for (const TWRProblem& problem : report.Problems())
     result.Problems.push_back(ProblemText(problem));
   report.Reset();

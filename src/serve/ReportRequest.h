@@ -33,20 +33,13 @@ struct TReport {
 
 // Makes the report of a request on the calling thread, in the temporary folder folder:
 // the template with the definition of its form (its queries on the service's database,
-// read-only), the body's top-level values as custom values and as the parameters :NAME
-// of the queries. EBadRequest for a body that is no JSON object of values; Exception for
-// everything else (a form that needs a database the service has not, a query that fails).
+// read-only) and the body's JSON data as --data gives it: its top-level values are the
+// custom values and the parameters :NAME of the queries, its objects and arrays datasets
+// with their details, and without a database the data pool's SQL runs on its tables. Its
+// warnings come first among the problems. EBadRequest "request body: line L, column C:
+// ..." for a body that cannot be used; Exception for everything else (a form that needs a
+// database the service has not, a query that fails).
 TReport MakeReport(const TReportRequest& request, const TServeOptions& options,
                    const std::string& folder);
-
-// Registers, for the life of the service, the event handlers by name that report
-// definitions refer to; each serves the report its calling thread makes.
-class TReportHandlers {
- public:
-  TReportHandlers();
-  ~TReportHandlers();
-  TReportHandlers(const TReportHandlers&) = delete;
-  TReportHandlers& operator=(const TReportHandlers&) = delete;
-};
 
 }  // namespace merivo::serve

@@ -3,6 +3,7 @@
 #include <merivo/api/ErrorText.h>
 #include <merivo/cli/Messages.h>
 #include <merivo/datasets/Connection.h>
+#include <merivo/datasets/SQLiteConnection.h>
 #include <merivo/framework/FormatSettings.h>
 #include <merivo/serve/Serve.h>
 #include <merivo/wordproc/docx/Warnings.h>
@@ -18,8 +19,9 @@ const char* const kServeFooter =
     R"(API (JSON errors: {"error": "...", "unfilled": [...], "problems": [...]}):
   POST /v1/render/NAME[?format=docx|pdf|odt][&strict=1]
                           the report of template NAME (sub-folders with "/", ".docx"
-                          optional) for the JSON object of the body: its values are custom
-                          values and the parameters :NAME of the queries of NAME.form
+                          optional) for the JSON data of the body, as --data reads it:
+                          its values are custom values and the parameters :NAME of the
+                          queries of NAME.form, its objects and arrays datasets
   GET  /v1/templates      the template names;  GET /v1/templates/NAME  its inspection
   GET  /healthz           200 while serving;   GET /readyz  200 once LibreOffice answers
   GET  /metrics           Prometheus text
@@ -121,6 +123,8 @@ void Define(CLI::App& serve, TServeOptions& o, std::string& unfilled, int& query
 }  // namespace merivo::serve
 
 int main(int argc, char** argv) {
+  // Reports on several threads at once do not queue on SQLite's memory count.
+  merivo::StopSQLiteMemoryCount();
   using merivo::EUsageError;
   merivo::wordproc::SetWarningHandler(
       [](const std::string& message) { merivo::cli::PrintMessage("warning: " + message); });

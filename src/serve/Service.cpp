@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include <merivo/api/ReportForm.h>
+#include <merivo/api/ReportRun.h>
 #include <merivo/batch/Worker.h>
 #include <merivo/cli/InspectOutput.h>
 #include <merivo/cli/Messages.h>
@@ -329,10 +329,10 @@ void TService::Inspect(const httplib::Request& request, httplib::Response& respo
     return Fail(response, 404, "no such template");
   try {
     // The marks of the template's report definition, where it has one.
-    TReportForm form;
-    if (const std::optional<std::string> formFile = FTemplates.FormOf(*file))
-      form.Load(*formFile);
-    const TWRMarks& marks = form.Report().Marks();
+    TRenderOptions definition;
+    definition.FormFile = FTemplates.FormOf(*file).value_or("");
+    const TReportRun run(definition);
+    const TWRMarks& marks = run.Report().Marks();
     response.set_content(cli::FindingsJson(InspectTemplate(*file, marks)), "application/json");
   } catch (const std::exception& e) {
     Fail(response, 500, Shown(e.what()));

@@ -68,7 +68,6 @@ class TService {
   std::unique_ptr<batch::TConverterPool> FOffice;
   std::unique_ptr<httplib::Server> FServer;
   TMetrics FMetrics;
-  TReportHandlers FHandlers;
   std::atomic<bool> FStopping{false};
   bool FStopped = false;
   // The reports being made and the requests waiting for a worker.

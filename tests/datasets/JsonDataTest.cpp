@@ -74,6 +74,13 @@ TEST_F(JsonDataTest, TopLevelGivesValuesAndDatasets) {
   Load(kShop);
   EXPECT_THAT(FData->ValueLines(),
               ElementsAre("shop=Ada's", "open=True", "since=1999", "rate=2.50", "note="));
+  // The values keep their JSON types, for the parameters of queries.
+  std::vector<TFieldValue> typed;
+  for (const TJsonValue& value : FData->Values())
+    typed.push_back(value.Value);
+  EXPECT_THAT(typed, ElementsAre(TFieldValue(std::string("Ada's")), TFieldValue(true),
+                                 TFieldValue(int64_t{1999}), TFieldValue(2.5),
+                                 TFieldValue(std::monostate())));
   EXPECT_TRUE(FData->Warnings().empty()) << FData->Warnings()[0];
   std::vector<std::string> names;
   for (const TJsonNode& node : FData->Nodes())

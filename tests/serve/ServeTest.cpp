@@ -11,6 +11,7 @@
 #include "CommandRun.h"
 #include "DocxTestSupport.h"
 #include "ServiceProcess.h"
+#include "merivo/support/SavedTemplate.h"
 
 namespace merivo::test {
 namespace {
@@ -193,10 +194,6 @@ TEST_F(Service, EveryErrorHasItsStatus) {
     long Status;
   };
   const std::vector<TCase> cases = {
-      {"/v1/render/letter", "{\"Name\": ", 400},
-      {"/v1/render/letter", "[1, 2]", 400},
-      {"/v1/render/letter", R"({"Name": {"First": "Ada"}})", 400},
-      {"/v1/render/letter", std::string(100, '['), 400},
       {"/v1/render/letter?format=html", "{}", 400},
       {"/v1/render/letter?strict=yes", "{}", 400},
       {"/v1/render/nothing", "{}", 404},
@@ -216,6 +213,21 @@ TEST_F(Service, EveryErrorHasItsStatus) {
     EXPECT_EQ(answer.Status, c.Status) << answer.Body;
     const json error = Error(answer);
     EXPECT_TRUE(error["error"].is_string()) << answer.Body;
+  }
+  // A body the JSON reader cannot use is told with its line and column.
+  const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+  for (const auto& [body, message] : std::vector<std::pair<std::string, std::string>>{
+           {"{\"Name\": ", "line 1, column 10: syntax error while parsing value"},
+           {"{\"a\": [1, 2}", "line 1, column 12: syntax error while parsing array"},
+           {"[1, 2]", "line 1, column 1: the top level is not an object"},
+           {"{\"a\": " + deep + "}", "line 1, column 1006: nested too deep"},
+           {"{\"a\":\n\"b\xC3\"}", "line 2, column 4: invalid UTF-8"},
+       }) {
+    SCOPED_TRACE(message);
+    const THttpAnswer answer = Post("/v1/render/letter", body);
+    EXPECT_EQ(answer.Status, 400) << answer.Body;
+    const std::string error = Error(answer)["error"];
+    EXPECT_EQ(error.rfind("request body: " + message, 0), 0u) << error;
   }
   // The tags left are named.
   const json strict = Error(Post("/v1/render/letter?strict=1", R"({"Name": "Ada"})"));
@@ -328,6 +340,60 @@ TEST(ServiceLimits, BusyServiceAnswers503AndALongReport504) {
   EXPECT_EQ(late.Status, 504) << late.Body;
   EXPECT_EQ(Http("POST", service.Url() + "/v1/render/letter", "{}").Status, 200);
   EXPECT_EQ(service.Stop(SIGTERM), 0);
+}
+
+// The body's objects and arrays are datasets with their details, and without a database the
+// data pool's SQL runs on their tables; a form without a database gives its options.
+TEST(ServiceData, NestedOrderGoesThroughRepetitionsTablesAndThePool) {
+  Templates templates;
+  SaveTemplate(
+      TTestDocument()
+          .Text("Dear <#CUSTOMER.NAME>, order <#ORDER.NO> of <#Date:d mmmm yyyy>:")
+          .Text("<#each:LINES><#LINES.ITEM> x<#LINES.QTY> (<#each:OPTIONS><#OPTIONS.NAME>;"
+                "<#end:OPTIONS>) <#end:LINES>")
+          .Table({{"Item", "Qty", "Price"},
+                  {"<#table:LINES>", "", ""},
+                  {"ITEM", "QTY", "PRICE:#,##0.00"}})
+          .Text("<DataPool><DS:T>SELECT SUM(qty * price) AS S, COUNT(*) AS N FROM lines</DS>"
+                "</DataPool>")
+          .Text("Total <#T.S:#,##0.00> in <#T.N> lines, <#Unknown>"),
+      templates.Dir() + "/order.docx");
+  const TRun saved = Merivo({"render", templates.Dir() + "/order.docx", "--locale", "de-DE",
+                             "--save-form", templates.Dir() + "/order.form"},
+                            templates.Folder());
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  TServiceProcess service({"--templates", templates.Dir(), "--office-workers", "1"});
+  const std::string body = R"({
+    "Date": "2026-03-01", "customer": {"name": "Ada Åström"},
+    "order": {"no": 7, "lines": [
+      {"item": "Pen", "qty": 2, "price": 1234.5, "options": [{"name": "blue"}, {"name": "gift"}]},
+      {"item": "Ink", "qty": 1, "price": 4, "options": []},
+      {"item": "Nib", "qty": 10, "price": 0.25, "options": [{"name": "fine"}]}]},
+    "x.y": 1
+  })";
+  const THttpAnswer answer = Http("POST", service.Url() + "/v1/render/order", body);
+  ASSERT_EQ(answer.Status, 200) << answer.Body;
+  EXPECT_EQ(DocxText(answer.Body, templates.Folder()),
+            "Dear Ada Åström, order 7 of 1 März 2026:\r"
+            "Pen x2 (blue;gift;) Ink x1 () Nib x10 (fine;) \r"
+            "Item\aQty\aPrice\a\a"
+            "Pen\a2\a1.234,50\a\a"
+            "Ink\a1\a4,00\a\a"
+            "Nib\a10\a0,25\a\a\r"
+            "Total 2.475,50 in 3 lines, <#Unknown>\r");
+  // The key no tag can name is left out, a problem of the report; the tag nothing filled is
+  // named.
+  EXPECT_EQ(answer.Headers.at("x-merivo-problems"), "1");
+  const json strict = Error(Http("POST", service.Url() + "/v1/render/order?strict=1", body));
+  EXPECT_EQ(strict["unfilled"], json({"<#Unknown>"}));
+  ASSERT_EQ(strict["problems"].size(), 1u) << strict.dump();
+  EXPECT_NE(strict["problems"][0].get<std::string>().find("request body: line 7: the key \"x.y\""),
+            std::string::npos)
+      << strict.dump();
+  // Without data the pool has no database to run on, and says so.
+  const THttpAnswer empty = Http("POST", service.Url() + "/v1/render/order", "");
+  EXPECT_EQ(empty.Status, 500) << empty.Body;
+  EXPECT_EQ(Error(empty)["error"], "pool entry \"T\": no database to run it on");
 }
 
 TEST(ServiceLimits, FormWithoutTheServicesDatabaseFailsOnlyItsOwnRequests) {

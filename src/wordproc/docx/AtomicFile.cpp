@@ -14,6 +14,7 @@
 
 #include <merivo/framework/SignalCleanup.h>
 #include <merivo/wordproc/docx/FileError.h>
+#include <merivo/wordproc/docx/LeftFolders.h>
 
 namespace merivo::wordproc {
 
@@ -31,6 +32,13 @@ std::string SystemError() {
 bool& WritesThroughLinks() {
   thread_local bool follow = true;
   return follow;
+}
+
+// Whether folder lies in a temporary folder of this process (TTempFolder), which goes with
+// the process: a file there need not outlast a crash of the system, so it is not synced to
+// the disk (where TMPDIR is on one, the syncs of many requests at once queue there).
+bool InOwnTempFolder(const std::string& folder) {
+  return (folder + "/").find("/merivo-" + ProcessMark() + "-") != std::string::npos;
 }
 
 // Where a write to a path lands and with which permissions.
@@ -210,7 +218,8 @@ void WriteFileAtomically(const std::string& path,
       Discard(temp);
     throw;
   }
-  if (ok && (fchmod(fd, target.Mode) != 0 || fsync(fd) != 0)) {
+  const bool sync = !InOwnTempFolder(target.Folder);
+  if (ok && (fchmod(fd, target.Mode) != 0 || (sync && fsync(fd) != 0))) {
     ok = false;
     fault = SystemError();
   }

@@ -8,8 +8,9 @@
 namespace merivo::wordproc {
 
 // Writes bytes to path through a new file in the same folder that is then renamed over
-// path, so a failed write leaves an earlier file of that name as it was. Where path is a
-// symbolic link, the file it leads to is replaced and the link stays (see
+// path, so a failed write leaves an earlier file of that name as it was. The file is on the
+// disk before it takes the name, unless it lies in a temporary folder of the process.
+// Where path is a symbolic link, the file it leads to is replaced and the link stays (see
 // SetThreadWritesThroughLinks). EOleException naming path on failure.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 // The same for bytes made while they are written: produce hands them to the sink in order,

@@ -85,8 +85,17 @@ std::vector<std::string> MarkOf(const std::string& name) {
 }  // namespace
 
 std::string ProcessMark() {
-  const std::string id = std::to_string(::getpid());
-  return id + "-" + StartTime(id).value_or("0") + "-" + Machine();
+  // Made once for each thread, as reading /proc costs with every thread the process has; a
+  // child of fork makes its own.
+  thread_local pid_t markedProcess = 0;
+  thread_local std::string mark;
+  const pid_t process = ::getpid();
+  if (process != markedProcess) {
+    const std::string id = std::to_string(process);
+    mark = id + "-" + StartTime(id).value_or("0") + "-" + Machine();
+    markedProcess = process;
+  }
+  return mark;
 }
 
 void RemoveLeftTempFolders(const std::string& parent) {
