@@ -108,7 +108,8 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   const int row = static_cast<int>(
       FWordApp.Get("Selection").Call("Information", {wdStartOfRangeRowNumber}).AsInteger());
 
-  auto templateRow = [&] { return table.Get("Rows").Call("Item", {row}); };
+  const OleVariant rows = table.Get("Rows");
+  auto templateRow = [&] { return rows.Call("Item", {row}); };
 
   const bool active = DataSet != nullptr && DataSet->Active();
   const bool hasRecords = active && DataSet->RecordCount() != 0;
@@ -165,24 +166,26 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   std::vector<TKeywordCell> keywordCells;
   std::vector<TLinkValue> linkValues;
   int records = 0;
+  // The selection stays the document's one object, whatever it selects.
+  const OleVariant selection = FWordApp.Get("Selection");
   TBookmark bookmark = DataSet->GetBookmark();
   DataSet->DisableControls();
   try {
     DataSet->Last();
     while (!DataSet->Bof()) {
+      const OleVariant rowCells = templateRow().Get("Cells");
       for (int j = 1; j <= cellCount; ++j) {
         const TCellSpec& cell = cells[j - 1];
-        templateRow().Get("Cells").Call("Item", {j}).Call("Select");
+        rowCells.Call("Item", {j}).Call("Select");
         if (const TField* field = IsKeywordCell(cell) ? DataSet->FindField(cell.Format) : nullptr) {
           keywordCells.push_back(
               {records, j, TImageValue{"field " + field->FieldName(), field->AsString(), false}});
-          FWordApp.Get("Selection").Put("Text", "");
+          selection.Put("Text", "");
           continue;
         }
         // The name is the template's text; what comes from the record is data.
         std::optional<std::string> value = FieldValue(*DataSet, cell, FFormatSettings);
-        FWordApp.Get("Selection")
-            .Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cell.Name));
+        selection.Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cell.Name));
       }
       for (const TLinkCell& link : linkCells) {
         const TField* field = DataSet->FieldByName(link.Field);
@@ -192,7 +195,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
       ++records;
       DataSet->Prior();
       if (!DataSet->Bof())
-        FWordApp.Get("Selection").Call("InsertRows", {1});
+        selection.Call("InsertRows", {1});
     }
   } catch (...) {
     // The walk's own failure is the one the caller learns of; the cursor is put back.

@@ -294,7 +294,9 @@ class TSelectionObject : public TWordObject {
 
   void ReplaceSelection(const std::string& text) {
     TSelectionState& state = State();
-    const std::optional<bool> bold = IsCollapsed(state) ? state.PendingBold : std::nullopt;
+    // The bold of a collapsed selection waits for the text typed there.
+    const std::optional<bool> bold =
+        state.PendingBold && IsCollapsed(state) ? state.PendingBold : std::nullopt;
     const TAnchor end = ReplaceSpan(state.Start, state.End, text, bold);
     FDocument->Changed();
     FDocument->Collapse(end);
