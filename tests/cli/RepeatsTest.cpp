@@ -212,6 +212,12 @@ TEST_F(Repeats, RunningTextParagraphsAndRowsRepeatOncePerRecord) {
        {kCust, kOrd, kLine},
        "C Ann\rO 10: ink,pen,\rO 11: nib,\rC O'Brien\rO 20: cap,\rC Cy\r"
        "First order 10, line ink\r"},
+      // Each repetition's tags, whatever their letter case, with a pattern or naming no
+      // field (which stays as written).
+      {"tags of a repetition",
+       P("<#each:CUST><#cust.name>/<#CUST.ID:000>/<#CUST.NOPE>/<#CUST.Name>; <#end:CUST>"),
+       {kCust},
+       "Ann/001/<#CUST.NOPE>/Ann; O'Brien/002/<#CUST.NOPE>/O'Brien; Cy/003/<#CUST.NOPE>/Cy; \r"},
       {"no records",
        P("Before") + P("<#each:CUST>") + P("<#CUST.NAME>") + P("<#end:CUST>") + P("After"),
        {"CUST=SELECT * FROM cust WHERE id > 3"},

@@ -300,8 +300,10 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   void ParseFoundTags();
   void xParseFoundTags();
 
-  // Dataset field tags.
-  void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix);
+  // Dataset field tags. scopeText, where given, is the text of the scope in upper case as
+  // read before the steps began: the searches for tags it does not hold are passed over.
+  void ParseDataset(TDataSet* dataSet, const std::string& tagStart, const std::string& postfix,
+                    const std::string* scopeText = nullptr);
   void GetFieldsList(TDataSet* dataSet, TStrings& list);
   // Reports each field tag and table marker left in the document whose dataset is neither
   // bound (with a dataset) nor an entry of the pool; notes the tags left (LeftTags).

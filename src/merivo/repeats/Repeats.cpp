@@ -383,7 +383,7 @@ void TMerivo::ParseRepetitionSteps() {
         named = named || holds(prefix + UpperCase(keyword) + name);
     }
     if (named)
-      ParseDataset(item->Dataset, FMarks->Prefix + item->DSName() + ".", FMarks->Postfix);
+      ParseDataset(item->Dataset, FMarks->Prefix + item->DSName() + ".", FMarks->Postfix, &text);
   }
   for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs30_FillTables); ++i) {
     const TWRDSItem* item = FDataSetList->GetDsItem(i);
