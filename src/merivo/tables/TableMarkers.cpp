@@ -33,6 +33,10 @@ void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSe
     const OleVariant tables = story.Tables();
     if (tables.IsEmpty())
       return;
+    // A story that holds no marker of the dataset has none of its tables to fill, which
+    // one search tells (a repetition's steps have read its text before).
+    if (!FScope && !FindCurSelection(TableMarker(*FMarks, DataSetName)))
+      return;
     int tableCount = TableCount(tables);
     for (int i = 1; i <= tableCount; ++i) {
       tables.Call("Item", {i}).Call("Select");
