@@ -305,8 +305,9 @@ void OwnPastedNotes(const TAnchor& fromIn, const TAnchor& to) {
     size_t Item;
   };
   std::vector<TPlace> places;
-  for (TNode* leaf = from.Leaf.get(); leaf; leaf = NextLeaf(*leaf)) {
-    const size_t leafStart = AbsolutePosition(TAnchor{leaf->Shared(), 0});
+  // The leaves follow each other without a gap: each starts where the one before ends.
+  size_t leafStart = start - from.Offset;
+  for (TNode* leaf = from.Leaf.get(); leaf; leafStart += leaf->Length(), leaf = NextLeaf(*leaf)) {
     if (leafStart > end)
       break;
     TParagraph* paragraph =
