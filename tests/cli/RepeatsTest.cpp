@@ -218,6 +218,13 @@ TEST_F(Repeats, RunningTextParagraphsAndRowsRepeatOncePerRecord) {
        P("<#each:CUST><#cust.name>/<#CUST.ID:000>/<#CUST.NOPE>/<#CUST.Name>; <#end:CUST>"),
        {kCust},
        "Ann/001/<#CUST.NOPE>/Ann; O'Brien/002/<#CUST.NOPE>/O'Brien; Cy/003/<#CUST.NOPE>/Cy; \r"},
+      // A marker outside the template table pastes a table of the details too.
+      {"template table and pasted table",
+       P("<#each:CUST>") + P("C <#CUST.NAME>") + Table({{"<#table:ORD>", ""}, {"ID", "AMOUNT"}}) +
+           P("<#table:ORD>") + P("<#end:CUST>"),
+       {kCust, kOrd},
+       "C Ann\r10|5||11|7.5||id|amount||10|5||11|7.5||\rC O'Brien\r20|9||id|amount||20|9||\r"
+       "C Cy\r|||\r\r"},
       {"no records",
        P("Before") + P("<#each:CUST>") + P("<#CUST.NAME>") + P("<#end:CUST>") + P("After"),
        {"CUST=SELECT * FROM cust WHERE id > 3"},

@@ -319,7 +319,11 @@ class MERIVO_EXPORT TMerivo : public TComponent {
   // Tables.
   void PasteSingleTable(TDataSet* DataSet, bool WithCaptions);
   void FillTablesFromList();
-  void ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
+  // scopeText, where given, is the text of the scope in upper case as read before the
+  // steps began: once the template tables have taken every table marker of the dataset it
+  // holds, no marker is searched for outside them.
+  void ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSetName,
+                             const std::string* scopeText = nullptr);
   void ParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void xParseSimpleTablesForDataset(TDataSet* DataSet, const std::string& DataSetName);
   void ParseSelectedTable(int TableIndex, TDataSet* DataSet);

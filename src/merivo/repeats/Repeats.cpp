@@ -368,8 +368,10 @@ void TMerivo::ParseRepetitionSteps() {
   // Placeholder pictures and hyperlinks hold their tags outside the text.
   if (prefix.empty() || (!holds(prefix) && FImagePlaceholders.empty() && FLinkAddresses.empty()))
     return;
-  // The repeats nested in the repetition, as its copy holds them.
-  if (holds(prefix + "EACH:")) {
+  // The repeats nested in the repetition, as its copy holds them. Their repetitions add
+  // copies of what the text held, which it then no longer tells the number of.
+  const bool nested = holds(prefix + "EACH:");
+  if (nested) {
     const TReportStory& scope = *FScope;
     const TRepeatScan scan = ScanRepeatsOf(*this, scope);
     ParseRepeatsIn(scope, scan.Repeats, StoryEnd(scope));
@@ -388,7 +390,7 @@ void TMerivo::ParseRepetitionSteps() {
   for (int i = 0; i < FDataSetList->Count() && FSteps.Contains(rs30_FillTables); ++i) {
     const TWRDSItem* item = FDataSetList->GetDsItem(i);
     if (holds(prefix + "TABLE:" + UpperCase(item->DSName())))
-      ParseTablesForDataset(item->Dataset, item->DSName());
+      ParseTablesForDataset(item->Dataset, item->DSName(), nested ? nullptr : &text);
   }
 }
 

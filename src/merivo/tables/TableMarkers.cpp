@@ -11,6 +11,16 @@ std::string TableMarker(const TWRMarks& marks, const std::string& dataSetName) {
   return marks.Prefix + "table:" + dataSetName + marks.Postfix;
 }
 
+// How many table markers of the dataset a text in upper case holds.
+int MarkersIn(const std::string& text, const TWRMarks& marks, const std::string& dataSetName) {
+  const std::string marker = UpperCase(TableMarker(marks, dataSetName));
+  int count = 0;
+  for (size_t at = text.find(marker); at != std::string::npos;
+       at = text.find(marker, at + marker.size()))
+    ++count;
+  return count;
+}
+
 int TableCount(const OleVariant& tables) {
   return static_cast<int>(tables.Get("Count").AsInteger());
 }
@@ -25,9 +35,12 @@ void TMerivo::FillTablesFromList() {
   }
 }
 
-void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSetName) {
+void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSetName,
+                                    const std::string* scopeText) {
   if (!FSteps.Contains(rs30_FillTables))
     return;
+  // Each template table filled takes the row of the marker found in it away.
+  int filled = 0;
 
   ForEachStory([&](const TReportStory& story) {
     const OleVariant tables = story.Tables();
@@ -43,6 +56,7 @@ void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSe
       if (!FindCurSelection(TableMarker(*FMarks, DataSetName)))
         continue;
       ParseSelectedTable(i, DataSet);
+      ++filled;
       // A table that held nothing but its marker row is gone with it; the tables after
       // it have moved up by one, so the same index is visited again.
       const int remaining = TableCount(tables);
@@ -53,7 +67,7 @@ void TMerivo::ParseTablesForDataset(TDataSet* DataSet, const std::string& DataSe
     }
   });
 
-  if (FAutoTables)
+  if (FAutoTables && (!scopeText || filled < MarkersIn(*scopeText, *FMarks, DataSetName)))
     ParseSimpleTablesForDataset(DataSet, DataSetName);
 }
 
