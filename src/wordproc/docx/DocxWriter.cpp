@@ -536,10 +536,13 @@ void TWriter::Table(const TTable& table, int64_t width) {
   const auto rowsEnd = table.Rows().end();
   for (auto rowAt = table.Rows().begin(); rowAt != rowsEnd; ++rowAt) {
     const auto& row = *rowAt;
-    // The rows and cells of a filled table lie scattered in memory: the next row is
-    // fetched while this one is written.
-    if (auto next = std::next(rowAt); next != rowsEnd)
-      __builtin_prefetch(next->get());
+    // The rows and cells of a filled table lie scattered in memory: while a row is
+    // written, the next row's first cell and the row after that are fetched (the next row
+    // was at the row before).
+    if (auto next = std::next(rowAt); next != rowsEnd) {
+      __builtin_prefetch((*next)->Cells().front().get());
+      __builtin_prefetch(std::next(next)->get());
+    }
     const TRowWrappers* wrappers = row->Wrappers();
     if (wrappers) {
       Balanced(wrappers->Before, rowsOpen);
@@ -552,8 +555,10 @@ void TWriter::Table(const TTable& table, int64_t width) {
     const auto cellsEnd = row->Cells().end();
     for (auto cellAt = row->Cells().begin(); cellAt != cellsEnd; ++cellAt) {
       const auto& cell = *cellAt;
-      if (auto next = std::next(cellAt); next != cellsEnd)
-        __builtin_prefetch(next->get());
+      if (auto next = std::next(cellAt); next != cellsEnd) {
+        __builtin_prefetch((*next)->Blocks().front().get());
+        __builtin_prefetch(std::next(next)->get());
+      }
       if (wrappers && index < wrappers->CellsBefore.size()) {
         Balanced(wrappers->CellsBefore[index], cellsOpen);
       }
