@@ -417,8 +417,12 @@ void TWriter::Text(std::string_view text, const TCharFormat& format) {
                      [&] { return RunPropsWithBold(format.PropsXml, format.Bold); });
   size_t start = 0;
   while (start < text.size()) {
-    const size_t end = text.find_first_of("\t\v", start);
-    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    // Tabs and line breaks are elements of their own.
+    const size_t stop =
+        static_cast<size_t>(std::find_if(text.begin() + start, text.end(),
+                                         [](char c) { return c == '\t' || c == '\v'; }) -
+                            text.begin());
+    const size_t end = stop == text.size() ? std::string_view::npos : stop;
     if (stop > start) {
       const bool keepSpace = text[start] == ' ' || text[stop - 1] == ' ' || text[start] == '\n' ||
                              text[stop - 1] == '\n';

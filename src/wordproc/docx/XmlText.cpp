@@ -70,36 +70,33 @@ bool IsNameChar(char c) {
 }  // namespace
 
 void AppendXmlText(std::string& out, std::string_view text) {
+  size_t kept = 0;  // the bytes from here to i go out as they are
+  // The byte at i goes out as `with`.
+  auto put = [&](size_t i, std::string_view with) {
+    out.append(text.substr(kept, i - kept));
+    out.append(with);
+    kept = i + 1;
+  };
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          if (c >= 32 || c == '\t' || c == '\n') {
-            out += static_cast<char>(c);
-          }
+      if (c == '&' || c == '<' || c == '>') {
+        put(i, c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+      } else if (c < 32 && c != '\t' && c != '\n') {
+        put(i, "");
       }
       ++i;
       continue;
     }
     const size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
-      out += kReplacement;
+      put(i, kReplacement);
       ++i;
     } else {
-      out.append(text.substr(i, length));
       i += length;
     }
   }
+  out.append(text.substr(kept));
 }
 
 namespace {
