@@ -27,6 +27,14 @@ const char* const kItems = R"(
     ('gear', 'ftp://gear.example/', 12);
 )";
 
+// The relationships of a document part with one hyperlink, rIdL, to target.
+std::string LinkRelationships(const std::string& target) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/hyperlink\" Target=\"" +
+         target + "\" TargetMode=\"External\"/></Relationships>";
+}
+
 class TemplateLinks : public ::testing::Test {
  protected:
   TRun Render(const std::string& templateFile, std::vector<std::string> options) {
@@ -172,11 +180,7 @@ TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
       "w:p>";
   const std::string templateFile = FFolder.File("word.docx");
   std::ofstream(templateFile, std::ios::binary) << MakeDocx({
-      {"word/_rels/document.xml.rels",
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-       "relationships/hyperlink\" Target=\"%3C#ITEMS.URL%3E\" TargetMode=\"External\"/>"
-       "</Relationships>"},
+      {"word/_rels/document.xml.rels", LinkRelationships("%3C#ITEMS.URL%3E")},
       {"word/document.xml",
        DocumentXml("<w:p><w:r><w:t>&lt;#each:ITEMS&gt;[</w:t></w:r>" + link +
                    "<w:r><w:t>]&lt;#end:ITEMS&gt;</w:t></w:r></w:p>"
@@ -204,6 +208,32 @@ TEST_F(TemplateLinks, WordLinksInRepetitionsLinkToTheirOwnRecords) {
       << xml;
   EXPECT_EQ(wordproc::test::CountOf(xml, "\"></w:hyperlink>"), 0u) << xml;
   EXPECT_EQ(test::Stories(FOut)[0], "[bolt][gear][nut]\rbolt\rgear\rnut\rsite\rsite\rsite\r");
+}
+
+// A block that goes takes the links whose text lies in it whole, in running text and in
+// paragraphs of their own; a block that stays keeps its link.
+TEST_F(TemplateLinks, ABlockThatGoesTakesItsWholeLinksWithIt) {
+  const auto link = [](const std::string& text) {
+    return "<w:hyperlink r:id=\"rIdL\"><w:r><w:t>" + text + "</w:t></w:r></w:hyperlink>";
+  };
+  const auto run = [](const std::string& text) {
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+  };
+  const std::string templateFile = FFolder.File("word.docx");
+  std::ofstream(templateFile, std::ios::binary) << MakeDocx({
+      {"word/_rels/document.xml.rels", LinkRelationships("https://shop.example/")},
+      {"word/document.xml",
+       DocumentXml("<w:p>" + run("A %IF 0%THEN x ") + link("gone") + run(" y%ENDIF B") +
+                   run(" %IF 1%THEN") + link("kept") + run("%ENDIF") + "</w:p><w:p>" +
+                   run("%IF 0%THEN") + "</w:p><w:p>" + link("gone too") + "</w:p><w:p>" +
+                   run("%ENDIF") + "</w:p><w:p>" + run("end") + "</w:p>")},
+  });
+  const TRun rendered = Render(templateFile, {});
+  ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+  const std::string xml = wordproc::test::Parts(test::ReadFile(FOut))["word/document.xml"];
+  EXPECT_EQ(test::Stories(FOut)[0], "A  B kept\rend\r");
+  EXPECT_EQ(wordproc::test::CountOf(xml, "<w:hyperlink "), 1u) << xml;
+  EXPECT_EQ(wordproc::test::CountOf(xml, "\"></w:hyperlink>"), 0u) << xml;
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ void Apply(const OleVariant& selection, std::vector<TChange> changes) {
     switch (change.Kind) {
       case TChange::TKind::Delete:
         SelectSpan(selection, change.Start, change.End);
-        selection.Call("Delete", {wdCharacter, 1});
+        DeleteSelection(selection);
         break;
       case TChange::TKind::DeleteRow: {
         SelectSpan(selection, change.Start, change.Start);

@@ -29,6 +29,17 @@ void SelectSpan(const OleVariant& selection, int64_t start, int64_t end) {
   selection.Put("End", end);
 }
 
+void DeleteSelection(const OleVariant& selection) {
+  selection.Call("Delete", {wdCharacter, 1});
+  const OleVariant links = selection.Get("Range").Get("Hyperlinks");
+  for (int64_t i = links.Get("Count").AsInteger(); i >= 1; --i) {
+    const OleVariant link = links.Call("Item", {i});
+    const OleVariant range = link.Get("Range");
+    if (range.Get("Start").AsInteger() == range.Get("End").AsInteger())
+      link.Call("Delete");
+  }
+}
+
 int64_t SelectionStart(const OleVariant& selection) {
   return selection.Get("Start").AsInteger();
 }

@@ -24,6 +24,9 @@ bool FindBefore(const OleVariant& wordApp, const std::string& text, int64_t from
 
 // Puts the selection's Start, then its End: the span from start to end is selected.
 void SelectSpan(const OleVariant& selection, int64_t start, int64_t end);
+// Deletes the selected text (Selection.Delete); a hyperlink whose text went whole goes
+// too, so that removed content leaves no empty link behind it.
+void DeleteSelection(const OleVariant& selection);
 // The selection's Start and End.
 int64_t SelectionStart(const OleVariant& selection);
 int64_t SelectionEnd(const OleVariant& selection);

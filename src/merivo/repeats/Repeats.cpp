@@ -12,6 +12,7 @@
 #include <array>
 
 #include <merivo/core/Merivo.h>
+#include <merivo/core/WordCalls.h>
 #include <merivo/core/WordConst.h>
 #include <merivo/framework/SysUtils.h>
 
@@ -39,20 +40,11 @@ OleVariant SelectSpan(const OleVariant& wordApp, const TReportStory& story, int6
   return selection;
 }
 
-// Deletes the text between two places; a hyperlink whose text went whole goes too, so that
-// the template of a repetition leaves no empty link behind it.
+// Deletes the text between two places, with the hyperlinks whose text went whole.
 void DeleteSpan(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end) {
   if (end <= start)
     return;
-  const OleVariant selection = SelectSpan(wordApp, story, start, end);
-  selection.Call("Delete", {wdCharacter, 1});
-  const OleVariant links = selection.Get("Range").Get("Hyperlinks");
-  for (int64_t i = links.Get("Count").AsInteger(); i >= 1; --i) {
-    const OleVariant link = links.Call("Item", {i});
-    const OleVariant range = link.Get("Range");
-    if (range.Get("Start").AsInteger() == range.Get("End").AsInteger())
-      link.Call("Delete");
-  }
+  DeleteSelection(SelectSpan(wordApp, story, start, end));
 }
 
 void DeleteRows(const OleVariant& wordApp, const TReportStory& story, int64_t start, int64_t end) {
