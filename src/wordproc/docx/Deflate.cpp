@@ -16,7 +16,7 @@ namespace merivo::wordproc {
 
 namespace {
 
-constexpr size_t kPieceSize = size_t(1) << 20;
+constexpr size_t kPieceSize = size_t(1) << 18;
 // What deflate looks back on: a piece primed with this much of the text before it
 // compresses as well as it would in one stream.
 constexpr size_t kWindowSize = size_t(1) << 15;

@@ -11,7 +11,7 @@ namespace merivo::wordproc {
 
 // Compresses a part given in pieces into one raw deflate stream (level 6, as the archive
 // writer uses), counting its size and CRC-32 on the way, so that a large part is never
-// held uncompressed as a whole. A part of more than one piece (a megabyte) is compressed
+// held uncompressed as a whole. A part of more than one piece (256 KB) is compressed
 // piece by piece on worker threads while the caller goes on adding: each piece is primed
 // with the 32 KB before it and ends on a byte boundary, so that the pieces joined are one
 // stream, and the same input always gives the same bytes. The worker threads are the

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -131,14 +131,25 @@ class TPropsMemo {
     return reinterpret_cast<uintptr_t>(&fragment);
   }
 
-  const std::string& Get(const TKey& key, const std::function<std::string()>& make) {
+  // The XML of key, made by make() the first time. The last found for the key's first
+  // part (a kind of property and a flag) is looked at before the table: runs of a table
+  // mostly carry what the one before them did.
+  template <typename TMake>
+  const std::string& Get(const TKey& key, const TMake& make) {
+    TRecent& recent = FRecent[key[0] % FRecent.size()];
+    if (recent.Xml && recent.Key == key)
+      return *recent.Xml;
     auto found = FMemo.find(key);
-    if (found != FMemo.end())
-      return found->second;
-    // A document whose properties hardly repeat gains nothing from more.
-    if (FMemo.size() >= kMaxEntries)
-      FMemo.clear();
-    return FMemo.emplace(key, make()).first->second;
+    if (found == FMemo.end()) {
+      // A document whose properties hardly repeat gains nothing from more.
+      if (FMemo.size() >= kMaxEntries) {
+        FMemo.clear();
+        FRecent.fill({});
+      }
+      found = FMemo.emplace(key, make()).first;
+    }
+    recent = {key, &found->second};
+    return found->second;
   }
 
  private:
@@ -150,8 +161,13 @@ class TPropsMemo {
       return static_cast<size_t>(hash ^ (hash >> 29));
     }
   };
+  struct TRecent {
+    TKey Key{};
+    const std::string* Xml = nullptr;
+  };
   static constexpr size_t kMaxEntries = 4096;
   std::unordered_map<TKey, std::string, THash> FMemo;
+  std::array<TRecent, 8> FRecent{};
 };
 
 class TWriter {
@@ -401,8 +417,12 @@ void TWriter::Text(std::string_view text, const TCharFormat& format) {
                      [&] { return RunPropsWithBold(format.PropsXml, format.Bold); });
   size_t start = 0;
   while (start < text.size()) {
-    const size_t end = text.find_first_of("\t\v", start);
-    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    // Tabs and line breaks are elements of their own.
+    const size_t stop =
+        static_cast<size_t>(std::find_if(text.begin() + start, text.end(),
+                                         [](char c) { return c == '\t' || c == '\v'; }) -
+                            text.begin());
+    const size_t end = stop == text.size() ? std::string_view::npos : stop;
     if (stop > start) {
       const bool keepSpace = text[start] == ' ' || text[stop - 1] == ' ' || text[start] == '\n' ||
                              text[stop - 1] == '\n';
@@ -517,7 +537,16 @@ void TWriter::Table(const TTable& table, int64_t width) {
     FOut += "<w:tblGrid/>";
   }
   std::vector<std::string> rowsOpen;  // elements opened around rows
-  for (const auto& row : table.Rows()) {
+  const auto rowsEnd = table.Rows().end();
+  for (auto rowAt = table.Rows().begin(); rowAt != rowsEnd; ++rowAt) {
+    const auto& row = *rowAt;
+    // The rows and cells of a filled table lie scattered in memory: while a row is
+    // written, the next row's first cell and the row after that are fetched (the next row
+    // was at the row before).
+    if (auto next = std::next(rowAt); next != rowsEnd) {
+      __builtin_prefetch((*next)->Cells().front().get());
+      __builtin_prefetch(std::next(next)->get());
+    }
     const TRowWrappers* wrappers = row->Wrappers();
     if (wrappers) {
       Balanced(wrappers->Before, rowsOpen);
@@ -527,7 +556,13 @@ void TWriter::Table(const TTable& table, int64_t width) {
     std::vector<std::string> cellsOpen;  // elements opened around cells
     size_t column = 0;
     size_t index = 0;
-    for (const auto& cell : row->Cells()) {
+    const auto cellsEnd = row->Cells().end();
+    for (auto cellAt = row->Cells().begin(); cellAt != cellsEnd; ++cellAt) {
+      const auto& cell = *cellAt;
+      if (auto next = std::next(cellAt); next != cellsEnd) {
+        __builtin_prefetch((*next)->Blocks().front().get());
+        __builtin_prefetch(std::next(next)->get());
+      }
       if (wrappers && index < wrappers->CellsBefore.size()) {
         Balanced(wrappers->CellsBefore[index], cellsOpen);
       }
@@ -560,7 +595,7 @@ void TWriter::CellProps(const TCell& cell) {
   const TCellMerge& merge = cell.Merge();
   const int64_t width = cell.WidthTwips().value_or(-1);
   FOut +=
-      FProps.Get({kCellProps, TPropsMemo::Of(cell.PropsXml()),
+      FProps.Get({kCellProps * 2, TPropsMemo::Of(cell.PropsXml()),
                   static_cast<uintptr_t>(merge.GridSpan) * 4 + static_cast<uintptr_t>(merge.VMerge),
                   static_cast<uintptr_t>(width)},
                  [&] { return CellPropsXml(cell); });

@@ -70,50 +70,59 @@ bool IsNameChar(char c) {
 }  // namespace
 
 void AppendXmlText(std::string& out, std::string_view text) {
+  size_t kept = 0;  // the bytes from here to i go out as they are
+  // The byte at i goes out as `with`.
+  auto put = [&](size_t i, std::string_view with) {
+    out.append(text.substr(kept, i - kept));
+    out.append(with);
+    kept = i + 1;
+  };
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          if (c >= 32 || c == '\t' || c == '\n') {
-            out += static_cast<char>(c);
-          }
+      if (c == '&' || c == '<' || c == '>') {
+        put(i, c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+      } else if (c < 32 && c != '\t' && c != '\n') {
+        put(i, "");
       }
       ++i;
       continue;
     }
     const size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
-      out += kReplacement;
+      put(i, kReplacement);
       ++i;
     } else {
-      out.append(text.substr(i, length));
       i += length;
     }
   }
+  out.append(text.substr(kept));
 }
 
 namespace {
 
-// Whether eight bytes are all plain: printable ASCII other than "&", which need no look.
-bool AllPlain(const char* bytes) {
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of each of eight bytes that is not plain (printable ASCII other than "&",
+// which needs no look), and maybe of some after one that is not.
+uint64_t NotPlain(const char* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, 8);
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
   const uint64_t below32 = (word - kOnes * 0x20) & ~word;
   const uint64_t ampersand = word ^ (kOnes * '&');
   const uint64_t isAmpersand = (ampersand - kOnes) & ~ampersand;
-  return ((word | below32 | isAmpersand) & kHighs) == 0;
+  return (word | below32 | isAmpersand) & kHighs;
+}
+
+// How many of the bytes at `at` of text are plain for certain: 32 or 8 of them in a row,
+// one test for each, as most written XML is; else 0.
+size_t PlainAhead(std::string_view text, size_t at) {
+  const char* bytes = text.data() + at;
+  if (at + 32 <= text.size() &&
+      (NotPlain(bytes) | NotPlain(bytes + 8) | NotPlain(bytes + 16) | NotPlain(bytes + 24)) == 0)
+    return 32;
+  return at + 8 <= text.size() && NotPlain(bytes) == 0 ? 8 : 0;
 }
 
 }  // namespace
@@ -129,8 +138,8 @@ void KeepXmlChars(std::string& xml) {
     changed = true;
   };
   for (size_t i = 0; i < xml.size();) {
-    if (i + 8 <= xml.size() && AllPlain(xml.data() + i)) {
-      i += 8;
+    if (const size_t plain = PlainAhead(xml, i)) {
+      i += plain;
       continue;
     }
     const unsigned char c = static_cast<unsigned char>(xml[i]);

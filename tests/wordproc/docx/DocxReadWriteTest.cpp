@@ -344,7 +344,7 @@ TEST(DocxWrite, StructureTheReportDoesNotTouchComesOutAsItWentIn) {
 }
 
 // Written XML keeps only what XML allows, wherever in the text the fault stands (the
-// filter looks at eight plain bytes at a time).
+// filter looks at 32 or eight plain bytes at a time).
 TEST(DocxWrite, CharactersXmlCannotHoldAreDroppedOrReplacedAnywhere) {
   const std::string fffd = "\xEF\xBF\xBD";
   const struct {
@@ -362,7 +362,7 @@ TEST(DocxWrite, CharactersXmlCannotHoldAreDroppedOrReplacedAnywhere) {
       {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
   };
   for (const auto& c : cases) {
-    for (size_t before = 0; before < 10; ++before) {
+    for (size_t before = 0; before < 40; ++before) {
       std::string xml = std::string(before, 'a') + c.in + "<w:t>tail text</w:t>";
       KeepXmlChars(xml);
       EXPECT_EQ(xml, std::string(before, 'a') + c.out + "<w:t>tail text</w:t>") << before;
