@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <merivo/wordproc/automation/Objects.h>
@@ -106,8 +107,9 @@ class TCellsObject : public TWordObject {
     TCell* cell = FRow->FirstCell();
     for (size_t i = 0; i < index; ++i)
       cell = cell->Next();
+    // Room for every cell of the row at once, as a row's cells are mostly asked for in turn.
     if (index >= FItems.size())
-      FItems.resize(index + 1);
+      FItems.resize(std::max(index + 1, Size()));
     TCachedCell& cached = FItems[index];
     if (cached.Cell != cell) {
       cached.Object = std::make_shared<TCellObject>(FInstance, FDocument, SharedOf(*cell));

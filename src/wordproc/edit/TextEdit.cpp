@@ -243,7 +243,7 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a,
   TBlock* b1 = &first;
   if (b1 == b2) {
     if (TParagraph* paragraph = b1->AsParagraph()) {
-      ReplaceInParagraph(*paragraph, {{a, b}}, "", {}, {}, &removal);
+      ReplaceInParagraph(*paragraph, TTextSpan{a, b}, "", {}, {}, &removal);
       return At(*paragraph, a);
     }
     DeleteInTable(*b1->AsTable()->FirstRow(), a, b, removal);
@@ -255,7 +255,7 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a,
   TParagraph* p2 = b2->AsParagraph();
   if (b > s2) {
     if (p2) {
-      ReplaceInParagraph(*p2, {{0, b - s2}}, "", {}, {}, &removal);
+      ReplaceInParagraph(*p2, TTextSpan{0, b - s2}, "", {}, {}, &removal);
     } else {
       DeleteInTable(*b2->AsTable()->FirstRow(), 0, b - s2, removal);
     }
@@ -267,7 +267,7 @@ TAnchor DeleteInContainer(TBlockContainer& container, TBlock& firstIn, size_t a,
     b1 = nullptr;
     p1 = nullptr;
   } else if (p1) {
-    ReplaceInParagraph(*p1, {{a, p1->TextLength()}}, "", {}, {}, &removal);
+    ReplaceInParagraph(*p1, TTextSpan{a, p1->TextLength()}, "", {}, {}, &removal);
   } else {
     TTable& table = *b1->AsTable();
     DeleteInTable(*table.FirstRow(), a, table.Length(), removal);
@@ -490,33 +490,53 @@ std::pair<size_t, size_t> ItemsReached(const TParagraph& paragraph,
   return {first, last};
 }
 
+// Whether text holds a paragraph break: a test of each byte, which the short text of a
+// cell or a field passes faster than a search for either of two bytes does.
+bool HoldsBreak(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+// One span of a paragraph that is one run, as filling a table cell or taking out a marker
+// does: the run is written anew, when what goes in takes its formatting or the run is
+// replaced whole. Returns whether it was.
+bool ReplacedInRun(TParagraph& paragraph, TTextSpan span, const std::string& text,
+                   const std::optional<TCharFormat>& format, std::optional<bool> bold) {
+  const std::span<const TInline> all = paragraph.Items();
+  if (all.size() != 1 || !IsText(all[0]))
+    return false;
+  const TInline& run = all[0];
+  TCharFormat result = format ? *format : run.Format;
+  if (bold)
+    result.Bold = *bold;
+  const bool whole = span.From == 0 && span.To == paragraph.TextLength();
+  if (whole && !text.empty()) {
+    paragraph.SetRun(0, text, std::move(result));
+    return true;
+  }
+  if (text.empty() || result == run.Format) {
+    TUtf8Walker walker(run.Text);
+    const size_t from = walker.ByteAt(span.From);
+    const size_t to = walker.ByteAt(span.To);
+    paragraph.ReplaceInRun(0, from, to, text);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void ReplaceInParagraph(TParagraph& paragraph, TTextSpan span, const std::string& text,
+                        const std::optional<TCharFormat>& format, std::optional<bool> bold,
+                        TRemoval* removal) {
+  if (!ReplacedInRun(paragraph, span, text, format, bold))
+    ReplaceInParagraph(paragraph, std::vector<TTextSpan>{span}, text, format, bold, removal);
+}
 
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format,
                         std::optional<bool> bold, TRemoval* removal) {
-  const std::span<const TInline> all = paragraph.Items();
-  // One span of a paragraph that is one run, as filling a table cell or taking out a
-  // marker does: the run is written anew, when what goes in takes its formatting or the
-  // run is replaced whole.
-  if (all.size() == 1 && IsText(all[0]) && spans.size() == 1) {
-    const TInline& run = all[0];
-    TCharFormat result = format ? *format : run.Format;
-    if (bold)
-      result.Bold = *bold;
-    const bool whole = spans[0].From == 0 && spans[0].To == paragraph.TextLength();
-    if (whole && !text.empty()) {
-      paragraph.SetRun(0, text, std::move(result));
-      return;
-    }
-    if (text.empty() || result == run.Format) {
-      TUtf8Walker walker(run.Text);
-      const size_t from = walker.ByteAt(spans[0].From);
-      const size_t to = walker.ByteAt(spans[0].To);
-      paragraph.ReplaceInRun(0, from, to, text);
-      return;
-    }
-  }
+  if (spans.size() == 1 && ReplacedInRun(paragraph, spans[0], text, format, bold))
+    return;
   std::optional<TRemoval> ownRemoval;
   if (!removal)
     removal = &ownRemoval.emplace(paragraph, spans);
@@ -694,13 +714,13 @@ TAnchor InsertText(const TAnchor& at, const std::string& newText,
   const size_t k = point.Offset;
   const std::vector<std::string> lines = SplitLines(text);
   if (lines.size() == 1) {
-    ReplaceInParagraph(paragraph, {{k, k}}, text, format, bold);
+    ReplaceInParagraph(paragraph, TTextSpan{k, k}, text, format, bold);
     return At(paragraph, k + CharCount(text));
   }
   TCharFormat effective = format ? *format : FormatForInsert(paragraph, k);
   if (bold)
     effective.Bold = *bold;
-  ReplaceInParagraph(paragraph, {{k, k}}, lines.front(), effective);
+  ReplaceInParagraph(paragraph, TTextSpan{k, k}, lines.front(), effective);
   TParagraph& tail = SplitParagraph(paragraph, k + CharCount(lines.front()));
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     auto middle = NewNode<TParagraph>();
@@ -710,7 +730,7 @@ TAnchor InsertText(const TAnchor& at, const std::string& newText,
       middle->AppendRun(lines[i], effective);
     paragraph.Container()->Insert(&tail, middle);
   }
-  ReplaceInParagraph(tail, {{0, 0}}, lines.back(), effective);
+  ReplaceInParagraph(tail, TTextSpan{0, 0}, lines.back(), effective);
   return At(tail, CharCount(lines.back()));
 }
 
@@ -862,7 +882,7 @@ size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const 
   auto end = [&] { return to + paragraph.TextLength() - before; };
   const auto items = paragraph.Items();
   if ((items.size() == 1 && IsText(items[0])) || !HoldsCharacters(paragraph, from, to)) {
-    ReplaceInParagraph(paragraph, {{from, to}}, text, {}, bold, removal);
+    ReplaceInParagraph(paragraph, TTextSpan{from, to}, text, {}, bold, removal);
     return end();
   }
   const std::string characters = paragraph.Text();
@@ -872,8 +892,10 @@ size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const 
       std::string_view(characters).substr(first, walker.ByteAt(to) - first);
   const std::string_view added = text;
   if (const size_t at = added.find(old); at != std::string_view::npos) {
-    ReplaceInParagraph(paragraph, {{to, to}}, std::string(added.substr(at + old.size())), {}, bold);
-    ReplaceInParagraph(paragraph, {{from, from}}, std::string(added.substr(0, at)), {}, bold);
+    ReplaceInParagraph(paragraph, TTextSpan{to, to}, std::string(added.substr(at + old.size())), {},
+                       bold);
+    ReplaceInParagraph(paragraph, TTextSpan{from, from}, std::string(added.substr(0, at)), {},
+                       bold);
     return end();
   }
   const size_t head = CommonStart(old, added);
@@ -881,7 +903,7 @@ size_t ReplaceKeepingItems(TParagraph& paragraph, size_t from, size_t to, const 
   const std::string_view addedRest = added.substr(ByteOffset(added, head));
   const size_t tail = CommonEnd(oldRest, addedRest);
   const std::string middle(addedRest.substr(0, ByteOffset(addedRest, CharCount(addedRest) - tail)));
-  ReplaceInParagraph(paragraph, {{from + head, to - tail}}, middle, {}, bold, removal);
+  ReplaceInParagraph(paragraph, TTextSpan{from + head, to - tail}, middle, {}, bold, removal);
   return end();
 }
 
@@ -946,7 +968,7 @@ TAnchor ReplaceSpan(const TAnchor& fromIn, const TAnchor& to, const std::string&
   const std::string& text = insertable.Text();
   const TAnchor from = Normalized(fromIn);
   TParagraph* paragraph = from.Paragraph();
-  const bool breaks = text.find_first_of("\r\n") != std::string::npos;
+  const bool breaks = HoldsBreak(text);
   size_t toOffset = to.Offset;
   // The last mark of a story or cell stays, so a span up to it ends before it.
   if (paragraph && to.Leaf == from.Leaf && !paragraph->Next()) {

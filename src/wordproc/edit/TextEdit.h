@@ -50,6 +50,10 @@ TCharFormat FormatOfCharacter(const TParagraph& paragraph, size_t offset);
 void ReplaceInParagraph(TParagraph& paragraph, const std::vector<TTextSpan>& spans,
                         const std::string& text, const std::optional<TCharFormat>& format = {},
                         std::optional<bool> bold = {}, TRemoval* removal = nullptr);
+// The same for one span, which a one-run paragraph takes without any copy of the span.
+void ReplaceInParagraph(TParagraph& paragraph, TTextSpan span, const std::string& text,
+                        const std::optional<TCharFormat>& format = {},
+                        std::optional<bool> bold = {}, TRemoval* removal = nullptr);
 
 // Splits a paragraph at a text offset. The paragraph keeps the text before the offset;
 // a new paragraph after it receives the rest, the mark's section properties and the same
