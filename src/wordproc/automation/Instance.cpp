@@ -39,7 +39,11 @@ void TOpenDocument::Select(TAnchor start, TAnchor end) {
 void TOpenDocument::CheckSelection() {
   const TStory* story = FSelection.Story.get();
   if (story && story->IsAttachedStory() && story->Document() == FModel.get() &&
-      AnchorAttached(FSelection.Start, *story) && AnchorAttached(FSelection.End, *story)) {
+      AnchorAttached(FSelection.Start, *story) &&
+      // An end in the start's leaf is in the same story, which need not be looked up again.
+      (FSelection.End.Leaf == FSelection.Start.Leaf
+           ? FSelection.End.Offset <= FSelection.End.Leaf->Length()
+           : AnchorAttached(FSelection.End, *story))) {
     return;
   }
   Select(FModel->MainPtr(), StartOf(FModel->Main()), StartOf(FModel->Main()));
