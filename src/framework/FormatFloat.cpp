@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,32 @@ char DigitAt(const TDecimal& d, int i) {
   return i >= 0 && i < static_cast<int>(d.Digits.size()) ? d.Digits[i] : '0';
 }
 
+// The shortest decimal that reads back as magnitude, where it has at most 15 significant
+// digits: it lies within half a unit of the double's last bit, far closer than half a unit
+// of the 15th digit, so it is what rounding to 15 digits gives, and much quicker to find.
+// Not so below the normal doubles, whose last bit weighs more.
+bool ShortestDecimal(double magnitude, TDecimal& d) {
+  if (magnitude < std::numeric_limits<double>::min()) {
+    return false;
+  }
+  char text[32];
+  // d.ddde+xx, or de+xx for a single digit
+  char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+  char* e = std::find(text, end, 'e');
+  const bool point = e - text > 1;
+  if (e - text - (point ? 1 : 0) > 15) {
+    return false;
+  }
+  d.Digits.push_back(text[0]);
+  if (point) {
+    d.Digits.append(text + 2, e);
+  }
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  d.Exponent = exponent + 1;
+  return true;
+}
+
 // The decimal value shown for |value|. A double holds 15 significant decimal digits
 // reliably and what lies beyond them is binary noise: 1234.565 is stored as
 // 1234.56499999..., 1.15 * 3 comes out as 3.44999999... So the value is first taken to 15
@@ -50,7 +77,7 @@ TDecimal ToDecimal(double value) {
   if (magnitude < 9007199254740992.0 && magnitude == std::trunc(magnitude)) {
     d.Digits = std::to_string(static_cast<unsigned long long>(magnitude));
     d.Exponent = static_cast<int>(d.Digits.size());
-  } else {
+  } else if (!ShortestDecimal(magnitude, d)) {
     char text[32];
     // d.dddddddddddddde+xx, correctly rounded as printf's %.14e
     *std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 14).ptr =

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,35 @@ TEST(FormatFloat, EmptyPatternGivesTheGeneralFormat) {
           {"", 123456789012345678.0, "1.23456789012346E17"},
       },
       DefaultFormatSettings());
+}
+
+// Fifteen scientific digits show the decimal value every pattern starts from: it must be
+// the double correctly rounded to 15 significant digits, as printf rounds it, for values
+// with short and long decimals, whole numbers, and the smallest doubles.
+TEST(FormatFloat, FifteenDigitsAreTheCorrectlyRoundedValue) {
+  std::mt19937_64 random(20270103);
+  std::vector<double> values = {
+      0.1,    0.25,   1.15 * 3,          1234.565,          19.99, 1e300, 2.5e-308,
+      5e-324, 1e-310, 9.999999999999999, 123456789012345.6, 0.3,   1e15,  999999999999999.9};
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value) && value != 0)
+      values.push_back(value);
+    // Values of few decimals, as money and measures are.
+    values.push_back(static_cast<double>(random() % 100000000) / 100.0);
+    values.push_back(static_cast<double>(random() % 1000) * 0.05);
+  }
+  for (const double value : values) {
+    // Whole numbers of 16 digits are exact and round on their own digits, away from zero.
+    if (value == 0 || (std::fabs(value) >= 1e15 && std::fabs(value) < 9007199254740992.0 &&
+                       value == std::trunc(value)))
+      continue;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.14E", value);
+    EXPECT_EQ(FormatFloat("0.00000000000000E+00", value), expected) << value;
+  }
 }
 
 TEST(FormatFloat, LocaleSeparators) {

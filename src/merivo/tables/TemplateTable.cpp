@@ -49,22 +49,39 @@ struct TLinkValue {
   TImageValue Value;
 };
 
+// A template cell as every record fills it, its field found once for the table: the
+// dataset's fields stand as long as it is open.
+struct TCellFill {
+  const TCellSpec* Spec;
+  const TField* Keyword;  // a keyword cell's field
+  const TField* Field;    // the field whose text the cell shows, none when not found
+  bool DatePattern;
+};
+
+TCellFill CellFill(const TDataSet& dataSet, const TCellSpec& cell) {
+  TCellFill fill{&cell, nullptr, nullptr, IsDatePattern(cell.Format)};
+  if (IsKeywordCell(cell))
+    fill.Keyword = dataSet.FindField(cell.Format);
+  if (!fill.Keyword && cell.Format != kLiteral)
+    fill.Field = dataSet.FindField(cell.Name);
+  return fill;
+}
+
 // The value a cell shows for the current record; none where the cell shows its name as
 // written: a literal, a field that cannot be found or read, a pattern that cannot be applied.
-std::optional<std::string> FieldValue(TDataSet& dataSet, const TCellSpec& cell,
-                                      const TFormatSettings& settings) {
-  if (cell.Format == kLiteral)
+std::optional<std::string> FieldValue(const TCellFill& fill, const TFormatSettings& settings) {
+  if (!fill.Field)
     return std::nullopt;
+  const std::string& format = fill.Spec->Format;
   try {
-    TField* field = dataSet.FieldByName(cell.Name);
-    if (cell.Format.empty())
-      return field->AsString();
-    if (field->IsNull())
+    if (format.empty())
+      return fill.Field->AsString();
+    if (fill.Field->IsNull())
       return "";
     // A date pattern formats dates, and text in ISO 8601.
-    if (IsDatePattern(cell.Format))
-      return FormatFieldValue(*field, cell.Format, settings);
-    return FormatFloat(cell.Format, field->AsFloat(), settings);
+    if (fill.DatePattern)
+      return FormatFieldValue(*fill.Field, format, settings);
+    return FormatFloat(format, fill.Field->AsFloat(), settings);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -166,6 +183,10 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   std::vector<TKeywordCell> keywordCells;
   std::vector<TLinkValue> linkValues;
   int records = 0;
+  std::vector<TCellFill> fills;
+  fills.reserve(cells.size());
+  for (const TCellSpec& cell : cells)
+    fills.push_back(CellFill(*DataSet, cell));
   // The selection stays the document's one object, whatever it selects.
   const OleVariant selection = FWordApp.Get("Selection");
   TBookmark bookmark = DataSet->GetBookmark();
@@ -175,17 +196,18 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
     while (!DataSet->Bof()) {
       const OleVariant rowCells = templateRow().Get("Cells");
       for (int j = 1; j <= cellCount; ++j) {
-        const TCellSpec& cell = cells[j - 1];
+        const TCellFill& fill = fills[j - 1];
         rowCells.Call("Item", {j}).Call("Select");
-        if (const TField* field = IsKeywordCell(cell) ? DataSet->FindField(cell.Format) : nullptr) {
+        if (const TField* field = fill.Keyword) {
           keywordCells.push_back(
               {records, j, TImageValue{"field " + field->FieldName(), field->AsString(), false}});
           selection.Put("Text", "");
           continue;
         }
         // The name is the template's text; what comes from the record is data.
-        std::optional<std::string> value = FieldValue(*DataSet, cell, FFormatSettings);
-        selection.Put("Text", value ? FilledCell(std::move(*value)) : InOneParagraph(cell.Name));
+        std::optional<std::string> value = FieldValue(fill, FFormatSettings);
+        selection.Put("Text",
+                      value ? FilledCell(std::move(*value)) : InOneParagraph(fill.Spec->Name));
       }
       for (const TLinkCell& link : linkCells) {
         const TField* field = DataSet->FieldByName(link.Field);
