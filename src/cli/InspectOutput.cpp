@@ -16,7 +16,7 @@ using json = nlohmann::ordered_json;
 const char* const kLiteral = "*";
 
 // A template cell as it is written: FIELD, FIELD:PATTERN or *TEXT.
-std::string CellText(const TCellSpec& cell) {
+std::string CellText(const TTemplateCell& cell) {
   if (cell.Format == kLiteral)
     return cell.Name.empty() ? "(empty)" : kLiteral + cell.Name;
   return cell.Format.empty() ? cell.Name : cell.Name + ":" + cell.Format;
@@ -73,7 +73,7 @@ void StoryText(const TStoryFindings& story, std::string& out) {
   }
   for (const TTableFinding& table : story.Tables) {
     std::vector<std::string> cells;
-    for (const TCellSpec& cell : table.Cells)
+    for (const TTemplateCell& cell : table.Cells)
       cells.push_back(OnOneLine(CellText(cell)));
     out += "  template table " + table.Dataset + ": " +
            (cells.empty() ? "no row below the marker" : Joined(cells, " | ")) + "\n";
@@ -96,7 +96,7 @@ void StoryText(const TStoryFindings& story, std::string& out) {
     out += "  nothing to fill\n";
 }
 
-json CellJson(const TCellSpec& cell) {
+json CellJson(const TTemplateCell& cell) {
   if (cell.Format == kLiteral)
     return {{"literal", cell.Name}};
   if (!cell.Format.empty() && IsCellKeyword(cell.Name))
@@ -124,7 +124,7 @@ json StoryJson(const TStoryFindings& story) {
   json tables = json::array();
   for (const TTableFinding& table : story.Tables) {
     json cells = json::array();
-    for (const TCellSpec& cell : table.Cells)
+    for (const TTemplateCell& cell : table.Cells)
       cells.push_back(CellJson(cell));
     tables.push_back({{"dataset", table.Dataset}, {"cells", cells}});
   }

@@ -285,21 +285,10 @@ TEST_F(CommandTest, ATagNoOneFillsInAFooterFailsAStrictRun) {
 
 // So does one left in a document property, which --unfilled blank blanks there.
 TEST_F(CommandTest, ATagNoOneFillsInTheTitleFailsAStrictRun) {
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
   const std::string tpl = Folder.File("titled.docx");
   std::ofstream(tpl, std::ios::binary) << wordproc::test::MakeDocx(
-      {{"word/document.xml", wordproc::test::DocumentXml("<w:p><w:r><w:t>Dear &lt;#Name&gt;"
-                                                         "</w:t></w:r></w:p>")},
-       {"_rels/.rels",
-        "<Relationships xmlns=\"" + package +
-            "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-            "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"" +
-            package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
-       {"docProps/core.xml",
-        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-        "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Letter to "
-        "&lt;#Name&gt; from &lt;#Sender&gt;</dc:title></cp:coreProperties>"}});
+      wordproc::test::TitledParts("<w:p><w:r><w:t>Dear &lt;#Name&gt;</w:t></w:r></w:p>",
+                                  "Letter to &lt;#Name&gt; from &lt;#Sender&gt;"));
   const std::string out = Folder.File("titled-out.docx");
   const TRun kept = Merivo({"render", tpl, "-o", out, "--strict", "--set", "Name=Ada"}, Folder);
   EXPECT_EQ(kept.Status, 3) << kept.Err;

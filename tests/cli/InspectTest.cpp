@@ -45,23 +45,14 @@ std::string BrokenTemplate() {
       "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" +
       Cell(Paragraph("Outer")) + Cell(inner + Paragraph("")) + "</w:tr><w:tr>" +
       Cell(Paragraph("OUTERROW")) + Cell(Paragraph("")) + "</w:tr></w:tbl>";
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  return wordproc::test::MakeDocx({
-      {"word/document.xml", wordproc::test::DocumentXml(body)},
-      {"word/_rels/document.xml.rels",
-       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId5\" Type=\"" + office +
-           "/image\" Target=\"media/image1.png\"/></Relationships>"},
-      {"word/media/image1.png", test::MakePng(10, 10)},
-      {"_rels/.rels",
-       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + office +
-           "/officeDocument\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-           package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
-      {"docProps/core.xml",
-       "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-       "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Letter to "
-       "&lt;#CUSTOMER.NAME&gt;</dc:title></cp:coreProperties>"},
-  });
+  std::map<std::string, std::string> parts =
+      wordproc::test::TitledParts(body, "Letter to &lt;#CUSTOMER.NAME&gt;");
+  parts["word/_rels/document.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/image\" Target=\"media/image1.png\"/></Relationships>";
+  parts["word/media/image1.png"] = test::MakePng(10, 10);
+  return wordproc::test::MakeDocx(parts);
 }
 
 class Inspect : public ::testing::Test {

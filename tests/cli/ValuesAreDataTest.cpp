@@ -187,20 +187,8 @@ TEST_F(ValuesAreData, TagsInValuesAreNeitherUnfilledNorBlanked) {
 // In the document's properties, which the tag step does not meet, a value's tags are
 // neither unfilled nor blanked either.
 TEST_F(ValuesAreData, PropertiesKeepTheTagsOfValues) {
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
-  std::ofstream(Template, std::ios::binary) << wordproc::test::MakeDocx(
-      {{"word/document.xml",
-        wordproc::test::DocumentXml("<w:p><w:r><w:t>&lt;#A&gt;</w:t></w:r></w:p>")},
-       {"_rels/.rels",
-        "<Relationships xmlns=\"" + package +
-            "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-            "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"" +
-            package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
-       {"docProps/core.xml",
-        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-        "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>&lt;#A&gt; "
-        "&lt;#X&gt;</dc:title></cp:coreProperties>"}});
+  std::ofstream(Template, std::ios::binary) << wordproc::test::MakeDocx(wordproc::test::TitledParts(
+      "<w:p><w:r><w:t>&lt;#A&gt;</w:t></w:r></w:p>", "&lt;#A&gt; &lt;#X&gt;"));
   for (const char* mode : {"keep", "blank"}) {
     const std::string out = Folder.File(std::string(mode) + ".docx");
     const TRun run =

@@ -54,18 +54,18 @@ void Uncount(TStoryFindings& story, const std::string& dataset) {
 
 // The cells of the row below the selection's row in the innermost table it stands in;
 // none when that row is the table's last.
-std::vector<TCellSpec> CellsBelow(const OleVariant& wordApp) {
+std::vector<TTemplateCell> CellsBelow(const OleVariant& wordApp) {
   const OleVariant selection = wordApp.Get("Selection");
   const OleVariant rows = selection.Get("Tables").Call("Item", {1}).Get("Rows");
   const int64_t row = selection.Call("Information", {wdStartOfRangeRowNumber}).AsInteger();
-  std::vector<TCellSpec> specs;
+  std::vector<TTemplateCell> found;
   if (row >= rows.Get("Count").AsInteger())
-    return specs;
+    return found;
   const OleVariant cells = rows.Call("Item", {row + 1}).Get("Cells");
   const int64_t cellCount = cells.Get("Count").AsInteger();
   for (int64_t j = 1; j <= cellCount; ++j)
-    specs.push_back(SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
-  return specs;
+    found.push_back(SplitCellText(SelectedText(wordApp, cells.Call("Item", {j}))));
+  return found;
 }
 
 // The template tables of the story, found as a run finds them: in each of the story's
@@ -89,7 +89,7 @@ void ReadTemplateTables(const OleVariant& wordApp, const TReportStory& reportSto
       finding.Dataset = dataset;
       Uncount(story, dataset);
       finding.Cells = CellsBelow(wordApp);
-      for (const TCellSpec& cell : finding.Cells) {
+      for (const TTemplateCell& cell : finding.Cells) {
         if (cell.Format == kLiteral || cell.Format.empty() || IsTagKeyword(cell.Name))
           continue;
         if (const std::string fault = PatternProblem(cell.Format); !fault.empty())

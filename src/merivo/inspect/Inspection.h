@@ -35,7 +35,7 @@ struct TMarkerFinding {
 // asks for; no cells when no row follows the marker's row.
 struct TTableFinding {
   std::string Dataset;
-  std::vector<TCellSpec> Cells;
+  std::vector<TTemplateCell> Cells;
 };
 
 // A conditional block: its condition as written, whether it has an else-part, and how

@@ -19,7 +19,7 @@ const size_t kLiteralLimit = 1000;
 
 // Whether a cell makes more than text of a field (link:URL, qr:CODE): the keyword is its
 // name, the field its format.
-bool IsKeywordCell(const TCellSpec& cell) {
+bool IsKeywordCell(const TTemplateCell& cell) {
   return !cell.Format.empty() && IsCellKeyword(cell.Name);
 }
 
@@ -52,13 +52,13 @@ struct TLinkValue {
 // A template cell as every record fills it, its field found once for the table: the
 // dataset's fields stand as long as it is open.
 struct TCellFill {
-  const TCellSpec* Spec;
+  const TTemplateCell* Cell;
   const TField* Keyword;  // a keyword cell's field
   const TField* Field;    // the field whose text the cell shows, none when not found
   bool DatePattern;
 };
 
-TCellFill CellFill(const TDataSet& dataSet, const TCellSpec& cell) {
+TCellFill CellFill(const TDataSet& dataSet, const TTemplateCell& cell) {
   TCellFill fill{&cell, nullptr, nullptr, IsDatePattern(cell.Format)};
   if (IsKeywordCell(cell))
     fill.Keyword = dataSet.FindField(cell.Format);
@@ -72,7 +72,7 @@ TCellFill CellFill(const TDataSet& dataSet, const TCellSpec& cell) {
 std::optional<std::string> FieldValue(const TCellFill& fill, const TFormatSettings& settings) {
   if (!fill.Field)
     return std::nullopt;
-  const std::string& format = fill.Spec->Format;
+  const std::string& format = fill.Cell->Format;
   try {
     if (format.empty())
       return fill.Field->AsString();
@@ -97,7 +97,7 @@ std::string MarkedDataSet(const std::string& marker, const TWRMarks& marks) {
 
 }  // namespace
 
-TCellSpec SplitCellText(const std::string& text) {
+TTemplateCell SplitCellText(const std::string& text) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty())
     return {"", kLiteral};
@@ -131,7 +131,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   const bool active = DataSet != nullptr && DataSet->Active();
   const bool hasRecords = active && DataSet->RecordCount() != 0;
   const int cellCount = static_cast<int>(templateRow().Get("Cells").Get("Count").AsInteger());
-  std::vector<TCellSpec> cells;
+  std::vector<TTemplateCell> cells;
   cells.reserve(cellCount);
   std::vector<TLinkCell> linkCells;
   {
@@ -165,7 +165,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   // A cell naming no field shows its name in every row; an empty cell, a literal and a
   // lone star are what the author meant. A pattern that cannot be one leaves the field's
   // value as it is.
-  for (TCellSpec& cell : cells) {
+  for (TTemplateCell& cell : cells) {
     const std::string& field = IsKeywordCell(cell) ? cell.Format : cell.Name;
     if (cell.Format != kLiteral && cell.Name != kLiteral && !DataSet->FindField(field))
       ReportProblem(kCellNamesNoField,
@@ -185,7 +185,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   int records = 0;
   std::vector<TCellFill> fills;
   fills.reserve(cells.size());
-  for (const TCellSpec& cell : cells)
+  for (const TTemplateCell& cell : cells)
     fills.push_back(CellFill(*DataSet, cell));
   // The selection stays the document's one object, whatever it selects.
   const OleVariant selection = FWordApp.Get("Selection");
@@ -207,7 +207,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
         // The name is the template's text; what comes from the record is data.
         std::optional<std::string> value = FieldValue(fill, FFormatSettings);
         selection.Put("Text",
-                      value ? FilledCell(std::move(*value)) : InOneParagraph(fill.Spec->Name));
+                      value ? FilledCell(std::move(*value)) : InOneParagraph(fill.Cell->Name));
       }
       for (const TLinkCell& link : linkCells) {
         const TField* field = DataSet->FieldByName(link.Field);
@@ -230,7 +230,7 @@ void TMerivo::ParseSelectedTable(int /*TableIndex*/, TDataSet* DataSet) {
   RestoreCursor(*DataSet, bookmark);
 
   for (const TKeywordCell& keywordCell : keywordCells) {
-    const TCellSpec& cell = cells[keywordCell.Cell - 1];
+    const TTemplateCell& cell = cells[keywordCell.Cell - 1];
     const std::string written = cell.Name + ":" + cell.Format;
     const int rowIndex = row + records - 1 - keywordCell.RowFromLast;
     table.Get("Rows")

@@ -6,7 +6,7 @@ namespace merivo {
 
 // What one template cell asks for: a field (Format empty), a field through a number
 // pattern (Format the pattern), or literal text (Format "*", Name the text).
-struct TCellSpec {
+struct TTemplateCell {
   std::string Name;
   std::string Format;
 };
@@ -16,6 +16,6 @@ struct TCellSpec {
 // that text as a literal, at most 1000 characters. Otherwise the text before the
 // first colon names a field and the text after it is its pattern; without a colon
 // the whole text names a field.
-TCellSpec SplitCellText(const std::string& text);
+TTemplateCell SplitCellText(const std::string& text);
 
 }  // namespace merivo

@@ -26,7 +26,7 @@ std::vector<std::string> Lines(const TTemplateFindings& findings) {
       lines.push_back(in + "marker " + marker.Dataset + " x" + std::to_string(marker.Count));
     for (const TTableFinding& table : story.Tables) {
       std::string cells;
-      for (const TCellSpec& cell : table.Cells)
+      for (const TTemplateCell& cell : table.Cells)
         cells += " [" + cell.Name + "|" + cell.Format + "]";
       lines.push_back(in + "table " + table.Dataset + cells);
     }

@@ -14,7 +14,7 @@ struct SplitCase {
 class SplitCellTextTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCellTextTest, ReadsNameAndFormat) {
-  const TCellSpec cell = SplitCellText(GetParam().Text);
+  const TTemplateCell cell = SplitCellText(GetParam().Text);
   EXPECT_EQ(cell.Name, GetParam().Name);
   EXPECT_EQ(cell.Format, GetParam().Format);
 }

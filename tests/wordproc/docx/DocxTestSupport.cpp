@@ -54,6 +54,22 @@ std::map<std::string, std::string> Parts(const std::string& docx) {
   return parts;
 }
 
+std::map<std::string, std::string> TitledParts(const std::string& body, const std::string& title) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  return {
+      {"word/document.xml", DocumentXml(body)},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"" + package +
+           "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+           "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+           "<Relationship Id=\"rId2\" Type=\"" +
+           package + "/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
+      {"docProps/core.xml",
+       "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+       "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+           title + "</dc:title></cp:coreProperties>"}};
+}
+
 std::string MakeDocx(std::map<std::string, std::string> parts) {
   parts.try_emplace("[Content_Types].xml",
                     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"

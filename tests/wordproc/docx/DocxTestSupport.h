@@ -37,6 +37,10 @@ std::string MakeDocx(std::map<std::string, std::string> parts);
 // A main document part with the usual namespaces around the given body content.
 std::string DocumentXml(const std::string& body);
 
+// The parts of a document whose main part holds body and whose core properties give it
+// title (both as XML text), for MakeDocx.
+std::map<std::string, std::string> TitledParts(const std::string& body, const std::string& title);
+
 // The processes whose command line mentions text (LibreOffice names its profile there).
 std::vector<std::string> ProcessesMentioning(const std::string& text);
 
